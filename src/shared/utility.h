@@ -1,0 +1,54 @@
+// Program-wide utilities: the one-byte spin lock, the stopwatch, the two random generators,
+// the program folder, date texts, memory and cores, code-page conversion and small text helpers.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// ---- Spin lock: one byte inside the record it guards, 0 free, 1 held.
+void SpinLock(std::uint8_t* pLock);
+// Release: a release store of 0 into the byte.
+void SpinUnlock(std::uint8_t* pLock);
+
+// ---- Stopwatch on the monotonic clock; every clock read is made under its own lock byte.
+struct Stopwatch {
+    std::int64_t m_nStartCount;
+    std::int64_t m_nFrequency;
+    std::uint8_t m_nLock;
+
+    Stopwatch();
+    void Restart();
+    double GetElapsed();
+};
+// The counter behind Stopwatch (steady clock in nanoseconds) and its frequency.
+std::int64_t QueryPerformanceCounter();
+std::int64_t QueryPerformanceFrequency();
+
+// ---- Linear congruential generator (play variety).
+extern std::atomic<std::int32_t> g_nRandSeed;
+std::int32_t SeedLcg();
+int RandLcg();  // 0..32767
+
+// ---- Mersenne Twister MT19937 (position hash keys).
+void InitGenrand(std::uint32_t nSeed);
+std::uint32_t GenrandInt32();
+
+// ---- Program folder and dates.
+std::string GetExeDir();          // folder of the program, ending in "/"
+std::string GetDataPath(const std::string& fileName);  // GetExeDir() + "Data/" + fileName
+std::string GetDateTimeText();    // "2020/05/03(日) 14:05:09"
+std::string GetTimeStamp();       // "20200503_140509"
+
+// ---- Machine.
+int GetPhysicalMemoryMB();
+int GetCoreCount();  // physical cores, 0 when unknown
+
+// ---- Code pages: the "ANSI" side is CP932. Limits as the program's buffers: at most 1,023 bytes out.
+int Utf8ToAnsi(const std::string& src, std::string& dst);
+int AnsiToUtf8(const std::string& src, std::string& dst);
+int ConvertCodePage(const std::string& src, std::string& dst, int nToUtf8);
+
+// ---- Text helpers.
+std::string GetLine(const std::string& text, int nStart);
+int ParseBracketNumber(const std::string& text);  // 65536 when there is no number
+std::string RemoveCommentLines(const std::string& text);
