@@ -1,0 +1,156 @@
+// Code-page conversion through iconv and whole-file reads and safe writes.
+#include "platform/codepage.h"
+
+#include "platform/textwidth.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// Converts the whole text; any character without a counterpart or any malformed byte fails it.
+bool Convert(const char* toCode, const char* fromCode, std::string_view in, std::string& out)
+{
+    iconv_t cd = iconv_open(toCode, fromCode);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string result;
+    result.resize(in.size() * 2 + 16);
+    char* pIn = const_cast<char*>(in.data());
+    std::size_t nIn = in.size();
+    std::size_t nDone = 0;
+    bool bOk = true;
+    while (true) {
+        char* pOut = result.data() + nDone;
+        std::size_t nOut = result.size() - nDone;
+        // A last call with no input flushes any shift state.
+        const std::size_t r = nIn > 0 ? iconv(cd, &pIn, &nIn, &pOut, &nOut) : iconv(cd, nullptr, nullptr, &pOut, &nOut);
+        nDone = result.size() - nOut;
+        if (r != static_cast<std::size_t>(-1)) {
+            if (nIn == 0 && pIn != nullptr) {
+                pIn = nullptr;  // input consumed: one more round to flush
+                continue;
+            }
+            break;
+        }
+        if (errno == E2BIG) {
+            result.resize(result.size() * 2);
+            continue;
+        }
+        bOk = false;  // EILSEQ or EINVAL: not text of the source code page
+        break;
+    }
+    iconv_close(cd);
+    if (!bOk)
+        return false;
+    result.resize(nDone);
+    out = std::move(result);
+    return true;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text)
+{
+    char32_t ch;
+    std::size_t n;
+    for (std::size_t pos = 0; DecodeUtf8At(text, pos, ch, n); pos += n) {
+        if (ch == 0xFFFD && n == 1)
+            return false;
+    }
+    return true;
+}
+
+bool Cp932ToUtf8(std::string_view cp932, std::string& utf8)
+{
+    return Convert("UTF-8", "CP932", cp932, utf8);
+}
+
+bool Utf8ToCp932(std::string_view utf8, std::string& cp932)
+{
+    // iconv accepts some malformed UTF-8 (surrogates); refuse it before converting.
+    return IsValidUtf8(utf8) && Convert("CP932", "UTF-8", utf8, cp932);
+}
+
+bool DecodeExternalText(std::string_view bytes, std::string& utf8)
+{
+    if (IsValidUtf8(bytes)) {
+        if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+            bytes.remove_prefix(3);
+        utf8.assign(bytes);
+        return true;
+    }
+    return Cp932ToUtf8(bytes, utf8);
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool bOk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::string data;
+    char buffer[65536];
+    while (bOk) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            bOk = false;
+        if (n <= 0)
+            break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (bOk)
+        bytes = std::move(data);
+    return bOk;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    // A new name beside the target; open() applies the umask, as for any new file.
+    static std::atomic<unsigned> s_nSerial{0};
+    std::string tempPath;
+    int fd = -1;
+    for (int nTry = 0; nTry < 100 && fd < 0; ++nTry) {
+        tempPath = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(s_nSerial.fetch_add(1));
+        fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    // A replaced file keeps its permissions.
+    struct stat st;
+    bool bOk = stat(path.c_str(), &st) != 0 || fchmod(fd, st.st_mode & 07777) == 0;
+    const char* p = bytes.data();
+    std::size_t nLeft = bytes.size();
+    while (bOk && nLeft > 0) {
+        const ssize_t n = write(fd, p, nLeft);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            bOk = false;
+            break;
+        }
+        p += n;
+        nLeft -= static_cast<std::size_t>(n);
+    }
+    if (bOk)
+        bOk = fsync(fd) == 0;
+    if (close(fd) != 0)
+        bOk = false;
+    if (bOk)
+        bOk = std::rename(tempPath.c_str(), path.c_str()) == 0;
+    if (!bOk)
+        unlink(tempPath.c_str());
+    return bOk;
+}

@@ -1,0 +1,87 @@
+#include "platform/codepage.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+TEST(CodePage, Cp932RoundTrips)
+{
+    // The characters that differ between the Shift-JIS tables: CP932 must keep them.
+    struct Case {
+        const char* utf8;
+        const char* cp932;
+    };
+    const Case cases[] = {
+        {"～", "\x81\x60"},
+        {"－", "\x81\x7C"},
+        {"∥", "\x81\x61"},
+        {"①", "\x87\x40"},
+        {"▲７六歩", "\x81\xA3\x82\x56\x98\x5A\x95\xE0"},
+        {"ｱ", "\xB1"},
+        {"abc\r\n", "abc\r\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string cp932;
+        std::string back;
+        ASSERT_TRUE(Utf8ToCp932(c.utf8, cp932)) << c.utf8;
+        EXPECT_EQ(cp932, c.cp932) << c.utf8;
+        ASSERT_TRUE(Cp932ToUtf8(cp932, back));
+        EXPECT_EQ(back, c.utf8);
+    }
+}
+
+TEST(CodePage, RefusesWhatHasNoCounterpart)
+{
+    std::string out = "unchanged";
+    EXPECT_FALSE(Cp932ToUtf8("\x82", out));          // lead byte without its trail
+    EXPECT_FALSE(Cp932ToUtf8("ab\x85\x40", out));    // unassigned row
+    EXPECT_FALSE(Cp932ToUtf8("\xFF", out));
+    EXPECT_FALSE(Utf8ToCp932("😀", out));            // no CP932 character
+    EXPECT_FALSE(Utf8ToCp932("\xED\xA0\x80", out));  // a surrogate is not UTF-8
+    EXPECT_EQ(out, "unchanged");
+}
+
+TEST(CodePage, ExternalTextIsUtf8WhenValidElseCp932)
+{
+    std::string text;
+    ASSERT_TRUE(DecodeExternalText("\xEF\xBB\xBF先手", text));
+    EXPECT_EQ(text, "先手");
+    ASSERT_TRUE(DecodeExternalText("\x90\xE6\x8E\xE8", text));  // 先手 in CP932
+    EXPECT_EQ(text, "先手");
+    EXPECT_FALSE(DecodeExternalText("\x85\x40", text));
+    EXPECT_FALSE(IsValidUtf8("\x90\xE6\x8E\xE8"));
+    EXPECT_TRUE(IsValidUtf8("後手 ok"));
+}
+
+TEST(CodePage, FilesAreReadWholeAndReplacedWhole)
+{
+    CTempDir dir;
+    std::string big(200000, 'x');
+    big[123456] = '\0';
+    const std::string path = dir.Path("data.bin");
+    ASSERT_TRUE(WriteFileAtomically(path, big));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes));
+    EXPECT_EQ(bytes, big);
+
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+    ASSERT_TRUE(ReadFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "new");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file keeps its permissions
+
+    // A folder that does not exist: nothing is written; no temporary file is left beside the file.
+    EXPECT_FALSE(WriteFileAtomically(dir.Path("missing/data.bin"), "x"));
+    int nFiles = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path("")))
+        ++nFiles;
+    EXPECT_EQ(nFiles, 1);
+    EXPECT_FALSE(ReadFileBytes(dir.Path("missing.bin"), bytes));
+    EXPECT_FALSE(ReadFileBytes(dir.Path(""), bytes));  // a folder is not a file
+    EXPECT_EQ(bytes, "new");
+}
