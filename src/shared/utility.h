@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 // ---- Spin lock: one byte inside the record it guards, 0 free, 1 held.
@@ -30,6 +31,8 @@ std::int32_t SeedLcg();
 int RandLcg();  // 0..32767
 
 // ---- Mersenne Twister MT19937 (position hash keys).
+extern std::uint32_t g_MTState[624];
+extern int g_nMTIndex;  // next word to temper; 625 until seeded, 624 right after seeding
 void InitGenrand(std::uint32_t nSeed);
 std::uint32_t GenrandInt32();
 
@@ -38,12 +41,17 @@ std::string GetExeDir();          // folder of the program, ending in "/"
 std::string GetDataPath(const std::string& fileName);  // GetExeDir() + "Data/" + fileName
 std::string GetDateTimeText();    // "2020/05/03(日) 14:05:09"
 std::string GetTimeStamp();       // "20200503_140509"
+// The two texts for a given local time.
+std::string FormatDateTimeText(const std::tm& t);
+std::string FormatTimeStamp(const std::tm& t);
 
 // ---- Machine.
 int GetPhysicalMemoryMB();
 int GetCoreCount();  // physical cores, 0 when unknown
 
-// ---- Code pages: the "ANSI" side is CP932. Limits as the program's buffers: at most 1,023 bytes out.
+// ---- Code pages: the "ANSI" side is CP932. Limits as the program's buffers: at most 1,023 UTF-16 units
+// and 1,022 bytes out (1,023 with the terminator). 0, with dst unchanged, when the text is too long, is not
+// text of its code page or has a character the other side lacks.
 int Utf8ToAnsi(const std::string& src, std::string& dst);
 int AnsiToUtf8(const std::string& src, std::string& dst);
 int ConvertCodePage(const std::string& src, std::string& dst, int nToUtf8);

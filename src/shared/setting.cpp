@@ -1,0 +1,239 @@
+// The settings object: reads every key of the INI file once and writes sections back on request.
+#include "shared/setting.h"
+
+#include "platform/ini_file.h"
+#include "platform/system_info.h"
+#include "platform/textwidth.h"
+#include "shared/utility.h"
+
+#include <cstdlib>
+
+CSetting* g_pSetting = nullptr;
+
+namespace {
+
+// Buffer sizes of the reads: numbers and flags, long texts, names.
+constexpr std::size_t NUMBER_BUFFER = 10;
+constexpr std::size_t TEXT_BUFFER = 255;
+constexpr std::size_t NAME_BUFFER = 64;
+
+// Reads keys from one loaded profile with the defaults and buffer cuts of the profile calls.
+class CSettingReader {
+public:
+    explicit CSettingReader(const std::string& path) { m_ini.Load(path); }
+
+    std::string Text(const char* section, const char* key, const char* def, std::size_t nBuffer) const
+    {
+        return CutToWidth(m_ini.Get(section, key, def), static_cast<int>(nBuffer) - 1);
+    }
+    std::string Raw(const char* section, const char* key, const char* def) const
+    {
+        return Text(section, key, def, NUMBER_BUFFER);
+    }
+    // The C library's decimal conversion; the value has at most 9 characters, so it always fits.
+    int Int(const char* section, const char* key, const char* def) const
+    {
+        return static_cast<int>(std::strtol(Raw(section, key, def).c_str(), nullptr, 10));
+    }
+    // On exactly when the value begins with "YES" (case counts).
+    int Flag(const char* section, const char* key, const char* def) const
+    {
+        return Raw(section, key, def).compare(0, 3, "YES") == 0 ? 1 : 0;
+    }
+
+private:
+    CIniFile m_ini;
+};
+
+}  // namespace
+
+CSetting::CSetting() : CSetting(GetDataPath("Tavrine.ini"))
+{
+}
+
+CSetting::CSetting(const std::string& iniPath) : m_strIniPath(iniPath)
+{
+    Load();
+}
+
+void CSetting::Load()
+{
+    const CSettingReader r(m_strIniPath);
+
+    m_nPosX = r.Int("SETTING", "POS_X", "0");
+    m_nPosY = r.Int("SETTING", "POS_Y", "0");
+    m_bEvalGraphDisp = r.Flag("SETTING", "EVAL_GRAPH_DISP", "YES");
+    m_nEvalGraphPosX = r.Int("SETTING", "EVAL_GRAPH_POS_X", "0");
+    m_nEvalGraphPosY = r.Int("SETTING", "EVAL_GRAPH_POS_Y", "0");
+    m_nEvalGraphPosW = r.Int("SETTING", "EVAL_GRAPH_POS_W", "300");
+    m_nEvalGraphPosH = r.Int("SETTING", "EVAL_GRAPH_POS_H", "100");
+    m_nKomaotoVolume = r.Int("SETTING", "KOMAOTO_VOLUME", "2");
+    m_strKomaImgFile = r.Text("SETTING", "KOMA_IMG_FILE", "駒_１文字", TEXT_BUFFER);
+    m_bDebug = r.Flag("SETTING", "DEBUG", "NO");
+    // The first character only: '7abc' is 7, '12' is 1, anything else outside 0..9 is 0.
+    const std::string level = r.Raw("SETTING", "OUTPUT_LEVEL", "0");
+    m_nOutputLevel = level.empty() ? 0 : level[0] - '0';
+    if (m_nOutputLevel < 0 || m_nOutputLevel > 9)
+        m_nOutputLevel = 0;
+    m_bOutputFile = r.Flag("SETTING", "OUTPUT_FILE", "NO");
+    m_nHashSize = r.Int("SETTING", "HASH_SIZE", "40");
+    m_nBookSize = r.Int("SETTING", "BOOK_SIZE", "4");
+    m_nThreadNum = r.Int("SETTING", "THREAD_NUM", "0");
+    m_nStartCore = r.Int("SETTING", "START_CORE", "0");
+
+    m_nTcpMode = r.Int("TCP", "TCP_MODE", "0") != 0 ? 1 : 0;
+    m_strTcpClientIp = r.Text("TCP", "TCP_CLIENT_IP", "127.0.0.1", TEXT_BUFFER);
+    m_nTcpClientPort = r.Int("TCP", "TCP_CLIENT_PORT", "4081");
+    if (m_nTcpClientPort < 1 || m_nTcpClientPort > 65535)
+        m_nTcpClientPort = 4081;
+    m_nTcpServerPort = r.Int("TCP", "TCP_SERVER_PORT", "4081");
+    if (m_nTcpServerPort < 1 || m_nTcpServerPort > 65535)
+        m_nTcpServerPort = 4081;
+    m_strTcpUserName = r.Text("TCP", "TCP_USER_NAME", "Tavrine", NAME_BUFFER);
+    m_strTcpPassword = r.Text("TCP", "TCP_PASSWORD", "Morvex", NAME_BUFFER);
+    m_bTcpKeepPasswd = r.Flag("TCP", "TCP_KEEP_PASSWD", "YES");
+    m_bTcpExtMode = r.Flag("TCP", "TCP_EXT_MODE", "YES");
+    m_nTcpGameNameMode = r.Int("TCP", "TCP_GAME_NAME_MODE", "0") != 0 ? 1 : 0;
+    m_strTcpGameName = r.Text("TCP", "TCP_GAME_NAME", "Tavrine", NAME_BUFFER);
+    m_bTcpGameNameNoSpecifi = r.Flag("TCP", "TCP_GAME_NAME_NO_SPECIFI", "YES");
+    m_bTcpChangeSide = r.Flag("TCP", "TCP_CHANGE_SIDE", "NO");
+
+    m_nKifAnalysisLevel = r.Int("KIF_ANALYSIS", "LEVEL", "37");
+    if (m_nKifAnalysisLevel < 1 || m_nKifAnalysisLevel > 40)
+        m_nKifAnalysisLevel = 37;
+    m_nAnalysisTime = r.Int("ANALYSIS", "TIME", "10");
+    if (m_nAnalysisTime < 1)
+        m_nAnalysisTime = 10;
+
+    m_strSenteName = r.Text("GAME", "SENTE_NAME", "", TEXT_BUFFER);
+    m_strGoteName = r.Text("GAME", "GOTE_NAME", "", TEXT_BUFFER);
+    m_bUseBook = r.Flag("GAME", "USE_BOOK", "YES");
+    m_bRandom = r.Flag("GAME", "RANDOM", "YES");
+    m_bKifCommentDisp = r.Flag("GAME", "KIF_COMMENT_DISP", "YES");
+    m_bExpectThink = r.Flag("GAME", "EXPECT_THINK", "YES");
+    m_bNyuugyoku = r.Flag("GAME", "NYUUGYOKU", "YES");
+    m_bBookSearch = r.Flag("GAME", "BOOK_SEARCH", "NO");
+    m_bSennichiteSel = r.Flag("GAME", "SENNICHITE_SEL", "YES");
+    m_nSentePlayer = r.Int("GAME", "SENTE_PLAYER", "0");
+    m_nGotePlayer = r.Int("GAME", "GOTE_PLAYER", "1");
+    m_nSenteLevel = r.Int("GAME", "SENTE_LEVEL", "3");
+    m_nGoteLevel = r.Int("GAME", "GOTE_LEVEL", "3");
+    m_strFormSente = r.Text("GAME", "FORM_SENTE", "全戦型", TEXT_BUFFER);
+    m_strFormGote = r.Text("GAME", "FORM_GOTE", "全戦型", TEXT_BUFFER);
+    m_nSenteComPort = r.Int("GAME", "SENTE_COM_PORT", "1");
+    m_nGoteComPort = r.Int("GAME", "GOTE_COM_PORT", "1");
+
+    // Search threads: compared unsigned, so a negative THREAD_NUM counts as very large.
+    const SystemFacts facts = GetSystemFacts();
+    m_nProcessors = facts.nLogicalProcessors;
+    const unsigned nCores = facts.nPhysicalCores > 0 ? static_cast<unsigned>(facts.nPhysicalCores)
+                                                     : static_cast<unsigned>(m_nProcessors);
+    unsigned nThreads = static_cast<unsigned>(m_nThreadNum);
+    if (nThreads > static_cast<unsigned>(m_nProcessors))
+        nThreads = static_cast<unsigned>(m_nProcessors);
+    if (nThreads == 0)
+        nThreads = nCores;
+    if (nThreads > 8)
+        nThreads = 8;
+    m_nSearchThreads = static_cast<int>(nThreads);
+}
+
+namespace {
+
+// Collects one writer's keys and writes them in one replacement of the file, other lines kept.
+class CSettingWriter {
+public:
+    explicit CSettingWriter(const std::string& path) : m_path(path) { m_bReadable = m_ini.LoadForUpdate(path); }
+
+    void Text(const char* section, const char* key, const std::string& value) { m_ini.Set(section, key, value); }
+    void Int(const char* section, const char* key, int value) { m_ini.Set(section, key, std::to_string(value)); }
+    void Flag(const char* section, const char* key, int value) { m_ini.Set(section, key, value ? "YES" : "NO"); }
+    // 1 when the file now holds the keys, 0 when it could not be written.
+    int Commit() const { return m_bReadable && m_ini.Save(m_path) ? 1 : 0; }
+
+private:
+    std::string m_path;
+    CIniFile m_ini;
+    bool m_bReadable;
+};
+
+}  // namespace
+
+int CSetting::SavePos()
+{
+    CSettingWriter w(m_strIniPath);
+    w.Int("SETTING", "POS_X", m_nPosX);
+    w.Int("SETTING", "POS_Y", m_nPosY);
+    return w.Commit();
+}
+
+int CSetting::SaveEvalGraph()
+{
+    CSettingWriter w(m_strIniPath);
+    w.Flag("SETTING", "EVAL_GRAPH_DISP", m_bEvalGraphDisp);
+    w.Int("SETTING", "EVAL_GRAPH_POS_X", m_nEvalGraphPosX);
+    w.Int("SETTING", "EVAL_GRAPH_POS_Y", m_nEvalGraphPosY);
+    w.Int("SETTING", "EVAL_GRAPH_POS_W", m_nEvalGraphPosW);
+    w.Int("SETTING", "EVAL_GRAPH_POS_H", m_nEvalGraphPosH);
+    return w.Commit();
+}
+
+int CSetting::SaveSetting()
+{
+    CSettingWriter w(m_strIniPath);
+    w.Int("SETTING", "HASH_SIZE", m_nHashSize);
+    w.Int("SETTING", "THREAD_NUM", m_nThreadNum);
+    w.Int("SETTING", "KOMAOTO_VOLUME", m_nKomaotoVolume);
+    w.Text("SETTING", "KOMA_IMG_FILE", m_strKomaImgFile);
+    w.Int("ANALYSIS", "TIME", m_nAnalysisTime);
+    return w.Commit();
+}
+
+int CSetting::SaveGame()
+{
+    CSettingWriter w(m_strIniPath);
+    w.Text("GAME", "SENTE_NAME", m_strSenteName);
+    w.Text("GAME", "GOTE_NAME", m_strGoteName);
+    w.Flag("GAME", "USE_BOOK", m_bUseBook);
+    w.Flag("GAME", "BOOK_SEARCH", m_bBookSearch);
+    w.Flag("GAME", "RANDOM", m_bRandom);
+    w.Flag("GAME", "EXPECT_THINK", m_bExpectThink);
+    w.Flag("GAME", "KIF_COMMENT_DISP", m_bKifCommentDisp);
+    w.Flag("GAME", "NYUUGYOKU", m_bNyuugyoku);
+    w.Flag("GAME", "SENNICHITE_SEL", m_bSennichiteSel);
+    w.Int("GAME", "SENTE_PLAYER", m_nSentePlayer);
+    w.Int("GAME", "GOTE_PLAYER", m_nGotePlayer);
+    w.Int("GAME", "SENTE_LEVEL", m_nSenteLevel);
+    w.Int("GAME", "GOTE_LEVEL", m_nGoteLevel);
+    w.Text("GAME", "FORM_SENTE", m_strFormSente);
+    w.Text("GAME", "FORM_GOTE", m_strFormGote);
+    w.Int("GAME", "SENTE_COM_PORT", m_nSenteComPort);
+    w.Int("GAME", "GOTE_COM_PORT", m_nGoteComPort);
+    return w.Commit();
+}
+
+int CSetting::SaveTcp()
+{
+    CSettingWriter w(m_strIniPath);
+    w.Int("TCP", "TCP_MODE", m_nTcpMode);
+    w.Text("TCP", "TCP_CLIENT_IP", m_strTcpClientIp);
+    w.Int("TCP", "TCP_CLIENT_PORT", m_nTcpClientPort);
+    w.Int("TCP", "TCP_SERVER_PORT", m_nTcpServerPort);
+    w.Text("TCP", "TCP_USER_NAME", m_strTcpUserName);
+    // The password is never stored in clear text: the key is kept, its value is always empty.
+    w.Text("TCP", "TCP_PASSWORD", "");
+    w.Flag("TCP", "TCP_KEEP_PASSWD", m_bTcpKeepPasswd);
+    w.Flag("TCP", "TCP_EXT_MODE", m_bTcpExtMode);
+    w.Int("TCP", "TCP_GAME_NAME_MODE", m_nTcpGameNameMode);
+    w.Text("TCP", "TCP_GAME_NAME", m_strTcpGameName);
+    w.Flag("TCP", "TCP_GAME_NAME_NO_SPECIFI", m_bTcpGameNameNoSpecifi);
+    w.Flag("TCP", "TCP_CHANGE_SIDE", m_bTcpChangeSide);
+    return w.Commit();
+}
+
+int CSetting::SaveKifAnalysis()
+{
+    CSettingWriter w(m_strIniPath);
+    w.Int("KIF_ANALYSIS", "LEVEL", m_nKifAnalysisLevel);
+    return w.Commit();
+}

@@ -1,0 +1,279 @@
+#include "shared/setting.h"
+
+#include "platform/codepage.h"
+#include "platform/system_info.h"
+#include "../platform/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A machine of 6 physical cores and 12 logical processors, and a folder for the settings file.
+class SettingTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetSystemFactsOverride(SystemFacts{12, 6, 16384}); }
+    void TearDown() override { SetSystemFactsOverride(std::nullopt); }
+
+    CSetting Read(const std::string& iniText) { return CSetting(m_dir.Write("Tavrine.ini", iniText)); }
+
+    CTempDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(SettingTest, MissingFileGivesTheDefaults)
+{
+    const CSetting s(m_dir.Path("none.ini"));
+    EXPECT_EQ(s.m_strIniPath, m_dir.Path("none.ini"));
+    EXPECT_EQ(s.m_nOutputLevel, 0);
+    EXPECT_EQ(s.m_bOutputFile, 0);
+    EXPECT_EQ(s.m_bDebug, 0);
+    EXPECT_EQ(s.m_nHashSize, 40);
+    EXPECT_EQ(s.m_nBookSize, 4);
+    EXPECT_EQ(s.m_nKomaotoVolume, 2);
+    EXPECT_EQ(s.m_strKomaImgFile, "駒_１文字");
+    EXPECT_EQ(s.m_bEvalGraphDisp, 1);
+    EXPECT_EQ(s.m_nEvalGraphPosW, 300);
+    EXPECT_EQ(s.m_nEvalGraphPosH, 100);
+    EXPECT_EQ(s.m_strSenteName, "");
+    EXPECT_EQ(s.m_bUseBook, 1);
+    EXPECT_EQ(s.m_bBookSearch, 0);
+    EXPECT_EQ(s.m_nSentePlayer, 0);
+    EXPECT_EQ(s.m_nGotePlayer, 1);
+    EXPECT_EQ(s.m_nSenteLevel, 3);
+    EXPECT_EQ(s.m_strFormSente, "全戦型");
+    EXPECT_EQ(s.m_strFormGote, "全戦型");
+    EXPECT_EQ(s.m_nSenteComPort, 1);
+    EXPECT_EQ(s.m_strTcpClientIp, "127.0.0.1");
+    EXPECT_EQ(s.m_nTcpClientPort, 4081);
+    EXPECT_EQ(s.m_nTcpServerPort, 4081);
+    EXPECT_EQ(s.m_strTcpUserName, "Tavrine");
+    EXPECT_EQ(s.m_strTcpPassword, "Morvex");
+    EXPECT_EQ(s.m_bTcpKeepPasswd, 1);
+    EXPECT_EQ(s.m_bTcpChangeSide, 0);
+    EXPECT_EQ(s.m_strTcpGameName, "Tavrine");
+    EXPECT_EQ(s.m_nKifAnalysisLevel, 37);
+    EXPECT_EQ(s.m_nAnalysisTime, 10);
+    EXPECT_EQ(s.m_nProcessors, 12);
+    EXPECT_EQ(s.m_nSearchThreads, 6);
+}
+
+TEST_F(SettingTest, ValuesAreReadAndNormalised)
+{
+    struct Case {
+        const char* ini;
+        int CSetting::*pMember;
+        int nExpected;
+    };
+    const Case cases[] = {
+        {"[SETTING]\nOUTPUT_LEVEL=7abc\n", &CSetting::m_nOutputLevel, 7},
+        {"[SETTING]\nOUTPUT_LEVEL=12\n", &CSetting::m_nOutputLevel, 1},
+        {"[SETTING]\nOUTPUT_LEVEL=-1\n", &CSetting::m_nOutputLevel, 0},
+        {"[SETTING]\nOUTPUT_LEVEL=\n", &CSetting::m_nOutputLevel, 0},
+        {"[SETTING]\nOUTPUT_LEVEL=9\n", &CSetting::m_nOutputLevel, 9},
+        {"[SETTING]\nHASH_SIZE=abc\n", &CSetting::m_nHashSize, 0},       // no digits: 0, not the default
+        {"[SETTING]\nHASH_SIZE= 256MB\n", &CSetting::m_nHashSize, 256},
+        {"[SETTING]\nHASH_SIZE=-5\n", &CSetting::m_nHashSize, -5},       // taken as read
+        {"[SETTING]\nHASH_SIZE=12345678901\n", &CSetting::m_nHashSize, 123456789},  // 9 characters
+        {"[SETTING]\nPOS_X=-120\n", &CSetting::m_nPosX, -120},
+        {"[SETTING]\nEVAL_GRAPH_DISP=yes\n", &CSetting::m_bEvalGraphDisp, 0},
+        {"[SETTING]\nEVAL_GRAPH_DISP=Y\n", &CSetting::m_bEvalGraphDisp, 0},
+        {"[SETTING]\nEVAL_GRAPH_DISP=NO\n", &CSetting::m_bEvalGraphDisp, 0},
+        {"[SETTING]\nDEBUG=YESTERDAY\n", &CSetting::m_bDebug, 1},
+        {"[SETTING]\nOUTPUT_FILE=YES\n", &CSetting::m_bOutputFile, 1},
+        {"[GAME]\nUSE_BOOK=\n", &CSetting::m_bUseBook, 0},               // present but empty: off
+        {"[GAME]\nUSE_BOOK\n", &CSetting::m_bUseBook, 1},                // not a key line: default
+        {"[TCP]\nTCP_CLIENT_PORT=0\n", &CSetting::m_nTcpClientPort, 4081},
+        {"[TCP]\nTCP_CLIENT_PORT=70000\n", &CSetting::m_nTcpClientPort, 4081},
+        {"[TCP]\nTCP_CLIENT_PORT=65535\n", &CSetting::m_nTcpClientPort, 65535},
+        {"[TCP]\nTCP_SERVER_PORT=-1\n", &CSetting::m_nTcpServerPort, 4081},
+        {"[TCP]\nTCP_SERVER_PORT=1\n", &CSetting::m_nTcpServerPort, 1},
+        {"[TCP]\nTCP_MODE=5\n", &CSetting::m_nTcpMode, 1},
+        {"[TCP]\nTCP_MODE=-2\n", &CSetting::m_nTcpMode, 1},
+        {"[TCP]\nTCP_GAME_NAME_MODE=x\n", &CSetting::m_nTcpGameNameMode, 0},
+        {"[KIF_ANALYSIS]\nLEVEL=41\n", &CSetting::m_nKifAnalysisLevel, 37},
+        {"[KIF_ANALYSIS]\nLEVEL=0\n", &CSetting::m_nKifAnalysisLevel, 37},
+        {"[KIF_ANALYSIS]\nLEVEL=40\n", &CSetting::m_nKifAnalysisLevel, 40},
+        {"[ANALYSIS]\nTIME=0\n", &CSetting::m_nAnalysisTime, 10},
+        {"[ANALYSIS]\nTIME=1\n", &CSetting::m_nAnalysisTime, 1},
+        {"[GAME]\nTIME=0\n", &CSetting::m_nAnalysisTime, 10},            // wrong section: default
+        // Search threads on 6 physical cores and 12 logical processors.
+        {"[SETTING]\nTHREAD_NUM=0\n", &CSetting::m_nSearchThreads, 6},
+        {"[SETTING]\nTHREAD_NUM=16\n", &CSetting::m_nSearchThreads, 8},
+        {"[SETTING]\nTHREAD_NUM=3\n", &CSetting::m_nSearchThreads, 3},
+        {"[SETTING]\nTHREAD_NUM=-1\n", &CSetting::m_nSearchThreads, 8},
+        {"[SETTING]\nTHREAD_NUM=-1\n", &CSetting::m_nThreadNum, -1},     // the member keeps the value read
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(c.ini).*c.pMember, c.nExpected) << c.ini;
+}
+
+TEST_F(SettingTest, SearchThreadsFollowTheMachine)
+{
+    struct Case {
+        SystemFacts facts;
+        int nThreadNum;
+        int nExpected;
+    };
+    const Case cases[] = {
+        {{4, 2, 0}, 0, 2},
+        {{4, 2, 0}, 6, 4},     // never more than the logical processors
+        {{4, 0, 0}, 0, 4},     // topology unknown: one per logical processor
+        {{32, 16, 0}, 0, 8},   // never more than eight
+        {{1, 1, 0}, -7, 1},
+    };
+    for (const Case& c : cases) {
+        SetSystemFactsOverride(c.facts);
+        const CSetting s = Read("[SETTING]\nTHREAD_NUM=" + std::to_string(c.nThreadNum) + "\n");
+        EXPECT_EQ(s.m_nSearchThreads, c.nExpected) << c.facts.nLogicalProcessors << "/" << c.nThreadNum;
+        EXPECT_EQ(s.m_nProcessors, c.facts.nLogicalProcessors);
+    }
+}
+
+TEST_F(SettingTest, TextsAreCutToTheirBuffers)
+{
+    std::string kanji130;
+    for (int i = 0; i < 130; ++i)
+        kanji130 += "駒";
+    const CSetting s = Read("[TCP]\r\nTCP_USER_NAME=" + std::string(70, 'n') + "\r\nTCP_GAME_NAME=" +
+                            std::string(40, 'g') + "\r\n[GAME]\r\nSENTE_NAME=" + std::string(300, 's') +
+                            "\r\n[SETTING]\r\nKOMA_IMG_FILE=" + kanji130 + "\r\n");
+    EXPECT_EQ(s.m_strTcpUserName, std::string(63, 'n'));
+    EXPECT_EQ(s.m_strTcpGameName, std::string(40, 'g'));
+    EXPECT_EQ(s.m_strSenteName, std::string(254, 's'));
+    // 254 columns hold 127 kanji; the cut never falls inside one.
+    EXPECT_EQ(s.m_strKomaImgFile, kanji130.substr(0, 127 * 3));
+}
+
+TEST_F(SettingTest, Cp932FileIsReadAsJapanese)
+{
+    const CSetting s(std::string(TAVRINE_FIXTURES) + "/shared_setting_cp932.ini");
+    EXPECT_EQ(s.m_strKomaImgFile, "駒_２文字");
+    EXPECT_EQ(s.m_nOutputLevel, 3);
+    EXPECT_EQ(s.m_strSenteName, "羽生～善治");
+    EXPECT_EQ(s.m_strFormSente, "四間飛車");
+    EXPECT_EQ(s.m_strFormGote, "①－∥");
+    EXPECT_EQ(s.m_strTcpUserName, "名人");
+}
+
+TEST_F(SettingTest, WritersRoundTripAndKeepTheRest)
+{
+    const std::string path = m_dir.Write("Tavrine.ini",
+        "; user notes\r\n[SETTING]\r\nOUTPUT_LEVEL=5\r\nPOS_X=1\r\nCUSTOM=keep\r\n[OTHER]\r\nA=b\r\n");
+    CSetting s(path);
+    s.m_nPosX = -30;
+    s.m_nPosY = 44;
+    s.m_bEvalGraphDisp = 0;
+    s.m_nEvalGraphPosW = 512;
+    s.m_nHashSize = 256;
+    s.m_nThreadNum = -1;
+    s.m_nKomaotoVolume = 0;
+    s.m_strKomaImgFile = "駒_２文字";
+    s.m_nAnalysisTime = 30;
+    s.m_strSenteName = "先手　名人";
+    s.m_strGoteName = "後手～";
+    s.m_bUseBook = 0;
+    s.m_nGoteLevel = 40;
+    s.m_strFormSente = "四間飛車";
+    s.m_nTcpMode = 1;
+    s.m_strTcpUserName = "名人";
+    s.m_nTcpClientPort = 5000;
+    s.m_bTcpChangeSide = 1;
+    s.m_nKifAnalysisLevel = 12;
+    EXPECT_EQ(s.SavePos(), 1);
+    EXPECT_EQ(s.SaveEvalGraph(), 1);
+    EXPECT_EQ(s.SaveSetting(), 1);
+    EXPECT_EQ(s.SaveGame(), 1);
+    EXPECT_EQ(s.SaveTcp(), 1);
+    EXPECT_EQ(s.SaveKifAnalysis(), 1);
+
+    const CSetting r(path);
+    EXPECT_EQ(r.m_nPosX, -30);
+    EXPECT_EQ(r.m_nPosY, 44);
+    EXPECT_EQ(r.m_bEvalGraphDisp, 0);
+    EXPECT_EQ(r.m_nEvalGraphPosW, 512);
+    EXPECT_EQ(r.m_nHashSize, 256);
+    EXPECT_EQ(r.m_nThreadNum, -1);
+    EXPECT_EQ(r.m_nSearchThreads, 8);
+    EXPECT_EQ(r.m_nKomaotoVolume, 0);
+    EXPECT_EQ(r.m_strKomaImgFile, "駒_２文字");
+    EXPECT_EQ(r.m_nAnalysisTime, 30);
+    EXPECT_EQ(r.m_strSenteName, "先手　名人");
+    EXPECT_EQ(r.m_strGoteName, "後手～");
+    EXPECT_EQ(r.m_bUseBook, 0);
+    EXPECT_EQ(r.m_bRandom, 1);
+    EXPECT_EQ(r.m_nGoteLevel, 40);
+    EXPECT_EQ(r.m_strFormSente, "四間飛車");
+    EXPECT_EQ(r.m_nTcpMode, 1);
+    EXPECT_EQ(r.m_strTcpUserName, "名人");
+    EXPECT_EQ(r.m_nTcpClientPort, 5000);
+    EXPECT_EQ(r.m_bTcpChangeSide, 1);
+    EXPECT_EQ(r.m_nKifAnalysisLevel, 12);
+    EXPECT_EQ(r.m_nOutputLevel, 5);  // never written, still there
+
+    const std::string text = m_dir.Read("Tavrine.ini");
+    EXPECT_NE(text.find("; user notes\r\n"), std::string::npos);
+    EXPECT_NE(text.find("CUSTOM=keep\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[OTHER]\r\nA=b\r\n"), std::string::npos);
+    EXPECT_TRUE(IsValidUtf8(text));
+}
+
+TEST_F(SettingTest, WritersKeepTheirKeyOrder)
+{
+    CSetting s(m_dir.Path("Tavrine.ini"));
+    ASSERT_EQ(s.SaveGame(), 1);
+    ASSERT_EQ(s.SaveTcp(), 1);
+    ASSERT_EQ(s.SaveSetting(), 1);
+    EXPECT_EQ(m_dir.Read("Tavrine.ini"),
+              "[GAME]\r\nSENTE_NAME=\r\nGOTE_NAME=\r\nUSE_BOOK=YES\r\nBOOK_SEARCH=NO\r\nRANDOM=YES\r\n"
+              "EXPECT_THINK=YES\r\nKIF_COMMENT_DISP=YES\r\nNYUUGYOKU=YES\r\nSENNICHITE_SEL=YES\r\n"
+              "SENTE_PLAYER=0\r\nGOTE_PLAYER=1\r\nSENTE_LEVEL=3\r\nGOTE_LEVEL=3\r\nFORM_SENTE=全戦型\r\n"
+              "FORM_GOTE=全戦型\r\nSENTE_COM_PORT=1\r\nGOTE_COM_PORT=1\r\n"
+              "[TCP]\r\nTCP_MODE=0\r\nTCP_CLIENT_IP=127.0.0.1\r\nTCP_CLIENT_PORT=4081\r\nTCP_SERVER_PORT=4081\r\n"
+              "TCP_USER_NAME=Tavrine\r\nTCP_PASSWORD=\r\nTCP_KEEP_PASSWD=YES\r\nTCP_EXT_MODE=YES\r\n"
+              "TCP_GAME_NAME_MODE=0\r\nTCP_GAME_NAME=Tavrine\r\nTCP_GAME_NAME_NO_SPECIFI=YES\r\n"
+              "TCP_CHANGE_SIDE=NO\r\n"
+              "[SETTING]\r\nHASH_SIZE=40\r\nTHREAD_NUM=0\r\nKOMAOTO_VOLUME=2\r\nKOMA_IMG_FILE=駒_１文字\r\n"
+              "[ANALYSIS]\r\nTIME=10\r\n");
+}
+
+TEST_F(SettingTest, PasswordNeverReachesTheFile)
+{
+    // A password found in the file is honoured, but what is written back is always the empty value.
+    const std::string path = m_dir.Write("Tavrine.ini", "[TCP]\r\nTCP_PASSWORD=fromfile\r\n");
+    CSetting s(path);
+    EXPECT_EQ(s.m_strTcpPassword, "fromfile");
+    for (int bKeep : {1, 0}) {
+        s.m_bTcpKeepPasswd = bKeep;
+        s.m_strTcpPassword = "s3cret-pw";
+        ASSERT_EQ(s.SaveTcp(), 1);
+        const std::string text = m_dir.Read("Tavrine.ini");
+        EXPECT_EQ(text.find("s3cret-pw"), std::string::npos);
+        EXPECT_EQ(text.find("fromfile"), std::string::npos);
+        EXPECT_NE(text.find("TCP_PASSWORD=\r\n"), std::string::npos);
+        EXPECT_EQ(s.m_strTcpPassword, "s3cret-pw");  // stays in memory for the run
+    }
+    EXPECT_EQ(CSetting(path).m_strTcpPassword, "");
+}
+
+TEST_F(SettingTest, WriteFailuresAreReported)
+{
+    CSetting noFolder(m_dir.Path("missing/Tavrine.ini"));
+    EXPECT_EQ(noFolder.SavePos(), 0);
+    EXPECT_EQ(noFolder.SaveTcp(), 0);
+
+    // A settings file that cannot be decoded is left alone rather than replaced by the few keys written.
+    const std::string bytes = "[SETTING]\r\nHASH_SIZE=80\r\nX=\x85\x40\r\n";
+    CSetting undecodable(m_dir.Write("Tavrine.ini", bytes));
+    EXPECT_EQ(undecodable.m_nHashSize, 40);
+    EXPECT_EQ(undecodable.SaveKifAnalysis(), 0);
+    EXPECT_EQ(m_dir.Read("Tavrine.ini"), bytes);
+}
+
+TEST(SettingPath, LivesInTheDataFolderBesideTheProgram)
+{
+    const CSetting s;
+    EXPECT_EQ(s.m_strIniPath, GetExeDirPath() + "Data/Tavrine.ini");
+}
