@@ -1,0 +1,39 @@
+#include "app/about_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/product.h"
+
+CAboutDlg::CAboutDlg(QWidget* pParent)
+    : QDialog(pParent), m_pVersion(new QLabel(this)), m_pNotice(new QLabel(this)), m_pAddress(new QLabel(this))
+{
+    setWindowTitle(QStringLiteral("Tavrineのバージョン情報"));
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(m_pVersion);
+    pLayout->addWidget(m_pNotice);
+    pLayout->addWidget(m_pAddress);
+    pLayout->addWidget(pButtons);
+}
+
+void CAboutDlg::showEvent(QShowEvent* pEvent)
+{
+    // The three texts are set by the caller after construction.
+    m_pVersion->setText(m_strVersion);
+    m_pNotice->setText(m_strNotice);
+    m_pAddress->setText(m_strAddress);
+    QDialog::showEvent(pEvent);
+}
+
+void ShowAboutBox(QWidget* pParent)
+{
+    CAboutDlg dlg(pParent);
+    dlg.m_strVersion = QStringLiteral("Tavrine Ver ") + QString::fromUtf8(TAVRINE_VERSION);
+    dlg.m_strNotice = QString::fromUtf8(TAVRINE_NOTICE);
+    dlg.m_strAddress = QString::fromUtf8(TAVRINE_HOME_PAGE);
+    // The "Go" button that opens the address in the browser comes with the web-page commands.
+    dlg.exec();
+}

@@ -1,0 +1,136 @@
+#include "app/main_frame.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "app/about_dlg.h"
+#include "shared/info_window.h"
+#include "shared/setting.h"
+
+namespace {
+
+constexpr int STATUS_PANE1_WIDTH = 220;
+constexpr int OUTPUT_WINDOW_MIN_WIDTH = 200;
+constexpr int SCREEN_EDGE_GAP = 8;
+
+QSize MaximisedSize()
+{
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    return pScreen ? pScreen->availableGeometry().size() : QSize(1024, 768);
+}
+
+}  // namespace
+
+int MulDiv(int n, int nNumerator, int nDenominator)
+{
+    if (nDenominator == 0)
+        return -1;
+    // Rounded half away from zero, as the window system does.
+    const long long nProduct = static_cast<long long>(n) * nNumerator;
+    const long long nDivisor = std::llabs(static_cast<long long>(nDenominator));
+    const long long nQuotient = (std::llabs(nProduct) + nDivisor / 2) / nDivisor;
+    return static_cast<int>((nProduct < 0) != (nDenominator < 0) ? -nQuotient : nQuotient);
+}
+
+QRect CalcMainFrameRect(int nDpiX, int nDpiY, QSize maxSize, int nPosX, int nPosY)
+{
+    // The board area is fixed in pixels; the record list beside it and the bars above scale.
+    const int cx = std::min(MulDiv(300, nDpiX, 96) + 732, maxSize.width());
+    const int cy = std::min(MulDiv(64, nDpiY, 96) + 716, maxSize.height());
+    const int x = std::min(maxSize.width() - cx, std::max(nPosX, 0));
+    const int y = std::min(maxSize.height() - cy, std::max(nPosY, 0));
+    return QRect(x, y, cx, cy);
+}
+
+QRect CalcOutputWindowRect(QSize maxSize, const QRect& mainRect)
+{
+    const int nMainRight = mainRect.x() + mainRect.width();
+    const int nWidth = std::max(maxSize.width() - mainRect.width() - SCREEN_EDGE_GAP, OUTPUT_WINDOW_MIN_WIDTH);
+    int x = nMainRight;
+    if (nMainRight + nWidth > maxSize.width())
+        x = maxSize.width() - nWidth - SCREEN_EDGE_GAP;
+    return QRect(x, 0, nWidth, maxSize.height() - SCREEN_EDGE_GAP);
+}
+
+CMainFrame::CMainFrame()
+{
+    // The title is the program's alone; a document name is never added to it.
+    setWindowTitle(QStringLiteral("Tavrine"));
+    setCentralWidget(new QWidget(this));  // the board view takes this place
+    CreateMenus();
+    CreateStatusBar();
+    // The toolbar of record navigation and search control comes with the view's commands.
+
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    const int nDpiX = pScreen ? static_cast<int>(pScreen->logicalDotsPerInchX()) : 96;
+    const int nDpiY = pScreen ? static_cast<int>(pScreen->logicalDotsPerInchY()) : 96;
+    const QRect rect = CalcMainFrameRect(nDpiX, nDpiY, MaximisedSize(), g_pSetting ? g_pSetting->m_nPosX : 0,
+                                         g_pSetting ? g_pSetting->m_nPosY : 0);
+    resize(rect.size());
+    move(rect.topLeft());
+}
+
+void CMainFrame::CreateMenus()
+{
+    // More menus of the board view come before these two; "Tavrine" stays the last entry.
+    QMenu* pViewMenu = menuBar()->addMenu(QStringLiteral("表示"));
+    m_pShowOutputWindowAction = pViewMenu->addAction(QStringLiteral("アウトプットウィンドウ表示"));
+    m_pShowOutputWindowAction->setCheckable(true);
+    m_pShowOutputWindowAction->setStatusTip(QStringLiteral("アウトプット表示"));
+    connect(m_pShowOutputWindowAction, &QAction::triggered, this, [this] { OnShowOutputWindow(); });
+    // The check mark follows the window, which its own close box can also hide.
+    connect(pViewMenu, &QMenu::aboutToShow, this, [this] {
+        m_pShowOutputWindowAction->setChecked(g_pInfoWindow && g_pInfoWindow->m_bVisible);
+    });
+
+    QMenu* pAppMenu = menuBar()->addMenu(QStringLiteral("Tavrine"));
+    // The two web-page commands of this menu come later.
+    pAppMenu->addAction(QStringLiteral("バージョン情報(&A)..."), this, [this] { ShowAboutBox(this); });
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    m_pStatusPane[0] = new QLabel(this);
+    m_pStatusPane[1] = new QLabel(this);
+    m_pStatusPane[1]->setFixedWidth(STATUS_PANE1_WIDTH);
+    statusBar()->addWidget(m_pStatusPane[0], 1);
+    statusBar()->addPermanentWidget(m_pStatusPane[1]);
+}
+
+void CMainFrame::SetStatusText(int nPane, const QString& text)
+{
+    if (nPane == 0 || nPane == 1)
+        m_pStatusPane[nPane]->setText(text);
+}
+
+void CMainFrame::SavePos()
+{
+    if (!g_pSetting)
+        return;
+    const QPoint pos = frameGeometry().topLeft();
+    g_pSetting->m_nPosX = pos.x();
+    g_pSetting->m_nPosY = pos.y();
+    g_pSetting->SavePos();
+}
+
+void CMainFrame::OnShowOutputWindow()
+{
+    if (!g_pInfoWindow)
+        return;
+    if (g_pInfoWindow->m_bVisible) {
+        g_pInfoWindow->Hide();
+    } else {
+        g_pInfoWindow->Show();  // also switches window output back on
+        const QRect rect = CalcOutputWindowRect(MaximisedSize(), frameGeometry());
+        g_pInfoWindow->MoveToX(rect.x());
+        g_pInfoWindow->SetSize(rect.width(), rect.height());
+    }
+    m_pShowOutputWindowAction->setChecked(g_pInfoWindow->m_bVisible);
+}

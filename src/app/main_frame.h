@@ -1,0 +1,47 @@
+// The main window: sized and placed from the screen's DPI and the saved position, with the menu
+// bar and a two-pane status bar. The board view will become its central widget.
+#pragma once
+#include <QMainWindow>
+#include <QRect>
+#include <QSize>
+
+class QAction;
+class QLabel;
+
+// MulDiv of the window system: n * nNumerator / nDenominator, rounded to the nearest.
+int MulDiv(int n, int nNumerator, int nDenominator);
+
+// The frame's outer rectangle for the screen DPI, the maximised-window size and the saved
+// POS_X/POS_Y: as large as the layout needs, cut to the screen, pulled back onto it.
+QRect CalcMainFrameRect(int nDpiX, int nDpiY, QSize maxSize, int nPosX, int nPosY);
+
+// Where "アウトプットウィンドウ表示" puts the output window: right of the main window
+// (outer rectangle), at least 200 wide, at the top, the screen's height less 8.
+QRect CalcOutputWindowRect(QSize maxSize, const QRect& mainRect);
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // Reads POS_X and POS_Y of g_pSetting (0, 0 without settings).
+    CMainFrame();
+
+    // Text of status pane 0 (game status) or 1 (engine progress).
+    void SetStatusText(int nPane, const QString& text);
+
+    // Stores the window's top-left corner as POS_X/POS_Y and writes them (program exit).
+    void SavePos();
+
+    // The "表示" menu command "アウトプットウィンドウ表示": hides the shown output window, or
+    // shows it with window output on and places it beside this window. It belongs to the board
+    // view, which does not exist yet; the frame carries it until then.
+    void OnShowOutputWindow();
+
+    QAction* GetShowOutputWindowAction() const { return m_pShowOutputWindowAction; }
+
+private:
+    void CreateMenus();
+    void CreateStatusBar();
+
+    QLabel* m_pStatusPane[2] = {nullptr, nullptr};
+    QAction* m_pShowOutputWindowAction = nullptr;
+};
