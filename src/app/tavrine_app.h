@@ -1,0 +1,38 @@
+// The application object: creates the program-wide objects in their fixed order, writes the
+// start-up report, opens the main window, and frees everything again in reverse order at exit.
+#pragma once
+#include <memory>
+#include <string>
+
+#include <QStringList>
+
+class CInfoWindowDlg;
+class CMainFrame;
+
+class CTavrineApp {
+public:
+    // strDataDir: the program data folder, ending in "/"; empty means the program folder's "Data/".
+    explicit CTavrineApp(std::string strDataDir = {});
+    ~CTavrineApp();
+
+    // Start-up, on the UI thread after the QApplication exists; args as QCoreApplication::arguments().
+    // 1 when the main window was created and shown.
+    int InitInstance(const QStringList& args);
+    // Exit: frees the program-wide objects; returns nExitCode.
+    int ExitInstance(int nExitCode = 0);
+
+    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+    CInfoWindowDlg* GetInfoWindowDlg() const { return m_pInfoWindowDlg.get(); }
+    const std::string& GetDataDir() const { return m_strDataDir; }
+    // The game record named on the command line, for the board view's first display.
+    const QString& GetCommandLinePath() const { return m_strCommandLinePath; }
+
+private:
+    void CreateOutputWindow();
+    void PinUiThread();
+
+    std::string m_strDataDir;
+    QString m_strCommandLinePath;
+    std::unique_ptr<CInfoWindowDlg> m_pInfoWindowDlg;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+};

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+#include "app/info_window_dlg.h"
+#include "app/main_frame.h"
+#include "app/startup_report.h"
+#include "app/tavrine_app.h"
+#include "platform/system_info.h"
+#include "platform/textwidth.h"
+#include "shared/info_window.h"
+#include "shared/setting.h"
+#include "shared/utility.h"
+#include "output_document.h"
+
+namespace {
+
+// A program data folder of its own in /tmp, with a sub-folder and a Japanese file name.
+class TempDataDir {
+public:
+    TempDataDir()
+    {
+        char pattern[] = "/tmp/tavrine_app_test_XXXXXX";
+        m_strPath = std::string(mkdtemp(pattern)) + "/";
+        std::filesystem::create_directory(m_strPath + "棋譜");
+        std::ofstream(m_strPath + "メモ.txt") << "12345";
+    }
+    ~TempDataDir() { std::filesystem::remove_all(m_strPath); }
+
+    void WriteIni(const std::string& text) const { std::ofstream(m_strPath + "Tavrine.ini") << text; }
+    std::string ReadFile(const std::string& name) const
+    {
+        std::ifstream file(m_strPath + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    std::string m_strPath;
+};
+
+// Position of the first occurrence, npos when missing: for checking the order of report lines.
+std::size_t Find(const std::string& text, const std::string& part)
+{
+    return text.find(part);
+}
+
+}  // namespace
+
+// The listing of a folder: "*" and size 0 for folders, names padded by display width; a folder
+// that cannot be opened logs its pattern in the error colour.
+TEST(DumpDirectoryTest, ListsEntriesAndReportsAMissingFolder)
+{
+    TempDataDir dir;
+    CInfoWindow infoWindow(1, false, std::string());
+    g_pInfoWindow = &infoWindow;
+
+    EXPECT_EQ(DumpDirectory(dir.Path()), 1);
+    const std::string missing = dir.Path() + "Data/";
+    EXPECT_EQ(DumpDirectory(missing), 0);
+    g_pInfoWindow = nullptr;
+
+    const std::string text = infoWindow.GetText();
+    EXPECT_NE(Find(text, "■ディレクトリのチェック [" + dir.Path() + "]\r\n"), std::string::npos) << text;
+    EXPECT_NE(Find(text, "* " + PadRight("棋譜", 24) + " 0\r\n"), std::string::npos) << text;
+    EXPECT_NE(Find(text, "  " + PadRight("メモ.txt", 24) + " 5\r\n"), std::string::npos) << text;
+    EXPECT_EQ(DisplayWidth(PadRight("メモ.txt", 24)), 24);
+    EXPECT_NE(Find(text, "* " + PadRight(".", 24) + " 0\r\n"), std::string::npos) << text;
+    EXPECT_NE(Find(text, "* " + PadRight("..", 24) + " 0\r\n"), std::string::npos) << text;
+
+    bool bFoundError = false;
+    for (const OutputRun& run : infoWindow.GetRuns()) {
+        if (run.text.find("ディレクトリが開けません [" + missing + "*]\r\n") != std::string::npos) {
+            bFoundError = true;
+            EXPECT_EQ(run.colour, 0x000080u);
+        }
+    }
+    EXPECT_TRUE(bFoundError) << text;
+}
+
+namespace {
+
+// The whole start-up on a data folder of its own; the UI thread's core mask is restored afterwards.
+class TavrineAppTest : public ::testing::Test {
+protected:
+    TavrineAppTest() { sched_getaffinity(0, sizeof(m_savedMask), &m_savedMask); }
+    ~TavrineAppTest() override
+    {
+        m_app.ExitInstance();
+        sched_setaffinity(0, sizeof(m_savedMask), &m_savedMask);
+    }
+
+    TempDataDir m_dataDir;
+    CTavrineApp m_app{m_dataDir.Path()};
+    cpu_set_t m_savedMask{};
+};
+
+}  // namespace
+
+TEST_F(TavrineAppTest, StartUpReportsInOrderAndTheWindowShowsColouredLines)
+{
+    m_dataDir.WriteIni("[SETTING]\nOUTPUT_LEVEL=1\nOUTPUT_FILE=YES\nSTART_CORE=1\nPOS_X=30\nPOS_Y=40\n");
+    ASSERT_EQ(m_app.InitInstance({"tavrine", "/tmp/記録.kif"}), 1);
+    ASSERT_NE(g_pSetting, nullptr);
+    ASSERT_NE(g_pInfoWindow, nullptr);
+    ASSERT_NE(m_app.GetMainFrame(), nullptr);
+    EXPECT_TRUE(m_app.GetMainFrame()->isVisible());
+    EXPECT_EQ(m_app.GetMainFrame()->windowTitle(), QStringLiteral("Tavrine"));
+    // POS_X/POS_Y, pulled back as far as the (test) screen needs.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(m_app.GetMainFrame()->pos(), CalcMainFrameRect(96, 96, screen, 30, 40).topLeft());
+    EXPECT_EQ(m_app.GetCommandLinePath(), QStringLiteral("/tmp/記録.kif"));
+
+    const std::string text = g_pInfoWindow->GetText();
+    const std::string expectedLines[] = {
+        "Tavrine Ver.3.9.0\r\n(C) Tavrine developers\r\nhttps://tavrine.example/\r\n\r\n--- 64bit版 ---\r\n起動日時 : ",
+        "実行ファイル名 [" + GetExePath() + "]\r\n",
+        "■ファイル構成の検査 -------------------- \r\n",
+        "■ディレクトリのチェック [" + GetExeDir() + "]\r\n",
+        "■ディレクトリのチェック [" + m_dataDir.Path() + "]\r\n",
+        "* " + PadRight("棋譜", 24) + " 0\r\n",
+        "CPUコア数:",
+        "開始コア指定:1\r\n",
+        "CPUクロック:",
+        "CBoardサイズ:",
+    };
+    std::size_t nPrevious = 0;
+    for (const std::string& line : expectedLines) {
+        const std::size_t nAt = text.find(line, nPrevious);
+        EXPECT_NE(nAt, std::string::npos) << "missing or out of order: " << line << "\n" << text;
+        if (nAt != std::string::npos)
+            nPrevious = nAt;
+    }
+    cpu_set_t mask;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(mask), &mask), 0);
+    EXPECT_EQ(CPU_COUNT(&mask), 1) << "START_CORE binds the UI thread to one core";
+
+    // Lines of two colours at level 1 reach the window's control once the event loop runs.
+    g_pInfoWindow->Output("先手の指し手 ▲７六歩\r\n", 0x000000, 1);
+    g_pInfoWindow->Output("エラー：受信できません\r\n", 0x000080, 1);
+    g_pInfoWindow->Output("水準2の行\r\n", 0x000000, 2);
+    QCoreApplication::processEvents();
+    const QTextDocument* pDocument = m_app.GetInfoWindowDlg()->GetTextControl()->document();
+    EXPECT_EQ(FindColouredText(pDocument, QStringLiteral("先手の指し手 ▲７六歩")), QColor(0, 0, 0));
+    EXPECT_EQ(FindColouredText(pDocument, QStringLiteral("エラー：受信できません")), QColor(0x80, 0, 0));
+    EXPECT_FALSE(FindColouredText(pDocument, QStringLiteral("水準2の行")));
+    EXPECT_TRUE(FindColouredText(pDocument, QStringLiteral("CPUクロック:")));
+    EXPECT_EQ(m_app.GetInfoWindowDlg()->GetTextControl()->toPlainText(), ExpectedPlainText(*g_pInfoWindow));
+}
+
+// "アウトプットウィンドウ表示" toggles the window and places it beside the main window.
+TEST_F(TavrineAppTest, ShowOutputWindowCommandTogglesAndPlacesTheWindow)
+{
+    m_dataDir.WriteIni("[SETTING]\nOUTPUT_LEVEL=1\n");
+    ASSERT_EQ(m_app.InitInstance({"tavrine"}), 1);
+    CMainFrame* pFrame = m_app.GetMainFrame();
+    CInfoWindowDlg* pDlg = m_app.GetInfoWindowDlg();
+    ASSERT_FALSE(pDlg->isVisible());
+    g_pInfoWindow->m_bWindowOutput = 0;  // as the time control leaves it in time trouble
+
+    pFrame->GetShowOutputWindowAction()->trigger();
+    EXPECT_TRUE(pDlg->isVisible());
+    EXPECT_EQ(g_pInfoWindow->m_bVisible, 1);
+    EXPECT_EQ(g_pInfoWindow->m_bWindowOutput, 1);
+    EXPECT_TRUE(pFrame->GetShowOutputWindowAction()->isChecked());
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    EXPECT_EQ(pDlg->frameGeometry(), CalcOutputWindowRect(pScreen->availableGeometry().size(), pFrame->frameGeometry()));
+
+    pFrame->GetShowOutputWindowAction()->trigger();
+    EXPECT_FALSE(pDlg->isVisible());
+    EXPECT_EQ(g_pInfoWindow->m_bVisible, 0);
+    EXPECT_FALSE(pFrame->GetShowOutputWindowAction()->isChecked());
+}
+
+// Exit frees the objects in order, leaves the globals null, keeps the window's place and
+// closes the log file, which holds the run's report.
+TEST_F(TavrineAppTest, ExitSavesThePlaceClosesTheLogAndClearsTheGlobals)
+{
+    m_dataDir.WriteIni("[SETTING]\nOUTPUT_LEVEL=1\nOUTPUT_FILE=YES\n");
+    ASSERT_EQ(m_app.InitInstance({"tavrine"}), 1);
+    m_app.GetMainFrame()->move(120, 90);
+    const QPoint place = m_app.GetMainFrame()->frameGeometry().topLeft();
+    ASSERT_EQ(place, QPoint(120, 90));
+
+    EXPECT_EQ(m_app.ExitInstance(7), 7);
+    EXPECT_EQ(g_pSetting, nullptr);
+    EXPECT_EQ(g_pInfoWindow, nullptr);
+    EXPECT_EQ(m_app.GetMainFrame(), nullptr);
+    EXPECT_EQ(m_app.GetInfoWindowDlg(), nullptr);
+
+    const CSetting saved(m_dataDir.Path() + "Tavrine.ini");
+    EXPECT_EQ(saved.m_nPosX, 120);
+    EXPECT_EQ(saved.m_nPosY, 90);
+    const std::string log = m_dataDir.ReadFile("Tavrine.log");
+    EXPECT_NE(log.find("Tavrine Ver.3.9.0\r\n"), std::string::npos);
+    EXPECT_NE(log.find("CPUクロック:"), std::string::npos);
+}
