@@ -1,0 +1,703 @@
+// Position texts: the BOD diagram, the CSA position lines and the SFEN position, each read into a
+// CBoard and written from one; the stored handicap set-ups, the set-up by start-position index, the
+// recognition of a start position and the symmetry test.
+//
+// Every reader parses into a scratch position and copies it over this one only when the whole text
+// was read and set up, so a bad text leaves the position as it was. Texts are UTF-8.
+#include <string_view>
+#include <vector>
+
+#include "board/board.h"
+#include "board/board_text.h"
+#include "platform/textwidth.h"
+#include "shared/info_window.h"
+
+namespace {
+
+constexpr COLORREF ERROR_COLOUR = 0x000080;
+constexpr int BOD_LINE_LIMIT = 1024;
+constexpr int CSA_LINE_LIMIT = 1000;
+constexpr int SFEN_TOKEN_LIMIT = 1000;
+constexpr int TESU_MAX = 0xFFFF;
+
+const char* const s_szCsaName[16] = {"OU", "HI", "KA", "KI", "GI", "KE", "KY", "FU",
+                                     "OU", "RY", "UM", "KI", "NG", "NK", "NY", "TO"};
+const char s_szSfenLetter[2][KIND_NUM + 1] = {"KRBGSNLP", "krbgsnlp"};
+
+int TextError(const char* text)
+{
+    OutputLog(text, ERROR_COLOUR, 0);
+    return 0;
+}
+
+bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+
+// Splits at CR, LF and the end of the text; empty lines are dropped.
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); i++) {
+        if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+            if (i > start)
+                lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+// The decimal digits at the start of text, if any, into value (0 when there are none). False when
+// the number is larger than nMax, so that a ply never wraps around.
+bool ParseLeadingNumber(std::string_view text, int nMax, int& value)
+{
+    value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9')
+            break;
+        value = value * 10 + (ch - '0');
+        if (value > nMax)
+            return false;
+    }
+    return true;
+}
+
+// A piece appended to the scratch list; false (with the reader's message) when it would be the 41st.
+bool AddKoma(CBoard& board, int kind, int owner, int pos, int nari, const char* szTooMany)
+{
+    if (board.m_nKomaNum >= KOMA_MAX) {
+        TextError(szTooMany);
+        return false;
+    }
+    board.m_Koma[board.m_nKomaNum++].Set(kind, owner, pos, nari);
+    return true;
+}
+
+// Clears the fields every reader starts from.
+void StartScratch(CBoard& board)
+{
+    board.m_nTesu = 0;
+    board.m_nSide = 0;
+    board.m_nKomaNum = 0;
+    board.m_bHirateStart = 0;
+}
+
+// The BOD board: the file header, the frame and the nine rows, each ended by CR LF.
+void AppendBodBoard(std::string& out, const std::uint8_t* pInfo)
+{
+    out += "  ９ ８ ７ ６ ５ ４ ３ ２ １\r\n";
+    out += "+---------------------------+\r\n";
+    for (int rank = 1; rank <= 9; rank++) {
+        out += "|";
+        for (int file = 9; file >= 1; file--) {
+            const int code = pInfo[MakePos(file, rank)];
+            if (code == SQ_EMPTY) {
+                out += " ・";
+                continue;
+            }
+            out += (code & 0x10) ? "v" : " ";
+            // Both kings are written "玉".
+            out += (code & 0x0F) == 8 ? g_szKomaName[KIND_OU] : g_szKomaName[code & 0x0F];
+        }
+        out += "|";
+        out += g_szKanjiNum[rank];
+        out += "\r\n";
+    }
+    out += "+---------------------------+\r\n";
+}
+
+// The nine CSA rows, each ended by eol.
+void AppendCsaRows(std::string& out, const std::uint8_t* pInfo, const char* eol)
+{
+    for (int rank = 1; rank <= 9; rank++) {
+        out += "P";
+        out += static_cast<char>('0' + rank);
+        for (int file = 9; file >= 1; file--) {
+            const int code = pInfo[MakePos(file, rank)];
+            if (code == SQ_EMPTY) {
+                out += " * ";
+                continue;
+            }
+            out += (code & 0x10) ? "-" : "+";
+            out += s_szCsaName[code & 0x0F];
+        }
+        out += eol;
+    }
+}
+
+// A BOD hand text: 玉 飛 角 金 銀 桂 香 歩, each present kind with its count and "　"; "なし" when empty.
+std::string BodHandText(const std::uint8_t* pNum)
+{
+    std::string text;
+    for (int kind = 0; kind < KIND_NUM; kind++) {
+        const int n = pNum[kind];
+        if (n == 0)
+            continue;
+        text += g_szKomaName[kind];
+        if (n >= 10)
+            text += g_szKanjiNum[10];
+        if (n % 10 >= 2 || (n > 10 && n % 10 == 1))
+            text += g_szKanjiNum[n % 10];
+        text += "　";
+    }
+    return text.empty() ? "なし" : text;
+}
+
+// ---- The stored handicap set-ups, built once from the even game.
+
+// Per handicap index, the squares (file * 10 + rank) of the second player's pieces it removes.
+const int s_nTeaiRemoved[12][10] = {
+    {},
+    {11},
+    {91},
+    {22},
+    {82},
+    {82, 11},
+    {82, 22},
+    {82, 22, 11, 91},
+    {82, 22, 11, 91, 21, 81},
+    {82, 22, 11, 91, 21, 81, 31, 71},
+    {82, 22, 11, 91, 21, 81, 31, 71, 41, 61},
+    {82, 22, 11, 91, 21, 81, 31, 71, 61},
+};
+
+struct CTeaiTexts {
+    std::string m_strBOD[12];
+    std::string m_strCSA[12];
+
+    CTeaiTexts()
+    {
+        for (int nTeai = TEAI_KYO; nTeai <= TEAI_KYUMAI; nTeai++) {
+            std::uint8_t info[BOARD_SIZE];
+            for (int pos = 0; pos < BOARD_SIZE; pos++)
+                info[pos] = SQ_EMPTY;
+            for (const CKoma& koma : g_HirateKoma)
+                info[koma.m_nPos] = static_cast<std::uint8_t>(koma.GetCode());
+            for (int square : s_nTeaiRemoved[nTeai]) {
+                if (square != 0)
+                    info[MakePos(square / 10, square % 10)] = SQ_EMPTY;
+            }
+            std::string& bod = m_strBOD[nTeai];
+            bod = "後手の持駒：なし\r\n";
+            AppendBodBoard(bod, info);
+            bod += "先手の持駒：なし\r\n\r\n後手番\r\n";
+            AppendCsaRows(m_strCSA[nTeai], info, "\r\n");
+            m_strCSA[nTeai] += "-";
+        }
+    }
+};
+
+const CTeaiTexts& TeaiTexts()
+{
+    static const CTeaiTexts s_texts;
+    return s_texts;
+}
+
+const std::string s_strEmpty;
+
+// ---- BOD reader parts.
+
+// One "|" row of a BOD diagram into the scratch list: up to nine cells of a marker character ("v" the
+// second player) and a piece name; what follows the ninth cell is ignored.
+bool ReadBodRow(CBoard& board, std::string_view row, int rank)
+{
+    std::size_t p = 1;
+    for (int col = 0; col < 9; col++) {
+        const std::size_t nMarker = Utf8CharLength(row, p);
+        if (nMarker == 0)
+            break;
+        const int owner = row[p] == 'v' ? 1 : 0;
+        p += nMarker;
+        const std::size_t nName = Utf8CharLength(row, p);
+        if (nName == 0)
+            break;
+        const std::string_view name = row.substr(p, nName);
+        p += nName;
+        if (name == "・")
+            continue;
+        int code = 0;
+        while (code < 16 && name != g_szKomaName[code])
+            code++;
+        if (code == 16)
+            return TextError("盤面で駒が未定義\r\n");
+        // "王" (code 8) is an unpromoted king; codes 9..15 are promoted pieces.
+        const int kind = code & 7;
+        const int nari = code > 8 ? 1 : 0;
+        if (!AddKoma(board, kind, owner, MakePos(9 - col, rank), nari, "[ERROR] 駒の数が40を超えています\r\n"))
+            return false;
+    }
+    return true;
+}
+
+// A BOD hand text into the scratch list: names 玉..歩, each followed by a blank or the end (one piece),
+// or by "十" and/or a numeral "一".."九" that must then end at a blank or the end of the text.
+bool ReadBodHand(CBoard& board, std::string_view text, int owner)
+{
+    const char* szNoKoma = owner == 0 ? "先手の持駒で駒が未定義\r\n" : "後手の持駒で駒が未定義\r\n";
+    const char* szNoCount = owner == 0 ? "先手の持駒で駒数が未定義\r\n" : "後手の持駒で駒数が未定義\r\n";
+    // Consumes a blank ("　" or " ") at p; false when there is none.
+    auto skipBlank = [&text](std::size_t& p) {
+        for (std::string_view blank : {std::string_view("　"), std::string_view(" ")}) {
+            if (StartsWith(text.substr(p), blank)) {
+                p += blank.size();
+                return true;
+            }
+        }
+        return false;
+    };
+    std::size_t p = 0;
+    while (p < text.size()) {
+        if (skipBlank(p))
+            continue;
+        if (StartsWith(text.substr(p), "なし"))
+            break;
+        int kind = 0;
+        while (kind < KIND_NUM && !StartsWith(text.substr(p), g_szKomaName[kind]))
+            kind++;
+        if (kind == KIND_NUM)
+            return TextError(szNoKoma);
+        p += std::string_view(g_szKomaName[kind]).size();
+
+        int count = 0;
+        if (p < text.size() && !skipBlank(p)) {
+            if (StartsWith(text.substr(p), g_szKanjiNum[10])) {
+                count = 10;
+                p += std::string_view(g_szKanjiNum[10]).size();
+            }
+            for (int n = 1; n <= 9; n++) {
+                if (StartsWith(text.substr(p), g_szKanjiNum[n])) {
+                    count += n;
+                    p += std::string_view(g_szKanjiNum[n]).size();
+                    break;
+                }
+            }
+            if (count == 0 || (p < text.size() && !skipBlank(p)))
+                return TextError(szNoCount);
+        } else {
+            count = 1;
+        }
+        for (int i = 0; i < count; i++) {
+            if (!AddKoma(board, kind, owner, POS_HAND, 0, "[ERROR] 駒の数が40を超えています\r\n"))
+                return false;
+        }
+    }
+    return true;
+}
+
+// ---- CSA reader parts.
+
+// A CSA board row "P1".."P9" into the scratch list: nine cells of three characters from the ninth file.
+bool ReadCsaRow(CBoard& board, std::string_view line)
+{
+    const int rank = line[1] - '0';
+    for (int col = 0; col < 9; col++) {
+        const std::size_t p = 2 + 3 * static_cast<std::size_t>(col);
+        if (p >= line.size() || line[p] == ' ' || line[p] == '*')
+            continue;
+        if (line[p] != '+' && line[p] != '-')
+            return TextError("不明な文字\r\n");
+        if (p + 1 == line.size())
+            break;
+        const std::string_view name = line.substr(p + 1, 2);
+        int code = 0;
+        while (code < 16 && name != s_szCsaName[code])
+            code++;
+        if (code == 16)
+            return TextError("盤面の駒が未定義\r\n");
+        const int owner = line[p] == '-' ? 1 : 0;
+        if (!AddKoma(board, code & 7, owner, MakePos(9 - col, rank), code > 8 ? 1 : 0, "駒数が40を超えた\r\n"))
+            return false;
+    }
+    return true;
+}
+
+// A CSA hand line (after "P+" or "P-") in tokens of two characters: "00" skipped, "OU".."FU" one piece,
+// "AL" the rest of the full set (ending the line).
+bool ReadCsaHand(CBoard& board, std::string_view text, int owner)
+{
+    for (std::size_t p = 0; p < text.size(); p += 2) {
+        const std::string_view token = text.substr(p, 2);
+        if (token == "00")
+            continue;
+        if (token == "AL") {
+            AddRestToHand(board, owner);
+            break;
+        }
+        int kind = 0;
+        while (kind < KIND_NUM && token != s_szCsaName[kind])
+            kind++;
+        if (kind == KIND_NUM)
+            return TextError("持ち駒が未定義\r\n");
+        if (!AddKoma(board, kind, owner, POS_HAND, 0, "駒数が40を超えた\r\n"))
+            return false;
+    }
+    return true;
+}
+
+// ---- SFEN reader parts.
+
+int SfenLetterKind(char ch, int& owner)
+{
+    for (owner = 0; owner < 2; owner++) {
+        for (int kind = 0; kind < KIND_NUM; kind++) {
+            if (s_szSfenLetter[owner][kind] == ch)
+                return kind;
+        }
+    }
+    return -1;
+}
+
+// The SFEN board token into the scratch list. Pieces and skips must stay within nine files and nine
+// ranks; "+" must stand directly before a piece that can promote.
+bool ReadSfenBoard(CBoard& board, std::string_view token)
+{
+    int rank = 1;
+    int col = 0;
+    int nari = 0;
+    for (std::size_t i = 0; i < token.size(); i++) {
+        const char ch = token[i];
+        int owner = 0;
+        const int kind = SfenLetterKind(ch, owner);
+        if (nari && (kind < 0 || kind == KIND_OU || kind == KIND_KIN))
+            return TextError("盤駒に不明な駒\r\n");
+        if (ch == '/') {
+            rank++;
+            col = 0;
+        } else if (ch == '+') {
+            nari = 1;
+        } else if (ch >= '0' && ch <= '9') {
+            col += ch - '0';
+            if (col > 9)
+                return TextError("盤面の範囲外に駒がある\r\n");
+        } else if (kind >= 0) {
+            if (rank > 9 || col >= 9)
+                return TextError("盤面の範囲外に駒がある\r\n");
+            if (!AddKoma(board, kind, owner, MakePos(9 - col, rank), nari, "駒数が40を超えた\r\n"))
+                return false;
+            col++;
+            nari = 0;
+        } else {
+            return TextError("盤駒に不明な駒\r\n");
+        }
+    }
+    if (nari)
+        return TextError("盤駒に不明な駒\r\n");
+    return true;
+}
+
+// The SFEN hands token: "-", or counts (default 1, 0 adds nothing) each followed by a piece letter.
+bool ReadSfenHands(CBoard& board, std::string_view token)
+{
+    if (token == "-")
+        return true;
+    int count = -1;
+    for (char ch : token) {
+        if (ch >= '0' && ch <= '9') {
+            // Any count beyond the full set fails at the 41st piece; keep the number small.
+            count = (count < 0 ? 0 : count) * 10 + (ch - '0');
+            if (count > KOMA_MAX + 1)
+                count = KOMA_MAX + 1;
+            continue;
+        }
+        int owner = 0;
+        const int kind = SfenLetterKind(ch, owner);
+        if (kind < 0)
+            return TextError("持ち駒に不明な駒\r\n");
+        for (int n = 0; n < (count < 0 ? 1 : count); n++) {
+            if (!AddKoma(board, kind, owner, POS_HAND, 0, "駒数が40を超えた\r\n"))
+                return false;
+        }
+        count = -1;
+    }
+    if (count >= 0)
+        return TextError("持ち駒に不明な駒\r\n");
+    return true;
+}
+
+// Sets up the scratch position from its piece list and, on success, copies it over the target.
+int FinishScratch(CBoard& target, CBoard& scratch)
+{
+    if (!scratch.InitFromKoma())
+        return 0;
+    target = scratch;
+    return 1;
+}
+
+}  // namespace
+
+const std::string& GetTeaiBOD(int nTeai)
+{
+    return nTeai >= TEAI_KYO && nTeai <= TEAI_KYUMAI ? TeaiTexts().m_strBOD[nTeai] : s_strEmpty;
+}
+
+const std::string& GetTeaiCSA(int nTeai)
+{
+    return nTeai >= TEAI_KYO && nTeai <= TEAI_KYUMAI ? TeaiTexts().m_strCSA[nTeai] : s_strEmpty;
+}
+
+// ---- BOD.
+
+int CBoard::Init(const std::string& bod)
+{
+    CBoard scratch{};
+    StartScratch(scratch);
+    std::string_view hand[2];
+    bool bHand[2] = {false, false};
+    int nRows = 0;
+    for (std::string_view line : SplitLines(bod)) {
+        if (DisplayWidth(line) >= BOD_LINE_LIMIT)
+            return TextError("長すぎる行が存在する\r\n");
+        if (StartsWith(line, "後手の持駒：") || StartsWith(line, "上手の持駒：")) {
+            hand[1] = line.substr(std::string_view("後手の持駒：").size());
+            bHand[1] = true;
+            if (StartsWith(line, "上手"))
+                scratch.m_nSide = 1;
+        } else if (StartsWith(line, "先手の持駒：") || StartsWith(line, "下手の持駒：")) {
+            hand[0] = line.substr(std::string_view("先手の持駒：").size());
+            bHand[0] = true;
+            if (StartsWith(line, "下手"))
+                scratch.m_nSide = 1;
+        } else if (StartsWith(line, "|")) {
+            // Rows past the ninth are only counted: the diagram fails below and no tenth rank exists.
+            if (++nRows <= 9 && !ReadBodRow(scratch, line, nRows))
+                return 0;
+        } else if (StartsWith(line, "後手番") || StartsWith(line, "上手番")) {
+            scratch.m_nSide = 1;
+        } else if (StartsWith(line, "先手番") || StartsWith(line, "下手番")) {
+            scratch.m_nSide = 0;
+        } else if (StartsWith(line, "手数＝")) {
+            int nTesu = 0;
+            if (!ParseLeadingNumber(line.substr(std::string_view("手数＝").size()), TESU_MAX, nTesu))
+                return TextError("手数が大きすぎる\r\n");
+            scratch.m_nTesu = static_cast<std::uint16_t>(nTesu);
+        }
+    }
+    if (!bHand[0] || !bHand[1] || nRows != 9)
+        return TextError("Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n");
+    if (!ReadBodHand(scratch, hand[0], 0) || !ReadBodHand(scratch, hand[1], 1))
+        return 0;
+    return FinishScratch(*this, scratch);
+}
+
+std::string CBoard::GetBODString(int nTeai, int bTesu) const
+{
+    const bool bHandicap = (nTeai >= TEAI_KYO && nTeai <= TEAI_KYUMAI) || nTeai == TEAI_OTHER;
+    std::string text = bHandicap ? "上手の持駒：" : "後手の持駒：";
+    text += BodHandText(m_nMochigomaNum[1]);
+    text += "\r\n";
+    AppendBodBoard(text, BoardInfo);
+    text += bHandicap ? "下手の持駒：" : "先手の持駒：";
+    text += BodHandText(m_nMochigomaNum[0]);
+    text += "\r\n";
+    if (bTesu && m_nTesu != 0)
+        text += "手数＝" + std::to_string(m_nTesu) + " まで\r\n";
+    if (bHandicap)
+        text += m_nSide ? "\r\n上手番\r\n" : "\r\n下手番\r\n";
+    else if (m_nSide)
+        text += "\r\n後手番\r\n";
+    return text;
+}
+
+void CBoard::PrintBOD() const
+{
+    OutputLog(GetBODString(TEAI_HIRATE, 0), 0x000000, 0);
+}
+
+// ---- CSA.
+
+int CBoard::InitCSA(const std::string& csa)
+{
+    CBoard scratch{};
+    StartScratch(scratch);
+    std::string_view hand[2];
+    for (std::string_view line : SplitLines(csa)) {
+        if (DisplayWidth(line) >= CSA_LINE_LIMIT)
+            return TextError("長すぎる行が存在する\r\n");
+        if (StartsWith(line, "P-")) {
+            hand[1] = line.substr(2);
+        } else if (StartsWith(line, "P+")) {
+            hand[0] = line.substr(2);
+        } else if (line[0] == 'N') {
+            int nTesu = 0;
+            if (!ParseLeadingNumber(line.substr(1), TESU_MAX, nTesu))
+                return TextError("手数が大きすぎる\r\n");
+            if (line.size() > 1 && line[1] >= '0' && line[1] <= '9')
+                scratch.m_nTesu = static_cast<std::uint16_t>(nTesu);
+        } else if (line[0] == 'P' && line.size() > 1 && line[1] >= '1' && line[1] <= '9') {
+            if (!ReadCsaRow(scratch, line))
+                return 0;
+        } else if (line[0] == '+' || line[0] == '-') {
+            scratch.m_nSide = line[0] == '-' ? 1 : 0;
+        }
+    }
+    // The first player's line first: its "AL" takes also what the second player's line would name.
+    if (!ReadCsaHand(scratch, hand[0], 0) || !ReadCsaHand(scratch, hand[1], 1))
+        return 0;
+    return FinishScratch(*this, scratch);
+}
+
+std::string CBoard::GetCSAString(int bTesu) const
+{
+    std::string text;
+    AppendCsaRows(text, BoardInfo, "\n");
+    for (int owner = 0; owner < 2; owner++) {
+        text += owner == 0 ? "P+" : "P-";
+        for (int i = 0; i < m_nKomaNum; i++) {
+            if (m_Koma[i].m_nOwner == owner && m_Koma[i].m_nPos == POS_HAND) {
+                text += "00";
+                text += s_szCsaName[m_Koma[i].m_nKind & 7];
+            }
+        }
+        text += "\n";
+    }
+    text += m_nSide ? "-\n" : "+\n";
+    if (bTesu && m_nTesu != 0)
+        text += "N" + std::to_string(m_nTesu) + "\n";
+    return text;
+}
+
+// ---- SFEN.
+
+int CBoard::InitSFEN(const std::string& sfen)
+{
+    CBoard scratch{};
+    StartScratch(scratch);
+    // What the next token is: 0 before the board, 1 looking for the side, 2 the hands, 3 the move number.
+    int nStep = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= sfen.size(); i++) {
+        if (i < sfen.size() && sfen[i] != ' ' && sfen[i] != '\r' && sfen[i] != '\n')
+            continue;
+        const std::string_view token = std::string_view(sfen).substr(start, i - start);
+        start = i + 1;
+        if (token.empty())
+            continue;
+        if (DisplayWidth(token) >= SFEN_TOKEN_LIMIT)
+            return TextError("長すぎる行が存在する\r\n");
+        if (nStep == 0) {
+            if (StartsWith(token, "position") || StartsWith(token, "sfen"))
+                continue;
+            if (StartsWith(token, "startpos")) {
+                if (!scratch.InitHirate())
+                    return 0;
+                *this = scratch;
+                return 1;
+            }
+            if (!ReadSfenBoard(scratch, token))
+                return 0;
+            nStep = 1;
+        } else if (nStep == 1) {
+            if (token[0] == 'b' || token[0] == 'w') {
+                scratch.m_nSide = token[0] == 'w' ? 1 : 0;
+                nStep = 2;
+            }
+        } else if (nStep == 2) {
+            if (!ReadSfenHands(scratch, token))
+                return 0;
+            nStep = 3;
+        } else {
+            int nNumber = 0;
+            if (!ParseLeadingNumber(token, TESU_MAX + 1, nNumber))
+                return TextError("手数が大きすぎる\r\n");
+            scratch.m_nTesu = static_cast<std::uint16_t>(nNumber > 0 ? nNumber - 1 : 0);
+            break;
+        }
+    }
+    return FinishScratch(*this, scratch);
+}
+
+std::string CBoard::GetSFENString(int bTesu) const
+{
+    if (IsHirate())
+        return "startpos";
+    std::string text = "sfen ";
+    for (int rank = 1; rank <= 9; rank++) {
+        if (rank > 1)
+            text += "/";
+        int nEmpty = 0;
+        for (int file = 9; file >= 1; file--) {
+            const int code = BoardInfo[MakePos(file, rank)];
+            if (code == SQ_EMPTY) {
+                nEmpty++;
+                continue;
+            }
+            if (nEmpty > 0)
+                text += static_cast<char>('0' + nEmpty);
+            nEmpty = 0;
+            if (code & 0x08)
+                text += "+";
+            text += s_szSfenLetter[(code >> 4) & 1][code & 7];
+        }
+        if (nEmpty > 0)
+            text += static_cast<char>('0' + nEmpty);
+    }
+    text += m_nSide ? " w " : " b ";
+    std::string hands;
+    for (int owner = 0; owner < 2; owner++) {
+        for (int kind = KIND_HI; kind < KIND_NUM; kind++) {
+            const int n = m_nMochigomaNum[owner][kind];
+            if (n > 1)
+                hands += std::to_string(n);
+            if (n > 0)
+                hands += s_szSfenLetter[owner][kind];
+        }
+    }
+    text += hands.empty() ? "-" : hands;
+    text += " " + std::to_string(bTesu ? m_nTesu + 1 : 1);
+    return text;
+}
+
+// ---- Handicaps and recognition.
+
+int CBoard::InitTeai(int nTeai)
+{
+    if (nTeai == TEAI_HIRATE)
+        return InitHirate();
+    if (nTeai >= TEAI_KYO && nTeai <= TEAI_JUMAI)
+        return Init(GetTeaiBOD(nTeai));
+    return TextError("指定の手合が想定外\r\n");
+}
+
+int CBoard::GetTeaiIndex() const
+{
+    if (IsHirate())
+        return TEAI_HIRATE;
+    for (int nTeai = TEAI_KYO; nTeai <= TEAI_KYUMAI; nTeai++) {
+        if (EqualsText(GetTeaiBOD(nTeai)))
+            return nTeai;
+    }
+    return -1;
+}
+
+int CBoard::EqualsText(const std::string& bod) const
+{
+    CBoard other{};
+    if (!other.Init(bod))
+        return 0;
+    if (other.m_nSide != m_nSide || other.m_nHash != m_nHash || other.MochigomaPack != MochigomaPack)
+        return 0;
+    for (int kind = 0; kind < KIND_NUM; kind++) {
+        if (other.m_nMochigomaNum[1][kind] != m_nMochigomaNum[1][kind])
+            return 0;
+    }
+    return 1;
+}
+
+int CBoard::IsSymmetric() const
+{
+    int nOwned[2] = {};
+    for (int i = 0; i < m_nKomaNum; i++) {
+        const CKoma& koma = m_Koma[i];
+        nOwned[koma.m_nOwner & 1]++;
+        if (koma.m_nPos == POS_HAND)
+            continue;
+        const int code = BoardInfo[koma.m_nPos];
+        if (BoardInfo[BOARD_SIZE - 1 - koma.m_nPos] != (code ^ 0x10))
+            return 0;
+    }
+    for (int kind = 0; kind < KIND_NUM; kind++) {
+        if (m_nMochigomaNum[0][kind] != m_nMochigomaNum[1][kind])
+            return 0;
+    }
+    return nOwned[0] == nOwned[1] ? 1 : 0;
+}
