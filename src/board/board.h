@@ -51,13 +51,46 @@ constexpr int UNDO_LOG_MAX = 1600;      // change-log entries of one move, marke
 
 // ---- Directions. Offsets for the first player; the second player's are negated.
 constexpr int DIR_NUM = 10;
-extern const int g_nDirOffset[DIR_NUM];
+inline constexpr int g_nDirOffset[DIR_NUM] = {-18, -17, -16, -1, 1, 16, 17, 18, -35, -33};
 // Move type per code without owner (0..15) and direction: 0 none, 1 step, 2 slide.
 enum { MOVE_NONE = 0, MOVE_STEP = 1, MOVE_SLIDE = 2 };
-extern const std::uint8_t g_nMoveType[16][DIR_NUM];
-// The directions of each code in index order, and their number.
-extern const std::uint8_t g_nDirList[16][DIR_NUM];
-extern const std::uint8_t g_nDirNum[16];
+inline constexpr std::uint8_t g_nMoveType[16][DIR_NUM] = {
+    // 0  1  2  3  4  5  6  7  8  9   (direction index)
+    {1, 1, 1, 1, 1, 1, 1, 1, 0, 0},  // 0 玉
+    {0, 2, 0, 2, 2, 0, 2, 0, 0, 0},  // 1 飛
+    {2, 0, 2, 0, 0, 2, 0, 2, 0, 0},  // 2 角
+    {1, 1, 1, 1, 1, 0, 1, 0, 0, 0},  // 3 金
+    {1, 1, 1, 0, 0, 1, 0, 1, 0, 0},  // 4 銀
+    {0, 0, 0, 0, 0, 0, 0, 0, 1, 1},  // 5 桂
+    {0, 2, 0, 0, 0, 0, 0, 0, 0, 0},  // 6 香
+    {0, 1, 0, 0, 0, 0, 0, 0, 0, 0},  // 7 歩
+    {1, 1, 1, 1, 1, 1, 1, 1, 0, 0},  // 8 king (never promoted)
+    {1, 2, 1, 2, 2, 1, 2, 1, 0, 0},  // 9 龍
+    {2, 1, 2, 1, 1, 2, 1, 2, 0, 0},  // 10 馬
+    {1, 1, 1, 1, 1, 0, 1, 0, 0, 0},  // 11 gold (never promoted)
+    {1, 1, 1, 1, 1, 0, 1, 0, 0, 0},  // 12 全
+    {1, 1, 1, 1, 1, 0, 1, 0, 0, 0},  // 13 圭
+    {1, 1, 1, 1, 1, 0, 1, 0, 0, 0},  // 14 杏
+    {1, 1, 1, 1, 1, 0, 1, 0, 0, 0},  // 15 と
+};
+// The directions of each code in index order (the order the attack updates walk them), and their number.
+struct CDirLists {
+    std::uint8_t m_nList[16][DIR_NUM];
+    std::uint8_t m_nNum[16];
+};
+constexpr CDirLists MakeDirLists()
+{
+    CDirLists r{};
+    for (int c = 0; c < 16; c++) {
+        int n = 0;
+        for (int d = 0; d < DIR_NUM; d++)
+            if (g_nMoveType[c][d] != MOVE_NONE)
+                r.m_nList[c][n++] = static_cast<std::uint8_t>(d);
+        r.m_nNum[c] = static_cast<std::uint8_t>(n);
+    }
+    return r;
+}
+inline constexpr CDirLists g_DirLists = MakeDirLists();
 
 // m_pKomaKiki entries: 0 none, 1 step, KIKI_SLIDE + d a slide along d, KIKI_XRAY + d an x-ray along d.
 constexpr std::uint8_t KIKI_STEP = 1;
@@ -156,6 +189,8 @@ public:
     std::int32_t m_nTop;
     // Set when a move needed more entries than the log holds; UnMove then rebuilds the attack tables.
     std::uint8_t m_bOverflow;
+    // Set when Move refused the record; UnMove then only restores the exchange caches.
+    std::uint8_t m_bRejected;
 
     void ClearLog()
     {
