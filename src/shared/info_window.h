@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using COLORREF = std::uint32_t;  // 0x00BBGGRR
@@ -16,7 +17,9 @@ struct OutputRun {
     COLORREF colour;
 };
 
-// What a window does for the output object; called from any thread, must not block on the UI thread.
+// What a window does for the output object. TextChanged comes from any thread, with the output object's
+// lock held, so it must neither block nor call back into the output object; it only queues a refresh.
+// The other calls come from the thread that calls Show, Hide, MoveToX or SetSize, without a lock.
 class IInfoWindowView {
 public:
     virtual ~IInfoWindowView() = default;
@@ -34,6 +37,8 @@ public:
     explicit CInfoWindow(int nOutputLevel, bool bOutputFile, const std::string& logPath);
     ~CInfoWindow();
 
+    // Lines of a level above the output level are dropped; output level 0 drops everything.
+    // The text is kept in the window text (while m_bWindowOutput) and appended to the log file.
     void Output(const char* text, COLORREF colour, int nLevel);
     void Output(const std::string& text, COLORREF colour, int nLevel);
 
@@ -45,7 +50,8 @@ public:
 
     void AttachView(IInfoWindowView* pView);
 
-    // The window text as coloured runs, and its line count (for the window and tests).
+    // The window text as coloured runs (texts as given, "\r\n" included; neighbouring texts of one
+    // colour share a run), and its line count (for the window and tests).
     std::vector<OutputRun> GetRuns() const;
     std::string GetText() const;
     int GetLineCount() const;
@@ -54,10 +60,19 @@ public:
     std::atomic<int> m_bWindowOutput{1};
     std::atomic<int> m_nOutputLevel{0};
     std::FILE* m_pLogFile = nullptr;
-    int m_nLineCount = 0;
+    int m_nLineCount = 0;  // line breaks in the window text since creation, the last trim or clear
+
+    static constexpr int MAX_LINE_COUNT = 4000;
+    static constexpr COLORREF ERROR_COLOUR = 0x000080;
 
 private:
     void OpenLogFile(const std::string& path);
+    void Write(std::string_view text, COLORREF colour);
+    void AppendToWindow(std::string_view text, COLORREF colour);
+    void TrimOldestQuarter();
+    void ReportLogFileFailure();
+    IInfoWindowView* View() const;
+    std::string m_strLogPath;
     mutable std::mutex m_mutex;
     std::vector<OutputRun> m_runs;
     IInfoWindowView* m_pView = nullptr;
