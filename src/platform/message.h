@@ -44,7 +44,8 @@ struct PostedMessage {
 class QueueReceiver : public MessageReceiver {
 public:
     void post(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
-    // Delivers every queued message to the handler in posting order; returns how many.
+    // Delivers every message queued so far to the handler in posting order and returns how many;
+    // messages posted meanwhile (also by the handler) wait for the next pump.
     int pump(const std::function<void(const PostedMessage&)>& handler);
     // Waits up to the given milliseconds for a message; true when one is queued.
     bool waitForMessage(int nMilliseconds);
