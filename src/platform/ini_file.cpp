@@ -55,7 +55,7 @@ bool CIniFile::Save(const std::string& path) const
 void CIniFile::Parse(const std::string& utf8Text)
 {
     m_sections.clear();
-    m_sections.push_back(Section{"", {}});
+    m_sections.push_back(Section{"", false, {}});
     Section* pCurrent = &m_sections.back();
     std::size_t pos = 0;
     while (pos < utf8Text.size()) {
@@ -73,7 +73,7 @@ void CIniFile::Parse(const std::string& utf8Text)
             auto it = std::find_if(m_sections.begin() + 1, m_sections.end(),
                                    [&](const Section& s) { return SameName(s.name, name); });
             if (it == m_sections.end()) {
-                m_sections.push_back(Section{name, {}});
+                m_sections.push_back(Section{name, true, {}});
                 it = m_sections.end() - 1;
             }
             pCurrent = &*it;
@@ -91,7 +91,7 @@ std::string CIniFile::ToText() const
 {
     std::string out;
     for (const Section& section : m_sections) {
-        if (!section.name.empty())
+        if (section.bHeader)
             out += "[" + section.name + "]\r\n";
         for (const Line& line : section.lines)
             out += line.bEntry ? line.key + "=" + line.value + "\r\n" : line.value + "\r\n";
@@ -102,7 +102,7 @@ std::string CIniFile::ToText() const
 const CIniFile::Line* CIniFile::Find(const std::string& section, const std::string& key) const
 {
     for (const Section& s : m_sections) {
-        if (s.name.empty() || !SameName(s.name, section))
+        if (!s.bHeader || !SameName(s.name, section))
             continue;
         for (const Line& line : s.lines) {
             if (line.bEntry && SameName(line.key, key))
@@ -136,11 +136,9 @@ void CIniFile::Set(const std::string& section, const std::string& key, const std
         return;
     }
     auto it = std::find_if(m_sections.begin(), m_sections.end(),
-                           [&](const Section& s) { return !s.name.empty() && SameName(s.name, section); });
+                           [&](const Section& s) { return s.bHeader && SameName(s.name, section); });
     if (it == m_sections.end()) {
-        if (m_sections.empty())
-            m_sections.push_back(Section{"", {}});
-        m_sections.push_back(Section{section, {}});
+        m_sections.push_back(Section{section, true, {}});
         it = m_sections.end() - 1;
     }
     // A new key goes after the section's last entry, before trailing blank or comment lines.

@@ -29,7 +29,8 @@ private:
         std::string value;  // the value, or the whole text of a kept line
     };
     struct Section {
-        std::string name;   // empty for the lines before the first section header
+        std::string name;
+        bool bHeader;       // false for the lines before the first section header
         std::vector<Line> lines;
     };
     const Line* Find(const std::string& section, const std::string& key) const;

@@ -33,6 +33,12 @@ TEST(IniFile, SetKeepsOtherLinesAndRefusesLineBreaks)
     CIniFile again;
     again.Parse(ini.ToText());
     EXPECT_EQ(again.Get("A", "X", ""), "10");
+
+    // A section without a name keeps its header, so its keys never move into the section before it.
+    CIniFile unnamed;
+    unnamed.Parse("[A]\r\nX=1\r\n[]\r\nY=2\r\n");
+    EXPECT_EQ(unnamed.ToText(), "[A]\r\nX=1\r\n[]\r\nY=2\r\n");
+    EXPECT_FALSE(unnamed.Has("A", "Y"));
 }
 
 TEST(IniFile, ProfileCallsCutValuesToTheBuffer)
