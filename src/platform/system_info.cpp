@@ -20,8 +20,8 @@ namespace {
 std::mutex g_factsMutex;
 std::optional<SystemFacts> g_factsOverride;
 
-// The processor numbers this process may run on, in ascending order.
-std::vector<int> AllowedCpus()
+// The processor numbers the calling thread may run on, in ascending order.
+std::vector<int> ThreadCpus()
 {
     std::vector<int> cpus;
     cpu_set_t set;
@@ -73,6 +73,42 @@ std::uint64_t PhysicalMemoryMB()
     return 0;
 }
 
+// The processors the process may run on, taken once before any thread pins itself. A thread's set
+// is inherited by the threads it creates, so after the user-interface thread is pinned to START_CORE
+// its own set (and that of every thread it starts) holds one processor: the counts and the pinning of
+// the search threads must come from the set the process started with.
+const std::vector<int>& ProcessCpus()
+{
+    static const std::vector<int> s_cpus = ThreadCpus();
+    return s_cpus;
+}
+
+// Taken while the program loads, in its first thread, before main runs.
+[[maybe_unused]] const bool s_bProcessCpusTaken = !ProcessCpus().empty();
+
+// The machine does not change while the program runs: its facts are learned once.
+const SystemFacts& MachineFacts()
+{
+    static const SystemFacts s_facts = [] {
+        SystemFacts facts;
+        const std::vector<int>& cpus = ProcessCpus();
+        facts.nLogicalProcessors = cpus.empty() ? 1 : static_cast<int>(cpus.size());
+        facts.nPhysicalCores = cpus.empty() ? 0 : CountPhysicalCores(cpus);
+        facts.nPhysicalMemoryMB = PhysicalMemoryMB();
+        return facts;
+    }();
+    return s_facts;
+}
+
+bool SetThreadCpus(const std::vector<int>& cpus)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : cpus)
+        CPU_SET(cpu, &set);
+    return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
+}
+
 }  // namespace
 
 SystemFacts GetSystemFacts()
@@ -82,12 +118,7 @@ SystemFacts GetSystemFacts()
         if (g_factsOverride)
             return *g_factsOverride;
     }
-    SystemFacts facts;
-    const std::vector<int> cpus = AllowedCpus();
-    facts.nLogicalProcessors = cpus.empty() ? 1 : static_cast<int>(cpus.size());
-    facts.nPhysicalCores = cpus.empty() ? 0 : CountPhysicalCores(cpus);
-    facts.nPhysicalMemoryMB = PhysicalMemoryMB();
-    return facts;
+    return MachineFacts();
 }
 
 void SetSystemFactsOverride(std::optional<SystemFacts> facts)
@@ -117,15 +148,18 @@ std::string GetExeDirPath()
 
 bool PinCurrentThreadToCore(int nCore)
 {
-    const std::vector<int> cpus = AllowedCpus();
+    const std::vector<int>& cpus = ProcessCpus();
     if (cpus.empty())
         return false;
     const int nCount = static_cast<int>(cpus.size());
     const int nIndex = ((nCore % nCount) + nCount) % nCount;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpus[static_cast<std::size_t>(nIndex)], &set);
-    return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
+    return SetThreadCpus({cpus[static_cast<std::size_t>(nIndex)]});
+}
+
+bool UnpinCurrentThread()
+{
+    const std::vector<int>& cpus = ProcessCpus();
+    return !cpus.empty() && SetThreadCpus(cpus);
 }
 
 void LowerCurrentThreadPriority()

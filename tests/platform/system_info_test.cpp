@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <thread>
+#include <vector>
 
 TEST(SystemInfo, RealFactsAreConsistent)
 {
@@ -58,4 +59,35 @@ TEST(SystemInfo, PinningStaysInsideTheAllowedSet)
             LowerCurrentThreadPriority();  // harmless, also when refused
         }).join();
     }
+}
+
+TEST(SystemInfo, PinnedCreatorNeitherShrinksTheFactsNorTheChoiceOfCores)
+{
+    // As at start-up with START_CORE: the user-interface thread pins itself, then starts the search threads,
+    // which inherit its one processor.
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int i = 0; i < CPU_SETSIZE; ++i) {
+        if (CPU_ISSET(i, &allowed))
+            cpus.push_back(i);
+    }
+    const int nAllowed = static_cast<int>(cpus.size());
+    SetSystemFactsOverride(std::nullopt);
+    std::thread([&] {
+        ASSERT_TRUE(PinCurrentThreadToCore(0));
+        EXPECT_EQ(GetSystemFacts().nLogicalProcessors, nAllowed);  // still the process's count
+        std::thread([&] {
+            cpu_set_t now;
+            ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+            EXPECT_EQ(CPU_COUNT(&now), 1);  // inherited from the pinned creator
+            ASSERT_TRUE(PinCurrentThreadToCore(1));
+            ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+            EXPECT_EQ(CPU_COUNT(&now), 1);
+            EXPECT_TRUE(CPU_ISSET(cpus[static_cast<std::size_t>(1 % nAllowed)], &now));  // the asked core, not the creator's
+            ASSERT_TRUE(UnpinCurrentThread());
+            ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+            EXPECT_EQ(CPU_COUNT(&now), nAllowed);
+        }).join();
+    }).join();
 }
