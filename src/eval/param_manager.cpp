@@ -1,0 +1,134 @@
+// Loading and saving of the two parameter sets. Each file holds words 1 .. N-1 of its set in word order,
+// little-endian, without header; the blocks of the sets are contiguous, so the whole file is read in one
+// pass. A file shorter than its set is refused as a whole: the evaluation must not run on half a set.
+#include "eval/param_manager.h"
+
+#include "platform/codepage.h"
+#include "shared/info_window.h"
+#include "shared/utility.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr COLORREF COLOUR_LOG = 0x000000;
+constexpr COLORREF COLOUR_ERROR = 0x000080;
+
+// Reads words 1 .. nWords-1 of a set from the file. The set is zeroed first and stays zero on failure;
+// on success the two king words starting at nKingWord read KING_VALUE, whatever the file holds there
+// (the exchange evaluation relies on a king never being worth less).
+bool LoadSet(std::int16_t* pSet, int nWords, int nKingWord, const char* szName, const std::string& path)
+{
+    std::memset(pSet, 0, sizeof(std::int16_t) * nWords);
+    OutputLog(std::string("局面評価パラメータ(") + szName + ")読み込み\r\n", COLOUR_LOG, 0);
+
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    if (fp == nullptr) {
+        OutputLog(path + " が開けませんでした\r\n", COLOUR_ERROR, 0);
+        return false;
+    }
+    const std::size_t nWant = static_cast<std::size_t>(nWords - 1);
+    const std::size_t nRead = std::fread(pSet + 1, sizeof(std::int16_t), nWant, fp);
+    std::fclose(fp);
+    if (nRead != nWant) {
+        OutputLog("★★★ファイルサイズが想定外\r\n", COLOUR_ERROR, 0);
+        std::memset(pSet, 0, sizeof(std::int16_t) * nWords);
+        return false;
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+        for (int i = 1; i < nWords; i++) {
+            const auto word = static_cast<std::uint16_t>(pSet[i]);
+            pSet[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(word << 8 | word >> 8));
+        }
+    }
+    pSet[nKingWord] = pSet[nKingWord + 1] = CShogiParamManager::KING_VALUE;
+    return true;
+}
+
+int SaveSet(const std::int16_t* pSet, int nWords, const std::string& path)
+{
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(nWords - 1) * 2);
+    for (int i = 1; i < nWords; i++) {
+        const auto word = static_cast<std::uint16_t>(pSet[i]);
+        bytes[2 * (i - 1)] = static_cast<char>(word & 0xFF);
+        bytes[2 * (i - 1) + 1] = static_cast<char>(word >> 8);
+    }
+    if (!WriteFileAtomically(path, bytes)) {
+        OutputLog(path + " が開けませんでした\r\n", COLOUR_ERROR, 0);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+// The block starts must follow each other without gaps: the file is the sets' words in order.
+static_assert(CShogiParamManager::MOCHIGOMA_VAL + 8 * 18 == CShogiParamManager::MOCHIGOMA_FU_COUNT);
+static_assert(CShogiParamManager::KAKU_HEAD_DEFENCE + 4 * 4 * 6 * 3 * 3 * 2 * 9 ==
+              CShogiParamManager::KAKU_BACK_KOMA);
+static_assert(CShogiParamManager::KAKU_BACK_KOMA + 5 * 2 * 2 == CShogiParamManager::P0_NUM);
+static_assert(CShogiParamManager::KKP_ABS + 9 * 9 * 9 * 9 * 9 * 9 * 9 == CShogiParamManager::KPP);
+static_assert(CShogiParamManager::KPP + 2 * 9 * 6 * 4 * 2 * 9 * 6 * 7 == CShogiParamManager::KKiki);
+static_assert(CShogiParamManager::FU_DROP_FILE + 2 * 9 == CShogiParamManager::PC_NUM);
+
+CShogiParamManager::CShogiParamManager(NoLoad)
+{
+    std::memset(P0, 0, sizeof(P0));
+    std::memset(PC, 0, sizeof(PC));
+}
+
+CShogiParamManager::CShogiParamManager() : CShogiParamManager(NoLoad{})
+{
+    LoadAll();
+}
+
+void CShogiParamManager::LoadAll()
+{
+    if (!LoadP0())
+        OutputLog("CShogiParamManager() : パラメータが正常に読めませんでした[P0]\r\n", COLOUR_ERROR, 0);
+    if (!LoadPC())
+        OutputLog("CShogiParamManager() : パラメータが正常に読めませんでした[PC]\r\n", COLOUR_ERROR, 0);
+}
+
+bool CShogiParamManager::LoadP0()
+{
+    return LoadP0File(GetDataPath("ShogiParam_P0.dat"));
+}
+
+bool CShogiParamManager::LoadPC()
+{
+    return LoadPCFile(GetDataPath("ShogiParam_PC.dat"));
+}
+
+bool CShogiParamManager::LoadP0File(const std::string& path)
+{
+    return LoadSet(P0, P0_NUM, MOCHIGOMA_VAL, "P0", path);
+}
+
+bool CShogiParamManager::LoadPCFile(const std::string& path)
+{
+    return LoadSet(PC, PC_NUM, KOMA_VAL, "PC", path);
+}
+
+int CShogiParamManager::SaveP0(const std::string& name) const
+{
+    return SaveP0File(GetDataPath("ShogiParam_" + name + ".dat"));
+}
+
+int CShogiParamManager::SavePC(const std::string& name) const
+{
+    return SavePCFile(GetDataPath("ShogiParam_" + name + ".dat"));
+}
+
+int CShogiParamManager::SaveP0File(const std::string& path) const
+{
+    return SaveSet(P0, P0_NUM, path);
+}
+
+int CShogiParamManager::SavePCFile(const std::string& path) const
+{
+    return SaveSet(PC, PC_NUM, path);
+}

@@ -1,0 +1,155 @@
+// The evaluation parameters: two flat sets of signed 16-bit words, P0 (scalar weights and small tables)
+// and PC (the large piece-square, king-relation and king-safety tables), loaded from
+// Data/ShogiParam_P0.dat and Data/ShogiParam_PC.dat. The word layout below is both the in-memory layout
+// the evaluation indexes directly and the file layout (word w at byte 2 * (w - 1), little-endian).
+#pragma once
+#include <cstdint>
+#include <string>
+
+class CShogiParamManager {
+public:
+    static constexpr int P0_NUM = 19740;
+    static constexpr int PC_NUM = 5452431;
+
+    // ---- P0 word indexes (word 0 belongs to no parameter).
+    enum : int {
+        KOMA_KOKAN_K = 1,
+        OUTE = 2,
+        OUTE_AVOID1 = 3,
+        OUTE_AVOID2 = 4,
+        OUTE_AVOID3 = 5,
+        OUTE_AVOID4 = 6,
+        OUTE_AVOID_MANY = 7,
+        OUTE_KOMA_CAN_GET = 8,
+        OUTE_TOBI_KOMA = 9,
+        NARI_K = 10,
+        KAKOI_K = 11,
+        KAKOI_BASE = 12,
+        OPENING_TPT_K = 13,
+        OPENING_TPT_FREQ = 14,
+        OU_DIFFENCE_HASAMI1 = 15,
+        OU_DIFFENCE_HASAMI2 = 16,
+        OU_DIFFENCE_EXIST_FU = 17,
+        TEBAN_K = 18,
+        KEIMA_OUTE = 19,
+        GYOKUTOU_KIN_OUTE = 20,
+        FU_KIRE_KYOSHA = 21,
+        HISHA_FREE_FORW = 22,
+        HISHA_FREE_HORZ = 23,
+        HISHA_FREE_BACK = 24,
+        HISHA_CANT_MOVE = 25,
+        KAKU_POS = 26,
+        KAKU_FREE_FORW = 27,
+        KAKU_FREE_BACK = 28,
+        KAKU_CANT_MOVE = 29,
+        KAKU_HEAD_DIFFENCE = 30,
+        KYOSHA_FREE_K = 31,
+        KYOSHA_PIN_K = 32,
+        OU_KAKU_SUJI_K = 33,
+        OU_HISHA_SUJI_K = 34,
+        OU_KYOSHA_SUJI_K = 35,
+        OU_HISHA_KYORI_K = 36,
+        OU_KIN_GIN_K = 37,
+        NYUGYOKU_DEF_HARD = 38,
+        NYUGYOKU_DEF_SOFT = 39,
+        NYUGYOKU_OU_Y = 40,
+        OU_SUJI_UCHI_FU = 41,
+        FU_KIRE = 42,
+        ONE_SIDE_RYU = 43,
+        ONE_SIDE_UMA = 44,
+        KEIMA_NOT_MOVABLE = 45,
+        P0_SCALAR_NUM = 45,
+        // Tables, [outer]...[inner] row-major from the given word.
+        MOCHIGOMA_VAL = 46,            // [8 kind][18]: holding n pieces at column n - 1
+        MOCHIGOMA_FU_COUNT = 190,      // [4][4]
+        MOCHIGOMA_TYPE_COUNT = 206,    // [3][8]
+        OU_Y_POS = 230,                // [9]
+        FU_RANK_ONE_SIDE = 239,        // [9]
+        GROUP_OU_POS = 248,            // [6][9][9]
+        KIN_GIN_DEFENSE_NUM = 734,     // [9]
+        KEIMA_NOT_MOVABLE_Y = 743,     // [9]
+        KEIMA_KIKI_OP_KOMA = 752,      // [2 turn][2 control][14 kind14]
+        OU_KIKI_SUM_BOTH = 808,        // [32][32]
+        OU_KIKI_SUM_OWN = 1832,        // [32][32]
+        OU_KIKI_SUM_ENEMY = 2856,      // [32][32]
+        KAKOI_ATTACK = 3880,           // [9]
+        KAKOI_ATTACK_SCORE = 3889,     // [8][9]
+        YAGURA_31_KIKI = 3961,         // [6]
+        YAGURA_31_KIKI_SCORE = 3967,   // [8][6]
+        NYUUGYOKU_Y_SCORE = 4015,      // [9 king row][16 score]
+        KYOSHA_FREE = 4159,            // [9]
+        KAKU_HEAD_DEFENCE = 4168,      // [4][4][6][3][3][2][9]
+        KAKU_BACK_KOMA = 19720,        // [5 kind][2][2]
+    };
+
+    // ---- PC word indexes.
+    enum : int {
+        KOMA_VAL = 1,                  // [8 kind][2 unpromoted, promoted]
+        KP_REL_OWN = 17,               // [13][9 abs dx][17 dy + 8][2 enemy attacks][2 own attacks]
+        KP_REL_ENEMY = 7973,           // [3 turn][13][9][17][2][2]
+        KP_ABS_OWN = 31841,            // [81 king square][13][81 piece square]
+        KP_ABS_ENEMY = 117134,         // [81][13][81]
+        KK_ABS = 202427,               // [81 first player's king][81 second player's king]
+        KM = 208988,                   // [81 king block][2 hand owner][7 kind][5 count]
+        KKP_ABS = 214658,              // [9][9][9][9][9 kind9][9][9]
+        KPP = 4997627,                 // [2][9][6][4][2][9][6][7]
+        KKiki = 5324219,               // [81 king square][81 square][4 own][4 enemy]
+        FU_RANK = 5429195,             // [2][2][3][9]
+        GIN_FORWARD = 5429303,         // [2][9]
+        GIN_BACK = 5429321,            // [2][9]
+        OU_WALL = 5429339,             // [6]
+        OU_FREE_SPACE = 5429345,       // [2][6]
+        OU_OPENNESS = 5429357,         // [2][16]
+        OU_ATTACKED_SPACE = 5429389,   // [3][3][3][5]
+        OU_CANNOT_MOVE = 5429524,      // [3][3][3]
+        OU_KIKI_LOSE = 5429551,        // [3][3][5]
+        OU_SIDE_BLOCKED = 5429596,     // [2][9]
+        OU_KIKI_PATTERN = 5429614,     // [256]
+        OU24_OWN = 5429870,            // [6][5][3]
+        OU24_ENEMY = 5429960,          // [6][5][3]
+        OU24_BOTH = 5430050,           // [6][6][5][3]
+        OU24_STATE = 5430590,          // [3][2][4][5][3]
+        KOMA_POS = 5430950,            // [13][9 row][9 column][4 enemy][4 own]
+        ADJ_OWN = 5447798,             // [13][13][5]
+        ADJ_ENEMY = 5448643,           // [2][13][13][5]
+        KOMA_KIKI_ST = 5450333,        // [13][4 enemy][4 own]
+        KOMA_KIKI_ST_Y = 5450541,      // [13][4][4][9 row]
+        FU_DROP_FILE = 5452413,        // [2][9]
+    };
+
+    // The king's words of MOCHIGOMA_VAL and KOMA_VAL after every successful load.
+    static constexpr std::int16_t KING_VALUE = 9999;
+
+    // Zeroes both sets, then loads them from the data folder (LoadAll).
+    CShogiParamManager();
+    // Zeroes both sets only; the owner calls LoadAll when its own construction order wants it.
+    struct NoLoad {};
+    explicit CShogiParamManager(NoLoad);
+    CShogiParamManager(const CShogiParamManager&) = delete;
+    CShogiParamManager& operator=(const CShogiParamManager&) = delete;
+
+    // LoadP0 then LoadPC, each failure logged as "[P0]" / "[PC]".
+    void LoadAll();
+
+    // Load one set from GetDataPath("ShogiParam_P0.dat") / ("ShogiParam_PC.dat"). False when the file
+    // cannot be opened or is shorter than the set; the set is then all zero.
+    bool LoadP0();
+    bool LoadPC();
+    bool LoadP0File(const std::string& path);
+    bool LoadPCFile(const std::string& path);
+
+    // Save one set to GetDataPath("ShogiParam_" + name + ".dat"); 1 on success, 0 (logged) on failure.
+    // The file is written through a temporary file and a rename.
+    int SaveP0(const std::string& name) const;
+    int SavePC(const std::string& name) const;
+    int SaveP0File(const std::string& path) const;
+    int SavePCFile(const std::string& path) const;
+
+    // The sets with the names of every value, into the log.
+    void Dump() const;
+    void DumpP0() const;
+    void DumpPC() const;
+
+    std::int16_t P0[P0_NUM];
+    std::int16_t PC[PC_NUM];
+};

@@ -1,0 +1,247 @@
+#include "eval/param_manager.h"
+
+#include "log_capture.h"
+#include "shared/utility.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using PM = CShogiParamManager;
+
+constexpr std::size_t P0_FILE_BYTES = 39478;
+constexpr std::size_t PC_FILE_BYTES = 10904860;
+
+std::unique_ptr<PM> MakeEmpty()
+{
+    return std::make_unique<PM>(PM::NoLoad{});
+}
+
+// A value for every word that differs from its neighbours and takes both signs.
+void FillPattern(std::int16_t* pSet, int nWords)
+{
+    for (int w = 1; w < nWords; w++)
+        pSet[w] = static_cast<std::int16_t>(static_cast<std::uint32_t>(w) * 40503u >> 3);
+}
+
+bool AllZero(const std::int16_t* pSet, int nWords)
+{
+    return std::all_of(pSet, pSet + nWords, [](std::int16_t v) { return v == 0; });
+}
+
+}  // namespace
+
+// Every block starts at the word the layout documents: one value written at a documented word index
+// lands at byte 2 * (index - 1) of the saved file, as its little-endian 16 bits, and nowhere else.
+TEST(ParamManager, WordIndexesLandAtTheirFileOffsets)
+{
+    struct Case {
+        bool bPC;
+        int nWord;          // from the layout, by constant and shape
+        int nDocumented;    // the documented word index
+        std::size_t nOffset;
+    };
+    const Case cases[] = {
+        {false, PM::KOMA_KOKAN_K, 1, 0},
+        {false, PM::KEIMA_NOT_MOVABLE, 45, 88},
+        {false, PM::MOCHIGOMA_VAL + 7 * 18 + 17, 189, 376},  // 歩, 18 in hand
+        {false, PM::MOCHIGOMA_FU_COUNT, 190, 378},
+        {false, PM::GROUP_OU_POS + (5 * 9 + 8) * 9 + 8, 733, 1464},
+        {false, PM::OU_KIKI_SUM_ENEMY + 31 * 32 + 31, 3879, 7756},
+        {false, PM::NYUUGYOKU_Y_SCORE, 4015, 8028},
+        {false, PM::KAKU_HEAD_DEFENCE, 4168, 8334},
+        {false, PM::KAKU_BACK_KOMA + (4 * 2 + 1) * 2 + 1, 19739, 39476},
+        {true, PM::KOMA_VAL + 7 * 2 + 1, 16, 30},  // promoted pawn
+        {true, PM::KP_REL_OWN + (((12 * 9 + 8) * 17 + 16) * 2 + 1) * 2 + 1, 7972, 15942},
+        {true, PM::KP_REL_ENEMY, 7973, 15944},
+        {true, PM::KK_ABS + 80 * 81 + 80, 208987, 417972},
+        {true, PM::KM, 208988, 417974},
+        {true, PM::KKP_ABS + 4782968, 4997626, 9995250},
+        {true, PM::KKiki, 5324219, 10648436},
+        {true, PM::OU_KIKI_PATTERN + 255, 5429869, 10859736},
+        {true, PM::KOMA_POS, 5430950, 10861898},
+        {true, PM::FU_DROP_FILE + 9 + 8, 5452430, 10904858},
+    };
+    CTempDir dir;
+    auto pm = MakeEmpty();
+    const int nCases = static_cast<int>(std::size(cases));
+    auto valueOf = [](int i) {
+        const int magnitude = 0x1101 + i * 0x0102;  // both bytes non-zero
+        return static_cast<std::int16_t>(i % 2 ? -magnitude : magnitude);
+    };
+    for (int i = 0; i < nCases; i++) {
+        EXPECT_EQ(cases[i].nWord, cases[i].nDocumented) << "case " << i;
+        (cases[i].bPC ? pm->PC : pm->P0)[cases[i].nWord] = valueOf(i);
+    }
+    ASSERT_EQ(pm->SaveP0File(dir.Path("p0.dat")), 1);
+    ASSERT_EQ(pm->SavePCFile(dir.Path("pc.dat")), 1);
+    const std::string p0 = dir.Read("p0.dat");
+    const std::string pc = dir.Read("pc.dat");
+    ASSERT_EQ(p0.size(), P0_FILE_BYTES);
+    ASSERT_EQ(pc.size(), PC_FILE_BYTES);
+
+    int nNonZero[2] = {};
+    for (int i = 0; i < nCases; i++) {
+        const std::string& file = cases[i].bPC ? pc : p0;
+        const auto value = static_cast<std::uint16_t>(valueOf(i));
+        EXPECT_EQ(static_cast<std::uint8_t>(file[cases[i].nOffset]), value & 0xFF) << "case " << i;
+        EXPECT_EQ(static_cast<std::uint8_t>(file[cases[i].nOffset + 1]), value >> 8) << "case " << i;
+        nNonZero[cases[i].bPC] += 2;
+    }
+    EXPECT_EQ(std::count_if(p0.begin(), p0.end(), [](char c) { return c != 0; }), nNonZero[0]);
+    EXPECT_EQ(std::count_if(pc.begin(), pc.end(), [](char c) { return c != 0; }), nNonZero[1]);
+}
+
+// A set saved and loaded back is the same set, and saving it again gives the same bytes; the king's
+// words read 9999 whatever the file holds there.
+TEST(ParamManager, SaveAndLoadRoundTrip)
+{
+    CLogCapture log;
+    CTempDir dir;
+    auto src = MakeEmpty();
+    FillPattern(src->P0, PM::P0_NUM);
+    FillPattern(src->PC, PM::PC_NUM);
+    src->P0[PM::MOCHIGOMA_VAL] = 5;
+    src->PC[PM::KOMA_VAL + 1] = -7;
+    ASSERT_EQ(src->SaveP0File(dir.Path("a_p0.dat")), 1);
+    ASSERT_EQ(src->SavePCFile(dir.Path("a_pc.dat")), 1);
+
+    auto dst = MakeEmpty();
+    ASSERT_TRUE(dst->LoadP0File(dir.Path("a_p0.dat")));
+    ASSERT_TRUE(dst->LoadPCFile(dir.Path("a_pc.dat")));
+    EXPECT_FALSE(log.Contains("★★★"));
+    for (int w : {int{PM::MOCHIGOMA_VAL}, PM::MOCHIGOMA_VAL + 1})
+        EXPECT_EQ(dst->P0[w], PM::KING_VALUE);
+    for (int w : {int{PM::KOMA_VAL}, PM::KOMA_VAL + 1})
+        EXPECT_EQ(dst->PC[w], PM::KING_VALUE);
+
+    // Apart from the king's words, every word came back.
+    src->P0[PM::MOCHIGOMA_VAL] = src->P0[PM::MOCHIGOMA_VAL + 1] = PM::KING_VALUE;
+    src->PC[PM::KOMA_VAL] = src->PC[PM::KOMA_VAL + 1] = PM::KING_VALUE;
+    EXPECT_TRUE(std::equal(src->P0, src->P0 + PM::P0_NUM, dst->P0));
+    EXPECT_TRUE(std::equal(src->PC, src->PC + PM::PC_NUM, dst->PC));
+
+    ASSERT_EQ(src->SaveP0File(dir.Path("b_p0.dat")), 1);
+    ASSERT_EQ(dst->SaveP0File(dir.Path("c_p0.dat")), 1);
+    ASSERT_EQ(dst->SavePCFile(dir.Path("c_pc.dat")), 1);
+    EXPECT_EQ(dir.Read("b_p0.dat"), dir.Read("c_p0.dat"));
+    auto again = MakeEmpty();
+    ASSERT_TRUE(again->LoadPCFile(dir.Path("c_pc.dat")));
+    ASSERT_EQ(again->SavePCFile(dir.Path("d_pc.dat")), 1);
+    EXPECT_EQ(dir.Read("c_pc.dat"), dir.Read("d_pc.dat"));
+}
+
+// Surplus bytes after the last block are ignored.
+TEST(ParamManager, LongerFileLoads)
+{
+    CTempDir dir;
+    auto src = MakeEmpty();
+    FillPattern(src->P0, PM::P0_NUM);
+    ASSERT_EQ(src->SaveP0File(dir.Path("p0.dat")), 1);
+    dir.Write("long.dat", dir.Read("p0.dat") + std::string(10, '\x7f'));
+    auto dst = MakeEmpty();
+    EXPECT_TRUE(dst->LoadP0File(dir.Path("long.dat")));
+    EXPECT_EQ(dst->P0[PM::KAKU_BACK_KOMA + 19], src->P0[PM::KAKU_BACK_KOMA + 19]);
+    EXPECT_EQ(dst->P0[PM::KEIMA_NOT_MOVABLE], src->P0[PM::KEIMA_NOT_MOVABLE]);
+}
+
+// A short or missing file is a failure: logged, and the set is left all zero (no 9999 words, no half
+// set), even where it held values before.
+TEST(ParamManager, ShortOrMissingFileFailsAndLeavesZeros)
+{
+    CTempDir dir;
+    auto full = MakeEmpty();
+    FillPattern(full->P0, PM::P0_NUM);
+    FillPattern(full->PC, PM::PC_NUM);
+    ASSERT_EQ(full->SaveP0File(dir.Path("p0.dat")), 1);
+    ASSERT_EQ(full->SavePCFile(dir.Path("pc.dat")), 1);
+    const std::string p0 = dir.Read("p0.dat");
+    const std::string pc = dir.Read("pc.dat");
+
+    struct Case {
+        bool bPC;
+        std::size_t nBytes;  // SIZE_MAX: no file
+        const char* szMessage;
+    };
+    const Case cases[] = {
+        {false, 0, "★★★ファイルサイズが想定外\r\n"},
+        {false, 100, "★★★ファイルサイズが想定外\r\n"},
+        {false, P0_FILE_BYTES - 1, "★★★ファイルサイズが想定外\r\n"},
+        {true, PC_FILE_BYTES - 1, "★★★ファイルサイズが想定外\r\n"},
+        {false, SIZE_MAX, " が開けませんでした\r\n"},
+        {true, SIZE_MAX, " が開けませんでした\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.bPC ? "PC " : "P0 ") << c.nBytes);
+        CLogCapture log;
+        const std::string path = dir.Path("cut.dat");
+        std::filesystem::remove(path);
+        if (c.nBytes != SIZE_MAX)
+            dir.Write("cut.dat", (c.bPC ? pc : p0).substr(0, c.nBytes));
+        auto pm = MakeEmpty();
+        FillPattern(pm->P0, PM::P0_NUM);
+        FillPattern(pm->PC, PM::PC_NUM);
+        if (c.bPC) {
+            EXPECT_FALSE(pm->LoadPCFile(path));
+            EXPECT_TRUE(AllZero(pm->PC, PM::PC_NUM));
+            EXPECT_TRUE(log.Contains("局面評価パラメータ(PC)読み込み\r\n"));
+        } else {
+            EXPECT_FALSE(pm->LoadP0File(path));
+            EXPECT_TRUE(AllZero(pm->P0, PM::P0_NUM));
+            EXPECT_TRUE(log.Contains("局面評価パラメータ(P0)読み込み\r\n"));
+        }
+        EXPECT_EQ(log.Count(c.szMessage), 1);
+        if (c.nBytes == SIZE_MAX) {
+            EXPECT_TRUE(log.Contains(path + " が開けませんでした\r\n"));
+        }
+    }
+}
+
+TEST(ParamManager, SaveNamesTheDataFileAndReportsFailure)
+{
+    CLogCapture log;
+    auto pm = MakeEmpty();
+    pm->P0[PM::KOMA_KOKAN_K] = 0x0102;
+    const std::string path = GetDataPath("ShogiParam_TEST_P0_.dat");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_EQ(pm->SaveP0("TEST_P0_"), 1);
+    EXPECT_EQ(std::filesystem::file_size(path), P0_FILE_BYTES);
+    std::filesystem::remove(path);
+
+    const std::string bad = "/nonexistent-tavrine-dir/ShogiParam_P0_.dat";
+    EXPECT_EQ(pm->SaveP0File(bad), 0);
+    EXPECT_TRUE(log.Contains(bad + " が開けませんでした\r\n"));
+}
+
+// The dump names every scalar, marks the unused ones, and labels the KM blocks by file and rank.
+TEST(ParamManager, DumpLinesAndLabels)
+{
+    CLogCapture log;
+    auto pm = MakeEmpty();
+    pm->P0[PM::KOMA_KOKAN_K] = 123;
+    pm->P0[PM::KEIMA_NOT_MOVABLE] = -4;
+    pm->PC[PM::KM + ((1 * 2 + 0) * 7 + 0) * 5 + 4] = 4321;  // block 1, own hand, 飛, 4 in hand
+    pm->Dump();
+    const std::string text = log.Text();
+
+    for (const char* line : {"KOMA_KOKAN_K:123.0\r\n", "KAKOI_K:0.0 (未使用:固定値)\r\n", "KAKOI_BASE:0.0 (未使用)\r\n",
+                             "OPENING_TPT_FREQ:0.0\r\n", "NYUGYOKU_OU_Y:0.0 (未使用)\r\n", "KEIMA_NOT_MOVABLE:-4.0\r\n",
+                             "■パラメータ名 : P0\r\n", "■パラメータ名 : PC\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.rfind(std::string(53, '-') + "\r\n■思考ルーチンパラメータ\r\n", 0), 0u);
+
+    const std::size_t km = text.find("\r\n■KM\r\n");
+    ASSERT_NE(km, std::string::npos);
+    const std::size_t block0 = text.find("●玉位置: ", km);
+    const std::size_t block1 = text.find("●玉位置: ", block0 + 1);
+    const std::size_t block2 = text.find("●玉位置: ", block1 + 1);
+    EXPECT_EQ(text.compare(block0, std::string("●玉位置: 91\r\n").size(), "●玉位置: 91\r\n"), 0);
+    EXPECT_EQ(text.compare(block1, std::string("●玉位置: 81\r\n").size(), "●玉位置: 81\r\n"), 0);
+    const std::size_t value = text.find("  4321 ", km);
+    EXPECT_GT(value, block1);
+    EXPECT_LT(value, block2);
+}
