@@ -123,6 +123,21 @@ std::string CIniFile::Get(const std::string& section, const std::string& key, co
     return pLine ? pLine->value : def;
 }
 
+bool CIniFile::Remove(const std::string& section, const std::string& key)
+{
+    for (Section& sec : m_sections) {
+        if (!sec.bHeader || !SameName(sec.name, section))
+            continue;
+        auto it = std::find_if(sec.lines.begin(), sec.lines.end(),
+                               [&](const Line& l) { return l.bEntry && SameName(l.key, key); });
+        if (it != sec.lines.end()) {
+            sec.lines.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CIniFile::Set(const std::string& section, const std::string& key, const std::string& value)
 {
     std::string clean;

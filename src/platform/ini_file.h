@@ -21,6 +21,8 @@ public:
     std::string Get(const std::string& section, const std::string& key, const std::string& def) const;
     // A line break in the value would split the line, so line-break characters are dropped from it.
     void Set(const std::string& section, const std::string& key, const std::string& value);
+    // Drops the key from its section; false when it was not there.
+    bool Remove(const std::string& section, const std::string& key);
 
 private:
     struct Line {

@@ -148,6 +148,7 @@ public:
     void Text(const char* section, const char* key, const std::string& value) { m_ini.Set(section, key, value); }
     void Int(const char* section, const char* key, int value) { m_ini.Set(section, key, std::to_string(value)); }
     void Flag(const char* section, const char* key, int value) { m_ini.Set(section, key, value ? "YES" : "NO"); }
+    void Remove(const char* section, const char* key) { m_ini.Remove(section, key); }
     // 1 when the file now holds the keys, 0 when it could not be written.
     int Commit() const { return m_bReadable && m_ini.Save(m_path) ? 1 : 0; }
 
@@ -220,8 +221,9 @@ int CSetting::SaveTcp()
     w.Int("TCP", "TCP_CLIENT_PORT", m_nTcpClientPort);
     w.Int("TCP", "TCP_SERVER_PORT", m_nTcpServerPort);
     w.Text("TCP", "TCP_USER_NAME", m_strTcpUserName);
-    // The password is never stored in clear text: the key is kept, its value is always empty.
-    w.Text("TCP", "TCP_PASSWORD", "");
+    // The password is never stored in clear text: a value left in the file is removed, so the next run
+    // starts from the default again (or from a password kept by safer means).
+    w.Remove("TCP", "TCP_PASSWORD");
     w.Flag("TCP", "TCP_KEEP_PASSWD", m_bTcpKeepPasswd);
     w.Flag("TCP", "TCP_EXT_MODE", m_bTcpExtMode);
     w.Int("TCP", "TCP_GAME_NAME_MODE", m_nTcpGameNameMode);

@@ -232,7 +232,7 @@ TEST_F(SettingTest, WritersKeepTheirKeyOrder)
               "SENTE_PLAYER=0\r\nGOTE_PLAYER=1\r\nSENTE_LEVEL=3\r\nGOTE_LEVEL=3\r\nFORM_SENTE=全戦型\r\n"
               "FORM_GOTE=全戦型\r\nSENTE_COM_PORT=1\r\nGOTE_COM_PORT=1\r\n"
               "[TCP]\r\nTCP_MODE=0\r\nTCP_CLIENT_IP=127.0.0.1\r\nTCP_CLIENT_PORT=4081\r\nTCP_SERVER_PORT=4081\r\n"
-              "TCP_USER_NAME=Tavrine\r\nTCP_PASSWORD=\r\nTCP_KEEP_PASSWD=YES\r\nTCP_EXT_MODE=YES\r\n"
+              "TCP_USER_NAME=Tavrine\r\nTCP_KEEP_PASSWD=YES\r\nTCP_EXT_MODE=YES\r\n"
               "TCP_GAME_NAME_MODE=0\r\nTCP_GAME_NAME=Tavrine\r\nTCP_GAME_NAME_NO_SPECIFI=YES\r\n"
               "TCP_CHANGE_SIDE=NO\r\n"
               "[SETTING]\r\nHASH_SIZE=40\r\nTHREAD_NUM=0\r\nKOMAOTO_VOLUME=2\r\nKOMA_IMG_FILE=駒_１文字\r\n"
@@ -241,7 +241,8 @@ TEST_F(SettingTest, WritersKeepTheirKeyOrder)
 
 TEST_F(SettingTest, PasswordNeverReachesTheFile)
 {
-    // A password found in the file is honoured, but what is written back is always the empty value.
+    // A password found in the file is honoured for the run, but saving removes it from the file,
+    // so the next run starts from the default.
     const std::string path = m_dir.Write("Tavrine.ini", "[TCP]\r\nTCP_PASSWORD=fromfile\r\n");
     CSetting s(path);
     EXPECT_EQ(s.m_strTcpPassword, "fromfile");
@@ -252,10 +253,10 @@ TEST_F(SettingTest, PasswordNeverReachesTheFile)
         const std::string text = m_dir.Read("Tavrine.ini");
         EXPECT_EQ(text.find("s3cret-pw"), std::string::npos);
         EXPECT_EQ(text.find("fromfile"), std::string::npos);
-        EXPECT_NE(text.find("TCP_PASSWORD=\r\n"), std::string::npos);
+        EXPECT_EQ(text.find("TCP_PASSWORD"), std::string::npos);
         EXPECT_EQ(s.m_strTcpPassword, "s3cret-pw");  // stays in memory for the run
     }
-    EXPECT_EQ(CSetting(path).m_strTcpPassword, "");
+    EXPECT_EQ(CSetting(path).m_strTcpPassword, "Morvex");
 }
 
 TEST_F(SettingTest, WriteFailuresAreReported)
