@@ -1,0 +1,393 @@
+// Static exchange evaluation: what a side wins by a sequence of captures on one square, and the best
+// such gain a side has against any enemy piece. Two variants share one body: fixed values from the
+// material tables, and the piece and hand values of the evaluation parameters. Attackers come straight
+// from the attack tables (x-rays included, so backing pieces join in the right order); an attacker is
+// charged for what its departure exposes (pin loss). Results are from the first player's point of view.
+#include <algorithm>
+#include <climits>
+
+#include "board/board.h"
+#include "board/see.h"
+#include "eval/param_manager.h"
+#include "search/engine_data.h"
+
+namespace {
+
+constexpr int SEE_XRAY_KEY = 10000;  // x-ray attackers sort after every direct one
+
+inline bool InZone(int owner, int pos) { return owner == 0 ? pos <= MakePos(1, 3) : pos >= MakePos(9, 7); }
+
+inline int OwnerOffset(int owner, int dir) { return owner == 0 ? g_nDirOffset[dir] : -g_nDirOffset[dir]; }
+
+// Rook, bishop, gold and silver (promoted or not): the pieces whose loss behind a pinned attacker counts.
+inline bool IsMajorOrGeneral(int kind) { return kind >= KIND_HI && kind <= KIND_GIN; }
+
+inline bool IsSlideEntry(std::uint8_t e) { return e >= KIKI_SLIDE && e < KIKI_SLIDE + DIR_NUM; }
+
+inline std::int16_t ClampToShort(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
+
+// Fixed values: board value plus the value of a single piece of the kind in hand.
+struct CFixedValues {
+    int Value(const CBoard&, int kind, int nari, int /*receiver*/) const
+    {
+        return g_nKomaValue[(nari << 3 | kind) & 15] + (kind == KIND_OU ? 70 : g_nMochiValue[kind][1]);
+    }
+    int PromotionGain(int kind) const { return g_nKomaValue[8 | kind] - g_nKomaValue[kind]; }
+    int KingPinValue() const { return 70; }
+};
+
+// Parameter values: P[kind][promoted] plus the hand increment H[kind][n + 1] - H[kind][n] of the side that
+// would receive the piece. H[kind][count] is stored at MOCHIGOMA_VAL[kind][count - 1] (holding one piece
+// is column 0) and H[kind][0] is 0.
+struct CParamValues {
+    const std::int16_t* m_pP0;
+    const std::int16_t* m_pPC;
+
+    int P(int kind, int nari) const { return m_pPC[CShogiParamManager::KOMA_VAL + kind * 2 + nari]; }
+    int H(int kind, int count) const
+    {
+        return count <= 0 ? 0 : m_pP0[CShogiParamManager::MOCHIGOMA_VAL + kind * 18 + (count - 1)];
+    }
+    int HandIncrement(int kind, int held) const
+    {
+        // The table ends at 18 pieces of a kind; a side can never receive more than that.
+        if (held < 0 || held >= 18)
+            return 0;
+        return H(kind, held + 1) - H(kind, held);
+    }
+    int Value(const CBoard& board, int kind, int nari, int receiver) const
+    {
+        return P(kind, nari) + HandIncrement(kind, board.m_nMochigomaNum[receiver & 1][kind]);
+    }
+    int PromotionGain(int kind) const { return P(kind, 1) - P(kind, 0); }
+    int KingPinValue() const { return P(KIND_OU, 0); }
+};
+
+CParamValues EngineParamValues()
+{
+    // Before the engine state exists there are no parameters: every value is 0, as with missing files.
+    static const std::int16_t s_nNone[CShogiParamManager::P0_NUM] = {};
+    if (g_pEngineData == nullptr)
+        return {s_nNone, s_nNone};
+    return {g_pEngineData->m_ParamManager.P0, g_pEngineData->m_ParamManager.PC};
+}
+
+template <class TValues>
+class CExchange {
+public:
+    CExchange(CBoard& board, const TValues& values) : m_board(board), m_values(values) {}
+
+    bool CanPromoteByCapture(int nIndex, int pos) const
+    {
+        const CKoma& k = m_board.m_Koma[nIndex];
+        return !k.m_bNari && k.m_nKind != KIND_OU && k.m_nKind != KIND_KIN &&
+               (InZone(k.m_nOwner, k.m_nPos) || InZone(k.m_nOwner, pos));
+    }
+
+    // Value of the piece for the side that would capture it.
+    int PieceValue(int nIndex, int receiver) const
+    {
+        const CKoma& k = m_board.m_Koma[nIndex];
+        return m_values.Value(m_board, k.m_nKind, k.m_bNari, receiver);
+    }
+
+    int PinLoss(int nAttacker, int capturePos, int bCanPromote, int* pPinKoma) const
+    {
+        int nPin = -1;
+        const int result = FindPinLoss(nAttacker, capturePos, bCanPromote, &nPin);
+        if (pPinKoma != nullptr)
+            *pPinKoma = nPin;
+        return result;
+    }
+
+    int Sequence(int side, int value, int pos, int nTarget, int nRest0, int nRest1, const int* pList0,
+                 const int* pList1, int j0, int j1, const int* pPinLoss, const int* pPinKoma) const
+    {
+        const CKoma& target = m_board.m_Koma[nTarget];
+        int v = PieceValue(nTarget, side);
+        // The opponent's last capturer could have promoted on this square: stopping is worth that less.
+        const bool bTargetCouldPromote = !target.m_bNari && target.m_nPos != POS_HAND &&
+                                         target.m_nKind != KIND_OU && target.m_nKind != KIND_KIN && j0 + j1 != 0;
+        if (side == 0) {
+            const int x = pList0[j0];
+            if (pPinLoss[x] != 0 && !Contains(pList1, j1, pPinKoma[x]))
+                v -= pPinLoss[x];
+            int f = value + v;
+            if (nRest1 <= 0) {
+                if (CanPromoteByCapture(x, pos))
+                    f += m_values.PromotionGain(m_board.m_Koma[x].m_nKind);
+                return std::max(f, value);
+            }
+            const int r = Sequence(1, f, pos, x, nRest0 - 1, nRest1, pList0, pList1, j0 + 1, j1, pPinLoss, pPinKoma);
+            if (r > value)
+                return r;
+            if (InZone(1, pos) && bTargetCouldPromote)
+                return std::max(r, value - m_values.PromotionGain(target.m_nKind));
+            return value;
+        }
+        const int x = pList1[j1];
+        if (pPinLoss[x] != 0 && !Contains(pList0, j0, pPinKoma[x]))
+            v -= pPinLoss[x];
+        int g = value - v;
+        if (nRest0 <= 0) {
+            if (CanPromoteByCapture(x, pos))
+                g -= m_values.PromotionGain(m_board.m_Koma[x].m_nKind);
+            return std::min(g, value);
+        }
+        const int r = Sequence(0, g, pos, x, nRest0, nRest1 - 1, pList0, pList1, j0, j1 + 1, pPinLoss, pPinKoma);
+        if (r < value)
+            return r;
+        if (InZone(0, pos) && bTargetCouldPromote)
+            return std::min(r, value + m_values.PromotionGain(target.m_nKind));
+        return value;
+    }
+
+    int SquareExchange(int pos, int side) const
+    {
+        if (!IsBoardSquare(pos) || m_board.Board[pos] >= KOMA_MAX || side < 0 || side > 1)
+            return 0;
+        int nList[2][KIKI_LIST_MAX];
+        int nKey[2][KIKI_LIST_MAX];
+        int nNum[2] = {0, 0};
+        int nPinLoss[KOMA_MAX] = {};
+        int nPinKoma[KOMA_MAX];
+        std::fill(std::begin(nPinKoma), std::end(nPinKoma), -1);
+        for (int s = 0; s < 2; s++) {
+            const int n = std::min<int>(m_board.m_pKiki[s][pos], KIKI_LIST_MAX);
+            for (int i = 0; i < n; i++) {
+                const int a = m_board.m_pKikiKomaList[s][pos][i];
+                const CKoma& k = m_board.m_Koma[a];
+                nPinLoss[a] = PinLoss(a, pos, CanPromoteByCapture(a, pos), &nPinKoma[a]);
+                int own = PieceValue(a, 1 - s);
+                if (k.m_nKind == KIND_OU)
+                    own /= 2;
+                nList[s][i] = a;
+                nKey[s][i] = nPinLoss[a] + own + (m_board.m_pKomaKiki[a][pos] >= KIKI_XRAY ? SEE_XRAY_KEY : 0);
+            }
+            nNum[s] = n;
+        }
+        if (nNum[side] == 0)
+            return 0;
+        SortByKey(nList[0], nKey[0], nNum[0]);
+        SortByKey(nList[1], nKey[1], nNum[1]);
+        return Sequence(side, 0, pos, m_board.Board[pos], nNum[0], nNum[1], nList[0], nList[1], 0, 0, nPinLoss,
+                        nPinKoma);
+    }
+
+    // The side's best gain over the enemy pieces it attacks; when its king is attacked, only over the
+    // pieces that attack the king. nTarget receives the piece or -1.
+    int BestExchange(int side, int* pTarget) const
+    {
+        int best = 0;
+        int nTarget = -1;
+        const int nOu = m_board.m_nOuIndex[side];
+        int kingPos = -1;
+        if (nOu != NO_INDEX) {
+            const int p = m_board.m_Koma[nOu].m_nPos;
+            if (p != POS_HAND && m_board.m_pKiki[1 - side][p] != 0)
+                kingPos = p;
+        }
+        for (int i = 0; i < m_board.m_nKomaNum; i++) {
+            const CKoma& k = m_board.m_Koma[i];
+            if (k.m_nOwner == side || k.m_nPos == POS_HAND || k.m_nKind == KIND_OU)
+                continue;
+            if (kingPos >= 0 && m_board.m_pKomaKiki[i][kingPos] == 0)
+                continue;
+            if (m_board.m_pKiki[side][k.m_nPos] == 0)
+                continue;
+            const int g = SquareExchange(k.m_nPos, side);
+            if (g != 0 && (side == 0 ? g > best : g < best)) {
+                best = g;
+                nTarget = i;
+            }
+        }
+        if (pTarget != nullptr)
+            *pTarget = nTarget;
+        return best;
+    }
+
+private:
+    static bool Contains(const int* pList, int n, int nIndex)
+    {
+        for (int i = 0; i < n; i++)
+            if (pList[i] == nIndex)
+                return true;
+        return false;
+    }
+
+    int FindPinLoss(int nAttacker, int capturePos, int bCanPromote, int* pPin) const
+    {
+        const CBoard& b = m_board;
+        const CKoma& x = b.m_Koma[nAttacker];
+        const int o = x.m_nOwner;
+        const int q = x.m_nPos;
+        if (q == POS_HAND || b.m_pTobiKiki[1 - o][q] == 0)
+            return 0;
+        int candidate = 0;
+        const int n = std::min<int>(b.m_pKiki[1 - o][q], KIKI_LIST_MAX);
+        for (int i = 0; i < n; i++) {
+            const int nSlider = b.m_pKikiKomaList[1 - o][q][i];
+            const std::uint8_t e = b.m_pKomaKiki[nSlider][q];
+            if (!IsSlideEntry(e))
+                continue;
+            const CKoma& slider = b.m_Koma[nSlider];
+            if (b.m_pKomaKiki[nSlider][capturePos] == e || slider.m_nPos == capturePos)
+                continue;
+            const int off = OwnerOffset(slider.m_nOwner, e - KIKI_SLIDE);
+            for (int s = q + off; b.Board[s] != SQ_WALL; s += off) {
+                if (s == capturePos) {
+                    if (IsMajorOrGeneral(x.m_nKind) && b.m_pKiki[o][capturePos] <= 1) {
+                        *pPin = nSlider;
+                        return PieceValue(nAttacker, 1 - o);
+                    }
+                    break;
+                }
+                if (b.Board[s] == SQ_EMPTY) {
+                    if (!slider.m_bNari && b.m_pKiki[o][s] == 0 && InZone(slider.m_nOwner, s))
+                        candidate = std::max(candidate, m_values.PromotionGain(slider.m_nKind));
+                    continue;
+                }
+                const int nBehind = b.Board[s];
+                const CKoma& behind = b.m_Koma[nBehind];
+                if (behind.m_nOwner != o)
+                    break;
+                if (behind.m_nKind == KIND_OU) {
+                    *pPin = nSlider;
+                    return m_values.KingPinValue();
+                }
+                if (!IsMajorOrGeneral(behind.m_nKind) || b.m_pKiki[o][s] != 0)
+                    break;
+                const int nari = x.m_bNari || bCanPromote ? 1 : 0;
+                if (b.CanAttackFrom(nAttacker, o, x.m_nKind, capturePos, nari, s))
+                    break;
+                *pPin = nSlider;
+                return PieceValue(nBehind, 1 - o);
+            }
+        }
+        return candidate;
+    }
+
+    CBoard& m_board;
+    const TValues& m_values;
+};
+
+template <class TValues>
+int CachedBestExchange(CBoard& board, const TValues& values, int side, int* pTarget, std::int16_t* pValueCache,
+                       std::uint8_t* pTargetCache)
+{
+    if (side < 0 || side > 1) {
+        if (pTarget != nullptr)
+            *pTarget = -1;
+        return 0;
+    }
+    if (pTargetCache[side] != NO_INDEX) {
+        if (pTarget != nullptr)
+            *pTarget = pTargetCache[side];
+        return pValueCache[side];
+    }
+    int nTarget = -1;
+    const int best = CExchange<TValues>(board, values).BestExchange(side, &nTarget);
+    pValueCache[side] = ClampToShort(best);
+    // Without a gain the target stays 255, so the side is computed again next time.
+    pTargetCache[side] = nTarget < 0 ? NO_INDEX : static_cast<std::uint8_t>(nTarget);
+    if (pTarget != nullptr)
+        *pTarget = nTarget;
+    return best;
+}
+
+}  // namespace
+
+void SortByKey(int* pIds, int* pKeys, int nCount)
+{
+    for (int i = 0; i + 1 < nCount; i++) {
+        int nMin = i;
+        for (int j = i + 1; j < nCount; j++)
+            if (pKeys[j] < pKeys[nMin])
+                nMin = j;
+        if (nMin != i) {
+            std::swap(pIds[i], pIds[nMin]);
+            std::swap(pKeys[i], pKeys[nMin]);
+        }
+    }
+}
+
+int CBoard::CanAttackFrom(int nIndex, int side, int kind, int pos, int nari, int targetPos) const
+{
+    if (!IsBoardSquare(pos) || kind < 0 || kind >= KIND_NUM)
+        return 0;
+    const int code = (nari ? 8 : 0) | kind;
+    for (int d = 0; d < DIR_NUM; d++) {
+        const int type = g_nMoveType[code][d];
+        if (type == MOVE_NONE)
+            continue;
+        const int off = OwnerOffset(side, d);
+        if (type == MOVE_STEP) {
+            if (pos + off == targetPos)
+                return 1;
+            continue;
+        }
+        for (int s = pos + off; Board[s] != SQ_WALL; s += off) {
+            if (s == targetPos)
+                return 1;
+            if (Board[s] != SQ_EMPTY && Board[s] != nIndex)
+                break;
+        }
+    }
+    return 0;
+}
+
+int CBoard::CalcPinLoss(int nAttacker, int capturePos, int bCanPromote, int* pPinKoma)
+{
+    return CExchange<CFixedValues>(*this, CFixedValues{}).PinLoss(nAttacker, capturePos, bCanPromote, pPinKoma);
+}
+
+int CBoard::CalcPinLossParam(int nAttacker, int capturePos, int bCanPromote, int* pPinKoma)
+{
+    const CParamValues values = EngineParamValues();
+    return CExchange<CParamValues>(*this, values).PinLoss(nAttacker, capturePos, bCanPromote, pPinKoma);
+}
+
+int CBoard::CalcExchangeSequence(int side, int value, int pos, int nTarget, int nRest0, int nRest1,
+                                 const int* pList0, const int* pList1, int j0, int j1, const int* pPinLoss,
+                                 const int* pPinKoma)
+{
+    return CExchange<CFixedValues>(*this, CFixedValues{})
+        .Sequence(side, value, pos, nTarget, nRest0, nRest1, pList0, pList1, j0, j1, pPinLoss, pPinKoma);
+}
+
+int CBoard::CalcExchangeSequenceParam(int side, int value, int pos, int nTarget, int nRest0, int nRest1,
+                                      const int* pList0, const int* pList1, int j0, int j1, const int* pPinLoss,
+                                      const int* pPinKoma)
+{
+    const CParamValues values = EngineParamValues();
+    return CExchange<CParamValues>(*this, values)
+        .Sequence(side, value, pos, nTarget, nRest0, nRest1, pList0, pList1, j0, j1, pPinLoss, pPinKoma);
+}
+
+int CBoard::CalcSquareExchangeOld(int pos, int side)
+{
+    return CExchange<CFixedValues>(*this, CFixedValues{}).SquareExchange(pos, side);
+}
+
+int CBoard::CalcSquareExchange(int pos, int side)
+{
+    const CParamValues values = EngineParamValues();
+    return CExchange<CParamValues>(*this, values).SquareExchange(pos, side);
+}
+
+int CalcSquareExchangeWithParams(CBoard& board, int pos, int side, const std::int16_t* pP0, const std::int16_t* pPC)
+{
+    const CParamValues values{pP0, pPC};
+    return CExchange<CParamValues>(board, values).SquareExchange(pos, side);
+}
+
+int CBoard::CalcExchangeValueOld(int side, int* pTarget)
+{
+    return CachedBestExchange(*this, CFixedValues{}, side, pTarget, m_nExchangeValueOld, m_nExchangeKomaOld);
+}
+
+int CBoard::CalcExchangeValue(int side, int* pTarget)
+{
+    const CParamValues values = EngineParamValues();
+    return CachedBestExchange(*this, values, side, pTarget, m_nExchangeValue, m_nExchangeKoma);
+}
