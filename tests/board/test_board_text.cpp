@@ -65,6 +65,13 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 void ExpectSamePosition(const CBoard& got, const CBoard& want)
 {
     EXPECT_EQ(got.m_nHash, want.m_nHash);
@@ -301,9 +308,11 @@ TEST_F(BoardTextFormatTest, ReadersFollowTheirLineRules)
     EXPECT_EQ(board.IsHirate(), 1);
 
     // Header, comment and frame lines are ignored; LF-only and CR-only line ends both work.
-    text = "# 詰将棋\n開始日時：2024/01/01\n" + Replace(kEvenBOD, "\r\n", "\n");
-    ASSERT_EQ(board.Init(text), 1);
-    EXPECT_EQ(board.m_nHash, HIRATE_HASH);
+    for (const char* eol : {"\n", "\r"}) {
+        text = "# 詰将棋" + std::string(eol) + "開始日時：2024/01/01" + eol + ReplaceAll(kEvenBOD, "\r\n", eol);
+        ASSERT_EQ(board.Init(text + "後手番" + eol), 1);
+        EXPECT_EQ(board.m_nHash, ~HIRATE_HASH);
+    }
 
     // The nine CSA rows of the even game and "+".
     ASSERT_EQ(board.InitCSA("PI\r\nV2.2\r\n" + Replace(kEvenCSA, "P+\nP-\n", "")), 1);
