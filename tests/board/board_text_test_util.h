@@ -5,47 +5,26 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 
 #include "board/board.h"
+#include "rules_test_util.h"
 #include "shared/info_window.h"
 
-// Hash keys are filled once; every test that builds a position needs them. Each test gets its own
-// output window so that it can read what was logged.
-class BoardTextTest : public ::testing::Test {
+// The rules tests' fixture (hash keys, an output window per test) with the two things these tests
+// add: whether a logged line was an error, and a way to log nowhere.
+class BoardTextTest : public rulestest::RulesTest {
 protected:
-    static void SetUpTestSuite() { InitHashKeyTable(); }
-    void SetUp() override
+    using RulesTest::TakeLog;
+    // Everything logged since the last call, and whether it was written in the error colour.
+    std::string TakeLog(bool* pErrorColour)
     {
-        m_pSaved = g_pInfoWindow;
-        m_pWindow = std::make_unique<CInfoWindow>(9, false, "");
-        g_pInfoWindow = m_pWindow.get();
+        *pErrorColour = FirstColour() == 0x000080;
+        return TakeLog();
     }
-    void TearDown() override { g_pInfoWindow = m_pSaved; }
-
-    // Everything logged since the last call, and whether all of it was in the error colour.
-    std::string TakeLog(bool* pAllErrors = nullptr)
-    {
-        std::string text;
-        bool bAllErrors = true;
-        for (const OutputRun& run : m_pWindow->GetRuns()) {
-            text += run.text;
-            bAllErrors = bAllErrors && run.colour == 0x000080;
-        }
-        if (pAllErrors != nullptr)
-            *pAllErrors = bAllErrors;
-        m_pWindow->ClearOutput();
-        return text;
-    }
-
-    // Quiet runs (the fuzz) log nowhere.
+    // Quiet runs (the fuzz) log nowhere; the fixture puts the saved window back afterwards.
     void MuteLog() { g_pInfoWindow = nullptr; }
-
-private:
-    CInfoWindow* m_pSaved = nullptr;
-    std::unique_ptr<CInfoWindow> m_pWindow;
 };
 
 inline bool SameRecord(const CBoard& a, const CBoard& b) { return std::memcmp(&a, &b, sizeof(CBoard)) == 0; }

@@ -183,9 +183,9 @@ TEST_F(BoardSetupTest, BadPieceListsAreRefusedAndChangeNothing)
         const CBoard before = board;
         c.edit(board);
         EXPECT_EQ(board.InitFromKoma(), 0);
-        bool bAllErrors = false;
-        EXPECT_EQ(TakeLog(&bAllErrors), c.message);
-        EXPECT_TRUE(bAllErrors);
+        bool bErrorColour = false;
+        EXPECT_EQ(TakeLog(&bErrorColour), c.message);
+        EXPECT_TRUE(bErrorColour);
         EXPECT_EQ(board.m_nHash, before.m_nHash);
         EXPECT_EQ(std::memcmp(board.Board, before.Board, sizeof(board.Board)), 0);
         EXPECT_EQ(std::memcmp(board.m_nMochigomaNum, before.m_nMochigomaNum, sizeof(board.m_nMochigomaNum)), 0);

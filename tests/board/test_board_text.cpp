@@ -258,9 +258,9 @@ TEST_F(BoardTextFormatTest, StartPositionsAreRecognisedByIndexWhateverThePly)
         CBoard after;
         std::memcpy(&after, &before, sizeof(CBoard));
         EXPECT_EQ(after.InitTeai(nTeai), 0);
-        bool bAllErrors = false;
-        EXPECT_EQ(TakeLog(&bAllErrors), "指定の手合が想定外\r\n");
-        EXPECT_TRUE(bAllErrors);
+        bool bErrorColour = false;
+        EXPECT_EQ(TakeLog(&bErrorColour), "指定の手合が想定外\r\n");
+        EXPECT_TRUE(bErrorColour);
         EXPECT_TRUE(SameRecord(after, before));
     }
 }
@@ -443,9 +443,9 @@ TEST_F(BoardTextFormatTest, BadTextsAreRefusedAndLeaveThePositionAsItWas)
         CBoard before;
         std::memcpy(&before, &board, sizeof(CBoard));
         EXPECT_EQ(Read(board, c.reader, c.text), 0);
-        bool bAllErrors = false;
-        EXPECT_EQ(TakeLog(&bAllErrors), c.message);
-        EXPECT_TRUE(bAllErrors);
+        bool bErrorColour = false;
+        EXPECT_EQ(TakeLog(&bErrorColour), c.message);
+        EXPECT_TRUE(bErrorColour);
         EXPECT_TRUE(SameRecord(board, before));
     }
 }
