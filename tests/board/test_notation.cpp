@@ -23,30 +23,18 @@ std::string Text(const CSST& m, int bScore = 0, int bDeduct = 0, int bPhase = 0)
     m.GetString(s, bScore, bDeduct, bPhase);
     return s;
 }
-std::string Marked(const CSST& m)
+// The writers that take only their output text.
+template <void (CSST::*Writer)(std::string&) const>
+std::string Written(const CSST& m)
 {
     std::string s;
-    m.GetStringWithMark(s);
+    (m.*Writer)(s);
     return s;
 }
-std::string Kif(const CSST& m)
-{
-    std::string s;
-    m.GetKIFString(s);
-    return s;
-}
-std::string Csa(const CSST& m)
-{
-    std::string s;
-    m.GetCSA(s);
-    return s;
-}
-std::string Usi(const CSST& m)
-{
-    std::string s;
-    m.GetUSI(s);
-    return s;
-}
+constexpr auto Marked = Written<&CSST::GetStringWithMark>;
+constexpr auto Kif = Written<&CSST::GetKIFString>;
+constexpr auto Csa = Written<&CSST::GetCSA>;
+constexpr auto Usi = Written<&CSST::GetUSI>;
 std::string Ki2(const CSST& m, const CBoard& b, const CSST* prev = nullptr, int bPad = 0)
 {
     std::string s;
