@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/movegen.h"
 #include "shared/info_window.h"
 
 namespace rulestest {
@@ -54,40 +55,11 @@ inline int Sq(int file, int rank) { return MakePos(file, rank); }
 
 inline CSST BoardMove(const CBoard& b, int from, int to, int bNari = 0)
 {
-    CSST m;
-    std::memset(static_cast<void*>(&m), 0, sizeof m);
-    const int p = b.Board[from];
-    m.m_nSrcIndex = static_cast<std::uint8_t>(p);
-    m.m_nSrcKind = b.m_Koma[p].m_nKind;
-    m.m_nSrcOwner = b.m_Koma[p].m_nOwner;
-    m.m_nSrcPos = static_cast<std::uint8_t>(from);
-    m.m_nAfterPos = static_cast<std::uint8_t>(to);
-    m.m_bSrcNari = b.m_Koma[p].m_bNari;
-    m.m_bAfterNari = bNari ? 1 : 0;
-    m.m_nGetIndex = NO_INDEX;
-    if (b.Board[to] != SQ_EMPTY) {
-        const CKoma& g = b.m_Koma[b.Board[to]];
-        m.m_nGetIndex = b.Board[to];
-        m.m_nGetKind = g.m_nKind;
-        m.m_bGetNari = g.m_bNari;
-    }
-    return m;
+    return movegen::MakeBoardMove(b, b.Board[from], to, bNari);
 }
 
 // A drop of the last piece of the kind in the hand of the side to move.
-inline CSST DropMove(const CBoard& b, int kind, int to)
-{
-    CSST m;
-    std::memset(static_cast<void*>(&m), 0, sizeof m);
-    const int side = b.m_nSide;
-    m.m_nSrcIndex = b.m_nMochigomaList[side][kind][b.m_nMochigomaNum[side][kind] - 1];
-    m.m_nSrcKind = static_cast<std::uint8_t>(kind);
-    m.m_nSrcOwner = static_cast<std::uint8_t>(side);
-    m.m_nSrcPos = POS_HAND;
-    m.m_nAfterPos = static_cast<std::uint8_t>(to);
-    m.m_nGetIndex = NO_INDEX;
-    return m;
-}
+inline CSST DropMove(const CBoard& b, int kind, int to) { return movegen::MakeDrop(b, b.m_nSide, kind, to); }
 
 inline CSST StatusMove(int owner, int status)
 {
