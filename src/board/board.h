@@ -10,6 +10,8 @@
 
 #include "board/sst.h"
 
+class CForm;
+
 // ---- Squares: a 13 x 17 mailbox. File x (1..9), rank y (1..9) -> 38 + (y-1)*17 + (9-x).
 constexpr int BOARD_SIZE = 221;
 constexpr int BOARD_WIDTH = 17;
@@ -310,6 +312,27 @@ public:
                                   const int* pList0, const int* pList1, int j0, int j1,
                                   const int* pPinLoss, const int* pPinKoma);
     int CanAttackFrom(int nIndex, int side, int kind, int pos, int nari, int targetPos) const;
+
+    // ---- Static evaluation, from the first player's point of view, and its terms (eval/).
+    int Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint);
+    int EvalKingGuard(int side, CForm* pFormSente, CForm* pFormGote, int bPrint) const;
+    int CalcKingOpenness(int side) const;
+    int EvalKing24(int side, int* pOwnSum, int* pEnemySum, int* pBothSidesAttacked, int* pBothSidesLost,
+                   int bPrint) const;
+    int EvalKingKiki(int bPrint) const;
+    int EvalKP(int p, int bPrint) const;
+    int EvalKM() const;
+    int EvalKPP() const;
+    int EvalAdjacent() const;
+    void EvalBishop(int* pForward, int* pBackward, int* pCantMove, int* pOneSideHorse, int* pHeadDefence) const;
+    void EvalRook(int* pForward, int* pSideways, int* pBackward, int* pCantMove, int* pOneSideDragon) const;
+    int EvalPromotionThreat() const;
+    int EvalLancePin() const;
+    int EvalSilver() const;
+    int EvalKnight() const;
+    int EvalPawnRank() const;
+    int EvalPawnDropFiles() const;
+    int EvalGoldSilverDefence() const;
 
     // ---- Repetition, entering king, pins, packed positions.
     int CheckSennichite(const CBoardKey* pHistory, int nCount, int bPrint) const;
