@@ -1,0 +1,47 @@
+// The reply-move tables and the best-move statistics the node search keeps for move ordering.
+// Each block is shared by all search threads under its own one-byte spin lock.
+#pragma once
+#include <cstdint>
+#include <type_traits>
+
+#include "search/cache_sst.h"
+
+// Board square (38..182) to 0..80; a drop's source is 81.
+constexpr int ToIndex81(int pos) { return PosCol(pos) + PosRow(pos) * 9; }
+constexpr int INDEX81_DROP = 81;
+
+// For a key move, the reply last found best after it: the first table is keyed by the opponent's last
+// move (a counter-move table), the second by the side's own previous move (a follow-up table).
+struct CReplyMoveTable {
+    static constexpr int CELL_NUM = 2 * 2 * 8 * 82 * 82;
+
+    CCacheSSTCell m_Cell[CELL_NUM];  // an all-zero entry is empty
+    std::uint8_t m_nLock;
+
+    // nTable 1: the replier is the side to move after the key move; 2: the key move's own side.
+    // A reply found at a smaller ply than the stored one replaces it; others leave it.
+    void Store(int nTable, const CSST* pKey, const CSST* pReply, int nPly);
+    // The stored reply, or a cell marked no move.
+    void Lookup(int nTable, const CSST* pKey, CCacheSSTCell& reply);
+    void Clear();  // zero-fills the entries; the lock is left alone
+};
+static_assert(sizeof(CReplyMoveTable::m_Cell) == 860672);
+static_assert(std::is_trivially_copyable_v<CReplyMoveTable>);
+
+// Counts of the best moves of searched nodes by ply, piece and squares.
+struct CBestMoveHistory {
+    static constexpr int PLY_NUM = 49;
+    static constexpr int PLY_MAX = 47;  // deeper nodes are not counted
+
+    std::uint32_t m_nByPly[PLY_NUM][16][81];
+    std::uint32_t m_nPlyTotal[PLY_NUM];
+    std::uint32_t m_nSideTotal[2];
+    std::uint32_t m_nBySide[2][16][81];
+    std::uint32_t m_nBySquares[2][82][81];
+    std::uint8_t m_nLock;
+
+    void Update(const CSST* pSST, int nPly);
+    void Clear();  // zero-fills the counts; the lock is left alone
+};
+static_assert(sizeof(CBestMoveHistory) - 4 == 317724);
+static_assert(std::is_trivially_copyable_v<CBestMoveHistory>);
