@@ -98,7 +98,7 @@ int WalkTree(CBookNode* pRoot, CBoard& board, const char* pConvertError, OnEnter
             LogError(("CBook::WalkTree() 局面で指せない手が登録されている: " + text + "\r\n").c_str());
             return 0;
         }
-        if (stack.size() >= static_cast<std::size_t>(CBook::DEPTH_MAX)) {
+        if (stack.size() > static_cast<std::size_t>(CBook::DEPTH_MAX)) {
             LogError("CBook::WalkTree() 定跡の手順が長すぎる\r\n");
             return 0;
         }
