@@ -1,0 +1,257 @@
+// King safety: the guard of the eight neighbour squares with the openness count, the 24-square guard of
+// the 5 x 5 square around the king, and the king-attack term over the whole board. Values are read from
+// the king owner's point of view and returned from the first player's.
+#include <cstdio>
+#include <cstring>
+
+#include "eval/evaluate.h"
+#include "shared/info_window.h"
+
+using namespace eval;
+
+namespace {
+
+// Neighbour directions as board offsets: up-left, up, up-right, left, right, down-left, down, down-right.
+constexpr int s_nNeighbour[8] = {-18, -17, -16, -1, 1, 16, 17, 18};
+
+// Steps from a free first-ring square to the second ring, per neighbour direction (0-terminated).
+constexpr int s_nSecondRing[8][6] = {
+    {-18, -17, -16, -1, 16, 0}, {-18, -17, -16, 0}, {-18, -17, -16, 1, 18, 0}, {-18, -1, 16, 0},
+    {-16, 1, 18, 0},            {-18, -1, 16, 17, 18}, {16, 17, 18, 0},        {-16, 1, 16, 17, 18},
+};
+
+// Turn index: 0 when the king's side is to move, else 1. Tables with a turn dimension of 3 add the
+// entry at that index and at 2 (turn not considered).
+inline int Turn(const CBoard& b, int side) { return b.m_nSide == side ? 0 : 1; }
+
+// The neighbour column toward the centre that counts as inner free space, for a king column 1, 2, 6 or 7.
+inline int InnerColumn(int kingCol)
+{
+    switch (kingCol) {
+    case 1: return 2;
+    case 2: return 3;
+    case 6: return 5;
+    case 7: return 6;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+int CBoard::CalcKingOpenness(int side) const
+{
+    const int king = KingSquare(*this, side);
+    if (king < 0)
+        return 0;
+    const int enemy = side ^ 1;
+    auto isFree = [&](int pos) {
+        return !IsWall(*this, pos) && m_pKiki[enemy][pos] == 0 &&
+               (IsEmpty(*this, pos) || OwnerAt(*this, pos) == enemy);
+    };
+    // Second-ring squares seen so far, by offset from the king (-36..36).
+    bool seen[73] = {};
+    int sum = 0;
+    for (int d = 0; d < 8; d++) {
+        const int n1 = king + s_nNeighbour[d];
+        if (!isFree(n1))
+            continue;
+        sum += 100;
+        for (int j = 0; j < 6 && s_nSecondRing[d][j] != 0; j++) {
+            const int n2 = n1 + s_nSecondRing[d][j];
+            bool& rSeen = seen[n2 - king + 36];
+            if (rSeen)
+                continue;
+            rSeen = true;
+            if (isFree(n2))
+                sum += 75;
+        }
+    }
+    return (sum + 50) / 100;
+}
+
+int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, int bPrint) const
+{
+    const int king = KingSquare(*this, a);
+    if (king < 0)
+        return 0;
+    const std::int16_t* pc = PC();
+    const int enemy = a ^ 1;
+    const int R = PosRow(king), C = PosCol(king);
+    int W = 0, g = 0, h = 0, u = 0, k = 0, l = 0, m = 0, o = 0, t = 0, pattern = 0;
+    bool bBlockedLeft = true, bBlockedRight = true;
+    const bool bHome = a == 0 ? R >= 6 : R <= 2;
+    const int inner = InnerColumn(C);
+    for (int A = 0; A < 8; A++) {
+        const int N = king + s_nNeighbour[A];
+        const bool bBehind = bHome && (a == 0 ? A >= 5 : A <= 2);
+        const bool bWall = IsWall(*this, N);
+        const int own = bWall ? 0 : m_pKiki[a][N];
+        const int opp = bWall ? 0 : m_pKiki[enemy][N];
+        if (A != 1 && A != 6 && IsEmpty(*this, N) && opp == 0) {
+            const bool bLeft = a == 0 ? (A == 0 || A == 3 || A == 5) : (A == 2 || A == 4 || A == 7);
+            (bLeft ? bBlockedLeft : bBlockedRight) = false;
+        }
+        if (bWall) {
+            if (!bBehind)
+                W++;
+            continue;
+        }
+        if (opp > 0)
+            pattern |= 1 << (a == 0 ? 7 - A : A);
+        if (IsEmpty(*this, N)) {
+            u++;
+            if (opp > 0) {
+                k++;
+                if (own < opp)
+                    l++;
+                else if (own == opp)
+                    m++;
+            } else if (inner >= 0 && PosCol(N) == inner) {
+                g++;
+            } else {
+                h++;
+            }
+        } else if (OwnerAt(*this, N) == enemy && opp == 0) {
+            u++;
+        }
+        if (own < opp)
+            o++;
+        else if (own == opp)
+            t++;
+    }
+
+    const int T = Turn(*this, a);
+    int wallTerm = pc[PM::OU_WALL + Min(W, 5)] + pc[PM::OU_FREE_SPACE + 6 + Min(h, 5)];
+    if (inner >= 0)
+        wallTerm += pc[PM::OU_FREE_SPACE + Min(g, 5)];
+    const int openness = CalcKingOpenness(a);
+    const bool bCorner = PosRow(king) == (a == 0 ? 8 : 0) && (C == 0 || C == 8);
+    const int opennessTerm = pc[PM::OU_OPENNESS + (bCorner ? 16 : 0) + Min(openness, 15)];
+    const int G = Hand(*this, enemy, KIND_KIN) > 0 ? 0 : (Hand(*this, enemy, KIND_GIN) > 0 ? 1 : 2);
+    const int E = l > 0 ? 0 : (m > 0 ? 1 : 2);
+    int attacked = 0;
+    if (k >= 1) {
+        const int x = Min(k, 5) - 1;
+        attacked = pc[PM::OU_ATTACKED_SPACE + ((T * 3 + G) * 3 + E) * 5 + x] +
+                   pc[PM::OU_ATTACKED_SPACE + ((2 * 3 + G) * 3 + E) * 5 + x];
+    }
+    int cannotMove = 0;
+    if (u > 0 && u == k)
+        cannotMove = pc[PM::OU_CANNOT_MOVE + (T * 3 + G) * 3 + E] + pc[PM::OU_CANNOT_MOVE + (2 * 3 + G) * 3 + E];
+    int losing = 0;
+    if (o >= 1) {
+        const int c = u == k ? 0 : 1;
+        losing += pc[PM::OU_KIKI_LOSE + (T * 3 + c) * 5 + Min(o, 5) - 1] +
+                  pc[PM::OU_KIKI_LOSE + (2 * 3 + c) * 5 + Min(o, 5) - 1];
+    }
+    if (t >= 1) {
+        losing += pc[PM::OU_KIKI_LOSE + (T * 3 + 2) * 5 + Min(t, 5) - 1] +
+                  pc[PM::OU_KIKI_LOSE + (2 * 3 + 2) * 5 + Min(t, 5) - 1];
+    }
+    const int x = a == 0 ? C : 8 - C;
+    const int sideways = (bBlockedLeft ? pc[PM::OU_SIDE_BLOCKED + x] : 0) +
+                         (bBlockedRight ? pc[PM::OU_SIDE_BLOCKED + 9 + x] : 0);
+    const int patternTerm = pc[PM::OU_KIKI_PATTERN + pattern];
+
+    const int sg = Sign(a);
+    const int result = sg * (wallTerm + opennessTerm + attacked + cannotMove + losing + sideways + patternTerm);
+    if (bPrint) {
+        char line[512];
+        std::snprintf(line, sizeof(line),
+                      "玉守評価 %s[%d] 玉開放度:%d(%d) 玉周:%d 相手利き空:%d 移動できない空:%d 利き負け:%d "
+                      "玉が左右に動けない:%d 玉8近傍の相手の利きパターン:%d(IDX:%d)\r\n",
+                      a == 0 ? "先手 " : "後手 ", result, sg * opennessTerm, openness, sg * wallTerm,
+                      sg * attacked, sg * cannotMove, sg * losing, sg * sideways, sg * patternTerm, pattern);
+        OutputLog(line, 0x000000, 0);
+    }
+    return result;
+}
+
+int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttacked, int* pBothSidesLost,
+                       int bPrint) const
+{
+    *pOwnSum = *pEnemySum = *pBothSidesAttacked = *pBothSidesLost = 0;
+    const int king = KingSquare(*this, a);
+    if (king < 0)
+        return 0;
+    const std::int16_t* pc = PC();
+    const int enemy = a ^ 1;
+    const int R = PosRow(king), C = PosCol(king);
+    const int T = Turn(*this, a);
+    const int ownPawn = MakeKomaCode(a, 0, KIND_FU);
+    const int behind = -Ahead(a);
+    int ownSum = 0, enemySum = 0, sumOwn = 0, sumEnemy = 0, sumBoth = 0, sumState = 0;
+    bool bLeftAttacked = false, bRightAttacked = false, bLeftLost = false, bRightLost = false;
+    for (int i = 0; i < 5; i++) {
+        const int row = a == 0 ? R - 2 + i : R + 2 - i;
+        if (row < 0 || row > 8)
+            continue;
+        for (int col = C - 2; col <= C + 2; col++) {
+            if (col < 0 || col > 8 || (row == R && col == C))
+                continue;
+            const int Q = BOARD_ORIGIN + row * BOARD_WIDTH + col;
+            const int u = m_pKiki[a][Q], v = m_pKiki[enemy][Q];
+            const int dx = Abs(col - C);
+            ownSum += u;
+            enemySum += v;
+            const int u5 = Min(u, 5), v5 = Min(v, 5);
+            sumBoth += pc[PM::OU24_BOTH + ((u5 * 6 + v5) * 5 + i) * 3 + dx];
+            sumEnemy += pc[PM::OU24_ENEMY + (v5 * 5 + i) * 3 + dx];
+            sumOwn += pc[PM::OU24_OWN + (u5 * 5 + i) * 3 + dx];
+            if (v > 0) {
+                if (col < C)
+                    bLeftAttacked = true;
+                else if (col > C)
+                    bRightAttacked = true;
+                const int F = BoardInfo[Q + behind] == ownPawn ? 1 : 0;
+                const int B = u >= v + 2 ? 0 : (u == v + 1 ? 1 : (u == v ? 2 : 3));
+                if (B == 3 && col < C)
+                    bLeftLost = true;
+                else if (B == 3 && col > C)
+                    bRightLost = true;
+                sumState += pc[PM::OU24_STATE + ((((T * 2 + F) * 4 + B) * 5 + i) * 3 + dx)] +
+                            pc[PM::OU24_STATE + ((((2 * 2 + F) * 4 + B) * 5 + i) * 3 + dx)];
+            }
+        }
+    }
+    const int sg = Sign(a);
+    const int value = sg * (sumBoth + sumEnemy + sumOwn + sumState);
+    *pOwnSum = Min(ownSum, 31);
+    *pEnemySum = Min(enemySum, 31);
+    *pBothSidesAttacked = bLeftAttacked && bRightAttacked;
+    *pBothSidesLost = bLeftLost && bRightLost;
+    if (bPrint) {
+        char line[320];
+        std::snprintf(line, sizeof(line),
+                      "玉の守り(24近傍) %s[%d] 自分の利き:%d 相手の利き:%d 自分と相手の利き:%d "
+                      "相手の利きがある場合の利き状態:%d \r\n",
+                      a == 0 ? "先手 " : "後手 ", value, sg * sumOwn, sg * sumEnemy, sg * sumBoth, sg * sumState);
+        OutputLog(line, 0x000000, 0);
+    }
+    return value;
+}
+
+int CBoard::EvalKingKiki(int bPrint) const
+{
+    const std::int16_t* kkiki = PC() + PM::KKiki;
+    int r0, c0, r1, c1;
+    KingOwnRC(*this, 0, &r0, &c0);
+    KingOwnRC(*this, 1, &r1, &c1);
+    const std::int16_t* t0 = kkiki + (9 * r0 + c0) * 81 * 16;
+    const std::int16_t* t1 = kkiki + (9 * r1 + c1) * 81 * 16;
+    int first = 0, second = 0;
+    for (int row = 0; row < 9; row++) {
+        for (int col = 0; col < 9; col++) {
+            const int Q = BOARD_ORIGIN + row * BOARD_WIDTH + col;
+            const int k0 = Min(m_pKiki[0][Q], 3), k1 = Min(m_pKiki[1][Q], 3);
+            first += t0[(9 * row + col) * 16 + k0 * 4 + k1];
+            second -= t1[(80 - (9 * row + col)) * 16 + k1 * 4 + k0];
+        }
+    }
+    if (bPrint) {
+        char line[96];
+        std::snprintf(line, sizeof(line), "玉-利き評価 先手:%d 後手:%d\r\n", first, second);
+        OutputLog(line, 0x000000, 0);
+    }
+    return first + second;
+}

@@ -1,0 +1,84 @@
+// Helpers shared by the static evaluation and its term files: piece classes, own-frame coordinates,
+// the parameter sets and the terms that CBoard::Evaluate adds without a member function of their own.
+// Everything here is read-only and allocation-free: the evaluation runs at every leaf of the search.
+#pragma once
+#include <cstdint>
+
+#include "board/board.h"
+#include "eval/param_manager.h"
+#include "search/engine_data.h"
+
+class CForm;
+
+namespace eval {
+
+using PM = CShogiParamManager;
+
+// Largest value a static evaluation may return; beyond it a score reads as a mate.
+constexpr int EVAL_MAX = 29899;
+constexpr int KING_CAPTURE_SCORE = 30000;
+
+// Piece classes by code without owner (promoted << 3 | kind): kind14 (kings 0), kind13 (no kings: -1)
+// and kind9 (promoted small pieces counted as golds).
+inline constexpr std::int8_t g_nKind14[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 8, 9, 3, 10, 11, 12, 13};
+inline constexpr std::int8_t g_nKind13[16] = {-1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 2, 9, 10, 11, 12};
+inline constexpr std::int8_t g_nKind9[16] = {-1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 2, 2, 2, 2, 2};
+
+inline int Sign(int side) { return side == 0 ? 1 : -1; }
+inline int Code(const CKoma& k) { return k.m_bNari << 3 | k.m_nKind; }
+
+// Row and column of a square in the frame of a side (the second player's frame is rotated).
+inline int OwnRow(int side, int pos) { return side == 0 ? PosRow(pos) : 8 - PosRow(pos); }
+inline int OwnCol(int side, int pos) { return side == 0 ? PosCol(pos) : 8 - PosCol(pos); }
+// One step ahead in the side's frame.
+inline int Ahead(int side) { return side == 0 ? -17 : 17; }
+
+inline bool IsWall(const CBoard& b, int pos) { return b.Board[pos] == SQ_WALL; }
+inline bool IsEmpty(const CBoard& b, int pos) { return b.Board[pos] == SQ_EMPTY; }
+inline bool HasPiece(const CBoard& b, int pos) { return b.Board[pos] < SQ_EMPTY; }
+inline int OwnerAt(const CBoard& b, int pos) { return b.BoardInfo[pos] >> 4; }
+
+// The side's king square, or -1.
+inline int KingSquare(const CBoard& b, int side)
+{
+    const int idx = b.m_nOuIndex[side];
+    if (idx >= KOMA_MAX)
+        return -1;
+    const int pos = b.m_Koma[idx].m_nPos;
+    return pos == POS_HAND ? -1 : pos;
+}
+// The king's own-frame row and column; a missing king stands on own-frame (8, 4).
+inline void KingOwnRC(const CBoard& b, int side, int* pRow, int* pCol)
+{
+    const int k = KingSquare(b, side);
+    *pRow = k < 0 ? 8 : OwnRow(side, k);
+    *pCol = k < 0 ? 4 : OwnCol(side, k);
+}
+
+inline int Min(int a, int b) { return a < b ? a : b; }
+inline int Max(int a, int b) { return a > b ? a : b; }
+inline int Abs(int a) { return a < 0 ? -a : a; }
+inline int Hand(const CBoard& b, int side, int kind) { return b.m_nMochigomaNum[side][kind]; }
+
+inline const std::int16_t* P0() { return g_pEngineData->m_ParamManager.P0; }
+inline const std::int16_t* PC() { return g_pEngineData->m_ParamManager.PC; }
+
+// Terms CBoard::Evaluate computes without a member function of their own (raw values, first player's view).
+int EvalKKAbs(const CBoard& b);
+int EvalKomaPos(const CBoard& b);
+int EvalKomaKikiState(const CBoard& b);
+int EvalKnightDropCheck(const CBoard& b);
+int EvalGoldDropHead(const CBoard& b);
+int EvalLanceInHand(const CBoard& b);
+int EvalLanceFreedom(const CBoard& b);
+int EvalPawnOneSide(const CBoard& b);
+// The entering-king term with the two table values it took (first player's and second player's).
+int EvalEnteringKing(const CBoard& b, int* pFirst, int* pSecond);
+// Pawn drops on and beside the enemy king's file: u for the first player, v for the second.
+void EvalPawnDropNearKing(const CBoard& b, int* pU, int* pV);
+int EvalPawnShortage(const CBoard& b);
+
+// The formation term of one side (0 without a formation).
+int EvalFormTerm(CBoard& b, int side, CForm* pForm);
+
+}  // namespace eval
