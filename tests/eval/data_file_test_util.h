@@ -1,0 +1,78 @@
+// Helpers for the tests of the formation and strategy files: board diagrams drawn in the files' grid
+// format, a log that keeps its colours, and playing CSA move texts on a position.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../platform/temp_dir.h"
+#include "board/board.h"
+#include "board/sst.h"
+#include "shared/info_window.h"
+
+#include <gtest/gtest.h>
+
+// An eleven-line diagram (border, nine rows, border), each line 29 columns; cells by file and rank
+// (88 is 8八) hold their three columns, every other cell " ・".
+inline std::string DataDiagram(const std::map<int, std::string>& cells)
+{
+    const std::string border = "+---------------------------+\n";
+    std::string text = border;
+    for (int rank = 1; rank <= 9; rank++) {
+        text += "|";
+        for (int file = 9; file >= 1; file--) {
+            const auto it = cells.find(file * 10 + rank);
+            text += it == cells.end() ? " ・" : it->second;
+        }
+        text += "|\n";
+    }
+    return text + border;
+}
+
+// The program's log for the life of a test, kept in memory with its colours.
+class CColourLog {
+public:
+    CColourLog() : m_window(9, false, ""), m_pPrevious(g_pInfoWindow) { g_pInfoWindow = &m_window; }
+    ~CColourLog() { g_pInfoWindow = m_pPrevious; }
+    CColourLog(const CColourLog&) = delete;
+    CColourLog& operator=(const CColourLog&) = delete;
+
+    std::string Text() const { return m_window.GetText(); }
+    bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
+    int Count(const std::string& text) const
+    {
+        const std::string all = Text();
+        int n = 0;
+        for (std::size_t pos = all.find(text); pos != std::string::npos; pos = all.find(text, pos + text.size()))
+            n++;
+        return n;
+    }
+    // The colour of the run that holds the text; -1 when no run holds it.
+    long long ColourOf(const std::string& text) const
+    {
+        for (const OutputRun& run : m_window.GetRuns())
+            if (run.text.find(text) != std::string::npos)
+                return run.colour;
+        return -1;
+    }
+
+private:
+    CInfoWindow m_window;
+    CInfoWindow* m_pPrevious;
+};
+
+// Plays CSA move texts ("+7776FU") from the position; for each move, before it is made, calls
+// onMove(board, move). Fails the test at a text the position refuses.
+template <typename F>
+void PlayCsaMoves(CBoard& board, const std::vector<std::string>& moves, F onMove)
+{
+    for (const std::string& text : moves) {
+        CSST sst;
+        ASSERT_EQ(1, sst.SetFromCSA(text, board, nullptr)) << text;
+        onMove(board, sst);
+        CBoardUndo undo;
+        undo.ClearLog();
+        board.Move(sst, undo);
+        ASSERT_EQ(0, undo.m_bRejected) << text;
+    }
+}
