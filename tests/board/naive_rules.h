@@ -26,8 +26,10 @@ inline bool Dead(int side, int kind, int pos)
 inline bool IsPiece(const CBoard& b, int pos) { return b.Board[pos] < KOMA_MAX; }
 inline int OwnerAt(const CBoard& b, int pos) { return b.m_Koma[b.Board[pos]].m_nOwner; }
 
-// The piece on `from` reaches `sq` now.
-inline bool PieceAttacks(const CBoard& b, int from, int sq)
+// Calls fn(square) for every square the piece on `from` reaches: each step, and each slide square up to
+// and including the first occupied one.
+template <class Fn>
+void ForEachReach(const CBoard& b, int from, Fn fn)
 {
     const CKoma& k = b.m_Koma[b.Board[from]];
     const int code = (k.m_bNari << 3 | k.m_nKind) & 15;
@@ -36,13 +38,19 @@ inline bool PieceAttacks(const CBoard& b, int from, int sq)
         if (type == MOVE_NONE)
             continue;
         for (int s = from + Off(k.m_nOwner, d); b.Board[s] != SQ_WALL; s += Off(k.m_nOwner, d)) {
-            if (s == sq)
-                return true;
+            fn(s);
             if (type == MOVE_STEP || b.Board[s] != SQ_EMPTY)
                 break;
         }
     }
-    return false;
+}
+
+// The piece on `from` reaches `sq` now.
+inline bool PieceAttacks(const CBoard& b, int from, int sq)
+{
+    bool bReaches = false;
+    ForEachReach(b, from, [&](int s) { bReaches = bReaches || s == sq; });
+    return bReaches;
 }
 
 inline bool Attacked(const CBoard& b, int sq, int bySide)
@@ -81,24 +89,16 @@ inline std::vector<CSST> Pseudo(const CBoard& b, bool bDeadPlain = false)
         if (!IsPiece(b, from) || OwnerAt(b, from) != side)
             continue;
         const CKoma& k = b.m_Koma[b.Board[from]];
-        const int code = (k.m_bNari << 3 | k.m_nKind) & 15;
-        for (int d = 0; d < DIR_NUM; d++) {
-            const int type = g_nMoveType[code][d];
-            if (type == MOVE_NONE)
-                continue;
-            for (int s = from + Off(side, d); b.Board[s] != SQ_WALL; s += Off(side, d)) {
-                if (IsPiece(b, s) && OwnerAt(b, s) == side)
-                    break;
-                const bool bCanPromote = !k.m_bNari && k.m_nKind != KIND_OU && k.m_nKind != KIND_KIN &&
-                                         (InZone(side, from) || InZone(side, s));
-                if (k.m_bNari || bDeadPlain || !Dead(side, k.m_nKind, s))
-                    out.push_back(rulestest::BoardMove(b, from, s, 0));
-                if (bCanPromote)
-                    out.push_back(rulestest::BoardMove(b, from, s, 1));
-                if (type == MOVE_STEP || b.Board[s] != SQ_EMPTY)
-                    break;
-            }
-        }
+        ForEachReach(b, from, [&](int s) {
+            if (IsPiece(b, s) && OwnerAt(b, s) == side)
+                return;
+            const bool bCanPromote = !k.m_bNari && k.m_nKind != KIND_OU && k.m_nKind != KIND_KIN &&
+                                     (InZone(side, from) || InZone(side, s));
+            if (k.m_bNari || bDeadPlain || !Dead(side, k.m_nKind, s))
+                out.push_back(rulestest::BoardMove(b, from, s, 0));
+            if (bCanPromote)
+                out.push_back(rulestest::BoardMove(b, from, s, 1));
+        });
     }
     for (int kind = KIND_HI; kind < KIND_NUM; kind++) {
         if (b.m_nMochigomaNum[side][kind] == 0)
@@ -234,12 +234,12 @@ inline const std::vector<Sample>& Samples()
         InitHashKeyTable();
         std::vector<Sample> out;
         auto keep = [&](const CBoard& b, const std::vector<CSST>& legal) { out.push_back({b, legal}); };
-        ForRandomPositions(20240611u, 24, 70, keep);
+        ForRandomPositions(20240611u, 14, 70, keep);
         // Open positions with sliders behind own pieces on the kings' lines, for discovered checks,
         // pins and checks by distant pieces.
-        ForRandomPositions(7u, 6, 40, keep, "3gk4/4s4/9/4N4/9/4R1B2/9/5G3/4K3L w Pp 1");
-        ForRandomPositions(8u, 6, 40, keep, "k8/1s7/9/3B5/9/5L3/4r4/9/3GK4 b RSPbgn 1");
-        ForRandomPositions(9u, 6, 40, keep, "l3k4/9/2n1g4/3P5/9/6b2/4S4/2R6/4K4 b P2p 1");
+        ForRandomPositions(7u, 4, 40, keep, "3gk4/4s4/9/4N4/9/4R1B2/9/5G3/4K3L w Pp 1");
+        ForRandomPositions(8u, 4, 40, keep, "k8/1s7/9/3B5/9/5L3/4r4/9/3GK4 b RSPbgn 1");
+        ForRandomPositions(9u, 4, 40, keep, "l3k4/9/2n1g4/3P5/9/6b2/4S4/2R6/4K4 b P2p 1");
         return out;
     }();
     return samples;

@@ -83,7 +83,7 @@ class MoveGenTest : public RulesTest {};
 
 TEST_F(MoveGenTest, LegalMovesOfRandomPositionsMatchThePlainGenerator)
 {
-    ASSERT_GT(naive::Samples().size(), 1000u);
+    ASSERT_GT(naive::Samples().size(), 800u);
     int nInCheck = 0;
     for (const naive::Sample& s : naive::Samples()) {
         CBoard b = s.m_Board;

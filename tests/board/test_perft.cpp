@@ -28,7 +28,7 @@ TEST_F(PerftTest, TwoPliesFromRandomPositionsMatchThePlainGenerator)
 {
     const auto& samples = naive::Samples();
     int nTested = 0;
-    for (std::size_t i = 0; i < samples.size(); i += 37) {
+    for (std::size_t i = 0; i < samples.size(); i += 29) {
         CBoard b = samples[i].m_Board;
         std::uint64_t expected = 0;
         for (const CSST& m : samples[i].m_Legal)

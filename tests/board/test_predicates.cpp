@@ -59,8 +59,9 @@ TEST_F(PredicateTest, ValidityEqualsLegalityOnRandomPositions)
             m.m_nGetKind = 0;
             m.m_bGetNari = 0;
             ASSERT_EQ(bLegal, m.IsValid(b) == 1) << b.GetSFENString(1) << " " << int(m.m_nSrcPos) << "-" << int(m.m_nAfterPos);
-            if (bLegal)
+            if (bLegal) {
                 ASSERT_EQ(naive::Key(pseudo), naive::Key(m));
+            }
         }
     }
 }
