@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -194,6 +195,15 @@ std::vector<MoveKey> Keys(const Range& moves)
     return keys;
 }
 inline std::vector<CSST> ToVector(const CSSTBase& list) { return std::vector<CSST>(list.m_pSST, list.m_pSST + list.m_nSize); }
+// (to, promotes) of the moves of the piece on `from`, in list order.
+inline std::vector<std::pair<int, int>> MovesFrom(const CSSTBase& list, int from)
+{
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < list.m_nSize; i++)
+        if (list[i].m_nSrcPos == from)
+            out.emplace_back(list[i].m_nAfterPos, list[i].m_bAfterNari);
+    return out;
+}
 inline bool HasDuplicates(std::vector<MoveKey> keys) { return std::adjacent_find(keys.begin(), keys.end()) != keys.end(); }
 
 // Positions from seeded random games out of the start position (the even game when sfen is empty),

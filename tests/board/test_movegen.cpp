@@ -69,16 +69,6 @@ bool IsSubset(const std::vector<naive::MoveKey>& part, const std::vector<naive::
     return std::includes(whole.begin(), whole.end(), part.begin(), part.end());
 }
 
-// (to, promotes) of the moves of the piece on `from`, in list order.
-std::vector<std::pair<int, int>> MovesFrom(const CSSTBase& list, int from)
-{
-    std::vector<std::pair<int, int>> out;
-    for (int i = 0; i < list.m_nSize; i++)
-        if (list[i].m_nSrcPos == from)
-            out.emplace_back(list[i].m_nAfterPos, list[i].m_bAfterNari);
-    return out;
-}
-
 class MoveGenTest : public RulesTest {};
 
 TEST_F(MoveGenTest, LegalMovesOfRandomPositionsMatchThePlainGenerator)
@@ -244,11 +234,11 @@ TEST_F(MoveGenTest, RookInTheZonePromotesOnlyUnderPreferredPolicyAndBothWaysUnde
     const int from = Sq(2, 3);
     MoveList list;
     list->GenAll(b, 0, 0, 1);
-    for (const auto& [to, nari] : MovesFrom(list.m_List, from))
+    for (const auto& [to, nari] : naive::MovesFrom(list.m_List, from))
         EXPECT_EQ(1, nari) << to;
-    EXPECT_EQ(std::make_pair(Sq(2, 2), 1), MovesFrom(list.m_List, from).front());
+    EXPECT_EQ(std::make_pair(Sq(2, 2), 1), naive::MovesFrom(list.m_List, from).front());
     list->GenAll(b, 0, 0, 0);
-    const auto both = MovesFrom(list.m_List, from);
+    const auto both = naive::MovesFrom(list.m_List, from);
     ASSERT_GE(both.size(), 2u);
     EXPECT_EQ(std::make_pair(Sq(2, 2), 0), both[0]);  // plain first, then promoting
     EXPECT_EQ(std::make_pair(Sq(2, 2), 1), both[1]);
@@ -283,7 +273,7 @@ TEST_F(MoveGenTest, PawnLanceAndKnightPromotionChoices)
         CBoard b = FromSfen(c.sfen);
         MoveList list;
         list->GenAll(b, b.m_nSide, 0, c.bPromoteOnly);
-        EXPECT_EQ(c.expected, MovesFrom(list.m_List, c.from)) << c.sfen << " bPromoteOnly " << c.bPromoteOnly;
+        EXPECT_EQ(c.expected, naive::MovesFrom(list.m_List, c.from)) << c.sfen << " bPromoteOnly " << c.bPromoteOnly;
     }
 }
 
@@ -292,7 +282,7 @@ TEST_F(MoveGenTest, KnightNearTheKingOnlyPromotesOntoRowThree)
     CBoard b = FromSfen("9/7k1/9/9/7N1/9/9/9/4K4 b - 1");
     MoveList list;
     list->GenNearKing(b, 0, 0);
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{Sq(3, 3), 1}, {Sq(1, 3), 1}}), MovesFrom(list.m_List, Sq(2, 5)));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{Sq(3, 3), 1}, {Sq(1, 3), 1}}), naive::MovesFrom(list.m_List, Sq(2, 5)));
     list->m_nSize = 0;
     list->GenPieceMoves(b, b.Board[Sq(2, 5)], 0, 0, 0);
     EXPECT_EQ(4, list->m_nSize);

@@ -38,16 +38,6 @@ protected:
 };
 std::unique_ptr<CEngineData> MoveGenEngineTest::s_pEngine;
 
-// (to, promotes) of the moves of the piece on `from`, in list order.
-std::vector<std::pair<int, int>> MovesFrom(const CSSTBase& list, int from)
-{
-    std::vector<std::pair<int, int>> out;
-    for (int i = 0; i < list.m_nSize; i++)
-        if (list[i].m_nSrcPos == from)
-            out.emplace_back(list[i].m_nAfterPos, list[i].m_bAfterNari);
-    return out;
-}
-
 TEST_F(MoveGenEngineTest, MateSearchKeepsThePlainMoves)
 {
     // The rook on 8c reaches the king's file on 5c; the pawn on 4c steps next to the king on 5a.
@@ -69,16 +59,16 @@ TEST_F(MoveGenEngineTest, MateSearchKeepsThePlainMoves)
         CSSTBase list(buf, SST_LIST_MAX);
         list.GenNearKing(near, 0, 0);
         std::vector<std::pair<int, int>> rook;
-        for (const auto& m : MovesFrom(list, Sq(8, 3)))
+        for (const auto& m : naive::MovesFrom(list, Sq(8, 3)))
             if (m.first == Sq(5, 3))
                 rook.push_back(m);
         EXPECT_EQ(c.rookToFile, rook) << "mate search " << c.bTsume;
-        EXPECT_EQ(c.pawn, MovesFrom(list, Sq(4, 3))) << "mate search " << c.bTsume;
+        EXPECT_EQ(c.pawn, naive::MovesFrom(list, Sq(4, 3))) << "mate search " << c.bTsume;
 
         list.m_nSize = 0;
         list.GenDiscoveredChecks(blocker, 0);
         std::vector<std::pair<int, int>> row2;
-        for (const auto& m : MovesFrom(list, Sq(7, 3)))
+        for (const auto& m : naive::MovesFrom(list, Sq(7, 3)))
             if (m.first == Sq(7, 2))
                 row2.push_back(m);
         EXPECT_EQ(c.blockerToRow2, row2) << "mate search " << c.bTsume;
