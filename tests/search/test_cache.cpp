@@ -46,6 +46,17 @@ CCacheTsumeCell TsumeRecord(std::uint64_t hash, std::uint32_t pack, int side, in
     return cell;
 }
 
+CSST Move(int owner, int kind, int from, int to)
+{
+    CSST sst{};
+    sst.Clear();
+    sst.m_nSrcOwner = static_cast<std::uint8_t>(owner);
+    sst.m_nSrcKind = static_cast<std::uint8_t>(kind);
+    sst.m_nSrcPos = static_cast<std::uint8_t>(from);
+    sst.m_nAfterPos = static_cast<std::uint8_t>(to);
+    return sst;
+}
+
 constexpr std::uint32_t kPawn = 1u << 24;
 
 // A normal table of 101 cells; key k of home h has the hash h + k * 101.
@@ -186,12 +197,7 @@ TEST_F(NormalTableTest, SetMateKeepsTheShorterMate)
         {"a shorter mate replaces", true, 4, 9, 30000, 5, true, 4},
         {"no mate score, no entry", false, 0, 0, 500, 5, false, 0},
     };
-    CSST move{};
-    move.Clear();
-    move.m_nSrcOwner = 0;
-    move.m_nSrcKind = KIND_KIN;
-    move.m_nSrcPos = static_cast<std::uint8_t>(MakePos(5, 8));
-    move.m_nAfterPos = static_cast<std::uint8_t>(MakePos(5, 7));
+    const CSST move = Move(0, KIND_KIN, MakePos(5, 8), MakePos(5, 7));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_cache.Clear();
@@ -429,12 +435,7 @@ TEST(Cache, SizesFollowHashSizeAndTheInstalledMemory)
 
 TEST(Cache, FillEncodesBoundsMatesAndMoves)
 {
-    CSST move{};
-    move.Clear();
-    move.m_nSrcOwner = 1;
-    move.m_nSrcKind = KIND_GIN;
-    move.m_nSrcPos = static_cast<std::uint8_t>(MakePos(4, 1));
-    move.m_nAfterPos = static_cast<std::uint8_t>(MakePos(4, 2));
+    CSST move = Move(1, KIND_GIN, MakePos(4, 1), MakePos(4, 2));
     move.m_bSrcNari = 1;
     CSST pass = move;
     pass.m_nStatus = SST_PASS;
