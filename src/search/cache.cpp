@@ -319,7 +319,7 @@ void CCache::Release()
     m_pCell = nullptr;
 }
 
-int CCache::CellSize() const
+std::uint32_t CCache::CellSize() const
 {
     return m_nMode == MODE_TSUME_OUTE || m_nMode == MODE_TSUME_UKE ? 32 : 24;
 }
@@ -411,7 +411,8 @@ void CCache::Unlock(CCacheTsumeCell* pCell)
 
 CCacheCell* CCache::Find(const Key& key)
 {
-    if (m_pCell == nullptr)
+    // A probe of the other layout would read cells at the wrong stride.
+    if (m_pCell == nullptr || CellSize() != sizeof(CCacheCell))
         return nullptr;
     // The normal tables look at a 16-cell window; the repetition table walks its chain, at most once
     // around the table, so a table without an empty cell cannot keep a probe going forever.
@@ -457,6 +458,8 @@ void CCache::Set(const CBoard& board, const CCacheCell& record)
         return;
     const Key key = MakeKey(board);
     CCacheCell* pTarget = nullptr;
+    if (CellSize() != sizeof(CCacheCell))
+        return;
     if (m_nMode == MODE_NORMAL) {
         // The first empty or matching cell of the window, else the shallowest ordinary entry in it
         // (held locked while the rest of the window is looked at; the victim always lies earlier).
@@ -552,7 +555,7 @@ void CCache::SetMate(const CBoard& board, const CCacheTsumeCell& record)
 
 CCacheTsumeCell* CCache::FindForStore(const Key& key, bool bCount)
 {
-    if (m_pCell == nullptr)
+    if (m_pCell == nullptr || CellSize() != sizeof(CCacheTsumeCell))
         return nullptr;
     std::uint32_t i = Home(key);
     for (std::uint32_t n = 0; n < m_nCellNum; n++, i = Next(i)) {
@@ -591,7 +594,7 @@ CCacheTsumeCell* CCache::GetTsume(const CBoard& board)
             return pExact;
         SpinUnlock(&pExact->m_nLock);
     }
-    if (m_pCell == nullptr)
+    if (m_pCell == nullptr || CellSize() != sizeof(CCacheTsumeCell))
         return nullptr;
     // A proven mate of the same board and side holds while the attacker's hand has at least what it
     // had then. The attacker is the side to move in the attack table, the other side in the defence table.

@@ -159,7 +159,7 @@ private:
     static Key MakeKey(const CBoard& board) { return {board.m_nHash, board.MochigomaPack, board.m_nSide}; }
     static Key MakeKey(const CBoardKey& key) { return {key.m_nHash, key.MochigomaPack, key.m_nSide}; }
     std::uint32_t Home(const Key& key) const;
-    int CellSize() const;
+    std::uint32_t CellSize() const;
     CCacheCell* Cell(std::uint32_t i) const { return reinterpret_cast<CCacheCell*>(m_pCell) + i; }
     CCacheTsumeCell* TsumeCell(std::uint32_t i) const { return reinterpret_cast<CCacheTsumeCell*>(m_pCell) + i; }
     std::uint32_t Next(std::uint32_t i) const { return i + 1 == m_nCellNum ? 0 : i + 1; }

@@ -335,6 +335,19 @@ TEST(Cache, ATableWithoutCellsFindsNothingAndStoresNothing)
     cache.SetZeroDepth();
     EXPECT_TRUE(log.Contains("CCache::Clear() 初期化を行う前にクリアしようとした\r\n"));
     EXPECT_TRUE(log.Contains("CCache::SetZeroDepth() 初期化を行っていない\r\n"));
+
+    // The operations of the other cell layout find and store nothing.
+    CCache normal;
+    ASSERT_EQ(normal.Init(24 * 100, CCache::MODE_NORMAL), 1);
+    normal.SetTsume(Key(5), TsumeRecord(5, 0, 0, 30000, 3));
+    EXPECT_EQ(normal.GetForStore(Key(5)), nullptr);
+    EXPECT_EQ(normal.GetTsume(Key(5)), nullptr);
+    CCache mate;
+    ASSERT_EQ(mate.Init(32 * 100, CCache::MODE_TSUME_OUTE), 1);
+    mate.Set(Key(5), Record(5, 3));
+    mate.SetMate(Key(5), TsumeRecord(5, 0, 0, 30000, 3));
+    EXPECT_EQ(mate.Get(Key(5)), nullptr);
+    EXPECT_EQ(normal.m_nUsed + mate.m_nUsed, 0u);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
