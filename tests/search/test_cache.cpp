@@ -601,3 +601,48 @@ TEST(Cache, ConcurrentStoresAndProbesSeeWholeCells)
     for (std::uint32_t i = 0; i < normal.m_nCellNum; i++)
         ASSERT_EQ(reinterpret_cast<CCacheCell*>(normal.m_pCell)[i].m_nLock, 0);
 }
+
+// Writers keep replacing one position's cell with one of two whole records; readers must only ever
+// see one of the two, never a mixture.
+TEST(Cache, ACellIsNeverSeenHalfWritten)
+{
+    CLogCapture log;
+    CCache cache;
+    ASSERT_EQ(cache.Init(24 * 100, CCache::MODE_NORMAL), 1);
+    const CBoard board = Key(12345);
+    CCacheCell records[2] = {Record(12345, 7, 1111), Record(12345, 7, -2222)};
+    records[0].m_nRepLevel = 1;
+    records[0].m_nMoveKind = 1;
+    records[0].m_nMoveFrom = 1;
+    records[0].m_nMoveTo = 1;
+    records[1].m_nRepLevel = 2;
+    records[1].m_nMoveKind = 2;
+    records[1].m_nMoveFrom = 2;
+    records[1].m_nMoveTo = 2;
+    cache.Set(board, records[0]);
+    std::atomic<int> nMixed{0};
+    std::atomic<bool> bStop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; t++)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200000; i++)
+                cache.Set(board, records[(i + t) & 1]);
+        });
+    for (int t = 0; t < 3; t++)
+        threads.emplace_back([&] {
+            while (!bStop.load()) {
+                CCacheCell c{};
+                cache.GetCopy(board, c);
+                const int v = c.m_nRepLevel;
+                if (v < 1 || v > 2 || c.m_nScore != records[v - 1].m_nScore || c.m_nMoveKind != v ||
+                    c.m_nMoveFrom != v || c.m_nMoveTo != v)
+                    nMixed++;
+            }
+        });
+    for (int t = 0; t < 3; t++)
+        threads[t].join();
+    bStop = true;
+    for (std::size_t t = 3; t < threads.size(); t++)
+        threads[t].join();
+    EXPECT_EQ(nMixed.load(), 0);
+}
