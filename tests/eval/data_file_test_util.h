@@ -61,6 +61,32 @@ private:
     CInfoWindow* m_pPrevious;
 };
 
+// One outcome of loading a whole data file: its bytes (or no file at all), the records it keeps and a log
+// line with its colour (-1: the line must not appear).
+struct CTableOutcome {
+    const char* label;
+    std::string bytes;
+    bool bMissing;
+    int nLoaded;
+    const char* logLine;
+    long long colour;
+};
+
+// Loads each case through load(path), which answers the number of records kept, and checks that number,
+// the line's colour and the opening line "<openLabel>読み込み [path]".
+template <typename Load>
+void CheckTableOutcomes(const std::vector<CTableOutcome>& cases, const std::string& openLabel, Load load)
+{
+    for (const CTableOutcome& c : cases) {
+        CColourLog log;
+        CTempDir dir;
+        const std::string path = c.bMissing ? dir.Path("none.dat") : dir.Write("data.dat", c.bytes);
+        EXPECT_EQ(c.nLoaded, load(path)) << c.label;
+        EXPECT_EQ(c.colour, log.ColourOf(c.logLine)) << c.label;
+        EXPECT_TRUE(log.Contains(openLabel + "読み込み [" + path + "]\r\n")) << c.label;
+    }
+}
+
 // Plays CSA move texts ("+7776FU") from the position; for each move, before it is made, calls
 // onMove(board, move). Fails the test at a text the position refuses.
 template <typename F>

@@ -60,7 +60,7 @@ TEST(FormLoad, RecordFieldsWeightsAndMirror)
     const auto table = LoadText(
         dir, "# comment\n\n" + FormRecord("美濃囲い", tags,
                                           {{"王", DataDiagram({{88, "*20"}, {78, " 12"}, {68, "-12"}, {58, " -5"}})},
-                                           {"金", DataDiagram({{49, "*15"}, {58, " 05"}, {11, "*-3"}})}}));
+                                           {"金", DataDiagram({{49, "*15"}, {58, " 05"}, {11, "*-3"}, {39, "*00"}})}}));
     ASSERT_EQ(1, table->GetFormNum());
     const CForm& f = table->GetForm(0);
     EXPECT_EQ("美濃囲い", f.GetName());
@@ -84,7 +84,7 @@ TEST(FormLoad, RecordFieldsWeightsAndMirror)
     const Cell cells[] = {
         {KIND_OU, 8, 8, 20}, {KIND_OU, 7, 8, 12}, {KIND_OU, 6, 8, -12}, {KIND_OU, 5, 8, -5},
         {KIND_OU, 5, 9, 0},  {KIND_KIN, 4, 9, 15}, {KIND_KIN, 5, 8, 5},  {KIND_KIN, 1, 1, -103},
-        {KIND_GIN, 8, 8, 0},
+        {KIND_KIN, 3, 9, 0},  {KIND_GIN, 8, 8, 0},
     };
     for (const Cell& c : cells) {
         EXPECT_EQ(c.weight, f.GetWeight(0, c.kind, MakePos(c.file, c.rank))) << c.kind << " " << c.file << c.rank;
@@ -184,13 +184,15 @@ TEST(FormLoad, MalformedRecordsStopTheTable)
 }
 
 // A file that ends inside a record keeps the records before it and says what is missing; a line of
-// exactly the limit is still read.
+// exactly the limit in columns (full-width characters count two) is still read.
 TEST(FormLoad, FileEndsInsideARecord)
 {
     CColourLog log;
     CTempDir dir;
-    const auto table =
-        LoadText(dir, "#" + std::string(2046, 'x') + "\n" + GoodRecord("矢倉") + "<FORM>\n<NAME>穴熊\n<K_王>\n");
+    std::string wide = "#";
+    for (int i = 0; i < 1023; i++)
+        wide += "あ";
+    const auto table = LoadText(dir, wide + "\n" + GoodRecord("矢倉") + "<FORM>\n<NAME>穴熊\n<K_王>\n");
     EXPECT_EQ(1, table->GetFormNum());
     EXPECT_EQ(static_cast<long long>(RED), log.ColourOf("CForm::Load()  </FORM>がないままファイルが終わりました [穴熊]\r\n"));
 }
@@ -198,36 +200,21 @@ TEST(FormLoad, FileEndsInsideARecord)
 // The table as a whole: the missing file, text that is no text, an empty file, and the limit of 20.
 TEST(FormLoad, TableLevelOutcomes)
 {
-    struct Case {
-        const char* label;
-        std::string bytes;  // written to Form.dat unless empty for "missing"
-        bool bMissing;
-        int nLoaded;
-        const char* logLine;
-        long long colour;
-    };
     std::string many;
     for (int i = 0; i < 25; i++)
         many += GoodRecord("囲い" + std::to_string(i));
     std::string nineteen;
     for (int i = 0; i < 19; i++)
         nineteen += GoodRecord("囲い" + std::to_string(i));
-    const Case cases[] = {
-        {"missing", "", true, 0, "]が開けません\r\n", RED},
-        {"neither UTF-8 nor CP932", "\xFF\xFF\x80<FORM>\n", false, 0, "]の文字コードが不正です\r\n", RED},
-        {"empty", "# nothing\n", false, 0, "戦型が1件も登録されていません\r\n", 0},
-        {"25 records", many, false, 20, "最大戦型サイズを超えている可能性があります\r\n", RED},
-        {"19 records", nineteen, false, 19, "最大戦型サイズ", -1},
-    };
-    for (const Case& c : cases) {
-        CColourLog log;
-        CTempDir dir;
-        const std::string path = c.bMissing ? dir.Path("none.dat") : dir.Write("Form.dat", c.bytes);
-        const CFormTable table(path);
-        EXPECT_EQ(c.nLoaded, table.GetFormNum()) << c.label;
-        EXPECT_EQ(c.colour, log.ColourOf(c.logLine)) << c.label;
-        EXPECT_TRUE(log.Contains("戦型ファイル読み込み [" + path + "]\r\n")) << c.label;
-    }
+    CheckTableOutcomes(
+        {
+            {"missing", "", true, 0, "]が開けません\r\n", RED},
+            {"neither UTF-8 nor CP932", "\xFF\xFF\x80<FORM>\n", false, 0, "]の文字コードが不正です\r\n", RED},
+            {"empty", "# nothing\n", false, 0, "戦型が1件も登録されていません\r\n", 0},
+            {"25 records", many, false, 20, "最大戦型サイズを超えている可能性があります\r\n", RED},
+            {"19 records", nineteen, false, 19, "最大戦型サイズ", -1},
+        },
+        "戦型ファイル", [](const std::string& path) { return CFormTable(path).GetFormNum(); });
 }
 
 // A formation file in CP932 with CR LF reads as the same text in UTF-8 would.
