@@ -140,7 +140,8 @@ int CSST::IsOute(CBoard& board, int* pDiscovered)
     }
     const int side = m_nSrcOwner;
     const int eking = side <= 1 ? KingPos(board, side ^ 1) : -1;
-    if (m_nStatus != SST_MOVE || eking < 0 || !IsBoardSquare(m_nAfterPos) || m_nSrcKind >= KIND_NUM) {
+    if (m_nStatus != SST_MOVE || eking < 0 || !IsBoardSquare(m_nAfterPos) || m_nSrcKind >= KIND_NUM ||
+        (m_nSrcPos != POS_HAND && !IsBoardSquare(m_nSrcPos))) {
         m_nOute = OUTE_NONE;
         return 0;
     }
@@ -208,7 +209,7 @@ int CSST::IsUchiFuZume(CBoard& board)
     const int enemy = side ^ 1;
     const int to = m_nAfterPos;
     // Undefended, the king simply takes the pawn.
-    if (board.m_pKiki[side][to] == 0)
+    if (board.m_pKiki[side][to] == 0 || board.BoardInfo[to] != SQ_EMPTY)
         return 0;
     const int eking = KingPos(board, enemy);
     if (eking < 0 || eking != to + Offset(side, 1))
@@ -220,6 +221,10 @@ int CSST::IsUchiFuZume(CBoard& board)
             continue;
         return 0;
     }
+    // The test plays the drop: it must name a pawn in the dropper's hand.
+    const CKoma* pPawn = m_nSrcIndex < board.m_nKomaNum ? &board.m_Koma[m_nSrcIndex] : nullptr;
+    if (pPawn == nullptr || pPawn->m_nPos != POS_HAND || pPawn->m_nOwner != side || pPawn->m_nKind != KIND_FU)
+        return 0;
     return IsNoEvasion(board);
 }
 

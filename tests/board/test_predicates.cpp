@@ -229,6 +229,7 @@ TEST_F(PredicateTest, ValidityOfMalformedAndIllegalRecords)
         {"destination on a wall", kEven, "7g7f", [](CSST& m) { m.m_nAfterPos = 81; }, 0},
         {"destination outside the record", kEven, "7g7f", [](CSST& m) { m.m_nAfterPos = 240; }, 0},
         {"origin that is not the piece's", kEven, "7g7f", [](CSST& m) { m.m_nSrcPos = static_cast<std::uint8_t>(m.m_nSrcPos - 1); }, 0},
+        {"origin outside the record", kEven, "7g7f", [](CSST& m) { m.m_nSrcPos = 230; }, 0},
         {"kind that is not the piece's", kEven, "7g7f", [](CSST& m) { m.m_nSrcKind = KIND_KIN; }, 0},
         {"kind beyond the kinds", kEven, "7g7f", [](CSST& m) { m.m_nSrcKind = 9; }, 0},
         {"owner not the side to move", kEven, "7g7f", [](CSST& m) { m.m_nSrcOwner = 1; }, 0},
@@ -268,6 +269,14 @@ TEST_F(PredicateTest, ValidityOfMalformedAndIllegalRecords)
         CSST m = naive::UsiMove(b, c.move);
         if (c.corrupt)
             c.corrupt(m);
+        // The other predicates take the same record without reading outside the position.
+        const CBoard before = b;
+        CSST probe = m;
+        probe.IsOute(b);
+        probe.IsUchiFuZume(b);
+        probe.IsLineEvasion(b);
+        probe.IsRookBackedPawnDrop(b);
+        EXPECT_EQ(0, std::memcmp(&b, &before, sizeof b)) << c.name;
         EXPECT_EQ(c.expected, m.IsValid(b)) << c.name;
     }
 }
