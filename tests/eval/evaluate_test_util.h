@@ -1,0 +1,70 @@
+// The engine state for evaluation tests: one per test, with the generated parameter files loaded, or with
+// every parameter and progress weight zero for tests that set single words.
+#pragma once
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "board/board.h"
+#include "board/movegen.h"
+#include "search/engine_data.h"
+
+#include <gtest/gtest.h>
+
+class CEngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitHashKeyTable();
+        m_pEngine = std::make_unique<CEngineData>();
+        g_pEngineData = m_pEngine.get();
+        m_pEngine->m_nLevel = 12;
+    }
+    void TearDown() override { g_pEngineData = nullptr; }
+
+    // Every parameter and progress weight 0: progress is 0 for any position with both kings.
+    void ZeroParameters()
+    {
+        std::fill(std::begin(m_pEngine->m_ParamManager.P0), std::end(m_pEngine->m_ParamManager.P0), 0);
+        std::fill(std::begin(m_pEngine->m_ParamManager.PC), std::end(m_pEngine->m_ParamManager.PC), 0);
+        std::fill(std::begin(m_pEngine->PhaseParam), std::end(m_pEngine->PhaseParam), 0);
+        m_pEngine->m_EvalTPT.Clear();
+    }
+
+    CBoard Position(const std::string& sfen) const
+    {
+        CBoard b{};
+        EXPECT_EQ(b.InitSFEN(sfen), 1) << sfen;
+        return b;
+    }
+
+    // The value of a fresh copy at the given level (the copy keeps the exchange caches of the original out).
+    int Eval(const CBoard& b, int level, int bPrint = 0)
+    {
+        m_pEngine->m_nLevel = level;
+        CBoard copy = b;
+        return copy.Evaluate(nullptr, nullptr, bPrint);
+    }
+
+    std::unique_ptr<CEngineData> m_pEngine;
+};
+
+// A position a seeded number of random legal plies from the even game, progress computed; false when the
+// game ended on the way.
+inline bool RandomPosition(std::mt19937& rng, int nPlies, CBoard& b)
+{
+    b.InitHirate();
+    CSST buf[SST_LIST_MAX];
+    CSSTBase list(buf, SST_LIST_MAX);
+    CBoardUndo undo;
+    for (int ply = 0; ply < nPlies; ply++) {
+        GenLegalMoves(b, list);
+        if (list.m_nSize == 0)
+            return false;
+        b.SaveUndo(undo);
+        b.Move(list[static_cast<int>(rng() % static_cast<unsigned>(list.m_nSize))], undo);
+    }
+    b.CalcProgress();
+    return true;
+}
