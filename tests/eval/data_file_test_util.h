@@ -61,6 +61,20 @@ private:
     CInfoWindow* m_pPrevious;
 };
 
+// Two real opening lines from the even game, in CSA move texts. Both players build a Yagura: the
+// silver to 7七 behind the 7六 and 6六 pawns, the king into 8八 (mirrored for the second player).
+inline const std::vector<std::string> g_YaguraLine = {
+    "+7776FU", "-3334FU", "+7968GI", "-3142GI", "+6766FU", "-4344FU", "+5756FU", "-5354FU", "+3948GI", "-7162GI",
+    "+4958KI", "-6152KI", "+6978KI", "-4132KI", "+5969OU", "-5141OU", "+5867KI", "-5243KI", "+6877GI", "-4233GI",
+    "+8879KA", "-2231KA", "+7968KA", "-3142KA", "+6979OU", "-4131OU", "+7988OU", "-3122OU",
+};
+// The first player swings the rook to the fourth file and builds a Mino castle; the second player, a
+// static rook, builds a boat castle.
+inline const std::vector<std::string> g_ShikenbishaLine = {
+    "+7776FU", "-3334FU", "+6766FU", "-8384FU", "+2868HI", "-8485FU", "+8877KA", "-7162GI", "+5948OU",
+    "-5142OU", "+4838OU", "-6152KI", "+3828OU", "-4232OU", "+3938GI", "-5354FU", "+6958KI", "-1314FU",
+};
+
 // One outcome of loading a whole data file: its bytes (or no file at all), the records it keeps and a log
 // line with its colour (-1: the line must not appear).
 struct CTableOutcome {

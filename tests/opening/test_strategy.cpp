@@ -334,14 +334,10 @@ TEST(StrategyShipped, RecognisesWellKnownLines)
     };
     const Case cases[] = {
         {"Yagura on both sides",
-         {"+7776FU", "-3334FU", "+7968GI", "-3142GI", "+6766FU", "-4344FU", "+5756FU", "-5354FU", "+3948GI",
-          "-7162GI", "+4958KI", "-6152KI", "+6978KI", "-4132KI", "+5969OU", "-5141OU", "+5867KI", "-5243KI",
-          "+6877GI", "-4233GI", "+8879KA", "-2231KA", "+7968KA", "-3142KA", "+6979OU", "-4131OU", "+7988OU",
-          "-3122OU"},
+         g_YaguraLine,
          {{18, "▲戦型: 矢倉"}, {19, "△戦型: 矢倉"}, {26, "▲囲い: 金矢倉"}, {27, "△囲い: 金矢倉"}}},
         {"Shikenbisha and Mino against a boat castle",
-         {"+7776FU", "-3334FU", "+6766FU", "-8384FU", "+2868HI", "-8485FU", "+8877KA", "-7162GI", "+5948OU",
-          "-5142OU", "+4838OU", "-6152KI", "+3828OU", "-4232OU", "+3938GI", "-5354FU", "+6958KI", "-1314FU"},
+         g_ShikenbishaLine,
          {{4, "▲戦型: 四間飛車"}, {13, "△囲い: 舟囲い"}, {14, "▲囲い: 片美濃囲い"}, {16, "▲囲い: 美濃囲い"}}},
         {"Bishop exchange and the sitting silver",
          {"+7776FU", "-8384FU", "+2726FU", "-4132KI", "+8877KA", "-3334FU", "+7968GI", "-2277UM", "+6877GI",
