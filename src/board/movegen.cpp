@@ -70,6 +70,31 @@ void AddDropsOfKind(CSSTBase& list, CBoard& b, int side, int kind, bool bFilter)
 
 bool ValidSide(int side) { return side == 0 || side == 1; }
 
+// An unpromoted piece of a kind that promotes.
+bool CanPromoteKind(const CKoma& k) { return !k.m_bNari && k.m_nKind != KIND_OU && k.m_nKind != KIND_KIN; }
+
+// Appends the variants of a board move (the plain record m) that the policy keeps, in its order.
+inline void AddMoveVariants(CSSTBase& list, CBoard& b, CSST m, bool bPromotable, int policy, bool bTsume, bool bFilter)
+{
+    if (bFilter && !m.IsLineEvasion(b))
+        return;
+    const int choice = bPromotable ? PromotionChoice(policy, bTsume, m.m_nSrcOwner, m.m_nSrcKind, m.m_nSrcPos, m.m_nAfterPos)
+                                   : ADD_PLAIN;
+    if (choice & PROMO_FIRST) {
+        m.m_bAfterNari = 1;
+        list.Add(m);
+        m.m_bAfterNari = 0;
+        list.Add(m);
+        return;
+    }
+    if (choice & ADD_PLAIN)
+        list.Add(m);
+    if (choice & ADD_PROMO) {
+        m.m_bAfterNari = 1;
+        list.Add(m);
+    }
+}
+
 }  // namespace
 
 namespace movegen {
@@ -97,26 +122,7 @@ bool CanDrop(CBoard& b, int side, int kind, int pos, bool bUchiFuZumeTest)
 
 void AddPieceMove(CSSTBase& list, CBoard& b, int nIndex, int to, int policy, bool bTsume, bool bFilter)
 {
-    const CKoma& k = b.m_Koma[nIndex];
-    int choice = ADD_PLAIN;
-    if (!k.m_bNari && k.m_nKind != KIND_OU && k.m_nKind != KIND_KIN)
-        choice = PromotionChoice(policy, bTsume, k.m_nOwner, k.m_nKind, k.m_nPos, to);
-    CSST s = MakeBoardMove(b, nIndex, to, 0);
-    if (bFilter && !s.IsLineEvasion(b))
-        return;
-    if (choice & PROMO_FIRST) {
-        s.m_bAfterNari = 1;
-        list.Add(s);
-        s.m_bAfterNari = 0;
-        list.Add(s);
-        return;
-    }
-    if (choice & ADD_PLAIN)
-        list.Add(s);
-    if (choice & ADD_PROMO) {
-        s.m_bAfterNari = 1;
-        list.Add(s);
-    }
+    AddMoveVariants(list, b, MakeBoardMove(b, nIndex, to, 0), CanPromoteKind(b.m_Koma[nIndex]), policy, bTsume, bFilter);
 }
 
 void AddAllPieceMoves(CSSTBase& list, CBoard& b, int nIndex, int policy, bool bTsume, bool bFilter)
@@ -127,20 +133,35 @@ void AddAllPieceMoves(CSSTBase& list, CBoard& b, int nIndex, int policy, bool bT
     const int code = (k.m_bNari << 3 | k.m_nKind) & 15;
     const std::uint8_t* pType = g_nMoveType[code];
     const bool bKing = k.m_nKind == KIND_OU;
+    const bool bPromotable = CanPromoteKind(k);
+    // The piece's part of the record is the same for all its moves; only destination and capture change.
+    const CSST base = PieceMoveBase(b, nIndex);
+    auto add = [&](int to) {
+        CSST m = base;
+        SetTarget(b, m, to);
+        if (!bPromotable && !bFilter)
+            list.Add(m);
+        else
+            AddMoveVariants(list, b, m, bPromotable, policy, bTsume, bFilter);
+    };
+    const std::uint8_t* pDirs = g_DirLists.m_nList[code];
+    const int nDirs = g_DirLists.m_nNum[code];
     // Slides first, each direction square by square; a promoted rook or bishop then adds its steps.
-    for (int d = 0; d < DIR_NUM; d++) {
+    for (int i = 0; i < nDirs; i++) {
+        const int d = pDirs[i];
         if (pType[d] != MOVE_SLIDE)
             continue;
         const int o = Offset(side, d);
         int s = from + o;
         while (b.BoardInfo[s] == SQ_EMPTY) {
-            AddPieceMove(list, b, nIndex, s, policy, bTsume, bFilter);
+            add(s);
             s += o;
         }
         if (IsEnemyPiece(b, side, s))
-            AddPieceMove(list, b, nIndex, s, policy, bTsume, bFilter);
+            add(s);
     }
-    for (int d = 0; d < DIR_NUM; d++) {
+    for (int i = 0; i < nDirs; i++) {
+        const int d = pDirs[i];
         if (pType[d] != MOVE_STEP)
             continue;
         const int s = from + Offset(side, d);
@@ -148,7 +169,7 @@ void AddAllPieceMoves(CSSTBase& list, CBoard& b, int nIndex, int policy, bool bT
             continue;
         if (bKing && b.m_pKiki[side ^ 1][s] != 0)
             continue;
-        AddPieceMove(list, b, nIndex, s, policy, bTsume, bFilter);
+        add(s);
     }
 }
 

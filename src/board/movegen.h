@@ -84,18 +84,10 @@ inline bool IsDeadSquare(int side, int kind, int pos)
     return ((kind == KIND_FU || kind == KIND_KYO) && r == 0) || (kind == KIND_KEI && r <= 1);
 }
 
-// The move of piece nIndex to `to` with the capture filled in from the board; all other fields 0.
-inline CSST MakeBoardMove(const CBoard& b, int nIndex, int to, int bNari)
+// Sets the destination of a move and its capture from the board.
+inline void SetTarget(const CBoard& b, CSST& s, int to)
 {
-    CSST s{};
-    const CKoma& k = b.m_Koma[nIndex];
-    s.m_nSrcIndex = static_cast<std::uint8_t>(nIndex);
-    s.m_nSrcKind = k.m_nKind;
-    s.m_nSrcOwner = k.m_nOwner;
-    s.m_nSrcPos = k.m_nPos;
     s.m_nAfterPos = static_cast<std::uint8_t>(to);
-    s.m_bSrcNari = k.m_bNari & 1;
-    s.m_bAfterNari = bNari & 1;
     const std::uint8_t g = b.Board[to];
     if (g < SQ_EMPTY) {
         const std::uint8_t code = b.BoardInfo[to];
@@ -104,7 +96,30 @@ inline CSST MakeBoardMove(const CBoard& b, int nIndex, int to, int bNari)
         s.m_bGetNari = (code >> 3) & 1;
     } else {
         s.m_nGetIndex = NO_INDEX;
+        s.m_nGetKind = 0;
+        s.m_bGetNari = 0;
     }
+}
+
+// The mover's part of a move of piece nIndex (no destination yet); all other fields 0.
+inline CSST PieceMoveBase(const CBoard& b, int nIndex)
+{
+    CSST s{};
+    const CKoma& k = b.m_Koma[nIndex];
+    s.m_nSrcIndex = static_cast<std::uint8_t>(nIndex);
+    s.m_nSrcKind = k.m_nKind;
+    s.m_nSrcOwner = k.m_nOwner;
+    s.m_nSrcPos = k.m_nPos;
+    s.m_bSrcNari = k.m_bNari & 1;
+    return s;
+}
+
+// The move of piece nIndex to `to` with the capture filled in from the board; all other fields 0.
+inline CSST MakeBoardMove(const CBoard& b, int nIndex, int to, int bNari)
+{
+    CSST s = PieceMoveBase(b, nIndex);
+    s.m_bAfterNari = bNari & 1;
+    SetTarget(b, s, to);
     return s;
 }
 
