@@ -91,6 +91,11 @@ TEST_F(MoveGenTest, LegalMovesOfRandomPositionsMatchThePlainGenerator)
         ASSERT_EQ(expected, naive::Keys(LegalPart(b, list))) << sfen;
         list->GenAll(b, b.m_nSide, 0, 1);
         ASSERT_EQ(expectedP, naive::Keys(LegalPart(b, list))) << sfen;
+        // The board moves with the evasion filter are those of GenAll with it, without the drops.
+        list->GenAll(b, b.m_nSide, 1, 1);
+        const auto boardMoves = naive::Keys(Filter(list.Vector(), [](const CSST& m) { return !m.IsDrop(); }));
+        list->GenBoardMoves(b, b.m_nSide);
+        ASSERT_EQ(boardMoves, naive::Keys(list.Vector())) << sfen;
 
         if (movegen::InCheck(b, b.m_nSide)) {
             nInCheck++;
@@ -143,6 +148,12 @@ TEST_F(MoveGenTest, DropsAndMovesToOneSquareMatchThePlainGenerator)
                        !(m.m_nSrcKind == KIND_OU && naive::Attacked(b, pos, enemy));
             });
             ASSERT_EQ(naive::Keys(onto), naive::Keys(list.Vector())) << sfen << " square " << pos;
+            // One piece at a time: the same moves.
+            MoveList single;
+            for (int i = 0; i < b.m_nKomaNum; i++)
+                if (b.m_Koma[i].m_nOwner == side)
+                    single->AddMoveTo(b, i, pos);
+            ASSERT_EQ(naive::Keys(onto), naive::Keys(single.Vector())) << sfen << " square " << pos;
             if (b.Board[pos] == SQ_EMPTY) {
                 list->m_nSize = 0;
                 list->GenDropsTo(b, side, pos);
@@ -286,6 +297,33 @@ TEST_F(MoveGenTest, KnightNearTheKingOnlyPromotesOntoRowThree)
     list->m_nSize = 0;
     list->GenPieceMoves(b, b.Board[Sq(2, 5)], 0, 0, 0);
     EXPECT_EQ(4, list->m_nSize);
+}
+
+TEST_F(MoveGenTest, SafeNearKingMovesNeedTheSquareHeld)
+{
+    // The pawn on 4c steps next to the king on 5a, where the king attacks as often as the pawn; the rook on
+    // 8c reaches the king's file on 5c, guarded in the second position by the gold on 6b.
+    const struct {
+        const char* sfen;
+        int bSafeOnly;
+        bool bPawn;
+        bool bRook;
+    } cases[] = {
+        {"4k4/9/1R3P3/9/9/9/9/9/4K4 b - 1", 0, true, true},
+        {"4k4/9/1R3P3/9/9/9/9/9/4K4 b - 1", 1, false, true},
+        {"4k4/3g5/1R3P3/9/9/9/9/9/4K4 b - 1", 0, true, true},
+        {"4k4/3g5/1R3P3/9/9/9/9/9/4K4 b - 1", 1, false, false},
+    };
+    for (const auto& c : cases) {
+        CBoard b = FromSfen(c.sfen);
+        MoveList list;
+        list->GenNearKing(b, 0, c.bSafeOnly);
+        EXPECT_EQ(c.bPawn, !naive::MovesFrom(list.m_List, Sq(4, 3)).empty()) << c.sfen << " " << c.bSafeOnly;
+        bool bRook = false;
+        for (const auto& m : naive::MovesFrom(list.m_List, Sq(8, 3)))
+            bRook = bRook || m.first == Sq(5, 3);
+        EXPECT_EQ(c.bRook, bRook) << c.sfen << " " << c.bSafeOnly;
+    }
 }
 
 // ---- Evasions.
