@@ -15,8 +15,11 @@ static void PrintUsage()
     std::printf("usage: tavrine-cli COMMAND [ARGS...]\n\ncommands:\n");
     auto commands = CliCommands();
     std::sort(commands.begin(), commands.end(), [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
+    int nWidth = 0;
     for (const auto& c : commands)
-        std::printf("  %-8s %s\n", c.name.c_str(), c.usage.c_str());
+        nWidth = std::max(nWidth, static_cast<int>(c.name.size()));
+    for (const auto& c : commands)
+        std::printf("  %-*s  %s\n", nWidth, c.name.c_str(), c.usage.c_str());
     if (commands.empty())
         std::printf("  (none yet)\n");
 }
