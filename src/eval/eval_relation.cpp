@@ -88,6 +88,7 @@ int CBoard::EvalKM() const
 int CBoard::EvalKPP() const
 {
     const std::int16_t* kpp = PC() + PM::KPP;
+    constexpr int Q_SIZE = 2 * 9 * 6 * 7;  // the inner [enemy][kind9][dy + 3][dx + 3] block
     int sum = 0;
     for (int s = 0; s < 2; s++) {
         const int king = KingSquare(*this, s);
@@ -95,10 +96,13 @@ int CBoard::EvalKPP() const
             continue;
         const int R = PosRow(king), C = PosCol(king);
         const int Or = OwnRow(s, king), Oc = OwnCol(s, king);
-        // The pieces of both sides from three rows ahead of the king to two behind, three columns either side.
+        // The pieces of both sides from three rows ahead of the king to two behind, three columns either
+        // side, each with its word offsets as first member (P) and as second member (Q) of a pair.
         struct Item {
-            int key;  // pair order: kind9, then own before other, then rows, then distance from the file
-            int e, k9, dy, dx;
+            int key;    // pair order: kind9, then own before other, then rows, then distance from the file
+            int pWord;  // P's part of the index, times the Q block
+            int dxSign; // how P's column offset turns Q's: 0 keep, 1 negate, 2 absolute value
+            int qWord[3];
         } list[41];
         int n = 0;
         for (int i = 0; i < 6; i++) {
@@ -113,36 +117,30 @@ int CBoard::EvalKPP() const
                 const int k9 = g_nKind9[code & 15];
                 if (k9 < 0)
                     continue;  // a king is no member of a pair
-                Item& it = list[n++];
-                it.e = (code >> 4) != s ? 1 : 0;
-                it.k9 = k9;
-                it.dy = OwnRow(s, pos) - Or;
-                it.dx = OwnCol(s, pos) - Oc;
-                it.key = ((k9 * 2 + it.e) * 6 + it.dy + 3) * 4 + Abs(it.dx);
+                const int e = (code >> 4) != s ? 1 : 0;
+                const int dy = OwnRow(s, pos) - Or, dx = OwnCol(s, pos) - Oc;
+                Item it;
+                it.key = ((k9 * 2 + e) * 6 + dy + 3) * 4 + Abs(dx);
+                it.pWord = (((e * 9 + k9) * 6 + dy + 3) * 4 + Abs(dx)) * Q_SIZE;
+                it.dxSign = dx > 0 ? 0 : (dx < 0 ? 1 : 2);
+                const int q = ((e * 9 + k9) * 6 + dy + 3) * 7 + 3;
+                it.qWord[0] = q + dx;
+                it.qWord[1] = q - dx;
+                it.qWord[2] = q + Abs(dx);
+                // Sorted insertion: the first member of every pair is the earlier item, so the lookup does
+                // not depend on the scan order (mirror images and colour-flipped twins read the same entry).
+                int j = n++;
+                for (; j > 0 && list[j - 1].key > it.key; j--)
+                    list[j] = list[j - 1];
+                list[j] = it;
             }
         }
         int side = 0;
         for (int i = 0; i < n; i++) {
-            for (int j = i + 1; j < n; j++) {
-                // A fixed order of the two members makes the lookup independent of the scan order, so that
-                // mirror images and colour-flipped twins read the same entry.
-                const Item* P = &list[i];
-                const Item* Q = &list[j];
-                if (P->key > Q->key) {
-                    const Item* tmp = P;
-                    P = Q;
-                    Q = tmp;
-                }
-                int dx1 = P->dx, dx2 = Q->dx;
-                if (dx1 < 0) {
-                    dx1 = -dx1;
-                    dx2 = -dx2;
-                } else if (dx1 == 0 && dx2 < 0) {
-                    dx2 = -dx2;
-                }
-                side += kpp[((((P->e * 9 + P->k9) * 6 + P->dy + 3) * 4 + dx1) * 2 + Q->e) * 9 * 6 * 7 +
-                            (Q->k9 * 6 + Q->dy + 3) * 7 + dx2 + 3];
-            }
+            const std::int16_t* row = kpp + list[i].pWord;
+            const int v = list[i].dxSign;
+            for (int j = i + 1; j < n; j++)
+                side += row[list[j].qWord[v]];
         }
         sum += Sign(s) * side;
     }
@@ -151,16 +149,19 @@ int CBoard::EvalKPP() const
 
 int CBoard::EvalAdjacent() const
 {
-    static constexpr int s_nOffset[8] = {-18, -17, -16, -1, 1, 16, 17, 18};
-    static constexpr int s_nClass[2][8] = {{0, 1, 0, 2, 2, 4, 3, 4}, {4, 3, 4, 2, 2, 0, 1, 0}};
-    const std::int16_t* pc = PC();
+    // Every neighbouring pair is counted from both pieces. Each pair is met once, from the piece with the
+    // smaller square, through the four offsets toward larger squares.
+    static constexpr int s_nOffset[4] = {1, 16, 17, 18};
+    // Direction class of a neighbour: [viewer's side][offset toward larger squares, or back].
+    static constexpr int s_nClassUp[2][4] = {{2, 4, 3, 4}, {2, 0, 1, 0}};
+    static constexpr int s_nClassDown[2][4] = {{2, 0, 1, 0}, {2, 4, 3, 4}};
+    const std::int16_t* own = PC() + PM::ADJ_OWN;
+    const std::int16_t* enemy = PC() + PM::ADJ_ENEMY;
     int sum = 0;
     ForEachBoardPiece(*this, [&](int, const CKoma& x) {
         const int s = x.m_nOwner;
         const int kp = g_nKind13[Code(x)];
-        const int t = m_nSide == s ? 0 : 1;
-        int v = 0;
-        for (int d = 0; d < 8; d++) {
+        for (int d = 0; d < 4; d++) {
             const int q = x.m_nPos + s_nOffset[d];
             if (!HasPiece(*this, q))
                 continue;
@@ -168,13 +169,16 @@ int CBoard::EvalAdjacent() const
             const int kq = g_nKind13[code & 15];
             if (kq < 0)
                 continue;
-            const int cls = s_nClass[s][d];
-            if ((code >> 4) == s)
-                v += pc[PM::ADJ_OWN + (kp * 13 + kq) * 5 + cls];
-            else
-                v += pc[PM::ADJ_ENEMY + ((t * 13 + kp) * 13 + kq) * 5 + cls];
+            const int sq = code >> 4;
+            const int clsP = s_nClassUp[s][d], clsQ = s_nClassDown[sq][d];
+            if (sq == s) {
+                sum += Sign(s) * (own[(kp * 13 + kq) * 5 + clsP] + own[(kq * 13 + kp) * 5 + clsQ]);
+            } else {
+                const int tP = m_nSide == s ? 0 : 1;
+                sum += Sign(s) * (enemy[((tP * 13 + kp) * 13 + kq) * 5 + clsP] -
+                                  enemy[(((tP ^ 1) * 13 + kq) * 13 + kp) * 5 + clsQ]);
+            }
         }
-        sum += Sign(s) * v;
     });
     return sum;
 }
