@@ -1,0 +1,340 @@
+// search.h: controller data model complete
+// The search controller CSearch (one instance, g_pSearch) with its search-node records CSearchData and
+// the records of the additional search threads CSearchThread. The controller holds the settings, clock,
+// stop and time flags of the running search, its results and statistics; the engine state it searches
+// lives in CEngineData.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "board/board.h"
+#include "board/sst.h"
+
+class CForm;
+class CSSTGen;
+class CStrategy;
+class CSearch;
+class MessageReceiver;
+struct CBookNode;
+
+// An item of the search-tree window (none: null).
+struct CTreeItem;
+using HTREEITEM = CTreeItem*;
+
+// ---- Search kinds (CEngineData::m_nSearchKind).
+enum {
+    SEARCH_NORMAL = 0,        // normal search only, no book
+    SEARCH_TSUME = 1,         // mate search for the side to move
+    SEARCH_TSUME_UKE = 2,     // mate-defence search
+    SEARCH_NORMAL_TSUME = 9,  // game search: book, a mate search when called for, the normal search
+};
+
+// ---- Levels: 1..40 fixed strengths, 41..47 settings named after time controls.
+enum {
+    LEVEL_MIN = 1,
+    LEVEL_15MIN = 41,        // 15 minutes sudden death
+    LEVEL_25MIN = 42,        // 25 minutes sudden death
+    LEVEL_30SEC = 43,        // 30 seconds a move
+    LEVEL_SECONDS = 44,      // the seconds given to Start
+    LEVEL_BASE = 45,         // no time allowance
+    LEVEL_15MIN_10SEC = 46,  // 15 minutes plus 10 seconds a move
+    LEVEL_2HOUR = 47,        // 2 hours sudden death
+    LEVEL_NUM = 48,          // table entries (entry 0 unused)
+};
+
+// ---- Scores passed up unchanged through every node, and the mate bounds.
+constexpr int SCORE_STOPPED = -100000000;   // stop request
+constexpr int SCORE_TIMEOUT = -100000001;   // the normal search ran out of time
+constexpr int SCORE_ABORT = -100000002;     // the parallel mate search proved a mate
+constexpr int SCORE_MATE = 30000;
+constexpr int SCORE_DECISIVE = 29900;       // |score| at or above: a forced result
+
+// Result codes of a search (m_nResult, lParam of WM_SEARCH_FINISH).
+enum { RESULT_MOVE = 0, RESULT_NO_MOVE = -1, RESULT_ALL_LOSE = -2, RESULT_TSUME_ON_THREAD = -9 };
+
+constexpr int SEARCH_DATA_NUM = 92;     // search-node records
+constexpr int SEARCH_THREAD_MAX = 8;    // thread records
+constexpr int SEARCH_PATH_NUM = 89;     // path entries of a record, by ply
+constexpr int SEARCH_PV_MAX = 64;       // entries of a variation list
+
+// The level tables (entry 0 unused).
+struct CLevelEntry {
+    double m_dSeconds;      // thinking time; 0: no limit (LEVEL_SECONDS uses the given seconds)
+    int m_nIteration;       // iteration limit of the normal search
+    int m_nTsumeIteration;  // iteration limit of the mate search
+    int m_nThreatDepth;     // depth of the threat check at the root
+};
+extern const CLevelEntry g_LevelTable[LEVEL_NUM];
+
+// An auto-reset signal that is only ever polled: Set raises it, TryWait takes it (true once per Set).
+class CAutoResetEvent {
+public:
+    void Set() { m_bSignalled.store(1, std::memory_order_release); }
+    bool TryWait() { return m_bSignalled.exchange(0, std::memory_order_acq_rel) != 0; }
+    bool IsSet() const { return m_bSignalled.load(std::memory_order_acquire) != 0; }
+    void Reset() { m_bSignalled.store(0, std::memory_order_release); }
+
+private:
+    std::atomic<int> m_bSignalled{0};
+};
+
+// The split node's parameters for the thread that takes a share (names as the move loop's).
+struct CSplitWork {
+    CSSTGen* m_pGen;                 // the split node's staged generator, shared
+    CSST* m_pLastSST;                // the node's pLastSST
+    CSST* m_pLastSST2;               // the same again
+    int m_nAlphaScore;               // the share's own window copies
+    int m_nBetaScore;
+    int m_nRestPoint;
+    int m_nExtPoint;
+    int m_nZero;                     // always 0
+    int m_nPly;
+    CSSTKillerMoves* m_pKillers;     // the node's killer list
+    int m_bFirstRootMove;
+    int m_bPvNode;
+    int m_bThreatCheck;
+    int m_bNoTree;
+    int m_nMovesDone;                // always 1
+    HTREEITEM m_hTreeItem;           // the node's search-tree item
+    int m_bCheckBoard;               // the investigation flag
+    int m_nFirstScore;               // the first move's score
+    int m_nEvalOffset;
+};
+
+// One search-node record: a root (record 0 normal search, record 1 mate search) or a split point's share.
+// The statistics are 64-bit: long searches at many threads count more than 2^31 nodes.
+class CSearchData {
+public:
+    CSearchData();
+    CSearchData(const CSearchData&) = delete;
+    CSearchData& operator=(const CSearchData&) = delete;
+
+    // Zeroes m_bTsume, the statistics, m_bAborted, m_nBestScore, m_dTsumeSeconds, m_bThreat and
+    // m_nTsumeNodeBase.
+    void Reset();
+    // Starts the mate-probe clock / the seconds since it was started (both under the clock lock).
+    void StartClock();
+    double GetClockSeconds();
+
+    CBoard m_Board;                      // the root, or the split node's position copied at hand-out
+    std::atomic<int> m_bInUse;           // 1 while allocated
+    std::atomic<int> m_bBusy;            // set with m_bInUse at allocation
+    int m_nIndex;                        // 0..91
+    int m_bTsume;                        // the owning thread runs the mate search instead of a share
+    std::int64_t m_nLeaf;                // 末端
+    std::int64_t m_nNode;                // ノード
+    std::int64_t m_nTsumeLeaf;           // 詰め末端
+    std::int64_t m_nTsumeNode;           // 詰めノード
+    std::int64_t m_nTsumeNodeTotal;      // running total of mate nodes, inherited by split records
+    std::int64_t m_nLeafPlySum;
+    int m_nMaxPly;                       // 最大探索深さ
+    std::int64_t m_nHashHit;
+    std::int64_t m_nTsumeCall;           // 詰将棋呼出回数
+    std::int64_t m_nTsumeFound;          // 詰めた回数
+    std::int64_t m_nSplit;               // MT分割
+    std::int64_t m_nHashMoveCount;       // moves searched at nodes with a valid hash cell
+    std::int64_t m_nHashNodeCount;       // nodes with a valid hash cell
+    std::int64_t m_nNoHashMoveCount;     // moves searched at nodes without one
+    std::int64_t m_nNoHashNodeCount;     // nodes without one
+    int m_nBestScore;                    // result score of the share, or a sentinel
+    CSST m_sstBestMove;                  // result move
+    int m_bThreat;                       // threat flag of the split node
+    std::int64_t m_nTsumeNodeBase;       // the master's m_nTsumeNodeTotal at hand-out
+    CSearchData* m_pParent;              // master record of the split point (null for records 0 and 1)
+    std::atomic<int> m_bAborted;         // the split point is refuted
+    std::int64_t m_nClockStart;          // counter at the start of the current mate probe
+    std::int64_t m_nClockFrequency;
+    std::uint8_t m_nClockLock;
+    double m_dTsumeSeconds;              // 詰め将棋処理時間
+    CAutoResetEvent m_hDoneEvent;        // an additional thread finished its share
+    CBoardKey m_Path[SEARCH_PATH_NUM];   // positions on the path from the root, by ply
+    CSplitWork m_Split;                  // the hand-out block
+};
+
+// The record of one search thread (m_nThreadID 0 is the search thread itself).
+class CSearchThread {
+public:
+    CSearchThread(CSearch* pSearch, int nThreadID);
+    ~CSearchThread();
+    CSearchThread(const CSearchThread&) = delete;
+    CSearchThread& operator=(const CSearchThread&) = delete;
+
+    // Starts the worker (not for thread 0, nor when it runs), below normal priority, pinned.
+    void Start();
+    // Ends a running worker and joins it; 0 when it was not running.
+    int Stop();
+    // Joins the worker; non-zero when there was one.
+    int WaitForEndThread();
+
+    // The mate search: its node search and its root (this thread's record, board and counters).
+    int AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST* pLastSST, int nAlphaScore, int nBetaScore,
+                       int nTsumeDepth, int nPly, int* pHSD, CSSTKillerMoves* pKillers, CSST* pBest,
+                       HTREEITEM hTreeItem);
+    int SearchTsume();
+
+    CSearch* m_pSearch;
+    CSearchData* m_pSearchData;          // the record it works on
+    std::atomic<int> m_bBusy;
+    std::atomic<int> m_bExit;
+    std::atomic<int> m_bRunning;
+    int m_nNodeCount;                    // nodes since the last time check
+    int m_nThreadID;
+    std::thread* m_pThread;              // the worker, null when none
+    CAutoResetEvent m_hWorkEvent;        // work handed out
+};
+
+// The core of search thread i (0 the search thread) for P processors and START_CORE S; the index is
+// mapped onto the processors the process may use when the thread is pinned.
+int GetSearchThreadCore(int nThreadID, int nProcessors, int nStartCore);
+
+// Split points: the worker's procedure, the parallel root mate search, hand-out, merge and abort.
+int SearchThreadProc(CSearchThread* pThread);
+void StartTsumeThread(CSearchThread* pThread);
+void HandOutSplit(CSearchThread* pThread, const CSplitWork& work, CSearchData* pData, CSearchData* pMaster,
+                  int bInline);
+void MergeSearchResult(CSearchData* pMaster, CSearchData* pShare);
+void AbortSplitPoint(CSearchData* pData);
+
+// Minimax over the book tree with noisy formation values at the leaves; -100000000 on an error.
+int BookAlphaBeta(int nSide, CForm* pForm, CBookNode* pNode, CBoard* pBoard, int nAlpha, int nBeta, int nDepth,
+                  CSSTBase* pPV);
+
+class CSearch {
+public:
+    // The body the search thread runs (Think for a real search).
+    using SearchBody = std::function<int(CSearch&)>;
+
+    CSearch();
+    ~CSearch();
+    CSearch(const CSearch&) = delete;
+    CSearch& operator=(const CSearch&) = delete;
+
+    // ---- Start, stop, wait.
+    void Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dSeconds, int nUnused1, int nUnused2,
+               int bUseBook, int bBookSearch, int bRandom, int bHint, int nOwnTime, int nEnemyTime, int bPredicted,
+               CSST* pPredictedMove, int bSennichiteSel, const CSST* pAnalyze, const CBoard* pStartBoard,
+               const CSSTBase* pRecord, int nRecordCount, int bNyuugyoku, int bSync);
+    // Ends a running search: the request is set, the search thread joined, the additional threads
+    // stopped; the request is cleared in every case.
+    void Stop();
+    // Joins the search thread when there is one.
+    void WaitForEndThread();
+    // Runs the body on a new search thread (below normal priority, pinned to START_CORE).
+    void StartSearchThread(SearchBody body);
+    // The search thread's procedure around the body: time, stop handling, additional threads, report.
+    int SearchThread(const SearchBody& body);
+
+    // ---- One search from the top, the root searches.
+    int Think();
+    int NormalSearch();
+    int SearchTsumeRoot();
+    std::int64_t CountLeaves();
+
+    // ---- Levels and time control.
+    void SetTimeLimit();
+    void SetTsumeTimeLimit();
+
+    // ---- Book.
+    int SelectBookMove(CBookNode* pNode);
+
+    // ---- Result report, variations, mate hand-over.
+    void OutputResult(int bTsume);
+    void GetPVFromHash(const CBoard& board, CSSTBase& list, const CSST& first, int nType);
+    void GetExpectedReply(CSST& out, const CSST& move);
+    int FinishTsume();
+    int CheckTsumeThread();
+
+    // ---- Additional threads.
+    void MT_Loop(CSearchThread* pThread, CSearchData* const* ppWait, int nWaitCount);
+
+    // ---- Game history.
+    void SetInitialRecord(const CBoard* pStartBoard, const CSSTBase* pRecord, int nCount);
+    void FindAvoidMove(CSST& out, const CSSTBase* pRecord);
+
+    // ---- Search-tree window feed.
+    void FillTreeRoot(const CSST& mark);
+    void ExpandTreeItem();
+
+    // ---- Clock: elapsed seconds of the search, under the clock lock; restart at the search start.
+    double GetElapsed();
+    void RestartClock();
+    // Replaces the counter (tests); null restores the performance counter.
+    void SetClock(std::int64_t (*pfnCounter)(), std::int64_t nFrequency);
+
+    CSST m_sstAvoid;                     // the root search skips it
+    int m_nOwnTime;                      // seconds used by the side to move
+    int m_nEnemyTime;                    // seconds used by the opponent
+    int m_bPredicted;                    // predicted search (予測読み)
+    CSST* m_pPredictedMove;              // the caller's assumed opponent move, may be null
+    int m_nMaxIteration;
+    int m_nTsumeMaxIteration;
+    double m_dTimeLimit;                 // seconds; 0 no limit
+    double m_dTsumeTimeLimit;            // deadline from the search start
+    int m_bTimeCheck;
+    int m_bTimeExtend;
+    int m_nMinLeaf;                      // leaves needed before a time-out counts
+    CBookNode* m_pBookNode;
+    std::atomic<int> m_bTimeOut;
+    std::atomic<int> m_bAbort;
+    CSST m_sstBest;                      // the result move; no move: m_nSrcOwner 255
+    CSST m_sstExpected;                  // the opponent's expected reply
+    CSSTBase m_PV;
+    CSSTBase m_TsumePV;
+    std::string m_strComment;
+    int m_nResult;
+    int m_bBookMove;
+    int m_bOnlyMove;
+    int m_nTsumi;
+    int m_nTsumiLen;
+    int m_bGoodMove;                     // 好手
+    int m_bStopped;
+    int m_nNps;
+    int m_bTsumero;
+    int m_bTsumeMismatch;
+    const CStrategy* m_pStrategy;
+    std::string m_strAnalyzeComment;
+    CSSTBase m_AnalyzePV;
+    CSST m_sstRootBest;
+    CSST m_sstRootMove;
+    int m_nIteration;
+    int m_nTsumeIteration;
+    int m_nPercent;                      // -1 before a search, 100 when decided
+    int m_bTreeRecord;
+    int m_bHint;
+    int m_bAnalyze;
+    CSST m_sstAnalyze;
+    std::atomic<int> m_bStopRequest;
+    std::atomic<int> m_bRunning;
+    std::atomic<int> m_bTsumeThread;
+    std::atomic<int> m_bTsumeThreadDone;
+    int m_nTsumeResult;
+    std::uint8_t m_nTsumeLock;           // the three fields above while a node takes the mate result over
+    MessageReceiver* m_hNotifyWnd;       // receives WM_SEARCH_FINISH
+    std::thread* m_pThread;              // the search thread, null when none
+    int m_bSync;
+    CSearchThread* m_pSearchThread[SEARCH_THREAD_MAX];
+    int m_nMaxThreads;
+    int m_nThreads;
+    int m_nIdleThreads;
+    std::uint8_t m_nIdleLock;
+    CSearchData m_SearchData[SEARCH_DATA_NUM];
+    int m_nSearchDataUsed;               // records in use (split-point allocation)
+    std::uint8_t m_nSearchDataLock;
+    std::int64_t m_nStartCount;
+    std::int64_t m_nFrequency;
+    std::uint8_t m_nClockLock;
+    double m_dSearchTime;
+    int m_nPonderExtra;                  // 120 while a predicted search runs
+    double m_dPonderElapsed;
+
+private:
+    CSST m_PVStore[SEARCH_PV_MAX];
+    CSST m_TsumePVStore[SEARCH_PV_MAX];
+    CSST m_AnalyzePVStore[SEARCH_PV_MAX];
+    std::int64_t (*m_pfnCounter)();
+};
+
+extern CSearch* g_pSearch;
