@@ -315,6 +315,9 @@ public:
 
     // ---- Static evaluation, from the first player's point of view, and its terms (eval/).
     int Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint);
+    // The formation term of one side: how far its pieces have built the formation, with the king's and
+    // the rooks' files; 0 without a formation.
+    int EvalForm(int side, const CForm* pForm) const;
     int EvalKingGuard(int side, CForm* pFormSente, CForm* pFormGote, int bPrint) const;
     int CalcKingOpenness(int side) const;
     int EvalKing24(int side, int* pOwnSum, int* pEnemySum, int* pBothSidesAttacked, int* pBothSidesLost,
