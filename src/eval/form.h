@@ -108,3 +108,18 @@ public:
 private:
     void Load(const std::string& path);
 };
+
+// ---- Formation choice and the file adjustments shared with the formation term.
+constexpr int FORM_NO_ROOK = -10000;  // the rook value of a side without a rook on the board
+
+// The side's king file as steps towards the side's right-hand edge (file 1 for the first player, file 9
+// for the second), clamped to -2..2; 0 when the side has no king on the board.
+int FormKingFileStep(const CBoard& board, int side);
+// The best of +weight (a rook on the nFiles files at the right-hand edge of `side`) or -weight (a rook
+// elsewhere) over the rooks of `owner` on the board; FORM_NO_ROOK when `owner` has none there.
+int FormRookFileValue(const CBoard& board, int owner, int side, int nFiles, int weight);
+
+// The formation a side should build, from the requested strategy name ("全戦型", a big group, or a
+// group or formation name); null for none. A random pick at the start of an even game steps the linear
+// congruential generator once. Logs its reasoning.
+const CForm* SelectForm(const CFormTable& table, const CBoard& board, int side, const std::string& name);
