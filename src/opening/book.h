@@ -60,6 +60,14 @@ struct CBookNode {
         m_nHand = board.MochigomaPack;
         m_nSide = board.m_nSide;
     }
+
+    // The three ways of choosing a book move: by win rate (preferred moves favoured), at random with
+    // preferred moves twice as likely, and at random among all moves with enough games. Each skips bad
+    // moves and book moves without a win; null when no move qualifies. The random modes step the linear
+    // congruential generator once when they choose.
+    CBookMove* SelectByWinRate() const;
+    CBookMove* SelectRandomPreferred() const;
+    CBookMove* SelectRandom() const;
 };
 static_assert(sizeof(CBookNode) == 24);
 
@@ -86,6 +94,9 @@ public:
     int GetArenaUsage() const;
     // The node of a position, or null.
     CBookNode* FindNode(const CBoard& board) const;
+    // The book display: logs the moves of the position's node and collects those worth playing into the
+    // list (emptied first). 0 when the position is not in the book, 1 when its node has no moves, else 2.
+    int ShowMoves(CSSTBase& list, const CBoard& board) const;
     // Enters a node under its key unless a node with that key is there; 0 when the table is full.
     int AddNode(CBookNode* pNode);
 
