@@ -7,6 +7,8 @@
 
 class CBoard;
 class CSSTUniq;
+class CForm;
+struct COrderingAnalysis;  // the position analysis with the two threat flags behind it (search/ordering.h)
 
 // m_nStatus of a move.
 enum {
@@ -87,6 +89,26 @@ public:
     int IsDeclinedPromotion() const;
     int IsSafeQuietMove() const;
     int IsLooseCheck();
+
+    // Move-ordering values on the position before the move (search library). CalcScore writes m_nScore
+    // and m_bNoCut and returns the score; the detail text, when given, is replaced by the term listing.
+    int CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const CForm* pForm,
+                  const COrderingAnalysis* pAnalysis, std::string* pDetail, int bHistory, int nPly, int nRest,
+                  int bPvNode);
+    // The exchange estimate of the move, from the first player's point of view.
+    int CalcExchange(CBoard& board) const;
+    // The attack value of the moved piece from its destination (h: the exchange term, k and nProgress:
+    // the progress quantities of CalcScore).
+    int CalcAttackScore(CBoard& board, int h, const CSST* pPrev, double k, const COrderingAnalysis* pAnalysis,
+                        int nProgress, std::string* pDetail) const;
+    // Mate-search ordering values of a check and of a defence; both write m_nScore.
+    int CalcTsumeOuteScore(CBoard& board);
+    int CalcTsumeUkeScore(CBoard& board, const CSST* pPrev, const CSST* pTable);
+    // Neighbourhood value of a king of the move's owner standing on pos (vacated: a square that counts
+    // as empty, or -1).
+    int CalcKingNeighbourhood(const CBoard& board, int pos, int vacated) const;
+    // 0 or 4: the move breaks the opponent's castle of that group.
+    int CalcCastleAttack(int nGroupID, double dCastleScore) const;
 };
 static_assert(sizeof(CSST) == 16);
 static_assert(std::is_trivially_copyable_v<CSST>);
@@ -150,6 +172,12 @@ public:
     void GenBlockerMoves(CBoard& board, int nIndex, int bInCheck);
     void GenByTable(CBoard& board, int side, const int* pSquareValue);
     void GenPromotions(CBoard& board, int bSafe);
+
+    // Ordering values of the whole list (search library): CSST::CalcScore of every move, without detail;
+    // and each move's evaluation gain added to its score.
+    void ScoreAll(CBoard& board, const CSST* pPrev, const CSST* pThreat, const CForm* pForm,
+                  const COrderingAnalysis* pAnalysis, int bHistory, int nPly, int nRest, int bPvNode);
+    void AddEvalGain(CBoard& board, CForm* pForm0, CForm* pForm1);
 
     // Predicates over the list.
     void MarkLegal(CBoard& board, int bOnlySuspects);
