@@ -20,9 +20,8 @@ class CSearch;
 class MessageReceiver;
 struct CBookNode;
 
-// An item of the search-tree window (none: null).
-struct CTreeItem;
-using HTREEITEM = CTreeItem*;
+// An item of the search-tree window, as the window's model numbers them (0: none).
+using HTREEITEM = std::uint64_t;
 
 // ---- Search kinds (CEngineData::m_nSearchKind).
 enum {
