@@ -11,6 +11,7 @@
 #include "board/sst.h"
 
 class CForm;
+struct CPositionAnalysis;
 
 // ---- Squares: a 13 x 17 mailbox. File x (1..9), rank y (1..9) -> 38 + (y-1)*17 + (9-x).
 constexpr int BOARD_SIZE = 221;
@@ -336,6 +337,18 @@ public:
     int EvalPawnRank() const;
     int EvalPawnDropFiles() const;
     int EvalGoldSilverDefence() const;
+
+    // ---- Position analysis for move ordering, and the fast position tests of the node and mate searches
+    // (eval/). The tests read the attack tables only; FindMate1Ply plays candidates and restores the board.
+    int Analyze(CPositionAnalysis* pRecord, CForm* pEnemyForm);
+    double GetTsumeLikelihood(int side) const;
+    int HasWeakSquareNearKing() const;
+    int IsKeimaFork(int nIndex) const;
+    int CanPromoteNext() const;
+    int HasCaptureThreat(int side, int bSkipPawns) const;
+    int HasThreatOnBetterPiece(int nIndex) const;
+    int HasKingAttackSquare() const;
+    int FindMate1Ply(int side, CSST& mate);
 
     // ---- Repetition, entering king, pins, packed positions.
     int CheckSennichite(const CBoardKey* pHistory, int nCount, int bPrint) const;
