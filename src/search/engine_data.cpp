@@ -1,21 +1,263 @@
 #include "search/engine_data.h"
 
-#include "shared/info_window.h"
-
 #include <cstdio>
 #include <cstring>
 
-CEngineData::CEngineData()
-    : m_Board{}, m_nLevel(1), m_bTsumeSearch(0), m_ParamManager(CShogiParamManager::NoLoad{}), PhaseParam{}
+#include "platform/system_info.h"
+#include "shared/info_window.h"
+#include "shared/setting.h"
+#include "shared/utility.h"
+
+namespace {
+
+constexpr COLORREF kError = 0x000080;
+constexpr COLORREF kClearColour = 0x808000;
+constexpr int kDefaultHashSize = 40;  // the settings' default, when the engine runs without them
+
+// The search kinds whose normal tables are always cleared completely (the mate searches).
+constexpr int kSearchTsume = 1;
+constexpr int kSearchTsumeUke = 2;
+
+// The guard bits of the hand pack: a field that went below zero in a subtraction sets its guard bit.
+constexpr std::uint32_t kHandGuard = 0x80888888u;
+
+template <typename... Args>
+void Logf(COLORREF colour, int nLevel, const char* pFormat, Args... args)
 {
-    // Evaluation cache: a fixed size, whatever HASH_SIZE says.
-    char line[160];
-    std::snprintf(line, sizeof(line), "評価値置換表　セルサイズ：%dBytes 置換表サイズ:%dMB\r\n",
-                  static_cast<int>(sizeof(CEvalTPTCell)), CEvalTPT::SIZE_MB);
-    OutputLog(line, 0x000000, 0);
-    if (!m_EvalTPT.Init())
-        OutputLog("評価値置換表 メモリー確保失敗\r\n", 0x000000, 0);
+    char line[256];
+    std::snprintf(line, sizeof(line), pFormat, args...);
+    OutputLog(line, colour, nLevel);
+}
+
+}  // namespace
+
+CEngineData::CEngineData()
+    : m_Board{},
+      m_nRootSide(0),
+      m_nLevel(1),
+      m_dSeconds(0),
+      m_bUseBook(1),
+      m_bRandom(1),
+      m_bRandomBook(0),
+      m_bBookSearch(0),
+      m_nSearchKind(0),
+      m_bSennichiteSel(0),
+      m_bTsumeSearch(0),
+      m_bNyuugyoku(1),
+      m_strForm{"全戦型", "全戦型"},
+      m_pForm{nullptr, nullptr},
+      m_ParamManager(CShogiParamManager::NoLoad{}),
+      PhaseParam{},
+      m_bBookEval(0),
+      ReplyMoveTable{},
+      BestMoveHistory{},
+      m_History{},
+      m_nHistoryCount(0),
+      m_nBookIndex(0),
+      m_CheckBoard{}
+{
+    // The tables, books, formations and strategies are built by now, in member order; the formation
+    // table and the strategy manager have read their files.
+    InitTables();
+    InitEvalCache();
+    m_nHistoryCount = 0;
+    m_CheckBoard = CCheckBoard{};
 
     m_ParamManager.LoadAll();
     PhaseParam::Load(PhaseParam);
+
+    SpinUnlock(&ReplyMoveTable[0].m_nLock);
+    SpinUnlock(&ReplyMoveTable[1].m_nLock);
+    SpinUnlock(&BestMoveHistory.m_nLock);
+}
+
+// Members go in reverse order of construction; every table, the cache and the books release their own
+// heap blocks.
+CEngineData::~CEngineData() = default;
+
+void CEngineData::InitTables()
+{
+    const int nHashSize = g_pSetting != nullptr ? g_pSetting->m_nHashSize : kDefaultHashSize;
+    const CCacheSizes sizes = CCache::CalcSizes(nHashSize);
+    Logf(0x000000, 0, "搭載メモリ:%dMB　指定置換表サイズ：%dMB　セルサイズ：%dBytes　詰めセルサイズ：%dBytes\r\n",
+         static_cast<int>(sizes.m_nMemoryMB), nHashSize, static_cast<int>(sizeof(CCacheCell)),
+         static_cast<int>(sizeof(CCacheTsumeCell)));
+    Logf(0x000000, 0, "確保する置換表サイズ：%dMB\r\n", static_cast<int>(sizes.m_nTotalMB));
+
+    struct Table {
+        CCache* pCache;
+        const char* pLabel;
+        std::uint32_t nBytes;
+        int nMode;
+        const char* pFailure;
+    };
+    const Table tables[] = {
+        {&m_CacheNormal[0], "  通常(先手)", sizes.m_nNormalMB << 20, CCache::MODE_NORMAL, "メモリー確保失敗(1)\r\n"},
+        {&m_CacheNormal[1], "  通常(後手)", sizes.m_nNormalMB << 20, CCache::MODE_NORMAL, "メモリー確保失敗(2)\r\n"},
+        {&m_CacheTsumeOute, "  詰め(攻め)", sizes.m_nTsumeOuteMB << 20, CCache::MODE_TSUME_OUTE,
+         "メモリー確保失敗(3)\r\n"},
+        {&m_CacheTsumeUke, "  詰め(受け)", sizes.m_nTsumeUkeMB << 20, CCache::MODE_TSUME_UKE, "メモリー確保失敗(4)\r\n"},
+        {&m_CacheSennichite, "  千日手    ", SENNICHITE_BYTES, CCache::MODE_SENNICHITE, "メモリー確保失敗(6)\r\n"},
+    };
+    for (const Table& t : tables) {
+        OutputLog(t.pLabel, 0x000000, 0);
+        if (!t.pCache->Init(t.nBytes, t.nMode))
+            OutputLog(t.pFailure, 0x000000, 0);
+    }
+    OutputLog("  指し手リスト    ", 0x000000, 0);
+    if (!m_CacheSST.Init(sizes.m_nSSTMB << 20))
+        OutputLog("メモリー確保失敗(7)\r\n", 0x000000, 0);
+}
+
+void CEngineData::InitEvalCache()
+{
+    // A fixed size, whatever HASH_SIZE says; Init clears the new cells.
+    Logf(0x000000, 0, "評価値置換表　セルサイズ：%dBytes 置換表サイズ:%dMB\r\n", static_cast<int>(sizeof(CEvalTPTCell)),
+         CEvalTPT::SIZE_MB);
+    if (!m_EvalTPT.Init())
+        OutputLog("評価値置換表 メモリー確保失敗\r\n", 0x000000, 0);
+}
+
+int CEngineData::CanSearch() const
+{
+    return m_CacheNormal[0].HasCells() && m_CacheNormal[1].HasCells() && m_CacheTsumeOute.HasCells() &&
+                   m_CacheTsumeUke.HasCells() && m_CacheSennichite.HasCells() && m_CacheSST.HasCells()
+               ? 1
+               : 0;
+}
+
+// ---- Books
+
+void CEngineData::ResetBooks()
+{
+    for (int i = 0; i < CBook::BOOK_NUM; i++)
+        m_Book[i].Reset(i);
+}
+
+void CEngineData::LoadBooks()
+{
+    ResetBooks();
+    OutputLog("----\r\n", 0x000000, 0);
+    for (int i = 0; i < CBook::BOOK_NUM; i++) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Data/Book%02d.dat", i);
+        m_Book[i].Load(GetExeDir() + name);
+    }
+}
+
+void CEngineData::ClearBooks()
+{
+    for (CBook& book : m_Book)
+        book.Clear();
+}
+
+// ---- Reply tables
+
+void CEngineData::ClearReplyTable(int nTable)
+{
+    if (nTable == 0 || nTable == 1)
+        ReplyMoveTable[nTable].Clear();
+}
+
+void CEngineData::ClearBestMoveHistory()
+{
+    BestMoveHistory.Clear();
+}
+
+// ---- Search start
+
+void CEngineData::ClearForSearch(int nLevel, int nSearchKind, int bAnalyze)
+{
+    Stopwatch watch;
+    const bool bSoft =
+        (nLevel > SOFT_CLEAR_LEVEL && nSearchKind != kSearchTsume && nSearchKind != kSearchTsumeUke) || bAnalyze;
+    for (CCache& cache : m_CacheNormal) {
+        if (bSoft)
+            cache.SetZeroDepth();
+        else
+            cache.Clear();
+    }
+    Logf(kClearColour, 5, "\r\n+++ 通常ハッシュの%sクリア終了 (%.3f秒)\r\n", bSoft ? "ソフト" : "完全", watch.GetElapsed());
+
+    watch.Restart();
+    for (CCache* pCache : {&m_CacheTsumeOute, &m_CacheTsumeUke}) {
+        if (pCache->m_nUsed != 0)
+            pCache->Clear();
+    }
+    m_CacheSennichite.Clear();
+    Logf(kClearColour, 5, "+++ 詰めハッシュのクリア終了 (%.3f秒)\r\n", watch.GetElapsed());
+    m_CacheSST.Reset();
+}
+
+void CEngineData::SetInitialRecord(const CBoard* pStartBoard, const CSSTBase* pRecord, int nMoves)
+{
+    m_nHistoryCount = 0;
+    if (pStartBoard == nullptr || pRecord == nullptr)
+        return;
+    if (nMoves > pRecord->m_nSize) {
+        OutputLog("CSearch::SetInitialRecord() : 棋譜のサイズが不正\r\n", kError, 0);
+        nMoves = pRecord->m_nSize;
+    }
+    // The history holds at most the game record's capacity; a longer list would run past it.
+    if (nMoves > HISTORY_MAX)
+        nMoves = HISTORY_MAX;
+    m_nBookIndex = pStartBoard->GetTeaiIndex();
+
+    CBoard board = *pStartBoard;
+    CBoardUndo undo;
+    undo.ClearLog();
+    int nCount = 0;
+    for (int i = 0; i < nMoves; i++) {
+        CBoardKey& key = m_History[nCount++];
+        board.GetKey(key);
+
+        // Occurrences of the position so far, this one included.
+        int nOccurrence = 1;
+        if (CCacheCell* pCell = m_CacheSennichite.Get(board)) {
+            if (pCell->IsUsed() && pCell->IsSame(key.m_nHash, key.MochigomaPack, key.m_nSide))
+                nOccurrence = pCell->m_nScore + 1;
+            CCache::Unlock(pCell);
+        }
+        CCacheCell cell{};
+        cell.m_nHash = key.m_nHash;
+        cell.MochigomaPack = key.MochigomaPack;
+        cell.m_nScore = static_cast<std::int16_t>(nOccurrence);
+        cell.m_nFlags = static_cast<std::uint8_t>(CACHE_USED | CACHE_LOWER | (key.m_bOute ? CACHE_BIT5 : 0) |
+                                                  (key.m_nSide ? CACHE_SIDE : 0));
+        cell.m_nMoveKind = 255;
+        m_CacheSennichite.Set(board, cell);
+
+        // A move the position refuses (a damaged record) would leave every later entry wrong: stop here.
+        board.SaveUndo(undo);
+        board.Move((*pRecord)[i], undo);
+        undo.ClearLog();
+        if (undo.m_bRejected)
+            break;
+    }
+    m_nHistoryCount = nCount;
+}
+
+void CEngineData::FindAvoidMove(CSST& sst, const CSSTBase* pRecord) const
+{
+    sst.Clear();
+    sst.m_nScore = 0;
+    if (m_nHistoryCount == 0 || pRecord == nullptr)
+        return;
+    const int side = m_Board.m_nSide;
+    const std::uint32_t p = m_Board.MochigomaPack;
+    for (int i = 0; i < m_nHistoryCount && i < pRecord->m_nSize; i++) {
+        const CBoardKey& key = m_History[i];
+        if (key.m_nSide != side || key.m_nHash != m_Board.m_nHash || key.MochigomaPack == p)
+            continue;
+        // The pack is the first player's hand. A field that went below zero in a subtraction sets its
+        // guard bit: the side to move must hold no more of any kind now than then, and less of one.
+        const std::uint32_t nThenMinusNow = key.MochigomaPack - p;
+        const std::uint32_t nNowMinusThen = p - key.MochigomaPack;
+        const std::uint32_t nNoBorrow = side == 0 ? nThenMinusNow : nNowMinusThen;
+        const std::uint32_t nBorrow = side == 0 ? nNowMinusThen : nThenMinusNow;
+        if ((nNoBorrow & kHandGuard) == 0 && (nBorrow & kHandGuard) != 0) {
+            sst = (*pRecord)[i];
+            return;
+        }
+    }
 }
