@@ -3,10 +3,13 @@
 #include "app/info_window_dlg.h"
 #include "app/main_frame.h"
 #include "app/startup_report.h"
+#include "app/tree_view_dlg.h"
 #include "board/board.h"
 #include "platform/system_info.h"
+#include "search/engine_data.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
+#include "shared/tree_view.h"
 #include "shared/utility.h"
 
 CTavrineApp::CTavrineApp(std::string strDataDir) : m_strDataDir(std::move(strDataDir))
@@ -27,7 +30,7 @@ int CTavrineApp::InitInstance(const QStringList& args)
     // follows can log.
     g_pSetting = new CSetting(m_strDataDir + "Tavrine.ini");
     CreateOutputWindow();
-    // [later] g_pDlgTreeView: the hidden search-tree window.
+    CreateTreeWindow();
 
     // Random numbers: play variety from the counter; hash keys always from the same seed.
     SeedLcg();
@@ -39,7 +42,11 @@ int CTavrineApp::InitInstance(const QStringList& args)
     OutputLog(FormatText("CPUクロック:%dMHz\r\n", g_nCpuClockMHz), 0x000000, 0);
     OutputLog(FormatText("CBoardサイズ:%d\r\n", static_cast<int>(sizeof(CBoard))), 0x000000, 0);
 
-    // [later] g_pEngineData and its twelve books, then g_pSearch.
+    // The engine state (tables sized from HASH_SIZE, formations, strategies, parameters), then its
+    // twelve opening books.
+    g_pEngineData = new CEngineData;
+    g_pEngineData->LoadBooks();
+    // [later] g_pSearch.
     // [later] g_pDlgEvalGraph and g_pDlgChat, created hidden.
 
     // [later] the document and the board view. A game record named on the command line is
@@ -62,6 +69,13 @@ void CTavrineApp::CreateOutputWindow()
     m_pInfoWindowDlg->Refresh();
 }
 
+void CTavrineApp::CreateTreeWindow()
+{
+    g_pDlgTreeView = new DlgTreeView;
+    m_pTreeViewDlg = std::make_unique<CTreeViewDlg>(g_pDlgTreeView);
+    g_pDlgTreeView->AttachWindow(m_pTreeViewDlg.get());
+}
+
 void CTavrineApp::PinUiThread()
 {
     const int nStartCore = g_pSetting->m_nStartCore;
@@ -78,7 +92,10 @@ int CTavrineApp::ExitInstance(int nExitCode)
         m_pMainFrame->SavePos();
         m_pMainFrame.reset();
     }
-    // [later] stop the search; free g_pSearch with its thread records, then g_pEngineData.
+    // [later] stop the search; free g_pSearch with its thread records.
+    // The engine state after the search controller: its tables, books, formations and strategies.
+    delete g_pEngineData;
+    g_pEngineData = nullptr;
     // [later] g_pDlgEvalGraph.
 
     // The output window: no more notifications to the window, then the log file is closed.
@@ -88,7 +105,12 @@ int CTavrineApp::ExitInstance(int nExitCode)
     delete g_pInfoWindow;
     g_pInfoWindow = nullptr;
 
-    // [later] g_pDlgTreeView.
+    // The search-tree window: the window first, then the tree it showed.
+    if (g_pDlgTreeView)
+        g_pDlgTreeView->AttachWindow(nullptr);
+    m_pTreeViewDlg.reset();
+    delete g_pDlgTreeView;
+    g_pDlgTreeView = nullptr;
 
     delete g_pSetting;
     g_pSetting = nullptr;
