@@ -143,7 +143,9 @@ int GetSearchThreadCore(int nThreadID, int nProcessors, int nStartCore)
     const int i = nThreadID;
     const int s = nStartCore < 0 ? 0 : nStartCore;
     int nCore;
-    if (s == 0)
+    if (i == 0)
+        nCore = s;  // the search thread itself runs on START_CORE
+    else if (s == 0)
         nCore = 2 * i < p ? 2 * i : 2 * (i - p / 2) + 1;
     else
         nCore = s + 2 * i < p ? s + 2 * i : (s + 2 * i) % p + 1;
