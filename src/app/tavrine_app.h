@@ -8,6 +8,7 @@
 
 class CInfoWindowDlg;
 class CMainFrame;
+class CTreeViewDlg;
 
 class CTavrineApp {
 public:
@@ -23,16 +24,19 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
     CInfoWindowDlg* GetInfoWindowDlg() const { return m_pInfoWindowDlg.get(); }
+    CTreeViewDlg* GetTreeViewDlg() const { return m_pTreeViewDlg.get(); }
     const std::string& GetDataDir() const { return m_strDataDir; }
     // The game record named on the command line, for the board view's first display.
     const QString& GetCommandLinePath() const { return m_strCommandLinePath; }
 
 private:
     void CreateOutputWindow();
+    void CreateTreeWindow();
     void PinUiThread();
 
     std::string m_strDataDir;
     QString m_strCommandLinePath;
     std::unique_ptr<CInfoWindowDlg> m_pInfoWindowDlg;
+    std::unique_ptr<CTreeViewDlg> m_pTreeViewDlg;
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };
