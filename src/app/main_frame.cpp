@@ -13,12 +13,15 @@
 #include "app/about_dlg.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
+#include "shared/tree_view.h"
 
 namespace {
 
 constexpr int STATUS_PANE1_WIDTH = 220;
 constexpr int OUTPUT_WINDOW_MIN_WIDTH = 200;
 constexpr int SCREEN_EDGE_GAP = 8;
+constexpr int TREE_VIEW_Y = 24;
+constexpr int TREE_VIEW_HEIGHT_GAP = 32;
 
 QSize MaximisedSize()
 {
@@ -59,6 +62,12 @@ QRect CalcOutputWindowRect(QSize maxSize, const QRect& mainRect)
     return QRect(x, 0, nWidth, maxSize.height() - SCREEN_EDGE_GAP);
 }
 
+QRect CalcTreeViewRect(QSize maxSize, const QRect& mainRect)
+{
+    return QRect(mainRect.x() + mainRect.width(), TREE_VIEW_Y, maxSize.width() - mainRect.width() - SCREEN_EDGE_GAP,
+                 maxSize.height() - TREE_VIEW_HEIGHT_GAP);
+}
+
 CMainFrame::CMainFrame()
 {
     // The title is the program's alone; a document name is never added to it.
@@ -89,6 +98,16 @@ void CMainFrame::CreateMenus()
     connect(pViewMenu, &QMenu::aboutToShow, this, [this] {
         m_pShowOutputWindowAction->setChecked(g_pInfoWindow && g_pInfoWindow->m_bVisible);
     });
+
+    if (g_pSetting && g_pSetting->m_bDebug) {
+        QMenu* pDebugMenu = menuBar()->addMenu(QStringLiteral("デバッグ"));
+        m_pShowTreeViewAction = pDebugMenu->addAction(QStringLiteral("探索木表示"));
+        m_pShowTreeViewAction->setCheckable(true);
+        connect(m_pShowTreeViewAction, &QAction::triggered, this, [this] { OnShowTreeView(); });
+        connect(pDebugMenu, &QMenu::aboutToShow, this, [this] {
+            m_pShowTreeViewAction->setChecked(g_pDlgTreeView && g_pDlgTreeView->m_bVisible);
+        });
+    }
 
     QMenu* pAppMenu = menuBar()->addMenu(QStringLiteral("Tavrine"));
     // The two web-page commands of this menu come later.
@@ -133,4 +152,20 @@ void CMainFrame::OnShowOutputWindow()
         g_pInfoWindow->SetSize(rect.width(), rect.height());
     }
     m_pShowOutputWindowAction->setChecked(g_pInfoWindow->m_bVisible);
+}
+
+void CMainFrame::OnShowTreeView()
+{
+    if (!g_pDlgTreeView)
+        return;
+    if (g_pDlgTreeView->m_bVisible) {
+        g_pDlgTreeView->Hide();
+    } else {
+        g_pDlgTreeView->Show();
+        const QRect rect = CalcTreeViewRect(MaximisedSize(), frameGeometry());
+        g_pDlgTreeView->MoveToX(rect.x());
+        g_pDlgTreeView->SetSize(rect.width(), rect.height());
+    }
+    if (m_pShowTreeViewAction)
+        m_pShowTreeViewAction->setChecked(g_pDlgTreeView->m_bVisible);
 }

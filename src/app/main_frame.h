@@ -19,6 +19,10 @@ QRect CalcMainFrameRect(int nDpiX, int nDpiY, QSize maxSize, int nPosX, int nPos
 // (outer rectangle), at least 200 wide, at the top, the screen's height less 8.
 QRect CalcOutputWindowRect(QSize maxSize, const QRect& mainRect);
 
+// Where "探索木表示" puts the search-tree window: at the main window's right edge (outer rectangle),
+// 24 down, over the rest of the screen's width less 8 and the screen's height less 32.
+QRect CalcTreeViewRect(QSize maxSize, const QRect& mainRect);
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -38,10 +42,18 @@ public:
 
     QAction* GetShowOutputWindowAction() const { return m_pShowOutputWindowAction; }
 
+    // The debug menu command "探索木表示": hides the shown search-tree window, or shows it and places
+    // it at this window's right edge. The menu is there only with the DEBUG setting on. Like the
+    // command above it belongs to the board view and is carried by the frame until then.
+    void OnShowTreeView();
+
+    QAction* GetShowTreeViewAction() const { return m_pShowTreeViewAction; }
+
 private:
     void CreateMenus();
     void CreateStatusBar();
 
     QLabel* m_pStatusPane[2] = {nullptr, nullptr};
     QAction* m_pShowOutputWindowAction = nullptr;
+    QAction* m_pShowTreeViewAction = nullptr;
 };
