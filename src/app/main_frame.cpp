@@ -29,6 +29,25 @@ QSize MaximisedSize()
     return pScreen ? pScreen->availableGeometry().size() : QSize(1024, 768);
 }
 
+// A tool window's show command: hides the shown window, or shows it at the given place; the menu
+// item's check mark follows. The window type has m_bVisible, Show, Hide, MoveToX and SetSize.
+template <typename TWindow, typename TPlace>
+void ToggleToolWindow(TWindow* pWindow, QAction* pAction, TPlace calcRect)
+{
+    if (!pWindow)
+        return;
+    if (pWindow->m_bVisible) {
+        pWindow->Hide();
+    } else {
+        pWindow->Show();
+        const QRect rect = calcRect();
+        pWindow->MoveToX(rect.x());
+        pWindow->SetSize(rect.width(), rect.height());
+    }
+    if (pAction)
+        pAction->setChecked(pWindow->m_bVisible);
+}
+
 }  // namespace
 
 int MulDiv(int n, int nNumerator, int nDenominator)
@@ -141,31 +160,13 @@ void CMainFrame::SavePos()
 
 void CMainFrame::OnShowOutputWindow()
 {
-    if (!g_pInfoWindow)
-        return;
-    if (g_pInfoWindow->m_bVisible) {
-        g_pInfoWindow->Hide();
-    } else {
-        g_pInfoWindow->Show();  // also switches window output back on
-        const QRect rect = CalcOutputWindowRect(MaximisedSize(), frameGeometry());
-        g_pInfoWindow->MoveToX(rect.x());
-        g_pInfoWindow->SetSize(rect.width(), rect.height());
-    }
-    m_pShowOutputWindowAction->setChecked(g_pInfoWindow->m_bVisible);
+    // Showing the output window also switches window output back on.
+    ToggleToolWindow(g_pInfoWindow, m_pShowOutputWindowAction,
+                     [this] { return CalcOutputWindowRect(MaximisedSize(), frameGeometry()); });
 }
 
 void CMainFrame::OnShowTreeView()
 {
-    if (!g_pDlgTreeView)
-        return;
-    if (g_pDlgTreeView->m_bVisible) {
-        g_pDlgTreeView->Hide();
-    } else {
-        g_pDlgTreeView->Show();
-        const QRect rect = CalcTreeViewRect(MaximisedSize(), frameGeometry());
-        g_pDlgTreeView->MoveToX(rect.x());
-        g_pDlgTreeView->SetSize(rect.width(), rect.height());
-    }
-    if (m_pShowTreeViewAction)
-        m_pShowTreeViewAction->setChecked(g_pDlgTreeView->m_bVisible);
+    ToggleToolWindow(g_pDlgTreeView, m_pShowTreeViewAction,
+                     [this] { return CalcTreeViewRect(MaximisedSize(), frameGeometry()); });
 }
