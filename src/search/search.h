@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "board/sst.h"
+#include "shared/tree_view.h"  // HTREEITEM, the search-tree window's item handle
 
 class CForm;
 class CSSTGen;
@@ -19,9 +20,6 @@ class CStrategy;
 class CSearch;
 class MessageReceiver;
 struct CBookNode;
-
-// An item of the search-tree window, as the window's model numbers them (0: none).
-using HTREEITEM = std::uint64_t;
 
 // ---- Search kinds (CEngineData::m_nSearchKind).
 enum {
