@@ -288,7 +288,7 @@ public:
     int m_nTsumiLen;
     int m_bGoodMove;                     // 好手
     int m_bStopped;
-    int m_nNps;
+    std::int64_t m_nNps;                 // 64-bit: many nodes over a very short search
     int m_bTsumero;
     int m_bTsumeMismatch;
     const CStrategy* m_pStrategy;

@@ -23,6 +23,7 @@ class CSearchFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        InitHashKeyTable();
         s_pEngine = new CEngineData();
     }
     static void TearDownTestSuite()
