@@ -312,6 +312,7 @@ TEST(EvalForm, Terms)
     };
     const auto table = MakeTable(dir, {spec(5), spec(-63), spec(-62)});
     const CForm* pForm = table->Find("f5");
+    const CForm unscored;
     struct Case {
         const char* label;
         const char* sfen;
@@ -333,6 +334,8 @@ TEST(EvalForm, Terms)
         {"-1008 is no guide", "4k4/9/9/9/9/9/9/9/4K3R b - 1", 0, table->Find("f-63"), 0},
         {"-992 counts", "4k4/9/9/9/9/9/9/9/4K3R b - 1", 0, table->Find("f-62"), -992},
         {"no formation", "4k4/9/9/9/9/9/9/1K7/9 b R 1", 0, nullptr, 0},
+        // A record without any marked cell is never divided by: its match part is 0.
+        {"a formation without a scoring total", "4k4/9/9/9/9/9/9/1K7/9 b R 1", 0, &unscored, 0},
     };
     for (const Case& c : cases) {
         const CBoard board = Sfen(c.sfen);
