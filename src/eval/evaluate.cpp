@@ -19,12 +19,12 @@ using namespace eval;
 
 namespace eval {
 
-int EvalFormTerm(CBoard& /*b*/, int /*side*/, CForm* pForm)
+int EvalFormTerm(CBoard& b, int side, CForm* pForm)
 {
+    // Without a chosen formation the side is not scored on its castle.
     if (pForm == nullptr)
         return 0;
-    // FORMATION: CBoard::EvalForm(side, pForm) comes with the formations; until then the term is 0.
-    return 0;
+    return b.EvalForm(side, pForm);
 }
 
 }  // namespace eval
