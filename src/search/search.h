@@ -196,7 +196,7 @@ void MergeSearchResult(CSearchData* pMaster, CSearchData* pShare);
 void AbortSplitPoint(CSearchData* pData);
 
 // Minimax over the book tree with noisy formation values at the leaves; -100000000 on an error.
-int BookAlphaBeta(int nSide, CForm* pForm, CBookNode* pNode, CBoard* pBoard, int nAlpha, int nBeta, int nDepth,
+int BookAlphaBeta(int nSide, const CForm* pForm, CBookNode* pNode, CBoard* pBoard, int nAlpha, int nBeta, int nDepth,
                   CSSTBase* pPV);
 
 class CSearch {
