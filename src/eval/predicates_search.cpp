@@ -1,0 +1,358 @@
+// Fast position tests for the node search and the mate search: how close a side is to mating, weak and
+// attackable squares next to the enemy king, knight forks, promotion and capture threats, and a mate in
+// one by the few patterns that mate most often (contact drops, knight checks, a pawn push, a king on its
+// back rank). They read the attack tables only and allocate nothing; FindMate1Ply plays its candidates
+// through CSST::IsNoEvasion, which restores the board.
+#include "board/board.h"
+#include "board/movegen.h"
+
+using namespace movegen;
+
+namespace {
+
+// The eight king neighbours as board offsets (not mirrored for the second player).
+constexpr int s_nNeighbour[8] = {-18, -17, -16, -1, 1, 16, 17, 18};
+
+// Hand weights for the mate likelihood, by kind (king unused).
+constexpr int s_nHandWeight[KIND_NUM] = {0, 5, 5, 7, 5, 3, 2, 1};
+
+// Neighbours of the enemy king in the order of the drop cover masks, as offsets for a first-player
+// attacker (negated for a second-player one): k0 in front of the king as the attacker sees it, ...
+constexpr int s_nMaskNeighbour[8] = {17, 16, 18, -1, 1, -18, -17, -16};
+constexpr int MASK_ALL = 511;  // all eight neighbours taken and the king in check
+constexpr int MASK_CHECK = 256;
+
+// For a piece dropped on neighbour k: the neighbours it takes from the king (through the king's square
+// along its lines) plus MASK_CHECK when it gives check. Rows: rook, bishop, gold, silver, lance.
+constexpr int s_nDropKinds[5] = {KIND_HI, KIND_KAKU, KIND_KIN, KIND_GIN, KIND_KYO};
+constexpr int s_nDropMask[5][8] = {
+    {326, 0, 0, 306, 396, 0, 417, 0},
+    {0, 384, 288, 0, 0, 260, 0, 258},
+    {286, 265, 273, 354, 452, 0, 416, 0},
+    {280, 264, 272, 0, 0, 256, 0, 256},
+    {320, 0, 0, 0, 0, 0, 0, 0},
+};
+constexpr int MASK_PROMOTED_PAWN = 286;  // a pawn promoting in front of the king covers as a gold
+constexpr int MASK_PAWN = 320;
+
+inline int Sign(int side) { return side == 0 ? 1 : -1; }
+inline bool IsWallSq(const CBoard& b, int pos) { return b.Board[pos] == SQ_WALL; }
+inline bool IsEmptySq(const CBoard& b, int pos) { return b.Board[pos] == SQ_EMPTY; }
+inline bool HoldsGoldOrSilver(const CBoard& b, int side)
+{
+    return b.m_nMochigomaNum[side][KIND_KIN] != 0 || b.m_nMochigomaNum[side][KIND_GIN] != 0;
+}
+inline int HandWeight(const CBoard& b, int side)
+{
+    int sum = 0;
+    for (int kind = KIND_HI; kind < KIND_NUM; kind++)
+        sum += s_nHandWeight[kind] * b.m_nMochigomaNum[side][kind];
+    return sum;
+}
+// Rank counted from the far side of the board for that side: 1 = the enemy's back rank.
+inline int FarRank(int side, int pos) { return side == 0 ? PosRank(pos) : 10 - PosRank(pos); }
+// A square a piece of `side` may move to that the enemy does not attack.
+inline bool IsSafeTarget(const CBoard& b, int side, int pos)
+{
+    return IsTarget(b, side, pos) && b.m_pKiki[side ^ 1][pos] == 0;
+}
+inline bool OutnumbersEnemy(const CBoard& b, int side, int pos)
+{
+    return b.m_pKiki[side][pos] > b.m_pKiki[side ^ 1][pos];
+}
+
+// Whether fn(square) holds for a neighbour on the board of the king `side` attacks; false without that king.
+template <class Fn>
+bool AnyEnemyKingNeighbour(const CBoard& b, int side, Fn fn)
+{
+    const int king = KingPos(b, side ^ 1);
+    if (king < 0)
+        return false;
+    for (int off : s_nNeighbour)
+        if (!IsWallSq(b, king + off) && fn(king + off))
+            return true;
+    return false;
+}
+
+// Walks from `from` along offset `dir` over the squares a slide reaches (empty squares and the first
+// occupied one). Returns 1 as soon as fn(square) is true.
+template <class Fn>
+bool AnyOnSlide(const CBoard& b, int from, int dir, Fn fn)
+{
+    for (int pos = from + dir; !IsWallSq(b, pos); pos += dir) {
+        if (fn(pos))
+            return true;
+        if (!IsEmptySq(b, pos))
+            break;
+    }
+    return false;
+}
+
+// An unpromoted rook, bishop, silver, knight, lance or pawn of `side` on `pos` can promote next move
+// on a square where it is safe.
+bool CanPromoteFrom(const CBoard& b, int side, const CKoma& k)
+{
+    const int pos = k.m_nPos;
+    const int fwd = Offset(side, 1);
+    const bool bInZone = InZone(side, pos);
+    switch (k.m_nKind) {
+    case KIND_HI:
+    case KIND_KAKU:
+        // In the zone every square its slides reach; outside it the forward lines into the zone.
+        for (int d = 0; d < 8; d++) {
+            if (g_nMoveType[k.m_nKind][d] != MOVE_SLIDE || (!bInZone && d >= 3))
+                continue;
+            if (AnyOnSlide(b, pos, Offset(side, d), [&](int to) {
+                    return (bInZone || InZone(side, to)) && IsSafeTarget(b, side, to);
+                }))
+                return true;
+        }
+        return false;
+    case KIND_GIN:
+        if (FarRank(side, pos) > 4)
+            return false;
+        for (int d : {0, 1, 2, 5, 7}) {
+            const int to = pos + Offset(side, d);
+            if (IsSafeTarget(b, side, to) && (bInZone || InZone(side, to)))
+                return true;
+        }
+        return false;
+    case KIND_KEI:
+        if (FarRank(side, pos) > 5)
+            return false;
+        for (int d : {8, 9}) {
+            const int to = pos + Offset(side, d);
+            if (IsTarget(b, side, to) && OutnumbersEnemy(b, side, to))
+                return true;
+        }
+        return false;
+    case KIND_KYO:
+        return AnyOnSlide(b, pos, fwd, [&](int to) {
+            return InZone(side, to) && IsTarget(b, side, to) &&
+                   (b.m_pKiki[side ^ 1][to] == 0 || OutnumbersEnemy(b, side, to));
+        });
+    case KIND_FU: {
+        if (FarRank(side, pos) > 4)
+            return false;
+        const int to = pos + fwd;
+        return IsTarget(b, side, to) && OutnumbersEnemy(b, side, to);
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+double CBoard::GetTsumeLikelihood(int side) const
+{
+    const int enemy = side ^ 1;
+    if (KingPos(*this, enemy) < 0)
+        return 0.0;
+    int nOwn = 0, nEnemy = 0, bBothAttacked = 0, bBothLost = 0;
+    // Both terms come from the first player's point of view; read them from the enemy king's.
+    double guard = EvalKingGuard(enemy, nullptr, nullptr, 0);
+    double king24 = EvalKing24(enemy, &nOwn, &nEnemy, &bBothAttacked, &bBothLost, 0);
+    if (enemy == 1) {
+        guard = -guard;
+        king24 = -king24;
+    }
+    return -0.1 * guard - 0.1 * king24 + HandWeight(*this, side) - 0.3 * HandWeight(*this, enemy);
+}
+
+int CBoard::HasWeakSquareNearKing() const
+{
+    const int side = m_nSide;
+    return AnyEnemyKingNeighbour(*this, side, [&](int pos) {
+        return (IsEmptySq(*this, pos) && m_pKiki[side][pos] != 0 && HoldsGoldOrSilver(*this, side)) ||
+               m_pKiki[side ^ 1][pos] < m_pKiki[side][pos];
+    });
+}
+
+int CBoard::IsKeimaFork(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_nKomaNum)
+        return 0;
+    const CKoma& k = m_Koma[nIndex];
+    if (k.m_nKind != KIND_KEI || k.m_bNari || !IsBoardSquare(k.m_nPos))
+        return 0;
+    for (int d : {8, 9}) {
+        const int pos = k.m_nPos + Offset(k.m_nOwner, d);
+        if (!IsEnemyPiece(*this, k.m_nOwner, pos) || m_Koma[Board[pos]].GetScore() <= 15)
+            return 0;
+    }
+    return 1;
+}
+
+int CBoard::CanPromoteNext() const
+{
+    const int side = m_nSide;
+    for (int i = 0; i < m_nKomaNum; i++) {
+        const CKoma& k = m_Koma[i];
+        if (k.m_nOwner == side && !k.m_bNari && IsBoardSquare(k.m_nPos) && CanPromoteFrom(*this, side, k))
+            return 1;
+    }
+    return 0;
+}
+
+int CBoard::HasCaptureThreat(int side, int bSkipPawns) const
+{
+    const int enemy = side ^ 1;
+    for (int i = 0; i < m_nKomaNum; i++) {
+        const CKoma& k = m_Koma[i];
+        if (k.m_nOwner != enemy || !IsBoardSquare(k.m_nPos))
+            continue;
+        const bool bPawn = k.m_nKind == KIND_FU && !k.m_bNari;
+        const int pos = k.m_nPos;
+        if ((bSkipPawns && bPawn) || m_pKiki[side][pos] == 0)
+            continue;
+        if (m_pKiki[enemy][pos] == 0)
+            return 1;
+        if (bPawn)
+            continue;
+        // A cheaper attacker (higher kind number) wins the defended piece too. X-ray entries are pieces
+        // behind the real attacker and do not attack the piece themselves.
+        bool bCheaper = false;
+        ForEachAttacker(*this, side, pos, [&](int idx, std::uint8_t e) {
+            bCheaper = bCheaper || (IsDirect(e) && m_Koma[idx].m_nKind > k.m_nKind);
+        });
+        if (bCheaper)
+            return 1;
+    }
+    return 0;
+}
+
+int CBoard::HasThreatOnBetterPiece(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_nKomaNum || !IsBoardSquare(m_Koma[nIndex].m_nPos))
+        return 0;
+    const CKoma& attacker = m_Koma[nIndex];
+    const int nValue = attacker.GetScore();
+    for (int i = 0; i < m_nKomaNum; i++) {
+        const CKoma& k = m_Koma[i];
+        if (k.m_nOwner == attacker.m_nOwner || !IsBoardSquare(k.m_nPos) || (k.m_nKind == KIND_FU && !k.m_bNari))
+            continue;
+        if (IsDirect(m_pKomaKiki[nIndex][k.m_nPos]) && k.GetScore() >= nValue)
+            return 1;
+    }
+    return 0;
+}
+
+int CBoard::HasKingAttackSquare() const
+{
+    const int side = m_nSide;
+    const int enemy = side ^ 1;
+    if (AnyEnemyKingNeighbour(*this, side, [&](int pos) {
+            return (OutnumbersEnemy(*this, side, pos) && IsTarget(*this, side, pos)) ||
+                   (m_pKiki[side][pos] == m_pKiki[enemy][pos] && IsEmptySq(*this, pos) &&
+                    HoldsGoldOrSilver(*this, side));
+        }))
+        return 1;
+    const int king = KingPos(*this, enemy);
+    if (king < 0 || m_nMochigomaNum[side][KIND_KEI] == 0)
+        return 0;
+    for (int off : {35, 33}) {
+        const int pos = king + Sign(side) * off;
+        if (IsEmptySq(*this, pos) && m_pKiki[side][pos] >= m_pKiki[enemy][pos])
+            return 1;
+    }
+    return 0;
+}
+
+int CBoard::FindMate1Ply(int side, CSST& mate)
+{
+    mate.Clear();
+    const int enemy = side ^ 1;
+    const int king = KingPos(*this, enemy);
+    if (king < 0)
+        return 0;
+    const int sign = Sign(side);
+    // A candidate whose check cannot be answered by the covers alone still needs the full test: when a
+    // sliding attack of the side passes the square (the piece would block it) or when the side's own king
+    // is in check (the candidate must answer that check first).
+    const bool bOwnCheck = InCheck(*this, side);
+    auto accept = [&](const CSST& sst, bool bTrustCovers) {
+        CSST test = sst;
+        if (!(bTrustCovers && !bOwnCheck) && !test.IsNoEvasion(*this))
+            return false;
+        mate = sst;
+        return true;
+    };
+
+    // Cover mask: neighbours off the board, blocked by the king's own pieces or attacked by the side.
+    int cover = 0;
+    for (int k = 0; k < 8; k++) {
+        const int pos = king + sign * s_nMaskNeighbour[k];
+        if (IsWallSq(*this, pos) || IsOwnPiece(*this, enemy, pos) || m_pKiki[side][pos] != 0)
+            cover |= 1 << k;
+    }
+
+    // Contact drops on a protected neighbour that only the king defends.
+    for (int k = 0; k < 8; k++) {
+        const int pos = king + sign * s_nMaskNeighbour[k];
+        if (!IsEmptySq(*this, pos) || m_pKiki[side][pos] == 0 || m_pKiki[enemy][pos] != 1)
+            continue;
+        for (int j = 0; j < 5; j++) {
+            const int kind = s_nDropKinds[j];
+            if (m_nMochigomaNum[side][kind] == 0 || (cover | s_nDropMask[j][k]) != MASK_ALL)
+                continue;
+            if (accept(MakeDrop(*this, side, kind, pos), m_pTobiKiki[side][pos] == 0))
+                return 1;
+        }
+    }
+
+    // Knight checks against a king whose eight neighbours are all taken.
+    if (cover == (MASK_ALL & ~MASK_CHECK)) {
+        const int nKnightSq[2] = {king + sign * 33, king + sign * 35};
+        if (m_nMochigomaNum[side][KIND_KEI] != 0) {
+            for (int pos : nKnightSq) {
+                if (IsEmptySq(*this, pos) && m_pKiki[enemy][pos] == 0 &&
+                    accept(MakeDrop(*this, side, KIND_KEI, pos), m_pTobiKiki[side][pos] == 0))
+                    return 1;
+            }
+        }
+        for (int pos : nKnightSq) {
+            if (IsWallSq(*this, pos) || !IsTarget(*this, side, pos) || m_pKiki[enemy][pos] != 0 ||
+                m_pKiki[side][pos] == 0)
+                continue;
+            bool bFound = false;
+            ForEachAttacker(*this, side, pos, [&](int idx, std::uint8_t e) {
+                const CKoma& k = m_Koma[idx];
+                if (!bFound && IsDirect(e) && k.m_nKind == KIND_KEI && !k.m_bNari)
+                    bFound = accept(MakeBoardMove(*this, idx, pos, 0), false);
+            });
+            if (bFound)
+                return 1;
+        }
+    }
+
+    // A supported pawn pushed to the square in front of the king.
+    const int front = king + sign * 17;
+    const int pawnPos = king + sign * 34;
+    if (!IsWallSq(*this, front) && !IsWallSq(*this, pawnPos) && IsTarget(*this, side, front) &&
+        m_pKiki[side][front] >= 2 && m_pKiki[enemy][front] == 1 && IsOwnPiece(*this, side, pawnPos)) {
+        const int idx = Board[pawnPos];
+        const CKoma& k = m_Koma[idx];
+        const int bPromote = InZone(side, front) ? 1 : 0;
+        if (k.m_nKind == KIND_FU && !k.m_bNari &&
+            (cover | (bPromote ? MASK_PROMOTED_PAWN : MASK_PAWN)) == MASK_ALL &&
+            accept(MakeBoardMove(*this, idx, front, bPromote), false))
+            return 1;
+    }
+
+    // A king on its own back rank: a piece moved to the square in front of it, supported by the other.
+    const bool bBackRank = enemy == 0 ? PosRank(king) == 9 : PosRank(king) == 1;
+    if (bBackRank && !IsWallSq(*this, front) && IsTarget(*this, side, front) && m_pKiki[side][front] == 2 &&
+        m_pKiki[enemy][front] == 1) {
+        for (int i = 0; i < 2; i++) {
+            const int idx = m_pKikiKomaList[side][front][i];
+            const CKoma& k = m_Koma[idx];
+            if (k.m_nKind == KIND_OU || !IsDirect(m_pKomaKiki[idx][front]))
+                continue;
+            const int bPromote = k.m_nKind != KIND_KIN && !k.m_bNari;
+            if (accept(MakeBoardMove(*this, idx, front, bPromote), false))
+                return 1;
+        }
+    }
+    return 0;
+}
