@@ -146,6 +146,29 @@ TEST_F(AnalyzeTest, LeavesCallerFieldsAlone)
     EXPECT_EQ(16, a.m_nSquareWeight[MakePos(5, 8)]);
 }
 
+// Squares of the opponent's zone it attacks more often than the side to move, by the best promotion gain
+// of an unpromoted attacker x 0.6 x (2 - progress / 180); a rook already in its zone counts 0.4 of its gain.
+TEST_F(AnalyzeTest, OpponentPromotionSquares)
+{
+    struct {
+        const char* name;
+        const char* sfen;
+        int nProgress;
+        int expected;  // the weight of 5八
+    } cases[] = {
+        {"rook from outside the zone, end game", "8k/9/9/9/4r4/9/9/9/K8 b - 1", 180, 12},
+        {"rook from outside the zone, opening", "8k/9/9/9/4r4/9/9/9/K8 b - 1", 0, 24},
+        {"rook inside its zone", "8k/9/9/9/9/9/4r4/9/K8 b - 1", 180, 4},
+        {"a dragon gains nothing", "8k/9/9/9/9/9/4+r4/9/K8 b - 1", 180, 0},
+        {"the side holds the square as often", "8k/9/9/9/4r4/9/9/9/K3G4 b - 1", 180, 0},
+        {"lance and pawn: the pawn's gain is larger", "8k/9/9/9/4l4/9/4p4/9/K8 b - 1", 180, 12},
+    };
+    for (const auto& c : cases) {
+        const CPositionAnalysis a = Analyze(c.sfen, c.nProgress);
+        EXPECT_EQ(c.expected, a.m_nSquareWeight[MakePos(5, 8)]) << c.name;
+    }
+}
+
 // Opponent rooks and bishops with 0, 1 or 2 safe squares weigh 24, 14 and 8 on their own square.
 TEST_F(AnalyzeTest, TrappedSliders)
 {
