@@ -3,50 +3,34 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "search/engine_data.h"
-#include "search/search.h"
 #include "search/tree_feed.h"
+#include "search_fixture.h"
 
 namespace {
 
-// One engine state for the program; per test a controller, a shown search-tree window in hash mode
-// ("ハッシュから更新") and empty normal tables, into which the tests write the cells they need.
-class TreeFeedTest : public ::testing::Test {
+// The controller fixture with a shown search-tree window in hash mode ("ハッシュから更新") and empty
+// normal tables, into which the tests write the cells they need.
+class TreeFeedTest : public CSearchFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        InitHashKeyTable();
-        s_pEngine = new CEngineData();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pEngine;
-        s_pEngine = nullptr;
-    }
-
     void SetUp() override
     {
-        g_pEngineData = s_pEngine;
-        for (CCache& cache : s_pEngine->m_CacheNormal)
+        CSearchFixture::SetUp();
+        for (CCache& cache : Engine().m_CacheNormal)
             cache.Clear();
-        ASSERT_EQ(s_pEngine->m_Board.InitHirate(), 1);
-        s_pEngine->m_nLevel = 20;
-        s_pEngine->m_pForm[0] = s_pEngine->m_pForm[1] = nullptr;
+        Engine().m_nLevel = 20;
+        Engine().m_pForm[0] = Engine().m_pForm[1] = nullptr;
         g_pDlgTreeView = &m_tree;
         m_tree.Show();
         m_tree.OnUpdateMode(1);
-        m_pSearch = std::make_unique<CSearch>();
     }
     void TearDown() override
     {
-        m_pSearch.reset();
         g_pDlgTreeView = nullptr;
-        g_pEngineData = nullptr;
+        CSearchFixture::TearDown();
     }
 
     // A move of the board from its text as the tree shows it.
@@ -59,7 +43,7 @@ protected:
     // The root position after the moves.
     static CBoard After(std::initializer_list<const char*> moves)
     {
-        CBoard board = s_pEngine->m_Board;
+        CBoard board = Engine().m_Board;
         for (const char* pText : moves) {
             CBoardUndo undo;
             board.SaveUndo(undo);
@@ -79,7 +63,7 @@ protected:
         const CSST sst = pMove ? MoveOn(board, pMove) : CSST{};
         cell.SetMove(pMove ? &sst : nullptr);
         cell.m_nFlags |= CACHE_USED | CACHE_LOWER | (board.m_nSide ? CACHE_SIDE : 0);
-        s_pEngine->m_CacheNormal[board.m_nSide & 1].Set(board, cell);
+        Engine().m_CacheNormal[board.m_nSide & 1].Set(board, cell);
     }
     // The move part of an item's text: up to its first blank.
     static std::string MovePart(const std::string& text) { return text.substr(0, text.find(' ')); }
@@ -99,8 +83,6 @@ protected:
     }
 
     DlgTreeView m_tree;
-    std::unique_ptr<CSearch> m_pSearch;
-    static inline CEngineData* s_pEngine = nullptr;
 };
 
 }  // namespace
