@@ -1,0 +1,358 @@
+// Two parts of the move-ordering value: the exchange estimate (what the move wins or loses on its
+// destination when the opponent answers with the best capture sequence there) and the attack value (what
+// the moved piece attacks from its destination, and what the move uncovers). Both read the attack tables
+// of the position before the move and never change it.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "board/board.h"
+#include "search/ordering.h"
+#include "search/ordering_util.h"
+
+using namespace ordering;
+
+namespace {
+
+constexpr int kXRayKey = 10000;
+
+// Worth of an attacker for the order of captures: board value plus single hand value, halved for a king.
+int AttackerWorth(const CBoard& b, int idx)
+{
+    const CKoma& k = b.m_Koma[idx];
+    const int w = V(k.m_nKind, k.m_bNari) + V1(k.m_nKind);
+    return k.m_nKind == KIND_OU ? w / 2 : w;
+}
+
+// The side's attacker list of one square with pin losses, ready for CBoard::CalcExchangeSequence.
+struct CAttackerList {
+    int m_nId[KOMA_MAX];
+    int m_nKey[KOMA_MAX];
+    int m_nNum = 0;
+    void Add(int idx, int key)
+    {
+        if (m_nNum < KOMA_MAX) {
+            m_nId[m_nNum] = idx;
+            m_nKey[m_nNum] = key;
+            m_nNum++;
+        }
+    }
+};
+
+// The slider b's line runs on from `from` through empty squares to `to` (to itself not tested).
+bool LineReaches(const CBoard& b, int from, int to, int offset)
+{
+    for (int q = from + offset, n = 0; n < 9; q += offset, n++) {
+        if (q == to)
+            return true;
+        if (!IsEmpty(b, q))
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+int CSST::CalcExchange(CBoard& board) const
+{
+    const int s = m_nSrcOwner & 1;
+    const int o = s ^ 1;
+    const int to = m_nAfterPos;
+    const bool bDrop = m_nSrcPos == POS_HAND;
+    const int nMover = m_nSrcIndex;
+
+    int v = 0;
+    if (m_nGetIndex != NO_INDEX) {
+        v = V(m_nGetKind, m_bGetNari) + V1(m_nGetKind);
+        if (s == 1)
+            v = -v;
+    }
+    if (!bDrop) {
+        const int p = board.CalcPinLoss(nMover, to, m_bAfterNari, nullptr);
+        v += s == 0 ? -p : p;
+    }
+    const bool bSliderBehind = !bDrop && Slide(board, o, m_nSrcPos) > 0;
+    if (Count(board, o, to) == 0 && !bSliderBehind)
+        return v;
+
+    int nPinLoss[KOMA_MAX] = {};
+    int nPinKoma[KOMA_MAX];
+    CAttackerList list[2];
+    for (int side = 0; side < 2; side++) {
+        const int n = Attackers(board, side, to);
+        for (int i = 0; i < n; i++) {
+            const int a = Attacker(board, side, to, i);
+            if (a == nMover)
+                continue;
+            nPinLoss[a] = board.CalcPinLoss(a, to, m_bAfterNari, &nPinKoma[a]);
+            const int key = nPinLoss[a] + AttackerWorth(board, a) + (Code(board, a, to) >= KIKI_XRAY ? kXRayKey : 0);
+            list[side].Add(a, key);
+        }
+    }
+    // Enemy sliders whose line the move opens through its source onto the destination.
+    if (bSliderBehind) {
+        const int from = m_nSrcPos;
+        const int n = Attackers(board, o, from);
+        for (int i = 0; i < n; i++) {
+            const int b = Attacker(board, o, from, i);
+            const int c = Code(board, b, from);
+            if (!IsSlideCode(c) || !LineReaches(board, from, to, Off(o, c - KIKI_SLIDE)))
+                continue;
+            nPinLoss[b] = board.CalcPinLoss(b, to, m_bAfterNari, &nPinKoma[b]);
+            list[o].Add(b, AttackerWorth(board, b) + nPinLoss[b]);
+        }
+    }
+    if (list[o].m_nNum == 0)
+        return v;
+    SortByKey(list[0].m_nId, list[0].m_nKey, list[0].m_nNum);
+    SortByKey(list[1].m_nId, list[1].m_nKey, list[1].m_nNum);
+    return board.CalcExchangeSequence(o, v, to, nMover, list[0].m_nNum, list[1].m_nNum, list[0].m_nId,
+                                      list[1].m_nId, 0, 0, nPinLoss, nPinKoma);
+}
+
+namespace {
+
+// The running sums of the attack value.
+struct CAttackSums {
+    double m_dOwn = 0;      // own pieces defended
+    double m_dDisc = 0;     // enemy pieces hit by an uncovered own slider
+    int m_nTarget[64];      // values of enemy targets
+    int m_nTargetNum = 0;
+    int m_nWeight = 0;      // square weights of the analysis
+    bool m_bE1 = false;     // the enemy king attacks a new square
+    bool m_bE2 = false;     // ... that the mover attacks as well
+    bool m_bZ2 = false;     // a safe promotion square is reached
+    void AddTarget(int w)
+    {
+        if (m_nTargetNum < 64)
+            m_nTarget[m_nTargetNum++] = w;
+    }
+};
+
+// The moved piece's view of its destination.
+struct CAttackWalk {
+    const CBoard& b;
+    const CSST& m;
+    const CSST* pPrev;
+    const CPositionAnalysis* pA;  // null when not analysed
+    int s, o, kind, W;
+    bool bPromoted, Z, bPawnOrLance, bCanPromoteLater;
+    int nEnemyKing;  // piece index of the opponent's king, or -1
+    CAttackSums& sum;
+
+    bool PrevAttacks(int q) const { return IsGiven(pPrev) && Code(b, pPrev->m_nSrcIndex, q) != 0; }
+
+    // One square the piece attacks from its destination that it did not attack before the move.
+    void NewSquare(int q, bool bSlideLine)
+    {
+        const int cs = Count(b, s, q);
+        const int co = Count(b, o, q);
+        if (pA != nullptr)
+            sum.m_nWeight += pA->m_nSquareWeight[q];
+        if (kind != KIND_OU && nEnemyKing >= 0 && Code(b, nEnemyKing, q) != 0) {
+            sum.m_bE1 = true;
+            if (cs > 0)
+                sum.m_bE2 = true;
+        }
+        if (bCanPromoteLater) {
+            const bool bSafe = bPawnOrLance ? co <= cs : co == 0;
+            const bool bBig = kind == KIND_HI || kind == KIND_KAKU || kind == KIND_GIN;
+            if (bSafe && (InZone(s, q) || (bBig && Z)))
+                sum.m_bZ2 = true;
+        }
+        if (kind == KIND_KEI && !bPromoted && co == 0)
+            KnightFollowUp(q);
+        if (!HasPiece(b, q) || q == m.m_nSrcPos)
+            return;
+        const int idx = b.Board[q];
+        const CKoma& k = b.m_Koma[idx];
+        if (k.m_nOwner == s) {
+            if (k.m_nKind == KIND_OU)
+                return;
+            double u = V(k.m_nKind, k.m_bNari);
+            if (co <= cs)
+                u = (co == 0 || kind == KIND_FU) ? 0 : u * 0.4;
+            if (PrevAttacks(q))
+                u *= 1.3;
+            sum.m_dOwn += u;
+            return;
+        }
+        const int w = (kind == KIND_HI && bSlideLine) ? V(k.m_nKind, k.m_bNari) : S(k.m_nKind, k.m_bNari);
+        const bool bDefended = bPawnOrLance ? (co > 0 && cs < co) : co > 0;
+        if (!bDefended)
+            sum.AddTarget(w);
+        else if (w > W)
+            sum.AddTarget(w - W);
+    }
+
+    // An unpromoted knight's second jump: a valuable enemy piece one further jump away toward the
+    // ninth file.
+    void KnightFollowUp(int q)
+    {
+        const int q2 = q + (s == 0 ? -35 : 35);
+        if (q2 < 0 || q2 >= BOARD_SIZE || !IsPieceOf(b, o, q2))
+            return;
+        const int mv = PieceV(b, b.Board[q2]);
+        if (mv > W)
+            sum.AddTarget(static_cast<int>((mv - W) * 0.8));
+    }
+
+    void Slides(int d)
+    {
+        const int off = Off(s, d);
+        for (int q = m.m_nAfterPos + off; !IsWall(b, q); q += off) {
+            const bool bOccupied = HasPiece(b, q) && q != m.m_nSrcPos;
+            if (Code(b, m.m_nSrcIndex, q) != 0) {
+                if (bOccupied)
+                    return;
+                continue;
+            }
+            NewSquare(q, true);
+            if (!bOccupied)
+                continue;
+            // A lance looks on through an own unpromoted lance.
+            const int c = b.BoardInfo[q];
+            if (!(kind == KIND_KYO && c == MakeKomaCode(s, 0, KIND_KYO)))
+                return;
+        }
+    }
+
+    void Step(int d)
+    {
+        const int q = m.m_nAfterPos + Off(s, d);
+        if (IsWall(b, q) || Code(b, m.m_nSrcIndex, q) != 0)
+            return;
+        NewSquare(q, false);
+    }
+
+    // Own sliders behind the source whose line the move opens.
+    void Discovered()
+    {
+        const int from = m.m_nSrcPos;
+        if (m.m_nSrcPos == POS_HAND || Slide(b, s, from) == 0)
+            return;
+        const int n = Attackers(b, s, from);
+        for (int i = 0; i < n; i++) {
+            const int p = Attacker(b, s, from, i);
+            const int c = Code(b, p, from);
+            if (!IsSlideCode(c) || Code(b, p, m.m_nAfterPos) == c)
+                continue;
+            const int off = Off(s, c - KIKI_SLIDE);
+            const int sp = PieceS(b, p);
+            for (int q = from + off; !IsWall(b, q) && q != m.m_nAfterPos; q += off) {
+                if (pA != nullptr)
+                    sum.m_nWeight += pA->m_nSquareWeight[q];
+                if (IsEmpty(b, q))
+                    continue;
+                const CKoma& k = b.m_Koma[b.Board[q]];
+                const int cs = Count(b, s, q);
+                const int co = Count(b, o, q);
+                if (k.m_nOwner == s) {
+                    if (k.m_nKind != KIND_OU) {
+                        double u = V(k.m_nKind, k.m_bNari);
+                        if (co <= cs)
+                            u = co == 0 ? 2.0 : u * 0.2;
+                        if (PrevAttacks(q))
+                            u *= 1.3;
+                        sum.m_dOwn += u;
+                    }
+                    break;
+                }
+                const int w = S(k.m_nKind, k.m_bNari);
+                if (co > 0) {
+                    if (w > sp)
+                        sum.m_dDisc += w - sp;
+                } else {
+                    sum.m_dDisc += w;
+                    if (!k.m_bNari && InZone(s, q))
+                        sum.m_dDisc += G(kind);
+                }
+                break;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int CSST::CalcAttackScore(CBoard& board, int h, const CSST* pPrev, double k, const COrderingAnalysis* pAnalysis,
+                          int nProgress, std::string* pDetail) const
+{
+    if (m_nStatus == SST_PASS) {
+        if (pDetail != nullptr)
+            *pDetail = "( 0" + std::string(51, ' ') + ")";
+        return 0;
+    }
+    const int s = m_nSrcOwner & 1;
+    const int o = s ^ 1;
+    const int kind = m_nSrcKind;
+    const bool bPromoted = m_bSrcNari || m_bAfterNari;
+    CAttackSums sum;
+    int nEnemyKing = -1;
+    for (int i = 0; i < 2 && i < board.m_nKomaNum; i++) {
+        const CKoma& kk = board.m_Koma[i];
+        if (kk.m_nKind == KIND_OU && kk.m_nOwner == o && kk.m_nPos != POS_HAND)
+            nEnemyKing = i;
+    }
+    const bool bZone = InZone(s, m_nAfterPos);
+    CAttackWalk walk{board,
+                     *this,
+                     pPrev,
+                     (pAnalysis != nullptr && pAnalysis->IsAnalyzed()) ? &pAnalysis->m_Analysis : nullptr,
+                     s,
+                     o,
+                     kind,
+                     S(kind, bPromoted),
+                     bPromoted,
+                     !bPromoted && bZone,
+                     kind == KIND_FU || kind == KIND_KYO,
+                     !bPromoted && kind != KIND_OU && kind != KIND_KIN,
+                     nEnemyKing,
+                     sum};
+
+    // Slides first, then steps, each in direction order.
+    const int code = (bPromoted ? 8 : 0) | kind;
+    for (int d = 0; d < DIR_NUM; d++)
+        if (g_nMoveType[code][d] == MOVE_SLIDE)
+            walk.Slides(d);
+    for (int d = 0; d < DIR_NUM; d++)
+        if (g_nMoveType[code][d] == MOVE_STEP)
+            walk.Step(d);
+    walk.Discovered();
+
+    const double dOwn = std::min(0.7 * sum.m_dOwn, 16.0);
+    double dEnemy = 0;
+    if (sum.m_nTargetNum == 1) {
+        dEnemy = std::min(0.4 * sum.m_nTarget[0], 12.0);
+    } else if (sum.m_nTargetNum >= 2) {
+        int ia = 0;
+        for (int i = 1; i < sum.m_nTargetNum; i++)
+            if (sum.m_nTarget[i] > sum.m_nTarget[ia])
+                ia = i;
+        int nb = -1;
+        for (int i = 0; i < sum.m_nTargetNum; i++)
+            if (i != ia && (nb < 0 || sum.m_nTarget[i] > nb))
+                nb = sum.m_nTarget[i];
+        dEnemy = std::min(0.4 * sum.m_nTarget[ia] + 0.7 * nb, 40.0);
+    }
+    double dPromote = 0;
+    if (sum.m_bZ2) {
+        const bool bDrop = m_nSrcPos == POS_HAND;
+        dPromote = G(kind) * (bDrop ? (walk.Z ? 1.5 : 1.3) : 0.9);
+    }
+    const int c = sum.m_bE1 ? (sum.m_bE2 ? 30 : 8) : 0;
+    const int nKing = static_cast<int>(c * nProgress * 0.008888888888888889);
+    const int nWeight = static_cast<int>((nProgress * 0.011111111111111112 + 0.8) * sum.m_nWeight);
+    int r = static_cast<int>((dOwn + dEnemy + dPromote) * k + 0.5) + nWeight;
+    if (h < 0)
+        r = static_cast<int>(0.6 * r);
+    const int result = r + static_cast<int>(sum.m_dDisc * k) + nKing;
+
+    if (pDetail != nullptr) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "(自駒:%2.0f 敵駒:%2.0f 成:%2.0f 敵飛利:%2.0f 敵玉周利:%2d 良利:%2d 利T:%2d 飛利:%2.0f)",
+                      dOwn * k, dEnemy * k, dPromote * k, 0.0, nKing, 0, nWeight, sum.m_dDisc * k);
+        *pDetail = buf;
+    }
+    return result;
+}

@@ -1,0 +1,64 @@
+// Small helpers shared by the move-ordering values, the exchange estimate and the staged generator:
+// piece values, the mover's frame (forward, zone, back rank) and attack-table reads. Inline and
+// allocation-free: they run for every scored move.
+#pragma once
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/movegen.h"
+
+namespace ordering {
+
+// Board value V(kind, promoted) and promotion gain G(kind).
+inline int V(int kind, int nari) { return g_nKomaValue[((nari & 1) << 3 | kind) & 15]; }
+inline int G(int kind) { return V(kind, 1) - V(kind, 0); }
+// Swing value: the value in the given state plus the unpromoted value.
+inline int S(int kind, int nari) { return V(kind, nari) + V(kind, 0); }
+// Single-piece hand value (the king counts 70).
+inline int V1(int kind) { return kind == KIND_OU ? 70 : g_nMochiValue[kind][1]; }
+inline int PieceV(const CBoard& b, int idx) { return V(b.m_Koma[idx].m_nKind, b.m_Koma[idx].m_bNari); }
+inline int PieceS(const CBoard& b, int idx) { return S(b.m_Koma[idx].m_nKind, b.m_Koma[idx].m_bNari); }
+
+// A direction offset in a side's frame.
+inline int Off(int side, int d) { return side ? -g_nDirOffset[d] : g_nDirOffset[d]; }
+// One step forward in the side's frame.
+inline int Forward(int side) { return side ? 17 : -17; }
+// The mover's promotion zone: rows 0-2 for the first player, 6-8 for the second.
+inline bool InZone(int side, int pos) { return side ? PosRow(pos) >= 6 : PosRow(pos) <= 2; }
+// Row counted from the side's own back rank towards the opponent (0 the own back rank).
+inline int OwnBackRow(int side) { return side ? 0 : 8; }
+inline int FarBackRow(int side) { return side ? 8 : 0; }
+
+inline int Count(const CBoard& b, int side, int pos) { return b.m_pKiki[side][pos]; }
+inline int Slide(const CBoard& b, int side, int pos) { return b.m_pTobiKiki[side][pos]; }
+inline int Code(const CBoard& b, int idx, int pos) { return b.m_pKomaKiki[idx][pos]; }
+inline bool IsSlideCode(int c) { return c >= KIKI_SLIDE && c < KIKI_XRAY; }
+inline int Attackers(const CBoard& b, int side, int pos)
+{
+    const int n = b.m_pKiki[side][pos];
+    return n < KIKI_LIST_MAX ? n : KIKI_LIST_MAX;
+}
+inline int Attacker(const CBoard& b, int side, int pos, int i) { return b.m_pKikiKomaList[side][pos][i]; }
+
+inline bool HasPiece(const CBoard& b, int pos) { return b.Board[pos] < SQ_EMPTY; }
+inline bool IsEmpty(const CBoard& b, int pos) { return b.Board[pos] == SQ_EMPTY; }
+inline bool IsWall(const CBoard& b, int pos) { return b.Board[pos] == SQ_WALL; }
+inline int OwnerAt(const CBoard& b, int pos) { return b.BoardInfo[pos] >> 4; }
+inline bool IsPieceOf(const CBoard& b, int side, int pos) { return HasPiece(b, pos) && OwnerAt(b, pos) == side; }
+
+// The side's king square, or -1 without a king on the board.
+inline int KingSquare(const CBoard& b, int side) { return movegen::KingPos(b, side); }
+
+inline bool IsAdjacent(int a, int b)
+{
+    const int d = a > b ? a - b : b - a;
+    return d == 1 || d == 16 || d == 17 || d == 18;
+}
+
+// A move or threat move that exists, has an owner and is not a pass.
+inline bool IsGiven(const CSST* p) { return p != nullptr && p->m_nSrcOwner != 255 && p->m_nStatus != SST_PASS; }
+
+// The eight neighbour offsets in the fixed order.
+inline constexpr int kNeighbour[8] = {-18, -17, -16, -1, 1, 16, 17, 18};
+
+}  // namespace ordering
