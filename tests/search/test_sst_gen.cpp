@@ -353,6 +353,47 @@ TEST_F(SSTGenTest, AllDropsLeaveOutEnemySquaresAwayFromTheRoot)
     }
 }
 
+// Pawn drops of phases 14 and 25: in front of enemy pieces where the side holds the square (or in front
+// of a bishop or knight whatever the counts); between the last-moved rook and the own piece it attacks,
+// on squares the side covers and files without an own pawn.
+TEST_F(SSTGenTest, PawnDropPhases)
+{
+    auto rookTo5b = [](const CBoard& b) {
+        CSST last{};
+        last.m_nSrcIndex = b.Board[Sq(5, 2)];
+        last.m_nSrcKind = KIND_HI;
+        last.m_nSrcOwner = 1;
+        last.m_nSrcPos = static_cast<std::uint8_t>(Sq(2, 2));
+        last.m_nAfterPos = static_cast<std::uint8_t>(Sq(5, 2));
+        last.m_nGetIndex = NO_INDEX;
+        return last;
+    };
+    const struct {
+        const char* sfen;
+        bool bLastRook;
+        int nExt;  // of unit 10
+        int nPhase;
+        std::set<int> expected;
+    } cases[] = {
+        {"4k4/9/2ngg1bs1/9/9/9/9/9/4K4 b P 1", false, 0, 14, {Sq(7, 4), Sq(3, 4)}},
+        {"4k4/4r4/9/5G3/4S4/9/9/9/4K4 b P 1", true, 28, 25, {Sq(5, 3), Sq(5, 4)}},
+        {"4k4/4r4/9/5G3/4S4/9/4P4/9/4K4 b P 1", true, 28, 25, {}},
+    };
+    for (const auto& c : cases) {
+        CBoard b = FromSfen(c.sfen);
+        const CSST last = rookTo5b(b);
+        CSSTGen& gen = SetPlain(b, 1, 0, c.nExt, 10, 1, 0, c.bLastRook ? &last : nullptr);  // nothing cut
+        std::set<int> got;
+        for (const CSST& m : DrawAll(gen, b))
+            if (m.m_nGenPhase == c.nPhase) {
+                EXPECT_EQ(KIND_FU, m.m_nSrcKind);
+                EXPECT_EQ(POS_HAND, m.m_nSrcPos);
+                got.insert(m.m_nAfterPos);
+            }
+        EXPECT_EQ(c.expected, got) << c.sfen;
+    }
+}
+
 TEST_F(SSTGenTest, MateSearchModes)
 {
     // The attacker: checks only, each once, best first.
