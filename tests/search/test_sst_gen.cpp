@@ -69,6 +69,20 @@ CCacheCell HashCellFor(const CBoard& b, const CSST& m)
     return cell;
 }
 
+// The last move of the piece that now stands on `to`, made from `from`.
+CSST ArrivedFrom(const CBoard& b, int from, int to)
+{
+    CSST last{};
+    const CKoma& k = b.m_Koma[b.Board[to]];
+    last.m_nSrcIndex = b.Board[to];
+    last.m_nSrcKind = k.m_nKind;
+    last.m_nSrcOwner = k.m_nOwner;
+    last.m_nSrcPos = static_cast<std::uint8_t>(from);
+    last.m_nAfterPos = static_cast<std::uint8_t>(to);
+    last.m_nGetIndex = NO_INDEX;
+    return last;
+}
+
 bool IsLegal(CBoard& b, const CSST& m)
 {
     if (m.m_nStatus != SST_MOVE || (m.m_nGetIndex != NO_INDEX && m.m_nGetKind == KIND_OU))
@@ -175,13 +189,7 @@ TEST_F(SSTGenTest, BestRecaptureCostsOnePly)
     // The rook has just taken a gold on 5e and is defended by the gold behind it; pawn and silver can
     // take it back.
     CBoard played = FromSfen("4k4/9/9/4g4/4r4/4PS3/9/9/4K4 b G 1");
-    CSST last{};
-    last.m_nSrcIndex = played.Board[Sq(5, 5)];
-    last.m_nSrcKind = KIND_HI;
-    last.m_nSrcOwner = 1;
-    last.m_nSrcPos = static_cast<std::uint8_t>(Sq(5, 2));
-    last.m_nAfterPos = static_cast<std::uint8_t>(Sq(5, 5));
-    last.m_nGetIndex = NO_INDEX;
+    const CSST last = ArrivedFrom(played, Sq(5, 2), Sq(5, 5));
     CSSTGen& gen = SetPlain(played, 5, 48, 0, 16, 0, 0, &last);
     std::vector<CSST> recaptures;
     for (const CSST& m : DrawAll(gen, played))
@@ -358,16 +366,6 @@ TEST_F(SSTGenTest, AllDropsLeaveOutEnemySquaresAwayFromTheRoot)
 // on squares the side covers and files without an own pawn.
 TEST_F(SSTGenTest, PawnDropPhases)
 {
-    auto rookTo5b = [](const CBoard& b) {
-        CSST last{};
-        last.m_nSrcIndex = b.Board[Sq(5, 2)];
-        last.m_nSrcKind = KIND_HI;
-        last.m_nSrcOwner = 1;
-        last.m_nSrcPos = static_cast<std::uint8_t>(Sq(2, 2));
-        last.m_nAfterPos = static_cast<std::uint8_t>(Sq(5, 2));
-        last.m_nGetIndex = NO_INDEX;
-        return last;
-    };
     const struct {
         const char* sfen;
         bool bLastRook;
@@ -381,7 +379,7 @@ TEST_F(SSTGenTest, PawnDropPhases)
     };
     for (const auto& c : cases) {
         CBoard b = FromSfen(c.sfen);
-        const CSST last = rookTo5b(b);
+        const CSST last = ArrivedFrom(b, Sq(2, 2), Sq(5, 2));
         CSSTGen& gen = SetPlain(b, 1, 0, c.nExt, 10, 1, 0, c.bLastRook ? &last : nullptr);  // nothing cut
         std::set<int> got;
         for (const CSST& m : DrawAll(gen, b))
