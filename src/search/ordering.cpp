@@ -227,7 +227,7 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
             v += 192LL * hist.m_nBySide[s][c][i] / hist.m_nSideTotal[s];
             v += 192LL * hist.m_nBySquares[s][j][i] / hist.m_nSideTotal[s];
         }
-        t.history = static_cast<int>(std::min<long long>(v, 30000));
+        t.history = static_cast<int>(v);  // each quotient is at most 192
     }
 
     // 7. Next to the enemy king without check.

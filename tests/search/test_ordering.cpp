@@ -8,6 +8,7 @@
 #include "../board/rules_test_util.h"
 #include "search/engine_data.h"
 #include "search/ordering.h"
+#include "search_fixture.h"
 
 using namespace rulestest;
 
@@ -237,6 +238,39 @@ TEST_F(OrderingTest, MateSearchValues)
     CBoard attack = At("4k4/9/4P4/9/9/9/9/9/4K4 b G 1", 90);
     CSST drop = Usi(attack, "G*5b");
     EXPECT_EQ(17, drop.CalcTsumeOuteScore(attack));
+}
+
+// The history term reads the engine's best-move statistics: nothing while they are empty, and for the
+// only counted move 192 from each of its three tables.
+class OrderingHistoryTest : public CSearchFixture {};
+
+TEST_F(OrderingHistoryTest, HistoryTermFromTheBestMoveCounts)
+{
+    CBoard b = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1");
+    const CSST step = BoardMove(b, Sq(5, 9), Sq(5, 8));
+    const CSST other = BoardMove(b, Sq(5, 9), Sq(4, 8));
+    Engine().BestMoveHistory.Clear();
+    std::string detail;
+    CSST m = step;
+    m.CalcScore(b, nullptr, nullptr, nullptr, nullptr, &detail, 1, 2, 0, 0);
+    EXPECT_EQ("0", Field(detail, "履歴"));
+    Engine().BestMoveHistory.Update(&step, 2);
+    const struct {
+        const CSST* pMove;
+        int nPly, bHistory;
+        const char* expected;
+    } cases[] = {
+        {&step, 2, 1, "576"},   // ply, side and squares
+        {&step, 3, 1, "384"},   // nothing counted at ply 3
+        {&step, 2, 0, "0"},     // the switch off
+        {&other, 2, 1, "0"},    // another destination
+    };
+    for (const auto& c : cases) {
+        CSST copy = *c.pMove;
+        copy.CalcScore(b, nullptr, nullptr, nullptr, nullptr, &detail, c.bHistory, c.nPly, 0, 0);
+        EXPECT_EQ(c.expected, Field(detail, "履歴")) << "ply " << c.nPly << " switch " << c.bHistory;
+    }
+    Engine().BestMoveHistory.Clear();
 }
 
 }  // namespace
