@@ -76,7 +76,9 @@ CSSTGen* CSSTGen::Set(CBoard* pBoard, int bInCheck, int nPly, int nRestPoint, in
     InitCommon(pBoard, bInCheck, nPly, pLastSST, pKillers);
     m_Analysis.m_bThreat = bThreat;
     m_Analysis.m_bMoverThreatened = bMoverThreatened;
-    if (pHashCell != nullptr) {
+    // A cell without an entry is taken as none: a copy made from an empty probe leaves its lock byte
+    // unset, and locking it could wait for ever.
+    if (pHashCell != nullptr && pHashCell->IsUsed()) {
         SpinLock(&pHashCell->m_nLock);
         m_HashCell = *pHashCell;
         SpinUnlock(&pHashCell->m_nLock);
@@ -167,7 +169,7 @@ CSSTGen* CSSTGen::SetTsume(CBoard* pBoard, int bInCheck, int nPly, const CSST* p
                            CSSTKillerMoves* pKillers, int nMode, int nListStart, int nListSize)
 {
     InitCommon(pBoard, bInCheck, nPly, pLastSST, pKillers);
-    if (pTsumeCell != nullptr) {
+    if (pTsumeCell != nullptr && pTsumeCell->IsUsed()) {
         SpinLock(&pTsumeCell->m_nLock);
         m_TsumeCell = *pTsumeCell;
         SpinUnlock(&pTsumeCell->m_nLock);

@@ -149,6 +149,20 @@ TEST_F(SSTGenTest, HashMoveDepth)
     }
 }
 
+TEST_F(SSTGenTest, AnEmptyCellIsNoHashMoveWhateverItsLockByte)
+{
+    // A copy from a probe that found nothing keeps only its flags cleared.
+    CBoard b = FromSfen("4k4/9/9/9/9/9/9/9/4K4 b G 1");
+    CCacheCell cell = HashCellFor(b, BoardMove(b, Sq(5, 9), Sq(4, 8)));
+    cell.m_nFlags = 0;
+    cell.m_nLock = 1;
+    CSSTGen& gen = SetPlain(b, 5, 48, 0, 16, 0, 0, nullptr, &cell);
+    EXPECT_FALSE(gen.m_HashCell.IsUsed());
+    CSST m;
+    ASSERT_TRUE(gen.Next(&b, m));
+    EXPECT_NE(0, m.m_nGenPhase);
+}
+
 TEST_F(SSTGenTest, KillersFollowTheHashMoveInTheirOwnOrder)
 {
     CBoard b = FromSfen("4k4/9/9/9/9/9/9/7P1/4K4 b RS 1");
