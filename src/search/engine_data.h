@@ -91,7 +91,7 @@ public:
     int m_bTsumeSearch;                  // 1 while the search kind is SEARCH_TSUME
     int m_bNyuugyoku;                    // entering-king declaration in the search
     std::string m_strForm[2];            // requested strategy name per side
-    const CForm* m_pForm[2];             // formation resolved for each side by the search; null: none
+    CForm* m_pForm[2];                   // formation resolved for each side by the search; null: none
     CShogiParamManager m_ParamManager;   // evaluation parameters P0 and PC
     std::int16_t PhaseParam[PHASE_PARAM_NUM];  // progress weights
     int m_bBookEval;                     // 1 while a book-evaluation search runs
