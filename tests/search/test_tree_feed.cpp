@@ -186,6 +186,27 @@ TEST_F(TreeFeedTest, SearchNotesAreAppendedToTheirItems)
 }
 
 // The hash-mode points write nothing while the window is hidden, in either mode, nor in mode 0.
+TEST_F(TreeFeedTest, HashModePointsWriteNothingWhileHiddenOrInMode0)
+{
+    const HTREEITEM hShown = m_tree.InsertItem("歩76-77", TVI_ROOT);
+    m_tree.InsertItem("D", hShown);
+    m_tree.m_hExpandItem = hShown;
+    m_tree.m_strNodePath[0] = "歩76-77";
+    m_tree.m_strNodePath[1].clear();
+    StoreCell(After({"歩76-77"}), 40, 35, "歩34-33");
+    for (const bool bShown : {false, true}) {
+        for (const int nMode : {0, 1}) {
+            if (bShown && nMode == 1)
+                continue;
+            bShown ? m_tree.Show() : m_tree.Hide();
+            m_tree.OnUpdateMode(nMode);
+            m_pSearch->FillTreeRoot(CSST{});
+            m_pSearch->ExpandTreeItem();
+            EXPECT_EQ(m_tree.GetItemCount(), 2) << bShown << nMode;
+        }
+    }
+}
+
 TEST(CalcTreeExpandPointsTest, RestFromTheCellOrTheLevelAndTheExtensionAccount)
 {
     struct Case {
@@ -211,10 +232,116 @@ TEST(CalcTreeExpandPointsTest, RestFromTheCellOrTheLevelAndTheExtensionAccount)
 // The root level: every move of the even game, best ordering value first; a move whose reply position
 // has a cell shows the cell's score and can be unfolded ("D"), the others neither; the marked move
 // carries the star.
+TEST_F(TreeFeedTest, RootLevelListsTheMovesInOrderWithTheirCells)
+{
+    StoreCell(After({"歩76-77"}), 40, 35);
+    StoreCell(After({"歩26-27"}), 40, -12);
+    const CBoard& root = Engine().m_Board;
+    m_pSearch->FillTreeRoot(MoveOn(root, "歩26-27"));
+
+    const std::vector<CTreeItemInfo> vecItems = m_tree.GetChildItems(TVI_ROOT);
+    ASSERT_EQ(vecItems.size(), 30u);
+    int nPrevScore = 30000;
+    for (const CTreeItemInfo& item : vecItems) {
+        SCOPED_TRACE(item.strText);
+        const std::string move = MovePart(item.strText);
+        CSST sst = MoveOn(root, move.c_str());
+        std::string expected;
+        sst.m_nScore = static_cast<std::int16_t>(std::stoi(item.strText.substr(item.strText.find(" ,") + 2)));
+        sst.GetString(expected, 1);
+        EXPECT_EQ(item.strText.compare(0, expected.size(), expected), 0) << "the move text with its score first";
+        EXPECT_LE(sst.m_nScore, nPrevScore) << "highest ordering value first";
+        nPrevScore = sst.m_nScore;
+
+        const std::vector<CTreeItemInfo> vecChildren = m_tree.GetChildItems(item.hItem);
+        if (move == "歩76-77" || move == "歩26-27") {
+            EXPECT_NE(item.strText.find(move == "歩76-77" ? " [35]" : " [-12]"), std::string::npos);
+            ASSERT_EQ(vecChildren.size(), 1u);
+            EXPECT_EQ(vecChildren[0].strText, "D");
+        } else {
+            EXPECT_EQ(item.strText.find(" ["), std::string::npos);
+            EXPECT_TRUE(vecChildren.empty());
+        }
+        EXPECT_EQ(item.strText.find("★") != std::string::npos, move == "歩26-27");
+    }
+}
+
 // In check only the evasions are listed.
+TEST_F(TreeFeedTest, RootLevelInCheckKeepsOnlyTheEvasions)
+{
+    ASSERT_EQ(Engine().m_Board.InitSFEN("sfen 4k4/9/9/9/9/9/9/4r4/4K4 b - 1"), 1);
+    m_pSearch->FillTreeRoot(CSST{});
+    std::set<std::string> moves;
+    for (const CTreeItemInfo& item : m_tree.GetChildItems(TVI_ROOT))
+        moves.insert(MovePart(item.strText));
+    EXPECT_EQ(moves, (std::set<std::string>{"玉58-59", "玉49-59", "玉69-59"}));
+}
+
 // Unfolding a root move: the placeholder gives way to the node's moves from the generator, each with
 // its phase, ordering value and depth cost; the node's hash move first and starred; a reply whose
 // position has a cell shows the cell and gets its own placeholder.
+TEST_F(TreeFeedTest, ExpansionListsTheNodesMovesWithTheHashMoveStarred)
+{
+    StoreCell(After({"歩76-77"}), 100, 20, "歩34-33");
+    StoreCell(After({"歩76-77", "歩34-33"}), 60, -7);
+    m_pSearch->FillTreeRoot(CSST{});
+    const HTREEITEM hNode = RootItem("歩76-77");
+    ASSERT_NE(hNode, nullptr);
+    m_tree.OnItemExpanding(hNode);
+    ASSERT_EQ(m_tree.m_hExpandItem, hNode);
+
+    m_pSearch->ExpandTreeItem();
+
+    const std::vector<CTreeItemInfo> vecChildren = m_tree.GetChildItems(hNode);
+    ASSERT_GT(vecChildren.size(), 1u);
+    const CBoard node = After({"歩76-77"});
+    for (const CTreeItemInfo& child : vecChildren) {
+        SCOPED_TRACE(child.strText);
+        MoveOn(node, MovePart(child.strText).c_str());  // a move of the node, its padding removed
+        int nPhase = -1, nScore = 0, nDeduct = -1;
+        ASSERT_EQ(std::sscanf(child.strText.c_str() + MovePart(child.strText).size(), " [%d, %d, %d]", &nPhase,
+                              &nScore, &nDeduct),
+                  3);
+    }
+    const CTreeItemInfo& first = vecChildren[0];
+    EXPECT_EQ(MovePart(first.strText), "歩34-33");
+    EXPECT_NE(first.strText.find("][-7, 60, 2, D:60] ★"), std::string::npos);
+    ASSERT_EQ(m_tree.GetChildItems(first.hItem).size(), 1u);
+    EXPECT_EQ(CountStars(hNode), 1);
+    for (std::size_t i = 1; i < vecChildren.size(); i++)
+        EXPECT_TRUE(m_tree.GetChildItems(vecChildren[i].hItem).empty());
+}
+
 // A path of all 64 entries is replayed in full and no further: after 64 king moves the even position is
 // back with the first player to move, whose cell names the hash move.
+TEST_F(TreeFeedTest, ExpansionReplaysAFullPathAndNoFurther)
+{
+    StoreCell(Engine().m_Board, 200, 0, "歩76-77");
+    const char* const cycle[4] = {"玉58-59", "玉52-51", "玉59-58", "玉51-52"};
+    for (int i = 0; i < TREE_PATH_SIZE; i++)
+        m_tree.m_strNodePath[i] = cycle[i % 4];
+    const HTREEITEM hNode = m_tree.InsertItem("玉51-52", TVI_ROOT);
+    m_tree.m_hExpandItem = hNode;
+
+    m_pSearch->ExpandTreeItem();
+
+    const std::vector<CTreeItemInfo> vecChildren = m_tree.GetChildItems(hNode);
+    ASSERT_FALSE(vecChildren.empty());
+    EXPECT_EQ(MovePart(vecChildren[0].strText), "歩76-77");
+    EXPECT_EQ(CountStars(hNode), 1);
+}
+
 // A path that does not replay names no position: the node loses its placeholder and gets nothing.
+TEST_F(TreeFeedTest, ExpansionOfAPathThatDoesNotReplayLeavesTheNodeEmpty)
+{
+    const HTREEITEM hNode = m_tree.InsertItem("歩76-77", TVI_ROOT);
+    m_tree.InsertItem("D", hNode);
+    m_tree.m_strNodePath[0] = "歩76-77";
+    m_tree.m_strNodePath[1] = "飛28-88";
+    m_tree.m_strNodePath[2].clear();
+    m_tree.m_hExpandItem = hNode;
+
+    m_pSearch->ExpandTreeItem();
+
+    EXPECT_TRUE(m_tree.GetChildItems(hNode).empty());
+}
