@@ -2,6 +2,7 @@
 // engine state, its twelve books) and prints the table sizes, what was loaded and the resident memory of
 // the process, for measuring what the engine costs.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
