@@ -39,6 +39,13 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
 int TrySplit(CSearchThread* pThread, CBoard* pBoard, const CSplitWork& work, const CSST& sstBest, int* pThreat,
              int* pScore, CSST* pBestMove);
 
+// The thread's record works for a split point that another thread has refuted: what it searches now is
+// abandoned and stores nothing.
+bool IsSplitAborted(const CSearchData* pData);
+// The mate probe's depth limit and the static null-move margin (progress capped at 180).
+int CalcMateProbeDepth(int nPly, int nRestPoint, int bPvNode, int bMoverThreatened);
+int CalcNullMoveMargin(int nRestPoint, int nProgress);
+
 // ---- Horizon and leaves (used by AlphaBeta; open for the tests).
 
 // The horizon mode 0..9 of a level at a progress (levels 7 and up use 9 at progress 90 or less).
