@@ -13,21 +13,7 @@
 #include "shared/info_window.h"
 #include "shared/utility.h"
 
-// The mate probe (step of the node after the horizon) calls into the mate search. MATE-PROBE-PENDING:
-// while the mate search is not part of the build the probe finds no mate; set to 1 once it links.
-#ifndef TAVRINE_MATE_PROBE
-#define TAVRINE_MATE_PROBE 0
-#endif
-
 namespace {
-
-template <typename... Args>
-void Logf(COLORREF colour, int nLevel, const char* pFormat, Args... args)
-{
-    char line[512];
-    std::snprintf(line, sizeof(line), pFormat, args...);
-    OutputLog(line, colour, nLevel);
-}
 
 constexpr int PATH_SCAN_PLY = 48;
 constexpr int TIME_CHECK_NODES = 1500;
@@ -51,7 +37,7 @@ void LogMoveError(int n)
 {
     static const char* const s_szFrame = "************************************************************** \r\n";
     OutputLog(s_szFrame, 0x000080, 0);
-    Logf(0x000080, 0, "CSSTGen::AlphaBeta() で指し手生成エラー%d********************** \r\n", n);
+    LogSearchf(0x000080, 0, "CSSTGen::AlphaBeta() で指し手生成エラー%d********************** \r\n", n);
     OutputLog(s_szFrame, 0x000080, 0);
 }
 
@@ -101,7 +87,7 @@ bool IsTimeOut(CSearchThread* pThread)
     if (!(elapsed > limit && nLeaves > search.m_nMinLeaf))
         return false;
     search.m_bTimeOut.exchange(1);
-    Logf(0x808000, 4, "AlphaBetaでタイムアウト ThreadID:%d TimeOut:%.1f TimeOutMax:%.1f Time:%.1f Leaf:%d MinLeaf:%d\r\n",
+    LogSearchf(0x808000, 4, "AlphaBetaでタイムアウト ThreadID:%d TimeOut:%.1f TimeOutMax:%.1f Time:%.1f Leaf:%d MinLeaf:%d\r\n",
          pThread->m_nThreadID, limit, 0.0, elapsed, static_cast<int>(nLeaves), search.m_nMinLeaf);
     return true;
 }
@@ -189,7 +175,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
     if (IsTimeOut(pThread))
         return SCORE_TIMEOUT;
     if (search.m_bTsumeThread.load(std::memory_order_relaxed) && search.CheckTsumeThread()) {
-        Logf(0x808000, 4, "詰将棋ルーチンで詰んだので通常スレッドは停止 ThreadID:%d\r\n", pThread->m_nThreadID);
+        LogSearchf(0x808000, 4, "詰将棋ルーチンで詰んだので通常スレッドは停止 ThreadID:%d\r\n", pThread->m_nThreadID);
         return SCORE_ABORT;
     }
     // A refuted split point: the caller discards what comes back.
@@ -241,7 +227,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
         std::string text;
         pLastSST->GetString(text);
         OutputLog("\r\n★ 調査盤面(AlphaBeta) -------------------------------------------- \r\n", 0x800080, 0);
-        Logf(0x000000, 0, "深さ：%d", nPly);
+        LogSearchf(0x000000, 0, "深さ：%d", nPly);
         OutputLog(" 直前手:" + text + "\r\n" + board.GetBODString(TEAI_CURRENT, 0), 0x000000, 0);
     }
 
@@ -288,7 +274,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
                               (!bPvNode || cell.m_nRepLevel == static_cast<std::uint8_t>(search.m_nIteration)));
         if (bUsable) {
             if (bDebug)
-                Logf(0x000000, 0,
+                LogSearchf(0x000000, 0,
                      "[HASH] CacheCell.m_nDepth:[%d] CacheCell.m_nRepLevel:[%d] nRestPoint:[%d] "
                      "pLastSST->m_nDeductPoint:[%d] pLastSST->m_nScore:[%d]\r\n",
                      cell.m_nDepth, cell.m_nRepLevel, nRestPoint, pLastSST->m_nDeductPoint, pLastSST->m_nScore);
@@ -325,10 +311,10 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
     }
     if (bDebug) {
         if (bHashValid)
-            Logf(0x000000, 0, "**** nAlphaScore:[%d] nBetaScore:[%d] CacheCell.m_nDepth:[%d] nRestPoint:[%d]\r\n",
+            LogSearchf(0x000000, 0, "**** nAlphaScore:[%d] nBetaScore:[%d] CacheCell.m_nDepth:[%d] nRestPoint:[%d]\r\n",
                  nAlphaScore, nBetaScore, cell.m_nDepth, nRestPoint);
         else
-            Logf(0x000000, 0, "**** nAlphaScore:[%d] nBetaScore:[%d] nRestPoint:[%d]\r\n", nAlphaScore, nBetaScore,
+            LogSearchf(0x000000, 0, "**** nAlphaScore:[%d] nBetaScore:[%d] nRestPoint:[%d]\r\n", nAlphaScore, nBetaScore,
                  nRestPoint);
     }
     const int nEntryAlpha = nAlphaScore;
@@ -437,7 +423,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
         R = R < 15 ? 15 : (R > 30 ? 30 : R);
         CSST childBest;
         CBoardUndo undo;
-        board.Move(pass, undo);
+        MakeMove(board, pass, undo);
         const int w = AlphaBeta(pThread, pBoard, &pass, pLastSST, side == 0 ? nBetaScore - 1 : nAlphaScore,
                                 side == 0 ? nBetaScore : nAlphaScore + 1, nRestPoint - R - 45, nExtPoint, nPly + 1,
                                 &killers, &childBest, nullptr, 0, 0, 0, 0, nullptr, 1, bFirstRootMove, 0, bParentPv,
@@ -569,7 +555,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
         std::string text;
         best.GetString(text, 1);
         OutputLog("\r\n最善手：" + text, 0x000000, 0);
-        Logf(0x000000, 0, " Score:%d ", w);
+        LogSearchf(0x000000, 0, " Score:%d ", w);
         OutputLog("最善手順：\r\n-----------------------------\r\n", 0x000000, 0);
     }
     if (bFeed)

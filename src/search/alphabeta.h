@@ -5,12 +5,39 @@
 // and the split hook the node calls after its first move. The root normal search is
 // CSearch::NormalSearch (search.h).
 #pragma once
+#include <cstdio>
+
 #include "board/board.h"
 #include "board/sst.h"
 #include "search/search.h"
+#include "shared/info_window.h"
 #include "shared/tree_view.h"
 
 class CSSTGen;
+
+// The node search and the root's threat check call into the mate search. MATE-PROBE-PENDING: while the
+// mate search is not part of the build the probes find no mate; set to 1 once it links.
+#ifndef TAVRINE_MATE_PROBE
+#define TAVRINE_MATE_PROBE 0
+#endif
+
+// A formatted log line of the normal search.
+template <typename... Args>
+void LogSearchf(COLORREF colour, int nLevel, const char* pFormat, Args... args)
+{
+    char line[512];
+    std::snprintf(line, sizeof(line), pFormat, args...);
+    OutputLog(line, colour, nLevel);
+}
+
+// Makes a move with a fresh undo record; 1 when it captured a king (the board is then only fit for
+// UnMove).
+inline int MakeMove(CBoard& board, const CSST& sst, CBoardUndo& undo)
+{
+    undo.ClearLog();
+    board.SaveUndo(undo);
+    return board.Move(sst, undo);
+}
 
 // One node of the normal search; the score from the first player's view, or one of the sentinels
 // SCORE_STOPPED, SCORE_TIMEOUT, SCORE_ABORT, which every caller passes up unchanged. An aborted split

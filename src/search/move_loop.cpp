@@ -65,7 +65,7 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
             OutputLog(line + text + "    ", 0x000000, 0);
         }
 
-        board.Move(move, undo);
+        MakeMove(board, move, undo);
         nMade++;
         int score;
         if (board.IsOute(board.m_nSide)) {
