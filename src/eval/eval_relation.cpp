@@ -31,26 +31,47 @@ int CBoard::EvalKP(int p, int bPrint) const
     KingOwnRC(*this, 0, &kr[0], &kc[0]);
     KingOwnRC(*this, 1, &kr[1], &kc[1]);
     constexpr int REL = 13 * 9 * 17 * 4;  // one turn block of KP_REL_ENEMY
+    // The absolute-enemy and KKP sums only count above level 8 (the report shows them always).
+    const bool bKkp = bPrint || g_pEngineData->m_nLevel > 8;
+    // The table rows each owner's pieces read, fixed by the two kings and the side to move.
+    const std::int16_t* relOwn = pc + PM::KP_REL_OWN;
+    const std::int16_t* relNoTurn = pc + PM::KP_REL_ENEMY + 2 * REL;
+    const std::int16_t* relTurn[2];
+    const std::int16_t* absOwn[2];
+    const std::int16_t* absEnemy[2];
+    const std::int16_t* kkp[2];
+    for (int s = 0; s < 2; s++) {
+        const int e = s ^ 1;
+        relTurn[s] = pc + PM::KP_REL_ENEMY + (m_nSide == s ? 0 : 1) * REL;
+        absOwn[s] = pc + PM::KP_ABS_OWN + (9 * kr[s] + kc[s]) * 13 * 81;
+        absEnemy[s] = pc + PM::KP_ABS_ENEMY + (9 * kr[e] + kc[e]) * 13 * 81;
+        kkp[s] = pc + PM::KKP_ABS + (((kr[s] * 9 + kc[s]) * 9 + kr[e]) * 9 + kc[e]) * 9 * 81;
+    }
     int A1 = 0, A2 = 0, A3 = 0, A4 = 0, A5 = 0, A6 = 0;
-    ForEachBoardPiece(*this, [&](int, const CKoma& x) {
-        const int s = x.m_nOwner, e = s ^ 1, sg = Sign(s);
+    for (int i = 0; i < m_nKomaNum; i++) {
+        const CKoma& x = m_Koma[i];
+        const int pos = x.m_nPos;
+        if (pos == POS_HAND || x.m_nKind == KIND_OU)
+            continue;
+        const int s = x.m_nOwner, e = s ^ 1, sg = 1 - 2 * s;
         const int code = Code(x);
         const int o = g_nKind13[code];
-        const int w = m_pKiki[s][x.m_nPos] > 0 ? 1 : 0;
-        const int en = m_pKiki[e][x.m_nPos] > 0 ? 1 : 0;
-        const int Pr = OwnRow(s, x.m_nPos), Pc = OwnCol(s, x.m_nPos);
+        const int w = m_pKiki[s][pos] > 0 ? 1 : 0;
+        const int en = m_pKiki[e][pos] > 0 ? 1 : 0;
+        // The piece's square in its owner's frame (P) and in the enemy's frame (Q = 8 - P).
+        const int Pr = g_OwnFrame.m_nRow[s][pos], Pc = g_OwnFrame.m_nCol[s][pos], Psq = g_OwnFrame.m_nSq[s][pos];
         const int Qr = 8 - Pr, Qc = 8 - Pc;
-        const int Or = kr[s], Oc = kc[s], Er = kr[e], Ec = kc[e];
-        const int rel = (((o * 9 + Abs(Pc - Oc)) * 17 + (Pr - Or + 8)) * 2 + en) * 2 + w;
-        const int relEnemy = (((o * 9 + Abs(Qc - Ec)) * 17 + (Qr - Er + 8)) * 2 + en) * 2 + w;
-        const int t = m_nSide == s ? 0 : 1;
-        A1 += sg * pc[PM::KP_REL_OWN + rel];
-        A2 += sg * pc[PM::KP_REL_ENEMY + t * REL + relEnemy];
-        A3 += sg * pc[PM::KP_REL_ENEMY + 2 * REL + relEnemy];
-        A4 += sg * pc[PM::KP_ABS_OWN + ((9 * Or + Oc) * 13 + o) * 81 + 9 * Pr + Pc];
-        A5 += sg * pc[PM::KP_ABS_ENEMY + ((9 * Er + Ec) * 13 + o) * 81 + 9 * Qr + Qc];
-        A6 += sg * pc[PM::KKP_ABS + (((((Or * 9 + Oc) * 9 + Er) * 9 + Ec) * 9 + g_nKind9[code]) * 9 + Pr) * 9 + Pc];
-    });
+        const int rel = ((o * 9 + Abs(Pc - kc[s])) * 17 + (Pr - kr[s] + 8)) * 4 + en * 2 + w;
+        const int relEnemy = ((o * 9 + Abs(Qc - kc[e])) * 17 + (Qr - kr[e] + 8)) * 4 + en * 2 + w;
+        A1 += sg * relOwn[rel];
+        A2 += sg * relTurn[s][relEnemy];
+        A3 += sg * relNoTurn[relEnemy];
+        A4 += sg * absOwn[s][o * 81 + Psq];
+        if (bKkp) {
+            A5 += sg * absEnemy[s][o * 81 + 80 - Psq];
+            A6 += sg * kkp[s][g_nKind9[code] * 81 + Psq];
+        }
+    }
     const double u = p / 450.0 + 0.6, v = p / 900.0 + 0.8;
     const int W1 = static_cast<int>(A1 * u), W2 = static_cast<int>(A2 * u);
     const int W3 = static_cast<int>(A3 * (p / 300.0 + 0.6));
@@ -89,58 +110,67 @@ int CBoard::EvalKPP() const
 {
     const std::int16_t* kpp = PC() + PM::KPP;
     constexpr int Q_SIZE = 2 * 9 * 6 * 7;  // the inner [enemy][kind9][dy + 3][dx + 3] block
+    constexpr int ITEM_MAX = 6 * 7;
     int sum = 0;
     for (int s = 0; s < 2; s++) {
         const int king = KingSquare(*this, s);
         if (king < 0)
             continue;
         const int R = PosRow(king), C = PosCol(king);
-        const int Or = OwnRow(s, king), Oc = OwnCol(s, king);
         // The pieces of both sides from three rows ahead of the king to two behind, three columns either
-        // side, each with its word offsets as first member (P) and as second member (Q) of a pair.
-        struct Item {
-            int key;    // pair order: kind9, then own before other, then rows, then distance from the file
-            int pWord;  // P's part of the index, times the Q block
-            int dxSign; // how P's column offset turns Q's: 0 keep, 1 negate, 2 absolute value
-            int qWord[3];
-        } list[41];
-        int n = 0;
+        // side, in pair order: kind9, then own before other, then rows, then distance from the file, and
+        // for the two squares at the same distance the one with the smaller column first. The first member
+        // of every pair is the earlier item, so mirror images and colour-flipped twins read the same entry.
+        // The scan fills one bucket per kind9 and owner with rows in order and columns by distance from
+        // the king's file, so each bucket is already sorted. Kings are no members of a pair (kind9 -1).
+        static constexpr int s_nColumnStep[7] = {0, -1, 1, -2, 2, -3, 3};
+        int bucketNum[9 * 2] = {};
+        std::uint8_t bucket[9 * 2][ITEM_MAX];  // own-frame row offset + 3, times 8, plus column offset + 3
         for (int i = 0; i < 6; i++) {
             const int row = s == 0 ? R - 3 + i : R + 3 - i;
             if (row < 0 || row > 8)
                 continue;
-            for (int col = C - 3; col <= C + 3; col++) {
-                const int pos = BOARD_ORIGIN + row * BOARD_WIDTH + col;
-                if (col < 0 || col > 8 || pos == king || !HasPiece(*this, pos))
+            const int rowBase = BOARD_ORIGIN + row * BOARD_WIDTH;
+            for (int step : s_nColumnStep) {
+                const int col = C + step;
+                if (col < 0 || col > 8)
                     continue;
-                const int code = BoardInfo[pos];
+                const int code = BoardInfo[rowBase + col];
+                if (code >= SQ_EMPTY)
+                    continue;
                 const int k9 = g_nKind9[code & 15];
                 if (k9 < 0)
-                    continue;  // a king is no member of a pair
-                const int e = (code >> 4) != s ? 1 : 0;
-                const int dy = OwnRow(s, pos) - Or, dx = OwnCol(s, pos) - Oc;
-                Item it;
-                it.key = ((k9 * 2 + e) * 6 + dy + 3) * 4 + Abs(dx);
-                it.pWord = (((e * 9 + k9) * 6 + dy + 3) * 4 + Abs(dx)) * Q_SIZE;
-                it.dxSign = dx > 0 ? 0 : (dx < 0 ? 1 : 2);
-                const int q = ((e * 9 + k9) * 6 + dy + 3) * 7 + 3;
-                it.qWord[0] = q + dx;
-                it.qWord[1] = q - dx;
-                it.qWord[2] = q + Abs(dx);
-                // Sorted insertion: the first member of every pair is the earlier item, so the lookup does
-                // not depend on the scan order (mirror images and colour-flipped twins read the same entry).
-                int j = n++;
-                for (; j > 0 && list[j - 1].key > it.key; j--)
-                    list[j] = list[j - 1];
-                list[j] = it;
+                    continue;
+                const int b = k9 * 2 + ((code >> 4) != s ? 1 : 0);
+                const int dx = s == 0 ? step : -step;
+                bucket[b][bucketNum[b]++] = static_cast<std::uint8_t>(i * 8 + dx + 3);
+            }
+        }
+        // Each item's word offsets as first member (P) and as second member (Q) of a pair; Q's column offset
+        // is turned by P's: kept (P right of the file), negated (P left of it) or made absolute (P on it).
+        const std::int16_t* pRow[ITEM_MAX];
+        int pSign[ITEM_MAX];
+        int qSorted[3][ITEM_MAX];
+        int n = 0;
+        for (int b = 0; b < 9 * 2; b++) {
+            const int k9 = b >> 1, e = b & 1;
+            for (int j = 0; j < bucketNum[b]; j++) {
+                const int dy3 = bucket[b][j] >> 3, dx = (bucket[b][j] & 7) - 3, adx = Abs(dx);
+                pRow[n] = kpp + (((e * 9 + k9) * 6 + dy3) * 4 + adx) * Q_SIZE;
+                pSign[n] = dx > 0 ? 0 : (dx < 0 ? 1 : 2);
+                const int q = ((e * 9 + k9) * 6 + dy3) * 7 + 3;
+                qSorted[0][n] = q + dx;
+                qSorted[1][n] = q - dx;
+                qSorted[2][n] = q + adx;
+                n++;
             }
         }
         int side = 0;
         for (int i = 0; i < n; i++) {
-            const std::int16_t* row = kpp + list[i].pWord;
-            const int v = list[i].dxSign;
+            const std::int16_t* row = pRow[i];
+            const int* q = qSorted[pSign[i]];
             for (int j = i + 1; j < n; j++)
-                side += row[list[j].qWord[v]];
+                side += row[q[j]];
         }
         sum += Sign(s) * side;
     }
@@ -152,34 +182,42 @@ int CBoard::EvalAdjacent() const
     // Every neighbouring pair is counted from both pieces. Each pair is met once, from the piece with the
     // smaller square, through the four offsets toward larger squares.
     static constexpr int s_nOffset[4] = {1, 16, 17, 18};
-    // Direction class of a neighbour: [viewer's side][offset toward larger squares, or back].
+    // Direction class of a neighbour: [viewer's side][offset toward larger squares, or back]. The class
+    // back toward an enemy piece is the class forward for the other side: s_nClassDown[s ^ 1] is
+    // s_nClassUp[s].
     static constexpr int s_nClassUp[2][4] = {{2, 4, 3, 4}, {2, 0, 1, 0}};
     static constexpr int s_nClassDown[2][4] = {{2, 0, 1, 0}, {2, 4, 3, 4}};
-    const std::int16_t* own = PC() + PM::ADJ_OWN;
-    const std::int16_t* enemy = PC() + PM::ADJ_ENEMY;
+    const std::int16_t* own = PC() + PM::ADJ_OWN;     // [kind13 P][kind13 Q][class]
+    const std::int16_t* enemy = PC() + PM::ADJ_ENEMY; // [turn][kind13 P][kind13 Q][class]
     int sum = 0;
-    ForEachBoardPiece(*this, [&](int, const CKoma& x) {
+    for (int i = 0; i < m_nKomaNum; i++) {
+        const CKoma& x = m_Koma[i];
+        const int pos = x.m_nPos;
+        if (pos == POS_HAND || x.m_nKind == KIND_OU)
+            continue;
         const int s = x.m_nOwner;
         const int kp = g_nKind13[Code(x)];
+        // Offsets of the rows this piece reads as the first member (the neighbour's kind13 picks the entry)
+        // and as the second member (the neighbour's kind13 picks the row); the enemy table by turn.
+        const int first = kp * 13 * 5, second = kp * 5;
+        const int turn = (m_nSide == s ? 0 : 1) * 13 * 13 * 5;
+        const int* up = s_nClassUp[s];
+        const int* down = s_nClassDown[s];
+        int v = 0;
         for (int d = 0; d < 4; d++) {
-            const int q = x.m_nPos + s_nOffset[d];
-            if (!HasPiece(*this, q))
+            const int code = BoardInfo[pos + s_nOffset[d]];
+            if (code >= SQ_EMPTY)
                 continue;
-            const int code = BoardInfo[q];
             const int kq = g_nKind13[code & 15];
             if (kq < 0)
                 continue;
-            const int sq = code >> 4;
-            const int clsP = s_nClassUp[s][d], clsQ = s_nClassDown[sq][d];
-            if (sq == s) {
-                sum += Sign(s) * (own[(kp * 13 + kq) * 5 + clsP] + own[(kq * 13 + kp) * 5 + clsQ]);
-            } else {
-                const int tP = m_nSide == s ? 0 : 1;
-                sum += Sign(s) * (enemy[((tP * 13 + kp) * 13 + kq) * 5 + clsP] -
-                                  enemy[(((tP ^ 1) * 13 + kq) * 13 + kp) * 5 + clsQ]);
-            }
+            if ((code >> 4) == s)
+                v += own[first + kq * 5 + up[d]] + own[second + kq * 13 * 5 + down[d]];
+            else
+                v += enemy[turn + first + kq * 5 + up[d]] - enemy[(13 * 13 * 5 - turn) + second + kq * 13 * 5 + up[d]];
         }
-    });
+        sum += Sign(s) * v;
+    }
     return sum;
 }
 
@@ -198,10 +236,10 @@ int EvalKomaPos(const CBoard& b)
     const std::int16_t* t = PC() + PM::KOMA_POS;
     int sum = 0;
     ForEachBoardPiece(b, [&](int, const CKoma& x) {
-        const int s = x.m_nOwner;
-        const int enemy = Min(b.m_pKiki[s ^ 1][x.m_nPos], 3), own = Min(b.m_pKiki[s][x.m_nPos], 3);
+        const int s = x.m_nOwner, pos = x.m_nPos;
+        const int enemy = Min(b.m_pKiki[s ^ 1][pos], 3), own = Min(b.m_pKiki[s][pos], 3);
         const int o = g_nKind13[Code(x)];
-        sum += Sign(s) * t[(((o * 9 + OwnRow(s, x.m_nPos)) * 9 + OwnCol(s, x.m_nPos)) * 4 + enemy) * 4 + own];
+        sum += (1 - 2 * s) * t[((o * 81 + g_OwnFrame.m_nSq[s][pos]) * 4 + enemy) * 4 + own];
     });
     return sum;
 }
@@ -212,10 +250,10 @@ int EvalKomaKikiState(const CBoard& b)
     const std::int16_t* sty = PC() + PM::KOMA_KIKI_ST_Y;
     int sum = 0;
     ForEachBoardPiece(b, [&](int, const CKoma& x) {
-        const int s = x.m_nOwner;
-        const int enemy = Min(b.m_pKiki[s ^ 1][x.m_nPos], 3), own = Min(b.m_pKiki[s][x.m_nPos], 3);
+        const int s = x.m_nOwner, pos = x.m_nPos;
+        const int enemy = Min(b.m_pKiki[s ^ 1][pos], 3), own = Min(b.m_pKiki[s][pos], 3);
         const int cell = (g_nKind13[Code(x)] * 4 + enemy) * 4 + own;
-        sum += Sign(s) * (st[cell] + sty[cell * 9 + OwnRow(s, x.m_nPos)]);
+        sum += (1 - 2 * s) * (st[cell] + sty[cell * 9 + g_OwnFrame.m_nRow[s][pos]]);
     });
     return sum;
 }

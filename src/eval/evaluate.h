@@ -30,6 +30,31 @@ inline int Code(const CKoma& k) { return k.m_bNari << 3 | k.m_nKind; }
 // Row and column of a square in the frame of a side (the second player's frame is rotated).
 inline int OwnRow(int side, int pos) { return side == 0 ? PosRow(pos) : 8 - PosRow(pos); }
 inline int OwnCol(int side, int pos) { return side == 0 ? PosCol(pos) : 8 - PosCol(pos); }
+
+// The same coordinates as tables for the per-piece loops, which would otherwise branch on the owner:
+// row, column and 9 x row + column in each side's frame (0 for the wall squares).
+struct COwnFrame {
+    std::int8_t m_nRow[2][BOARD_SIZE];
+    std::int8_t m_nCol[2][BOARD_SIZE];
+    std::int8_t m_nSq[2][BOARD_SIZE];
+};
+constexpr COwnFrame MakeOwnFrame()
+{
+    COwnFrame t{};
+    for (int row = 0; row < 9; row++) {
+        for (int col = 0; col < 9; col++) {
+            const int pos = BOARD_ORIGIN + row * BOARD_WIDTH + col;
+            t.m_nRow[0][pos] = static_cast<std::int8_t>(row);
+            t.m_nCol[0][pos] = static_cast<std::int8_t>(col);
+            t.m_nSq[0][pos] = static_cast<std::int8_t>(9 * row + col);
+            t.m_nRow[1][pos] = static_cast<std::int8_t>(8 - row);
+            t.m_nCol[1][pos] = static_cast<std::int8_t>(8 - col);
+            t.m_nSq[1][pos] = static_cast<std::int8_t>(80 - (9 * row + col));
+        }
+    }
+    return t;
+}
+inline constexpr COwnFrame g_OwnFrame = MakeOwnFrame();
 // One step ahead in the side's frame.
 inline int Ahead(int side) { return side == 0 ? -17 : 17; }
 
