@@ -106,62 +106,150 @@ int CBoard::EvalKM() const
     return value[0] - value[1];
 }
 
+namespace {
+
+constexpr int KPP_Q_SIZE = 2 * 9 * 6 * 7;  // the inner [enemy][kind9][dy + 3][dx + 3] block of KPP
+constexpr int KPP_ITEM_MAX = 6 * 7;        // squares around a king that hold members of a pair
+constexpr int KPP_BUCKET_NUM = 9 * 2;      // kind9 x (own, other)
+
+// The squares around each king square for KPP, from three rows ahead of the king to two behind and three
+// columns either side, in the order the pair order needs: rows from ahead to behind, and in each row the
+// columns by distance from the king's file, the smaller column first at the same distance. Each square has
+// its cell: own-frame row offset + 3, times 8, plus own-frame column offset + 3.
+struct CKppScan {
+    std::uint8_t m_nNum[2][81];
+    std::uint8_t m_nPos[2][81][KPP_ITEM_MAX];
+    std::uint8_t m_nCell[2][81][KPP_ITEM_MAX];
+};
+
+// One member of a pair by bucket (kind9 x 2 + other) and cell: its word offset as first member (P), its
+// three word offsets as second member (Q) and which of them a first member at this cell picks (Q's
+// column offset kept when P is right of the file, negated when left, made absolute on it).
+struct CKppItem {
+    int m_nP;
+    int m_nQ[3];
+    int m_nSign;
+};
+struct CKppItems {
+    CKppItem m_Item[KPP_BUCKET_NUM][6 * 8];
+};
+
+constexpr CKppScan MakeKppScan()
+{
+    constexpr int s_nColumnStep[7] = {0, -1, 1, -2, 2, -3, 3};
+    CKppScan t{};
+    for (int s = 0; s < 2; s++) {
+        for (int R = 0; R < 9; R++) {
+            for (int C = 0; C < 9; C++) {
+                const int k = 9 * R + C;
+                int n = 0;
+                for (int i = 0; i < 6; i++) {
+                    const int row = s == 0 ? R - 3 + i : R + 3 - i;
+                    if (row < 0 || row > 8)
+                        continue;
+                    for (int step : s_nColumnStep) {
+                        const int col = C + step;
+                        if (col < 0 || col > 8)
+                            continue;
+                        const int dx = s == 0 ? step : -step;
+                        t.m_nPos[s][k][n] = static_cast<std::uint8_t>(BOARD_ORIGIN + row * BOARD_WIDTH + col);
+                        t.m_nCell[s][k][n] = static_cast<std::uint8_t>(i * 8 + dx + 3);
+                        n++;
+                    }
+                }
+                t.m_nNum[s][k] = static_cast<std::uint8_t>(n);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr CKppItems MakeKppItems()
+{
+    CKppItems t{};
+    for (int b = 0; b < KPP_BUCKET_NUM; b++) {
+        const int k9 = b >> 1, e = b & 1;
+        for (int dy3 = 0; dy3 < 6; dy3++) {
+            for (int dx = -3; dx <= 3; dx++) {
+                const int adx = dx < 0 ? -dx : dx;
+                CKppItem& it = t.m_Item[b][dy3 * 8 + dx + 3];
+                it.m_nP = (((e * 9 + k9) * 6 + dy3) * 4 + adx) * KPP_Q_SIZE;
+                const int q = ((e * 9 + k9) * 6 + dy3) * 7 + 3;
+                it.m_nQ[0] = q + dx;
+                it.m_nQ[1] = q - dx;
+                it.m_nQ[2] = q + adx;
+                it.m_nSign = dx > 0 ? 0 : (dx < 0 ? 1 : 2);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr CKppScan g_KppScan = MakeKppScan();
+constexpr CKppItems g_KppItems = MakeKppItems();
+
+// The bucket of a piece code (owner << 4 | promoted << 3 | kind) seen from a king's side: kind9 x 2, plus
+// 1 for the other side's pieces; -1 for kings, which are no members of a pair.
+constexpr std::int8_t MakeKppBucket(int side, int code)
+{
+    const int k9 = g_nKind9[code & 15];
+    return static_cast<std::int8_t>(k9 < 0 ? -1 : k9 * 2 + ((code >> 4) != side ? 1 : 0));
+}
+struct CKppBuckets {
+    std::int8_t m_nBucket[2][32];
+};
+constexpr CKppBuckets MakeKppBuckets()
+{
+    CKppBuckets t{};
+    for (int s = 0; s < 2; s++)
+        for (int code = 0; code < 32; code++)
+            t.m_nBucket[s][code] = MakeKppBucket(s, code);
+    return t;
+}
+constexpr CKppBuckets g_KppBuckets = MakeKppBuckets();
+
+}  // namespace
+
 int CBoard::EvalKPP() const
 {
     const std::int16_t* kpp = PC() + PM::KPP;
-    constexpr int Q_SIZE = 2 * 9 * 6 * 7;  // the inner [enemy][kind9][dy + 3][dx + 3] block
-    constexpr int ITEM_MAX = 6 * 7;
     int sum = 0;
     for (int s = 0; s < 2; s++) {
         const int king = KingSquare(*this, s);
         if (king < 0)
             continue;
-        const int R = PosRow(king), C = PosCol(king);
-        // The pieces of both sides from three rows ahead of the king to two behind, three columns either
-        // side, in pair order: kind9, then own before other, then rows, then distance from the file, and
-        // for the two squares at the same distance the one with the smaller column first. The first member
-        // of every pair is the earlier item, so mirror images and colour-flipped twins read the same entry.
-        // The scan fills one bucket per kind9 and owner with rows in order and columns by distance from
-        // the king's file, so each bucket is already sorted. Kings are no members of a pair (kind9 -1).
-        static constexpr int s_nColumnStep[7] = {0, -1, 1, -2, 2, -3, 3};
-        int bucketNum[9 * 2] = {};
-        std::uint8_t bucket[9 * 2][ITEM_MAX];  // own-frame row offset + 3, times 8, plus column offset + 3
-        for (int i = 0; i < 6; i++) {
-            const int row = s == 0 ? R - 3 + i : R + 3 - i;
-            if (row < 0 || row > 8)
+        // The members of the pairs in pair order: kind9, then own before other, then rows, then distance
+        // from the file, and for two squares at the same distance the smaller column first. The first
+        // member of every pair is the earlier item, so mirror images and colour-flipped twins read the same
+        // entry. The scan fills one bucket per kind9 and owner in the order of the squares, so each bucket
+        // is already sorted and the buckets in turn give the whole order.
+        const int k81 = 9 * PosRow(king) + PosCol(king);
+        const std::uint8_t* scanPos = g_KppScan.m_nPos[s][k81];
+        const std::uint8_t* scanCell = g_KppScan.m_nCell[s][k81];
+        const std::int8_t* bucketOf = g_KppBuckets.m_nBucket[s];
+        int bucketNum[KPP_BUCKET_NUM] = {};
+        std::uint8_t bucket[KPP_BUCKET_NUM][KPP_ITEM_MAX];
+        for (int k = 0, num = g_KppScan.m_nNum[s][k81]; k < num; k++) {
+            const int code = BoardInfo[scanPos[k]];
+            if (code >= SQ_EMPTY)
                 continue;
-            const int rowBase = BOARD_ORIGIN + row * BOARD_WIDTH;
-            for (int step : s_nColumnStep) {
-                const int col = C + step;
-                if (col < 0 || col > 8)
-                    continue;
-                const int code = BoardInfo[rowBase + col];
-                if (code >= SQ_EMPTY)
-                    continue;
-                const int k9 = g_nKind9[code & 15];
-                if (k9 < 0)
-                    continue;
-                const int b = k9 * 2 + ((code >> 4) != s ? 1 : 0);
-                const int dx = s == 0 ? step : -step;
-                bucket[b][bucketNum[b]++] = static_cast<std::uint8_t>(i * 8 + dx + 3);
-            }
+            const int b = bucketOf[code];
+            if (b < 0)
+                continue;
+            bucket[b][bucketNum[b]++] = scanCell[k];
         }
-        // Each item's word offsets as first member (P) and as second member (Q) of a pair; Q's column offset
-        // is turned by P's: kept (P right of the file), negated (P left of it) or made absolute (P on it).
-        const std::int16_t* pRow[ITEM_MAX];
-        int pSign[ITEM_MAX];
-        int qSorted[3][ITEM_MAX];
+        const std::int16_t* pRow[KPP_ITEM_MAX];
+        int pSign[KPP_ITEM_MAX];
+        int qSorted[3][KPP_ITEM_MAX];
         int n = 0;
-        for (int b = 0; b < 9 * 2; b++) {
-            const int k9 = b >> 1, e = b & 1;
+        for (int b = 0; b < KPP_BUCKET_NUM; b++) {
             for (int j = 0; j < bucketNum[b]; j++) {
-                const int dy3 = bucket[b][j] >> 3, dx = (bucket[b][j] & 7) - 3, adx = Abs(dx);
-                pRow[n] = kpp + (((e * 9 + k9) * 6 + dy3) * 4 + adx) * Q_SIZE;
-                pSign[n] = dx > 0 ? 0 : (dx < 0 ? 1 : 2);
-                const int q = ((e * 9 + k9) * 6 + dy3) * 7 + 3;
-                qSorted[0][n] = q + dx;
-                qSorted[1][n] = q - dx;
-                qSorted[2][n] = q + adx;
+                const CKppItem& it = g_KppItems.m_Item[b][bucket[b][j]];
+                pRow[n] = kpp + it.m_nP;
+                pSign[n] = it.m_nSign;
+                qSorted[0][n] = it.m_nQ[0];
+                qSorted[1][n] = it.m_nQ[1];
+                qSorted[2][n] = it.m_nQ[2];
                 n++;
             }
         }
