@@ -36,6 +36,46 @@ inline int InnerColumn(int kingCol)
     }
 }
 
+// The 5 x 5 square around each king square for the 24-square guard, clipped at the board's edges: each
+// square with its cell (own-frame row from two ahead to two behind, times 3, plus the distance from the
+// king's file) and its side of the king's file (-1 left, 0 on it, +1 right, in board columns).
+struct CKing24Scan {
+    std::uint8_t m_nNum;
+    std::uint8_t m_nPos[24];
+    std::uint8_t m_nCell[24];
+    std::int8_t m_nSide[24];
+};
+struct CKing24Scans {
+    CKing24Scan m_Scan[2][81];
+    constexpr const CKing24Scan* operator[](int side) const { return m_Scan[side]; }
+};
+constexpr CKing24Scans MakeKing24Scans()
+{
+    CKing24Scans t{};
+    for (int a = 0; a < 2; a++) {
+        for (int R = 0; R < 9; R++) {
+            for (int C = 0; C < 9; C++) {
+                CKing24Scan& scan = t.m_Scan[a][9 * R + C];
+                for (int i = 0; i < 5; i++) {
+                    const int row = a == 0 ? R - 2 + i : R + 2 - i;
+                    if (row < 0 || row > 8)
+                        continue;
+                    for (int col = C - 2; col <= C + 2; col++) {
+                        if (col < 0 || col > 8 || (row == R && col == C))
+                            continue;
+                        const int n = scan.m_nNum++;
+                        scan.m_nPos[n] = static_cast<std::uint8_t>(BOARD_ORIGIN + row * BOARD_WIDTH + col);
+                        scan.m_nCell[n] = static_cast<std::uint8_t>(i * 3 + (col < C ? C - col : col - C));
+                        scan.m_nSide[n] = static_cast<std::int8_t>(col < C ? -1 : (col > C ? 1 : 0));
+                    }
+                }
+            }
+        }
+    }
+    return t;
+}
+constexpr CKing24Scans g_King24Scan = MakeKing24Scans();
+
 }  // namespace
 
 int CBoard::CalcKingOpenness(int side) const
@@ -176,42 +216,39 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
         return 0;
     const std::int16_t* pc = PC();
     const int enemy = a ^ 1;
-    const int R = PosRow(king), C = PosCol(king);
     const int T = Turn(*this, a);
     const int ownPawn = MakeKomaCode(a, 0, KIND_FU);
     const int behind = -Ahead(a);
+    const std::uint8_t* ownKiki = m_pKiki[a];
+    const std::uint8_t* enemyKiki = m_pKiki[enemy];
+    const std::int16_t* stateTurn = pc + PM::OU24_STATE + T * 2 * 4 * 15;
+    const std::int16_t* stateAny = pc + PM::OU24_STATE + 2 * 2 * 4 * 15;
+    const CKing24Scan& scan = g_King24Scan[a][9 * PosRow(king) + PosCol(king)];
     int ownSum = 0, enemySum = 0, sumOwn = 0, sumEnemy = 0, sumBoth = 0, sumState = 0;
     bool bLeftAttacked = false, bRightAttacked = false, bLeftLost = false, bRightLost = false;
-    for (int i = 0; i < 5; i++) {
-        const int row = a == 0 ? R - 2 + i : R + 2 - i;
-        if (row < 0 || row > 8)
-            continue;
-        for (int col = C - 2; col <= C + 2; col++) {
-            if (col < 0 || col > 8 || (row == R && col == C))
-                continue;
-            const int Q = BOARD_ORIGIN + row * BOARD_WIDTH + col;
-            const int u = m_pKiki[a][Q], v = m_pKiki[enemy][Q];
-            const int dx = Abs(col - C);
-            ownSum += u;
-            enemySum += v;
-            const int u5 = Min(u, 5), v5 = Min(v, 5);
-            sumBoth += pc[PM::OU24_BOTH + ((u5 * 6 + v5) * 5 + i) * 3 + dx];
-            sumEnemy += pc[PM::OU24_ENEMY + (v5 * 5 + i) * 3 + dx];
-            sumOwn += pc[PM::OU24_OWN + (u5 * 5 + i) * 3 + dx];
-            if (v > 0) {
-                if (col < C)
-                    bLeftAttacked = true;
-                else if (col > C)
-                    bRightAttacked = true;
-                const int F = BoardInfo[Q + behind] == ownPawn ? 1 : 0;
-                const int B = u >= v + 2 ? 0 : (u == v + 1 ? 1 : (u == v ? 2 : 3));
-                if (B == 3 && col < C)
-                    bLeftLost = true;
-                else if (B == 3 && col > C)
-                    bRightLost = true;
-                sumState += pc[PM::OU24_STATE + ((((T * 2 + F) * 4 + B) * 5 + i) * 3 + dx)] +
-                            pc[PM::OU24_STATE + ((((2 * 2 + F) * 4 + B) * 5 + i) * 3 + dx)];
-            }
+    for (int k = 0; k < scan.m_nNum; k++) {
+        const int Q = scan.m_nPos[k], cell = scan.m_nCell[k];
+        const int u = ownKiki[Q], v = enemyKiki[Q];
+        ownSum += u;
+        enemySum += v;
+        const int u5 = Min(u, 5), v5 = Min(v, 5);
+        sumBoth += pc[PM::OU24_BOTH + (u5 * 6 + v5) * 15 + cell];
+        sumEnemy += pc[PM::OU24_ENEMY + v5 * 15 + cell];
+        sumOwn += pc[PM::OU24_OWN + u5 * 15 + cell];
+        if (v > 0) {
+            const int side = scan.m_nSide[k];
+            if (side < 0)
+                bLeftAttacked = true;
+            else if (side > 0)
+                bRightAttacked = true;
+            const int F = BoardInfo[Q + behind] == ownPawn ? 1 : 0;
+            const int B = u >= v + 2 ? 0 : (u == v + 1 ? 1 : (u == v ? 2 : 3));
+            if (B == 3 && side < 0)
+                bLeftLost = true;
+            else if (B == 3 && side > 0)
+                bRightLost = true;
+            const int state = (F * 4 + B) * 15 + cell;
+            sumState += stateTurn[state] + stateAny[state];
         }
     }
     const int sg = Sign(a);
@@ -237,15 +274,18 @@ int CBoard::EvalKingKiki(int bPrint) const
     int r0, c0, r1, c1;
     KingOwnRC(*this, 0, &r0, &c0);
     KingOwnRC(*this, 1, &r1, &c1);
+    // The first player's king reads its block square by square forward, the second player's (in its own
+    // rotated frame) backward from the last square.
     const std::int16_t* t0 = kkiki + (9 * r0 + c0) * 81 * 16;
-    const std::int16_t* t1 = kkiki + (9 * r1 + c1) * 81 * 16;
+    const std::int16_t* t1 = kkiki + (9 * r1 + c1) * 81 * 16 + 80 * 16;
     int first = 0, second = 0;
     for (int row = 0; row < 9; row++) {
-        for (int col = 0; col < 9; col++) {
-            const int Q = BOARD_ORIGIN + row * BOARD_WIDTH + col;
-            const int k0 = Min(m_pKiki[0][Q], 3), k1 = Min(m_pKiki[1][Q], 3);
-            first += t0[(9 * row + col) * 16 + k0 * 4 + k1];
-            second -= t1[(80 - (9 * row + col)) * 16 + k1 * 4 + k0];
+        const std::uint8_t* kiki0 = m_pKiki[0] + BOARD_ORIGIN + row * BOARD_WIDTH;
+        const std::uint8_t* kiki1 = m_pKiki[1] + BOARD_ORIGIN + row * BOARD_WIDTH;
+        for (int col = 0; col < 9; col++, t0 += 16, t1 -= 16) {
+            const int k0 = Min(kiki0[col], 3), k1 = Min(kiki1[col], 3);
+            first += t0[k0 * 4 + k1];
+            second -= t1[k1 * 4 + k0];
         }
     }
     if (bPrint) {
