@@ -1,0 +1,173 @@
+// Starting a search: a predicted search adopted or stopped, the engine state prepared (root position,
+// tables, game history, the move to avoid), the search-node records reset, and the search thread run,
+// which starts the additional threads, thinks, and reports the result by WM_SEARCH_FINISH.
+#include "platform/message.h"
+#include "search/engine_data.h"
+#include "search/search.h"
+#include "search/tree_feed.h"
+#include "shared/info_window.h"
+#include "shared/utility.h"
+
+#include <cstdio>
+
+namespace {
+
+bool IsPostable(int nResult)
+{
+    return nResult == RESULT_MOVE || nResult == RESULT_NO_MOVE || nResult == RESULT_ALL_LOSE;
+}
+
+bool IsSamePosition(const CBoard& a, const CBoard& b)
+{
+    return a.m_nSide == b.m_nSide && a.m_nHash == b.m_nHash && a.MochigomaPack == b.MochigomaPack;
+}
+
+// The body of the search thread: the additional threads, the search-tree window held still, Think.
+int ThinkBody(CSearch& search)
+{
+    for (int i = 1; i < search.m_nThreads && i < SEARCH_THREAD_MAX; i++)
+        if (search.m_pSearchThread[i] != nullptr)
+            search.m_pSearchThread[i]->Start();
+    TreeLockRedraw();
+    int nResult = search.Think();
+    TreeUnlockRedraw();
+    // A search that claims a move but has none would leave its caller waiting for a message that never
+    // comes: it is reported as having no move instead.
+    if (nResult == RESULT_MOVE && !search.m_sstBest.IsMove()) {
+        OutputLog("■■ SearchThread()エラー : m_sstBestが無効 ■■\r\n", 0x000080, 0);
+        nResult = RESULT_NO_MOVE;
+    }
+    return nResult;
+}
+
+}  // namespace
+
+void CSearch::SetInitialRecord(const CBoard* pStartBoard, const CSSTBase* pRecord, int nCount)
+{
+    g_pEngineData->SetInitialRecord(pStartBoard, pRecord, nCount);
+}
+
+void CSearch::FindAvoidMove(CSST& out, const CSSTBase* pRecord)
+{
+    g_pEngineData->FindAvoidMove(out, pRecord);
+}
+
+void CSearch::Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dSeconds, int /*nUnused1*/,
+                    int /*nUnused2*/, int bUseBook, int bBookSearch, int bRandom, int bHint, int nOwnTime,
+                    int nEnemyTime, int bPredicted, CSST* pPredictedMove, int bSennichiteSel, const CSST* pAnalyze,
+                    const CBoard* pStartBoard, const CSSTBase* pRecord, int nRecordCount, int bNyuugyoku, int bSync)
+{
+    CEngineData& engine = *g_pEngineData;
+
+    // 1.-2.
+    if (bPredicted)
+        OutputLog("+++ Start::START(予測読み)\r\n", 0x800000, 5);
+    m_nPonderExtra = bPredicted ? 120 : 0;
+    m_dPonderElapsed = 0;
+    const bool bSame = IsSamePosition(*pBoard, engine.m_Board);
+
+    // 3. A running search: adopt a predicted search of this position, else stop it.
+    if (m_bRunning.load()) {
+        if (!m_bPredicted) {
+            OutputLog("■予測読みでもなく、何らかの思考中 .... 現在の思考を停止して、思考を開始\r\n", 0x006400, 4);
+            Stop();
+        } else if (bSame) {
+            OutputLog("■予測読み中 .... 予測読みを継続\r\n", 0x006400, 4);
+            const double dElapsed = GetElapsed();
+            char line[96];
+            std::snprintf(line, sizeof(line), "ここまでの処理時間：%.2f秒\r\n", dElapsed);
+            OutputLog(line, 0x808000, 4);
+            if (engine.m_nLevel == LEVEL_30SEC)
+                m_dPonderElapsed = dElapsed;
+            WaitForEndThread();
+            m_bPredicted = 0;
+            // Adopted only when it ended with a result; one stopped meanwhile is searched again.
+            if (IsPostable(m_nResult) && !m_bStopped) {
+                OutputLog("■予測読み結果を採用\r\n", 0x006400, 4);
+                if (!bSync)
+                    PostMessage(m_hNotifyWnd, WM_SEARCH_FINISH, 0, m_nResult);
+                return;
+            }
+        } else {
+            OutputLog("■予測読み中 .... 予測読みを停止して、思考を開始\r\n", 0x006400, 4);
+            Stop();
+            m_bPredicted = 0;
+        }
+    } else if (m_bPredicted) {
+        // 4. A finished predicted search.
+        m_bPredicted = 0;
+        WaitForEndThread();
+        if (bSame && IsPostable(m_nResult) && !m_bStopped) {
+            OutputLog("■予測読み結果を採用\r\n", 0x006400, 4);
+            if (!bSync) {
+                OutputLog("+++ Start::PostMessage START\r\n", 0x800000, 5);
+                PostMessage(m_hNotifyWnd, WM_SEARCH_FINISH, 0, m_nResult);
+                OutputLog("+++ Start::PostMessage END\r\n", 0x800000, 5);
+            }
+            return;
+        }
+    }
+    // The thread of the search before (ended, or just stopped) is joined before anything is reset.
+    WaitForEndThread();
+
+    // 5.-6. New search.
+    m_bRunning.exchange(1);
+    RestartClock();
+    m_bHint = bHint;
+    m_sstAnalyze.Clear();
+    m_sstAnalyze.m_nScore = 0;
+    m_sstAnalyze.m_nResultScore = 0;
+    m_bAnalyze = 0;
+    if (pAnalyze != nullptr) {
+        m_bAnalyze = 1;
+        m_sstAnalyze = *pAnalyze;
+    }
+
+    // 7.-8. Engine state.
+    engine.m_nRootSide = pBoard->m_nSide;
+    engine.m_Board = *pBoard;
+    engine.m_Board.CalcProgress(1);
+    engine.m_nLevel = nLevel;
+    engine.m_dSeconds = dSeconds;
+    engine.m_bUseBook = bUseBook;
+    engine.m_bBookSearch = bBookSearch;
+    engine.m_bRandom = bRandom;
+    engine.m_bSennichiteSel = bSennichiteSel;
+    engine.m_bNyuugyoku = bNyuugyoku;
+    engine.m_nSearchKind = nSearchKind;
+    engine.m_bTsumeSearch = nSearchKind == SEARCH_TSUME ? 1 : 0;
+    m_nOwnTime = nOwnTime;
+    m_nEnemyTime = nEnemyTime;
+    m_bPredicted = bPredicted;
+    m_pPredictedMove = pPredictedMove;
+
+    // 9.-12. Tables and the game history.
+    engine.ClearForSearch(nLevel, nSearchKind, m_bAnalyze);
+    SetInitialRecord(pStartBoard, pRecord, nRecordCount);
+    m_sstAvoid.Clear();
+    FindAvoidMove(m_sstAvoid, pRecord);
+
+    // 13. Search-node records: all free, the two roots prepared.
+    for (CSearchData& data : m_SearchData) {
+        data.m_bInUse.exchange(0);
+        data.m_bBusy.exchange(0);
+        data.m_hDoneEvent.Reset();
+    }
+    for (int i = 0; i < 2; i++) {
+        CSearchData& root = m_SearchData[i];
+        root.Reset();
+        root.m_pParent = nullptr;
+        root.m_bInUse.exchange(1);
+        root.m_Board = engine.m_Board;
+    }
+    SpinLock(&m_nSearchDataLock);
+    m_nSearchDataUsed = 2;
+    SpinUnlock(&m_nSearchDataLock);
+
+    // 14. Run.
+    m_bSync = bSync;
+    if (bSync)
+        SearchThread(&ThinkBody);
+    else
+        StartSearchThread(&ThinkBody);
+}
