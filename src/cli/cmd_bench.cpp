@@ -1,0 +1,136 @@
+// tavrine-cli bench: the engine's benchmark. One fixed middle-game position is searched for one second
+// with a single search thread in the calling thread; the node rate gives the one-thread score and, with
+// the thread factor table, the estimate for the configured number of threads. --repeat N runs it N times
+// and adds the median of the raw node rates.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "cli/command.h"
+#include "cli/engine_session.h"
+
+namespace {
+
+const char* const kBenchName = "ベンチマーク";
+
+const char* const kBenchPosition =
+    "後手の持駒：\r\n"
+    "  ９ ８ ７ ６ ５ ４ ３ ２ １\r\n"
+    "+---------------------------+\r\n"
+    "| ・ ・v歩v金 ・ ・ ・v桂v香|一\r\n"
+    "| ・ 龍 ・ ・ ・v角v金v玉 ・|二\r\n"
+    "|v歩 ・ と ・ ・v歩v銀v歩v歩|三\r\n"
+    "| ・v歩 ・ ・ ・v銀v歩 ・ ・|四\r\n"
+    "| ・v桂 ・ 歩 ・v香 ・ 桂 ・|五\r\n"
+    "| ・ 銀 ・ ・ 歩 銀 歩 歩 ・|六\r\n"
+    "| 歩 歩 桂 金 角 歩 ・ ・ 歩|七\r\n"
+    "| ・ 王 金 ・v龍 ・ ・ ・ ・|八\r\n"
+    "| 香 ・ 歩 ・ ・ ・ ・ ・ ・|九\r\n"
+    "+---------------------------+\r\n"
+    "先手の持駒：香　歩　\r\n"
+    "手数＝74 まで";
+
+// The estimate for n threads, indexed by the configured thread count.
+const double kThreadFactor[SEARCH_THREAD_MAX + 1] = {1.0, 1.0, 1.6, 2.1, 2.5, 2.7, 2.9, 3.1, 3.3};
+
+const std::string kRule = "=========================";  // 25
+
+// A line of the benchmark: into the log, and on the terminal (the log is silent by default).
+void Log(const std::string& text)
+{
+    OutputLog(text, 0x000000, 0);
+    std::string shown = text;
+    std::erase(shown, '\r');
+    std::fputs(shown.c_str(), stdout);
+}
+
+// One benchmark run; the estimate for the configured threads, or -1 when the search was stopped. The raw
+// node rate goes to nNps.
+int RunBenchmark(std::int64_t& nNps)
+{
+    nNps = 0;
+    Log(std::string(kBenchName) + "開始\xe3\x80\x80" + kRule + "\r\n");
+    CBoard board{};
+    if (!board.Init(kBenchPosition))
+        return -1;
+    CEngineData& engine = *g_pEngineData;
+    CSearch& search = *g_pSearch;
+    // A search still running would have its tables cleared under it.
+    search.Stop();
+    engine.m_CacheNormal[0].Clear();
+    engine.m_CacheNormal[1].Clear();
+    engine.m_EvalTPT.Clear();
+    engine.m_strForm[0] = engine.m_strForm[1] = "全戦型";
+    engine.m_bRandomBook = 0;
+
+    const int nThreads = search.m_nThreads;
+    search.m_nThreads = 1;
+    search.Start(SEARCH_NORMAL, &board, LEVEL_SECONDS, 1.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr, nullptr,
+                 nullptr, 0, 0, 1);
+    search.m_nThreads = nThreads;
+
+    const int nResult = search.m_nResult;
+    if (nResult != RESULT_MOVE && nResult != RESULT_NO_MOVE && nResult != RESULT_ALL_LOSE) {
+        Log(std::string(kBenchName) + " 停止\xe3\x80\x80" + kRule + "\r\n");
+        return -1;
+    }
+    nNps = search.m_nNps;
+    const std::int64_t r = search.m_nNps;
+    const int s1 = static_cast<int>((r + 500) / 1000);
+    const int n = std::clamp(nThreads, 1, static_cast<int>(SEARCH_THREAD_MAX));
+    const int sn = static_cast<int>(std::trunc((static_cast<double>(r) * kThreadFactor[n] + 500.0) / 1000.0));
+    char line[160];
+    std::snprintf(line, sizeof(line), " 1スレッド:%d  %dスレッド:%d\r\n", s1, n, sn);
+    Log("\r\n==========================================\r\n");
+    Log(std::string("【") + kBenchName + "】" + line);
+    Log("==========================================\r\n");
+    return sn;
+}
+
+int RunBench(const std::vector<std::string>& args)
+{
+    int nRepeat = 1;
+    int nThreads = 0;
+    for (std::size_t i = 0; i < args.size(); i++) {
+        if (args[i] == "--repeat" && i + 1 < args.size())
+            nRepeat = std::atoi(args[++i].c_str());
+        else if (args[i] == "--threads" && i + 1 < args.size())
+            nThreads = std::atoi(args[++i].c_str());
+        else
+            nRepeat = 0;
+    }
+    if (nRepeat <= 0 || nThreads < 0) {
+        std::fprintf(stderr, "bench: usage: bench [--repeat N] [--threads N (the configured count)]\n");
+        return 2;
+    }
+    CCliEngineSession session(nThreads, 0);
+    std::vector<std::int64_t> rates;
+    int nExit = 0;
+    for (int i = 0; i < nRepeat; i++) {
+        std::int64_t nNps = 0;
+        const int nScore = RunBenchmark(nNps);
+        std::printf("run %d: %lld nodes/s (score %d)\n", i + 1, static_cast<long long>(nNps), nScore);
+        if (nScore < 0)
+            nExit = 1;
+        else
+            rates.push_back(nNps);
+    }
+    if (nRepeat > 1 && !rates.empty()) {
+        std::sort(rates.begin(), rates.end());
+        const std::size_t m = rates.size();
+        const double median = m % 2 ? static_cast<double>(rates[m / 2])
+                                    : (static_cast<double>(rates[m / 2 - 1]) + static_cast<double>(rates[m / 2])) / 2;
+        std::printf("median of %zu runs: %.0f nodes/s\n", m, median);
+    }
+    return nExit;
+}
+
+const CliCommandRegistrar s_registrar(
+    {"bench", "[--repeat N] [--threads N]: the benchmark position, one thread for 1.0 s; scores and raw nodes/s",
+     RunBench});
+
+}  // namespace
