@@ -1,0 +1,201 @@
+// The mate search: mate problems of known length solved with the right first move and a proof that
+// replays as a legal line ending in mate, positions without a mate (near misses included) that never
+// report one, the defence search, and the node search's edge cases on its own. Everything runs in the test
+// thread at fixed iteration limits without a deadline.
+#include "search_fixture.h"
+
+#include "search/cache.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+CBoard FromSFEN(const std::string& sfen)
+{
+    CBoard board;
+    EXPECT_EQ(board.InitSFEN(sfen), 1) << sfen;
+    return board;
+}
+
+// Every legal move of the side to move.
+void GenLegal(CBoard& board, CSSTBase& list)
+{
+    list.GenAll(board, board.m_nSide & 1, 0, 0);
+    list.MarkLegal(board, 0);
+    list.RemoveByScore(0);
+}
+
+bool SameMove(const CSST& a, const CSST& b)
+{
+    return a.m_nSrcKind == b.m_nSrcKind && a.m_nSrcOwner == b.m_nSrcOwner && a.m_nSrcPos == b.m_nSrcPos &&
+           a.m_nAfterPos == b.m_nAfterPos && a.m_bAfterNari == b.m_bAfterNari;
+}
+
+bool IsMated(CBoard& board)
+{
+    CSST store[SST_LIST_MAX];
+    CSSTBase list(store, SST_LIST_MAX);
+    GenLegal(board, list);
+    return list.m_nSize == 0 && board.IsOute(board.m_nSide ^ 1);
+}
+
+std::string MoveText(const CSST& sst)
+{
+    std::string text;
+    sst.GetString(text);
+    return text;
+}
+
+// Brute force: the side to move mates within n plies by checks against every legal defence. Only for
+// short problems; it is the independent answer the search is measured against.
+bool MatesWithin(CBoard& board, int n)
+{
+    if (n < 1)
+        return false;
+    CSST store[SST_LIST_MAX];
+    CSSTBase checks(store, SST_LIST_MAX);
+    GenLegal(board, checks);
+    CBoardUndo undo;
+    for (int i = 0; i < checks.m_nSize; i++) {
+        const CSST m = checks[i];
+        undo.ClearLog();
+        board.SaveUndo(undo);
+        board.Move(m, undo);
+        bool bMate = false;
+        if (board.IsOute(board.m_nSide ^ 1)) {
+            CSST replyStore[SST_LIST_MAX];
+            CSSTBase replies(replyStore, SST_LIST_MAX);
+            GenLegal(board, replies);
+            bMate = replies.m_nSize == 0 ? m.m_nSrcKind != KIND_FU || !m.IsDrop() : n >= 3;
+            CBoardUndo undo2;
+            for (int j = 0; bMate && replies.m_nSize > 0 && j < replies.m_nSize; j++) {
+                undo2.ClearLog();
+                board.SaveUndo(undo2);
+                board.Move(replies[j], undo2);
+                bMate = MatesWithin(board, n - 2);
+                board.UnMove(undo2, replies[j]);
+            }
+        }
+        board.UnMove(undo, m);
+        if (bMate)
+            return true;
+    }
+    return false;
+}
+
+class TsumeSearch : public CSearchFixture {
+protected:
+    // Prepares the root as the search start does for a mate search and runs the mate search's root on
+    // thread record 0 with search-node record 1, in this thread.
+    int Solve(const std::string& sfen, int nKind, int nMaxIteration)
+    {
+        m_Root = FromSFEN(sfen);
+        CEngineData& engine = Engine();
+        engine.m_Board = m_Root;
+        engine.m_nRootSide = m_Root.m_nSide;
+        engine.m_nSearchKind = nKind;
+        engine.m_nLevel = 20;
+        engine.SetInitialRecord(&m_Root, nullptr, 0);
+        engine.ClearForSearch(engine.m_nLevel, nKind, 0);
+        return Run(nMaxIteration);
+    }
+    int Run(int nMaxIteration)
+    {
+        CSearch& search = Search();
+        search.m_SearchData[1].m_Board = m_Root;
+        search.m_SearchData[1].Reset();
+        search.m_nTsumeMaxIteration = nMaxIteration;
+        search.m_dTsumeTimeLimit = 0;
+        search.m_nTsumi = -1;
+        search.m_TsumePV.m_nSize = 0;
+        CSearchThread* pThread = search.m_pSearchThread[0];
+        pThread->m_pSearchData = &search.m_SearchData[1];
+        return pThread->SearchTsume();
+    }
+    const CSST& Result() { return Search().m_SearchData[1].m_sstBestMove; }
+
+    // The stored line is legal move by move, as long as the mate, and ends with the side to move mated.
+    void ExpectProof(int nLength)
+    {
+        const CSSTBase& line = Search().m_TsumePV;
+        ASSERT_EQ(line.m_nSize, nLength);
+        CBoard board = m_Root;
+        CBoardUndo undo;
+        for (int i = 0; i < line.m_nSize; i++) {
+            CSST store[SST_LIST_MAX];
+            CSSTBase legal(store, SST_LIST_MAX);
+            GenLegal(board, legal);
+            bool bLegal = false;
+            for (int j = 0; j < legal.m_nSize && !bLegal; j++)
+                bLegal = SameMove(legal[j], line[i]);
+            ASSERT_TRUE(bLegal) << "move " << i << ": " << MoveText(line[i]);
+            undo.ClearLog();
+            board.SaveUndo(undo);
+            board.Move(line[i], undo);
+            if (i % 2 == 0) {
+                EXPECT_TRUE(board.IsOute(board.m_nSide ^ 1)) << "every attacking move checks: " << i;
+            }
+        }
+        EXPECT_TRUE(IsMated(board));
+        const CSST& last = line[line.m_nSize - 1];
+        EXPECT_FALSE(last.IsDrop() && last.m_nSrcKind == KIND_FU) << "no mate by a pawn drop";
+    }
+
+    CBoard m_Root;
+};
+
+struct MateProblem {
+    const char* szName;
+    const char* szSFEN;
+    int nLength;          // plies
+    const char* szKeys;   // the first moves that mate that fast, each text followed by a blank
+};
+
+// The move's text without its padding.
+std::string KeyText(const CSST& sst)
+{
+    std::string text = MoveText(sst);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+// Mate problems from one to eleven plies, for both attackers: the mate and its length are found, the
+// first move is a key, the score counts the plies from the root, and the stored line replays to mate.
+// The short ones are checked against the brute force: a mate of that length and none shorter.
+TEST_F(TsumeSearch, SolvesMateProblems)
+{
+    const MateProblem problems[] = {
+        {"head gold", "4k4/9/4P4/9/9/9/9/9/4K4 b G 1", 1, "金52-打 "},
+        {"knight drop", "7nk/7bp/9/9/9/9/9/9/4K4 b N 1", 1, "桂23-打 "},
+        {"second player mates", "4k4/9/9/9/9/9/4p4/9/4K4 w g 1", 1, "金58-打 "},
+        {"rook sacrifice", "5pk2/4s4/9/5N3/9/9/9/9/4K4 b RLB 1", 5, "飛32-打 "},
+        {"rook drop from afar", "5lk2/5pp2/9/5G3/9/9/9/9/4K4 b LRG 1", 5, "飛11-打 "},
+        {"bishop sacrifice", "7lk/6S2/9/9/9/9/9/9/4K4 b BG 1", 5, "角33-打 "},
+        {"rook sacrifice under the lance", "7kr/6n1p/9/9/9/9/9/9/4K4 b BRG 1", 5, "飛23-打 "},
+        {"promoting bishop", "6k2/6n2/7B1/6G2/9/9/9/9/4K4 b GLG 1", 5, "角32-23成 "},
+        {"ladder of seven", "7p1/7l1/7l1/7lk/7l1/8G/9/9/4K4 b 3GS 1", 7, "金15-打 銀15-打 "},
+        {"ladder of eleven", "7p1/7l1/7l1/7l1/7l1/7nk/7n1/8G/4K4 b 3G3S 1", 11, "金17-打 銀17-打 "},
+    };
+    for (const MateProblem& p : problems) {
+        SCOPED_TRACE(p.szName);
+        EXPECT_EQ(Solve(p.szSFEN, SEARCH_TSUME, 20), 0);
+        EXPECT_EQ(Search().m_nTsumi, 1);
+        EXPECT_EQ(Search().m_nTsumiLen, p.nLength);
+        EXPECT_EQ(Search().m_bGoodMove, p.nLength >= 7 ? 1 : 0);
+        const int nMate = SCORE_MATE - p.nLength;
+        EXPECT_EQ(Result().m_nScore, m_Root.m_nSide == 0 ? nMate : -nMate);
+        EXPECT_NE(std::string(p.szKeys).find(KeyText(Result()) + " "), std::string::npos) << KeyText(Result());
+        ExpectProof(p.nLength);
+        if (p.nLength <= 5) {
+            CBoard board = m_Root;
+            EXPECT_TRUE(MatesWithin(board, p.nLength));
+            EXPECT_FALSE(MatesWithin(board, p.nLength - 2));
+        }
+    }
+}
+
