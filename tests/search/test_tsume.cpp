@@ -91,6 +91,11 @@ protected:
     // thread record 0 with search-node record 1, in this thread.
     int Solve(const std::string& sfen, int nKind, int nMaxIteration)
     {
+        Prepare(sfen, nKind);
+        return Run(nMaxIteration);
+    }
+    void Prepare(const std::string& sfen, int nKind)
+    {
         m_Root = FromSFEN(sfen);
         CEngineData& engine = Engine();
         engine.m_Board = m_Root;
@@ -99,7 +104,6 @@ protected:
         engine.m_nLevel = 20;
         engine.SetInitialRecord(&m_Root, nullptr, 0);
         engine.ClearForSearch(engine.m_nLevel, nKind, 0);
-        return Run(nMaxIteration);
     }
     int Run(int nMaxIteration)
     {
@@ -115,6 +119,22 @@ protected:
         return pThread->SearchTsume();
     }
     const CSST& Result() { return Search().m_SearchData[1].m_sstBestMove; }
+
+    // One attacker (bUke 0) or defender node of the prepared root, searched on its own with the window the
+    // normal search's probe uses.
+    int Node(int nMode, int bUke, int nDepth, int nPly)
+    {
+        CSearch& search = Search();
+        CSearchThread* pThread = search.m_pSearchThread[0];
+        pThread->m_pSearchData = &search.m_SearchData[1];
+        m_Board = m_Root;
+        CSST last;
+        last.Clear();
+        CSSTKillerMoves killers;
+        const bool bFirst = (m_Root.m_nSide == 0) != (bUke != 0);
+        return pThread->AlphaBetaTsume(nMode, bUke, &m_Board, &last, bFirst ? -1 : -SCORE_MATE, bFirst ? SCORE_MATE : 1,
+                                       nDepth, nPly, &m_nHSD, &killers, &m_Best, nullptr);
+    }
 
     // The stored line is legal move by move, as long as the mate, and ends with the side to move mated.
     void ExpectProof(int nLength)
@@ -144,6 +164,9 @@ protected:
     }
 
     CBoard m_Root;
+    CBoard m_Board;  // the node's board
+    int m_nHSD = -1;
+    CSST m_Best;
 };
 
 struct MateProblem {
@@ -199,3 +222,53 @@ TEST_F(TsumeSearch, SolvesMateProblems)
     }
 }
 
+
+// Positions without a mate, near misses among them: a pawn-drop mate that the rules forbid, a check the
+// king walks out of, no check at all, and attacks that run out of force. None is ever reported as a mate
+// (the brute force agrees within five plies); the proven ones say so.
+TEST_F(TsumeSearch, NeverReportsAFalseMate)
+{
+    struct Case {
+        const char* szName;
+        const char* szSFEN;
+        int nResult;
+        int nTsumi;  // 0 proven no mate, -1 not settled
+    } const cases[] = {
+        {"pawn-drop mate", "3nkn3/9/4G4/9/9/9/9/9/4K4 b P 1", 0, 0},
+        {"king escapes the silver", "4k4/9/4P4/9/9/9/9/9/4K4 b S 1", 0, 0},
+        {"no check", "7nk/7bp/9/9/9/9/9/9/4K4 b L 1", RESULT_NO_MOVE, 0},
+        {"rook and gold run out", "7nl/7k1/9/7PP/9/9/9/9/4K4 b RG 1", 0, -1},
+        {"second player without mate", "4k4/9/9/9/9/9/4p4/9/4K4 w s 1", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        EXPECT_EQ(Solve(c.szSFEN, SEARCH_TSUME, 20), c.nResult);
+        EXPECT_EQ(Search().m_nTsumi, c.nTsumi);
+        EXPECT_LT(Result().m_nScore, SCORE_DECISIVE);
+        EXPECT_GT(Result().m_nScore, -SCORE_DECISIVE);
+        CBoard board = m_Root;
+        EXPECT_FALSE(MatesWithin(board, 5));
+    }
+    // The forbidden pawn drop is never the answer.
+    Solve("3nkn3/9/4G4/9/9/9/9/9/4K4 b P 1", SEARCH_TSUME, 20);
+    EXPECT_NE(KeyText(Result()), "歩52-打");
+}
+
+// The defence search: the side to move finds the move after which the opponent has no mate, or learns
+// that every move is mated and how fast.
+TEST_F(TsumeSearch, DefenceFindsTheEscapeOrReportsTheMate)
+{
+    EXPECT_EQ(Solve("4k4/9/4P4/9/9/9/9/9/4K4 w G 1", SEARCH_TSUME_UKE, 20), 0);
+    EXPECT_EQ(Result().m_nScore, -1) << "the first player has no mate after the escape";
+    CBoard board = m_Root;
+    CBoardUndo undo;
+    board.SaveUndo(undo);
+    CSST escape = Result();
+    board.Move(escape, undo);
+    EXPECT_FALSE(MatesWithin(board, 5)) << KeyText(escape);
+
+    // Every move of the second player is mated at once: the only move, mated two plies from the root.
+    EXPECT_EQ(Solve("8k/6G2/p7P/9/9/9/9/9/4K4 w G 1", SEARCH_TSUME_UKE, 20), 0);
+    EXPECT_EQ(KeyText(Result()), "歩94-93");
+    EXPECT_EQ(Result().m_nScore, SCORE_MATE - 2);
+}
