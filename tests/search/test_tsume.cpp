@@ -272,3 +272,167 @@ TEST_F(TsumeSearch, DefenceFindsTheEscapeOrReportsTheMate)
     EXPECT_EQ(KeyText(Result()), "歩94-93");
     EXPECT_EQ(Result().m_nScore, SCORE_MATE - 2);
 }
+
+// The ply limits of the two modes: a node past its limit is a leaf that stores nothing; at the limit the
+// mate in one is still found and counted from the root.
+TEST_F(TsumeSearch, PlyLimitsOfTheTwoModes)
+{
+    struct Case {
+        int nMode;
+        int nPly;
+        int nValue;
+    } const cases[] = {{1, 39, SCORE_MATE - 1 - 39}, {1, 40, 0}, {0, 35, SCORE_MATE - 1 - 35}, {0, 36, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << " ply " << c.nPly);
+        Prepare("4k4/9/4P4/9/9/9/9/9/4K4 b G 1", SEARCH_TSUME);
+        EXPECT_EQ(Node(c.nMode, 0, 5, c.nPly), c.nValue);
+        EXPECT_EQ(Engine().m_CacheTsumeOute.m_nUsed, c.nValue != 0 ? 1u : 0u);
+    }
+}
+
+// A mate in one at an attacker node: distance 1, the move out, a depth-255 attack cell of distance 1 and
+// the mate entry of the normal table.
+TEST_F(TsumeSearch, MateInOneIsStoredWithItsDistance)
+{
+    Prepare("4k4/9/4P4/9/9/9/9/9/4K4 b G 1", SEARCH_TSUME);
+    EXPECT_EQ(Node(1, 0, 3, 4), SCORE_MATE - 1 - 4);
+    EXPECT_EQ(m_nHSD, 1);
+    EXPECT_EQ(KeyText(m_Best), "金52-打");
+    CCacheTsumeCell cell;
+    Engine().m_CacheTsumeOute.GetTsumeCopy(m_Root, cell);
+    ASSERT_TRUE(cell.IsUsed());
+    EXPECT_EQ(cell.m_nScore, SCORE_MATE);
+    EXPECT_EQ(cell.m_nDepth, 255);
+    EXPECT_EQ(cell.m_nHSD, 1);
+    CCacheCell normal;
+    Engine().m_CacheNormal[0].GetCopy(m_Root, normal);
+    ASSERT_TRUE(normal.IsUsed());
+    EXPECT_TRUE(normal.IsMate());
+    EXPECT_EQ(normal.m_nHSD, 1);
+}
+
+// An attacker node whose position occurred in the game before the root has no mate, before any probe;
+// a defender node that is not in check gives the attacker's no-mate value.
+TEST_F(TsumeSearch, RepetitionAndUncheckedDefenderEndAsNoMate)
+{
+    for (const char* sfen : {"4k4/9/4P4/9/9/9/9/9/4K4 b G 1", "4k4/9/9/9/9/9/4p4/9/4K4 w g 1"}) {
+        SCOPED_TRACE(sfen);
+        Prepare(sfen, SEARCH_TSUME);
+        CSST record[1];
+        record[0].Clear();
+        CSSTBase list(record, 1);
+        list.Add(record[0]);
+        Engine().SetInitialRecord(&m_Root, &list, 1);
+        const int nNoMate = m_Root.m_nSide == 0 ? -1 : 1;
+        EXPECT_EQ(Node(1, 0, 5, 2), nNoMate);
+        EXPECT_FALSE(m_Best.IsMove());
+        // The same side to move as a defender: not in check, so the opponent's attack has failed.
+        EXPECT_EQ(Node(1, 1, 5, 2), -nNoMate);
+    }
+}
+
+// Stop, time-out and abort: every node answers with the code at once; only the stop marks the
+// controller as stopped. The deadlines are looked at after 100 nodes of the thread.
+TEST_F(TsumeSearch, StopCodesAndDeadlines)
+{
+    Prepare("4k4/9/4P4/9/9/9/9/9/4K4 b G 1", SEARCH_TSUME);
+    CSearch& search = Search();
+    search.m_bStopRequest.exchange(1);
+    EXPECT_EQ(Node(1, 0, 5, 0), SCORE_STOPPED);
+    EXPECT_EQ(search.m_bStopped, 1);
+    search.m_bStopRequest.exchange(0);
+    search.m_bStopped = 0;
+    search.m_bTimeOut.exchange(1);
+    EXPECT_EQ(Node(1, 0, 5, 0), SCORE_TIMEOUT);
+    search.m_bTimeOut.exchange(0);
+    search.m_bAbort.exchange(1);
+    EXPECT_EQ(Node(1, 0, 5, 0), SCORE_ABORT);
+    search.m_bAbort.exchange(0);
+    EXPECT_EQ(search.m_bStopped, 0);
+
+    // The mate search's deadline: a time-out without the normal search's flag.
+    SetElapsed(10);
+    search.m_dTsumeTimeLimit = 5;
+    search.m_pSearchThread[0]->m_nNodeCount = 100;
+    EXPECT_EQ(Node(1, 0, 5, 0), SCORE_TIMEOUT);
+    EXPECT_EQ(search.m_bTimeOut.load(), 0);
+    EXPECT_EQ(search.m_pSearchThread[0]->m_nNodeCount, 0);
+
+    // The probe of the normal search: the time is up only once some leaves have been searched; then the
+    // normal search's flag is raised for every thread.
+    search.m_dTimeLimit = 5;
+    search.m_bTimeCheck = 1;
+    search.m_nMinLeaf = 0;
+    search.m_pSearchThread[0]->m_nNodeCount = 100;
+    EXPECT_EQ(Node(0, 0, 5, 0), SCORE_MATE - 1);
+    search.m_SearchData[0].m_bInUse.exchange(1);
+    search.m_SearchData[0].m_nLeaf = 1;
+    search.m_pSearchThread[0]->m_nNodeCount = 100;
+    EXPECT_EQ(Node(0, 0, 5, 0), SCORE_TIMEOUT);
+    EXPECT_EQ(search.m_bTimeOut.load(), 1);
+    search.m_SearchData[0].m_bInUse.exchange(0);
+}
+
+// The parallel mate search: a node takes the controller's mate lock only once the mate thread has
+// finished (here the lock is held meanwhile, and the node must not wait for it); a proven mate then ends
+// the node.
+TEST_F(TsumeSearch, ParallelMateSearchIsAskedOnlyWhenFinished)
+{
+    Prepare("4k4/9/4P4/9/9/9/9/9/4K4 b G 1", SEARCH_NORMAL_TSUME);
+    CSearch& search = Search();
+    search.m_bTsumeThread.exchange(1);
+    search.m_bTsumeThreadDone.exchange(0);
+    SpinLock(&search.m_nTsumeLock);
+    EXPECT_EQ(Node(0, 0, 5, 0), SCORE_MATE - 1);
+    SpinUnlock(&search.m_nTsumeLock);
+
+    search.m_nTsumeResult = 0;
+    search.m_SearchData[1].m_sstBestMove = m_Best;
+    search.m_SearchData[1].m_sstBestMove.m_nScore = SCORE_MATE - 1;
+    search.m_bTsumeThreadDone.exchange(1);
+    CSearchThread* pThread = search.m_pSearchThread[0];
+    pThread->m_pSearchData = &search.m_SearchData[0];
+    CBoard board = m_Root;
+    CSST last, best;
+    last.Clear();
+    CSSTKillerMoves killers;
+    int nHSD = 0;
+    EXPECT_EQ(pThread->AlphaBetaTsume(0, 0, &board, &last, -1, SCORE_MATE, 5, 0, &nHSD, &killers, &best, nullptr),
+              SCORE_ABORT);
+    EXPECT_EQ(search.m_bAbort.load(), 1);
+    EXPECT_NE(m_log.Text().find("詰将棋ルーチンで詰んだので通常スレッドは停止(詰AB) ThreadID:0"), std::string::npos);
+}
+
+// The root: a king that can be taken is taken at once; a stop request ends the search as stopped; a
+// deadline that falls inside an iteration leaves the outcome open, however the searched moves ended.
+TEST_F(TsumeSearch, RootKingCaptureStopAndDeadline)
+{
+    CSearch& search = Search();
+    Prepare("4k4/9/9/9/9/9/9/9/4R3K b - 1", SEARCH_TSUME);
+    search.m_nTsumeIteration = 77;
+    EXPECT_EQ(Run(20), 0);
+    EXPECT_EQ(Result().m_nScore, SCORE_MATE);
+    EXPECT_EQ(Result().m_nGetKind, KIND_OU);
+    EXPECT_EQ(search.m_TsumePV.m_nSize, 1);
+    EXPECT_EQ(search.m_nTsumeIteration, 77) << "no iteration ran";
+
+    Prepare("4k4/9/4P4/9/9/9/9/9/4K4 b S 1", SEARCH_TSUME);
+    search.m_bStopRequest.exchange(1);
+    EXPECT_EQ(Run(20), SCORE_STOPPED);
+    EXPECT_EQ(search.m_bStopped, 1);
+    search.m_bStopRequest.exchange(0);
+    search.m_bStopped = 0;
+
+    // Several checks, each refuted: the deadline after the first leaves the iteration unfinished.
+    Prepare("4k4/9/4P4/9/9/9/9/9/4K4 b S 1", SEARCH_TSUME);
+    SetElapsed(10);
+    search.m_nTsumeMaxIteration = 20;
+    CSearchThread* pThread = search.m_pSearchThread[0];
+    search.m_SearchData[1].m_Board = m_Root;
+    search.m_nTsumi = -1;
+    search.m_dTsumeTimeLimit = 5;
+    pThread->m_pSearchData = &search.m_SearchData[1];
+    EXPECT_EQ(pThread->SearchTsume(), SCORE_TIMEOUT);
+    EXPECT_EQ(search.m_nTsumi, -1);
+    EXPECT_EQ(Result().m_nScore, 0);
+}
