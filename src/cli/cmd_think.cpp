@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/movegen.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "platform/message.h"
@@ -67,6 +68,14 @@ bool ParseOptions(const std::vector<std::string>& args, CThinkOptions& o)
            o.nThreads >= 0;
 }
 
+bool IsLegal(CBoard& board, const CSST& sst)
+{
+    CSST store[SST_LIST_MAX];
+    CSSTBase legal(store, SST_LIST_MAX);
+    GenLegalMoves(board, legal);
+    return legal.Find(sst) >= 0;
+}
+
 // "position startpos|sfen <4 fields> [moves m1 m2 ...]": the start position and the moves played from it.
 bool ParsePosition(const std::string& text, CBoard& start, CBoard& current, std::vector<CSST>& moves)
 {
@@ -93,8 +102,8 @@ bool ParsePosition(const std::string& text, CBoard& start, CBoard& current, std:
         return false;
     while (in >> word) {
         CSST sst;
-        if (!sst.SetFromUSI(word, current)) {
-            std::fprintf(stderr, "think: move %s is not playable here\n", word.c_str());
+        if (!sst.SetFromUSI(word, current) || !IsLegal(current, sst)) {
+            std::fprintf(stderr, "think: move %s is not legal here\n", word.c_str());
             return false;
         }
         CBoardUndo undo;
