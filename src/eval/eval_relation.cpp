@@ -22,60 +22,84 @@ inline void ForEachBoardPiece(const CBoard& b, Fn fn)
     }
 }
 
-}  // namespace
+// The KP table rows each owner's pieces read, fixed once per evaluation by the two kings and the side to
+// move. The absolute-enemy and KKP sums are only read when wanted (they count above level 8).
+struct CKpRows {
+    int m_nKingRow[2], m_nKingCol[2];  // own-frame squares of the two kings
+    bool m_bKkp;
+    const std::int16_t* m_pRelOwn;
+    const std::int16_t* m_pRelNoTurn;
+    const std::int16_t* m_pRelTurn[2];
+    const std::int16_t* m_pAbsOwn[2];
+    const std::int16_t* m_pAbsEnemy[2];
+    const std::int16_t* m_pKkp[2];
 
-int CBoard::EvalKP(int p, int bPrint) const
-{
-    const std::int16_t* pc = PC();
-    int kr[2], kc[2];
-    KingOwnRC(*this, 0, &kr[0], &kc[0]);
-    KingOwnRC(*this, 1, &kr[1], &kc[1]);
-    constexpr int REL = 13 * 9 * 17 * 4;  // one turn block of KP_REL_ENEMY
-    // The absolute-enemy and KKP sums only count above level 8 (the report shows them always).
-    const bool bKkp = bPrint || g_pEngineData->m_nLevel > 8;
-    // The table rows each owner's pieces read, fixed by the two kings and the side to move.
-    const std::int16_t* relOwn = pc + PM::KP_REL_OWN;
-    const std::int16_t* relNoTurn = pc + PM::KP_REL_ENEMY + 2 * REL;
-    const std::int16_t* relTurn[2];
-    const std::int16_t* absOwn[2];
-    const std::int16_t* absEnemy[2];
-    const std::int16_t* kkp[2];
-    for (int s = 0; s < 2; s++) {
-        const int e = s ^ 1;
-        relTurn[s] = pc + PM::KP_REL_ENEMY + (m_nSide == s ? 0 : 1) * REL;
-        absOwn[s] = pc + PM::KP_ABS_OWN + (9 * kr[s] + kc[s]) * 13 * 81;
-        absEnemy[s] = pc + PM::KP_ABS_ENEMY + (9 * kr[e] + kc[e]) * 13 * 81;
-        kkp[s] = pc + PM::KKP_ABS + (((kr[s] * 9 + kc[s]) * 9 + kr[e]) * 9 + kc[e]) * 9 * 81;
+    CKpRows(const CBoard& b, bool bKkp) : m_bKkp(bKkp)
+    {
+        constexpr int REL = 13 * 9 * 17 * 4;  // one turn block of KP_REL_ENEMY
+        const std::int16_t* pc = PC();
+        KingOwnRC(b, 0, &m_nKingRow[0], &m_nKingCol[0]);
+        KingOwnRC(b, 1, &m_nKingRow[1], &m_nKingCol[1]);
+        const int* kr = m_nKingRow;
+        const int* kc = m_nKingCol;
+        m_pRelOwn = pc + PM::KP_REL_OWN;
+        m_pRelNoTurn = pc + PM::KP_REL_ENEMY + 2 * REL;
+        for (int s = 0; s < 2; s++) {
+            const int e = s ^ 1;
+            m_pRelTurn[s] = pc + PM::KP_REL_ENEMY + (b.m_nSide == s ? 0 : 1) * REL;
+            m_pAbsOwn[s] = pc + PM::KP_ABS_OWN + (9 * kr[s] + kc[s]) * 13 * 81;
+            m_pAbsEnemy[s] = pc + PM::KP_ABS_ENEMY + (9 * kr[e] + kc[e]) * 13 * 81;
+            m_pKkp[s] = pc + PM::KKP_ABS + (((kr[s] * 9 + kc[s]) * 9 + kr[e]) * 9 + kc[e]) * 9 * 81;
+        }
     }
-    int A1 = 0, A2 = 0, A3 = 0, A4 = 0, A5 = 0, A6 = 0;
-    for (int i = 0; i < m_nKomaNum; i++) {
-        const CKoma& x = m_Koma[i];
-        const int pos = x.m_nPos;
-        if (pos == POS_HAND || x.m_nKind == KIND_OU)
-            continue;
-        const int s = x.m_nOwner, e = s ^ 1, sg = 1 - 2 * s;
-        const int code = Code(x);
+
+    // One piece's entries added to the six raw sums: owner s, code without owner, square, and whether its
+    // own side (w) and the enemy (en) attack it.
+    [[gnu::always_inline]] void Add(int s, int code, int pos, int w, int en, int* A) const
+    {
+        const int e = s ^ 1, sg = 1 - 2 * s;
         const int o = g_nKind13[code];
-        const int w = m_pKiki[s][pos] > 0 ? 1 : 0;
-        const int en = m_pKiki[e][pos] > 0 ? 1 : 0;
         // The piece's square in its owner's frame (P) and in the enemy's frame (Q = 8 - P).
         const int Pr = g_OwnFrame.m_nRow[s][pos], Pc = g_OwnFrame.m_nCol[s][pos], Psq = g_OwnFrame.m_nSq[s][pos];
         const int Qr = 8 - Pr, Qc = 8 - Pc;
-        const int rel = ((o * 9 + Abs(Pc - kc[s])) * 17 + (Pr - kr[s] + 8)) * 4 + en * 2 + w;
-        const int relEnemy = ((o * 9 + Abs(Qc - kc[e])) * 17 + (Qr - kr[e] + 8)) * 4 + en * 2 + w;
-        A1 += sg * relOwn[rel];
-        A2 += sg * relTurn[s][relEnemy];
-        A3 += sg * relNoTurn[relEnemy];
-        A4 += sg * absOwn[s][o * 81 + Psq];
-        if (bKkp) {
-            A5 += sg * absEnemy[s][o * 81 + 80 - Psq];
-            A6 += sg * kkp[s][g_nKind9[code] * 81 + Psq];
+        const int rel = ((o * 9 + Abs(Pc - m_nKingCol[s])) * 17 + (Pr - m_nKingRow[s] + 8)) * 4 + en * 2 + w;
+        const int relEnemy = ((o * 9 + Abs(Qc - m_nKingCol[e])) * 17 + (Qr - m_nKingRow[e] + 8)) * 4 + en * 2 + w;
+        A[0] += sg * m_pRelOwn[rel];
+        A[1] += sg * m_pRelTurn[s][relEnemy];
+        A[2] += sg * m_pRelNoTurn[relEnemy];
+        A[3] += sg * m_pAbsOwn[s][o * 81 + Psq];
+        if (m_bKkp) {
+            A[4] += sg * m_pAbsEnemy[s][o * 81 + 80 - Psq];
+            A[5] += sg * m_pKkp[s][g_nKind9[code] * 81 + Psq];
         }
     }
+};
+
+// KOMA_POS and KOMA_KIKI_ST entries of one piece (sign included); enemy and own are attack counts capped at 3.
+inline int KomaPosEntry(const std::int16_t* t, int s, int code, int pos, int enemy, int own)
+{
+    return (1 - 2 * s) * t[((g_nKind13[code] * 81 + g_OwnFrame.m_nSq[s][pos]) * 4 + enemy) * 4 + own];
+}
+inline int KikiStateEntry(const std::int16_t* st, const std::int16_t* sty, int s, int code, int pos, int enemy,
+                          int own)
+{
+    const int cell = (g_nKind13[code] * 4 + enemy) * 4 + own;
+    return (1 - 2 * s) * (st[cell] + sty[cell * 9 + g_OwnFrame.m_nRow[s][pos]]);
+}
+
+[[gnu::always_inline]] inline int AdjacentOfPiece(const CBoard& b, const std::int16_t* adj, int s, int code,
+                                                   int pos);
+
+}  // namespace
+
+namespace eval {
+
+int WeighKP(int p, int bPrint, const int* A)
+{
     const double u = p / 450.0 + 0.6, v = p / 900.0 + 0.8;
-    const int W1 = static_cast<int>(A1 * u), W2 = static_cast<int>(A2 * u);
-    const int W3 = static_cast<int>(A3 * (p / 300.0 + 0.6));
-    const int W4 = static_cast<int>(A4 * v), W5 = static_cast<int>(A5 * v), W6 = static_cast<int>(A6 * u);
+    const int W1 = static_cast<int>(A[0] * u), W2 = static_cast<int>(A[1] * u);
+    const int W3 = static_cast<int>(A[2] * (p / 300.0 + 0.6));
+    const int W4 = static_cast<int>(A[3] * v), W5 = static_cast<int>(A[4] * v), W6 = static_cast<int>(A[5] * u);
     const int result = g_pEngineData->m_nLevel > 8 ? W1 + W2 + W3 + W4 + W5 + W6 : W1 + W2 + W3 + W4;
     if (bPrint) {
         char line[320];
@@ -86,6 +110,49 @@ int CBoard::EvalKP(int p, int bPrint) const
         OutputLog(line, 0x000000, 0);
     }
     return result;
+}
+
+void SumPieceTerms(const CBoard& b, CPieceTermSums* pSums)
+{
+    const CKpRows kp(b, true);
+    const std::int16_t* pc = PC();
+    const std::int16_t* komaPos = pc + PM::KOMA_POS;
+    const std::int16_t* st = pc + PM::KOMA_KIKI_ST;
+    const std::int16_t* sty = pc + PM::KOMA_KIKI_ST_Y;
+    const std::int16_t* adj = pc + PM::ADJ_OWN;
+    int A[6] = {0, 0, 0, 0, 0, 0};
+    int sumPos = 0, sumState = 0, sumAdjacent = 0;
+    for (int i = 0; i < b.m_nKomaNum; i++) {
+        const CKoma& x = b.m_Koma[i];
+        const int pos = x.m_nPos;
+        if (pos == POS_HAND || x.m_nKind == KIND_OU)
+            continue;
+        const int s = x.m_nOwner, code = Code(x);
+        const int ownKiki = b.m_pKiki[s][pos], enemyKiki = b.m_pKiki[s ^ 1][pos];
+        kp.Add(s, code, pos, ownKiki > 0 ? 1 : 0, enemyKiki > 0 ? 1 : 0, A);
+        const int enemy = Min(enemyKiki, 3), own = Min(ownKiki, 3);
+        sumPos += KomaPosEntry(komaPos, s, code, pos, enemy, own);
+        sumState += KikiStateEntry(st, sty, s, code, pos, enemy, own);
+        sumAdjacent += AdjacentOfPiece(b, adj, s, code, pos);
+    }
+    for (int k = 0; k < 6; k++)
+        pSums->m_nKp[k] = A[k];
+    pSums->m_nKomaPos = sumPos;
+    pSums->m_nKikiState = sumState;
+    pSums->m_nAdjacent = sumAdjacent;
+}
+
+}  // namespace eval
+
+int CBoard::EvalKP(int p, int bPrint) const
+{
+    const CKpRows kp(*this, bPrint || g_pEngineData->m_nLevel > 8);
+    int A[6] = {0, 0, 0, 0, 0, 0};
+    ForEachBoardPiece(*this, [&](int, const CKoma& x) {
+        const int s = x.m_nOwner, pos = x.m_nPos;
+        kp.Add(s, Code(x), pos, m_pKiki[s][pos] > 0 ? 1 : 0, m_pKiki[s ^ 1][pos] > 0 ? 1 : 0, A);
+    });
+    return WeighKP(p, bPrint, A);
 }
 
 int CBoard::EvalKM() const
@@ -265,47 +332,103 @@ int CBoard::EvalKPP() const
     return sum;
 }
 
+namespace {
+
+// The neighbour class of a square's piece code for the neighbour term: owner x 13 + kind13, or
+// ADJ_NONE for an empty square, the wall and a king (no member of a neighbouring pair).
+constexpr int ADJ_NONE = 2 * 13;
+struct CAdjNeighbours {
+    std::uint8_t m_nClass[256];
+};
+constexpr CAdjNeighbours MakeAdjNeighbours()
+{
+    CAdjNeighbours t{};
+    for (int code = 0; code < 256; code++) {
+        const int k13 = code < 32 ? g_nKind13[code & 15] : -1;
+        t.m_nClass[code] = static_cast<std::uint8_t>(k13 < 0 ? ADJ_NONE : (code >> 4) * 13 + k13);
+    }
+    return t;
+}
+constexpr CAdjNeighbours g_AdjNeighbours = MakeAdjNeighbours();
+
+// What one neighbouring pair adds, by side to move, the piece (owner x 13 + kind13), the neighbour's class
+// and the offset toward it: two words of the ADJ_OWN / ADJ_ENEMY block (ADJ_ENEMY follows ADJ_OWN) and
+// their multipliers, the owner's sign included; both multipliers 0 without a neighbour. Each pair is read
+// from both pieces: with the piece as first member in its direction class, and with the neighbour as first
+// member in the class back; an enemy pair subtracts the neighbour's entry for the other turn.
+struct CAdjEntry {
+    std::int16_t m_nFirst;
+    std::int16_t m_nSecond;
+    std::int8_t m_nFirstMul;
+    std::int8_t m_nSecondMul;
+};
+struct CAdjTable {
+    CAdjEntry m_Entry[2][2 * 13][ADJ_NONE + 1][4];
+};
+constexpr CAdjTable MakeAdjTable()
+{
+    // Direction class of a neighbour: [viewer's side][offset toward larger squares, or back].
+    constexpr int s_nClassUp[2][4] = {{2, 4, 3, 4}, {2, 0, 1, 0}};
+    constexpr int s_nClassDown[2][4] = {{2, 0, 1, 0}, {2, 4, 3, 4}};
+    constexpr int ENEMY = 13 * 13 * 5;  // ADJ_ENEMY - ADJ_OWN
+    CAdjTable t{};
+    for (int toMove = 0; toMove < 2; toMove++) {
+        for (int piece = 0; piece < 2 * 13; piece++) {
+            const int s = piece / 13, kp = piece % 13, sg = s == 0 ? 1 : -1;
+            for (int nb = 0; nb < ADJ_NONE; nb++) {
+                const int sq = nb / 13, kq = nb % 13;
+                for (int d = 0; d < 4; d++) {
+                    CAdjEntry& e = t.m_Entry[toMove][piece][nb][d];
+                    e.m_nFirstMul = static_cast<std::int8_t>(sg);
+                    if (sq == s) {
+                        e.m_nFirst = static_cast<std::int16_t>((kp * 13 + kq) * 5 + s_nClassUp[s][d]);
+                        e.m_nSecond = static_cast<std::int16_t>((kq * 13 + kp) * 5 + s_nClassDown[sq][d]);
+                        e.m_nSecondMul = static_cast<std::int8_t>(sg);
+                    } else {
+                        const int tP = toMove == s ? 0 : 1;
+                        const int first = ((tP * 13 + kp) * 13 + kq) * 5 + s_nClassUp[s][d];
+                        const int second = (((tP ^ 1) * 13 + kq) * 13 + kp) * 5 + s_nClassDown[sq][d];
+                        e.m_nFirst = static_cast<std::int16_t>(ENEMY + first);
+                        e.m_nSecond = static_cast<std::int16_t>(ENEMY + second);
+                        e.m_nSecondMul = static_cast<std::int8_t>(-sg);
+                    }
+                }
+            }
+        }
+    }
+    return t;
+}
+constexpr CAdjTable g_AdjTable = MakeAdjTable();
+
+}  // namespace
+
+namespace {
+
+// What the neighbouring pairs met from one piece add (owner s, code without owner, square).
+inline int AdjacentOfPiece(const CBoard& b, const std::int16_t* adj, int s, int code, int pos)
+{
+    static constexpr int s_nOffset[4] = {1, 16, 17, 18};
+    const auto& row = g_AdjTable.m_Entry[b.m_nSide][s * 13 + g_nKind13[code]];
+    int v = 0;
+    for (int d = 0; d < 4; d++) {
+        const CAdjEntry& e = row[g_AdjNeighbours.m_nClass[b.BoardInfo[pos + s_nOffset[d]]]][d];
+        v += e.m_nFirstMul * adj[e.m_nFirst] + e.m_nSecondMul * adj[e.m_nSecond];
+    }
+    return v;
+}
+
+}  // namespace
+
 int CBoard::EvalAdjacent() const
 {
     // Every neighbouring pair is counted from both pieces. Each pair is met once, from the piece with the
-    // smaller square, through the four offsets toward larger squares.
-    static constexpr int s_nOffset[4] = {1, 16, 17, 18};
-    // Direction class of a neighbour: [viewer's side][offset toward larger squares, or back]. The class
-    // back toward an enemy piece is the class forward for the other side: s_nClassDown[s ^ 1] is
-    // s_nClassUp[s].
-    static constexpr int s_nClassUp[2][4] = {{2, 4, 3, 4}, {2, 0, 1, 0}};
-    static constexpr int s_nClassDown[2][4] = {{2, 0, 1, 0}, {2, 4, 3, 4}};
-    const std::int16_t* own = PC() + PM::ADJ_OWN;     // [kind13 P][kind13 Q][class]
-    const std::int16_t* enemy = PC() + PM::ADJ_ENEMY; // [turn][kind13 P][kind13 Q][class]
+    // smaller square, through the four offsets toward larger squares; the table gives what it adds without
+    // a branch on the neighbour.
+    static_assert(PM::ADJ_ENEMY == PM::ADJ_OWN + 13 * 13 * 5);
+    const std::int16_t* adj = PC() + PM::ADJ_OWN;
     int sum = 0;
-    for (int i = 0; i < m_nKomaNum; i++) {
-        const CKoma& x = m_Koma[i];
-        const int pos = x.m_nPos;
-        if (pos == POS_HAND || x.m_nKind == KIND_OU)
-            continue;
-        const int s = x.m_nOwner;
-        const int kp = g_nKind13[Code(x)];
-        // Offsets of the rows this piece reads as the first member (the neighbour's kind13 picks the entry)
-        // and as the second member (the neighbour's kind13 picks the row); the enemy table by turn.
-        const int first = kp * 13 * 5, second = kp * 5;
-        const int turn = (m_nSide == s ? 0 : 1) * 13 * 13 * 5;
-        const int* up = s_nClassUp[s];
-        const int* down = s_nClassDown[s];
-        int v = 0;
-        for (int d = 0; d < 4; d++) {
-            const int code = BoardInfo[pos + s_nOffset[d]];
-            if (code >= SQ_EMPTY)
-                continue;
-            const int kq = g_nKind13[code & 15];
-            if (kq < 0)
-                continue;
-            if ((code >> 4) == s)
-                v += own[first + kq * 5 + up[d]] + own[second + kq * 13 * 5 + down[d]];
-            else
-                v += enemy[turn + first + kq * 5 + up[d]] - enemy[(13 * 13 * 5 - turn) + second + kq * 13 * 5 + up[d]];
-        }
-        sum += Sign(s) * v;
-    }
+    ForEachBoardPiece(*this,
+                      [&](int, const CKoma& x) { sum += AdjacentOfPiece(*this, adj, x.m_nOwner, Code(x), x.m_nPos); });
     return sum;
 }
 
@@ -325,9 +448,7 @@ int EvalKomaPos(const CBoard& b)
     int sum = 0;
     ForEachBoardPiece(b, [&](int, const CKoma& x) {
         const int s = x.m_nOwner, pos = x.m_nPos;
-        const int enemy = Min(b.m_pKiki[s ^ 1][pos], 3), own = Min(b.m_pKiki[s][pos], 3);
-        const int o = g_nKind13[Code(x)];
-        sum += (1 - 2 * s) * t[((o * 81 + g_OwnFrame.m_nSq[s][pos]) * 4 + enemy) * 4 + own];
+        sum += KomaPosEntry(t, s, Code(x), pos, Min(b.m_pKiki[s ^ 1][pos], 3), Min(b.m_pKiki[s][pos], 3));
     });
     return sum;
 }
@@ -339,9 +460,7 @@ int EvalKomaKikiState(const CBoard& b)
     int sum = 0;
     ForEachBoardPiece(b, [&](int, const CKoma& x) {
         const int s = x.m_nOwner, pos = x.m_nPos;
-        const int enemy = Min(b.m_pKiki[s ^ 1][pos], 3), own = Min(b.m_pKiki[s][pos], 3);
-        const int cell = (g_nKind13[Code(x)] * 4 + enemy) * 4 + own;
-        sum += (1 - 2 * s) * (st[cell] + sty[cell * 9 + g_OwnFrame.m_nRow[s][pos]]);
+        sum += KikiStateEntry(st, sty, s, Code(x), pos, Min(b.m_pKiki[s ^ 1][pos], 3), Min(b.m_pKiki[s][pos], 3));
     });
     return sum;
 }

@@ -314,8 +314,16 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
         }
     }
 
-    // 17. Pieces against both kings.
-    t.kp = EvalKP(p, bPrint);
+    // 17. Pieces against both kings. A full evaluation takes the other piece-by-piece sums (piece
+    // squares, neighbours, attack states) from the same pass over the pieces.
+    const bool bFull = level > STAGED_LEVEL_MAX || bPrint;
+    CPieceTermSums pieceSums;
+    if (bFull) {
+        SumPieceTerms(*this, &pieceSums);
+        t.kp = WeighKP(p, bPrint, pieceSums.m_nKp);
+    } else {
+        t.kp = EvalKP(p, bPrint);
+    }
     f += t.kp;
     if (level <= 7 && bStaged)
         return Staged(f - 0.7 * t.kp);
@@ -328,14 +336,14 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
     t.kpp = EvalKPP();
     f += t.kkAbs + t.km + t.kpp;
     // 19. Piece squares and neighbours.
-    t.komaPos = static_cast<int>(EvalKomaPos(*this) * (1 - p / 900.0));
-    t.adjacent = static_cast<int>(EvalAdjacent() * (p / 900.0 + 0.8));
+    t.komaPos = static_cast<int>((bFull ? pieceSums.m_nKomaPos : EvalKomaPos(*this)) * (1 - p / 900.0));
+    t.adjacent = static_cast<int>((bFull ? pieceSums.m_nAdjacent : EvalAdjacent()) * (p / 900.0 + 0.8));
     f += t.komaPos + t.adjacent;
     if (level <= 10 && bStaged)
         return Staged(f);
 
     // 20. Attack states and pawn-drop files.
-    t.kikiSt = static_cast<int>(EvalKomaKikiState(*this) * (p / 450.0 + 0.8));
+    t.kikiSt = static_cast<int>((bFull ? pieceSums.m_nKikiState : EvalKomaKikiState(*this)) * (p / 450.0 + 0.8));
     t.pawnDrop = EvalPawnDropFiles();
     f += t.kikiSt + t.pawnDrop;
     // 21. Piece terms.

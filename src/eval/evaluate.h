@@ -97,6 +97,18 @@ int EvalGoldDropHead(const CBoard& b);
 int EvalLanceInHand(const CBoard& b);
 int EvalLanceFreedom(const CBoard& b);
 int EvalPawnOneSide(const CBoard& b);
+// The raw sums of the terms read piece by piece (KP's six sums, KOMA_POS, KOMA_KIKI_ST and neighbours),
+// from one pass over the board's pieces for a full evaluation; each equals what its own function sums
+// (KP's absolute-enemy and KKP sums included).
+struct CPieceTermSums {
+    int m_nKp[6];
+    int m_nKomaPos;
+    int m_nKikiState;
+    int m_nAdjacent;
+};
+void SumPieceTerms(const CBoard& b, CPieceTermSums* pSums);
+// CBoard::EvalKP's value from its six raw sums, with its report line when printing.
+int WeighKP(int p, int bPrint, const int* pSums);
 // The entering-king term with the two table values it took (first player's and second player's).
 int EvalEnteringKing(const CBoard& b, int* pFirst, int* pSecond);
 // Pawn drops on and beside the enemy king's file: u for the first player, v for the second.
