@@ -149,9 +149,9 @@ public:
         int nList[2][KIKI_LIST_MAX];
         int nKey[2][KIKI_LIST_MAX];
         int nNum[2] = {0, 0};
-        int nPinLoss[KOMA_MAX] = {};
+        // Pin losses and pinning pieces by piece index: only the attackers' entries are written and read.
+        int nPinLoss[KOMA_MAX];
         int nPinKoma[KOMA_MAX];
-        std::fill(std::begin(nPinKoma), std::end(nPinKoma), -1);
         for (int s = 0; s < 2; s++) {
             const int n = std::min<int>(m_board.m_pKiki[s][pos], KIKI_LIST_MAX);
             for (int i = 0; i < n; i++) {
