@@ -345,9 +345,10 @@ int CBoard::EvalPawnRank() const
         const int support = m_pKiki[s][pos] > 0 ? 1 : 0;
         const int next2 = pos + 2 * ahead;
         const int clear = IsEmpty(*this, pos + ahead) && (IsEmpty(*this, next2) || IsWall(*this, next2)) ? 1 : 0;
-        const int col = PosCol(pos);
-        const int cls = (col == 0 || col == 8) ? 0 : (col == 4 ? 1 : 2);
-        sum += Sign(s) * pc[PM::FU_RANK + ((support * 2 + clear) * 3 + cls) * 9 + OwnRow(s, pos)];
+        // File class: edge files 0, the centre file 1, the others 2.
+        static constexpr int s_nFileClass[9] = {0, 2, 2, 2, 1, 2, 2, 2, 0};
+        const int cls = s_nFileClass[g_OwnFrame.m_nCol[0][pos]];
+        sum += (1 - 2 * s) * pc[PM::FU_RANK + ((support * 2 + clear) * 3 + cls) * 9 + g_OwnFrame.m_nRow[s][pos]];
     }
     return sum;
 }
@@ -454,9 +455,9 @@ int EvalPawnOneSide(const CBoard& b)
     const int top = b.m_nKindTop[KIND_FU];
     for (int i = top; i < top + b.m_nKindNum[KIND_FU]; i++) {
         const CKoma& x = b.m_Koma[i];
-        if (x.m_nPos == POS_HAND || x.m_bNari || b.m_bFu[x.m_nOwner ^ 1][PosCol(x.m_nPos)])
+        if (x.m_nPos == POS_HAND || x.m_bNari || b.m_bFu[x.m_nOwner ^ 1][g_OwnFrame.m_nCol[0][x.m_nPos]])
             continue;
-        sum += Sign(x.m_nOwner) * t[OwnRow(x.m_nOwner, x.m_nPos)];
+        sum += (1 - 2 * x.m_nOwner) * t[g_OwnFrame.m_nRow[x.m_nOwner][x.m_nPos]];
     }
     return sum;
 }
