@@ -14,15 +14,18 @@ void RunSplitShare(CSearchThread* pThread, CSearchData* pData);  // split.cpp
 
 namespace {
 
-// One turn of an idle loop. The loop polls and never blocks; on a machine with fewer cores than search
-// threads it still lets the others run now and then.
+// One turn of an idle loop. The loop polls and never blocks: a short spin answers a hand-out at once,
+// after it each turn gives the core up, so that on a machine with other work (or fewer cores than search
+// threads) a thread holding a share is not kept waiting for the core by the idle ones.
 inline void PauseTurn(unsigned& nTurns)
 {
+    if (++nTurns < 64) {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+        __builtin_ia32_pause();
 #endif
-    if ((++nTurns & 0x3ff) == 0)
-        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::yield();
 }
 
 }  // namespace
@@ -95,6 +98,7 @@ void CSearch::MT_Loop(CSearchThread* pThread, CSearchData* const* ppWait, int nW
                 m_nIdleThreads++;
                 SpinUnlock(&m_nIdleLock);
             }
+            nTurns = 0;
             continue;
         }
         // Only the outermost loop of a worker ends on request: a split point's thread waiting for its
