@@ -42,14 +42,15 @@ void LogMoveError(int n)
 }
 
 // A cell of the normal table for the node's position.
-CCacheCell MakeCell(const CBoard& board, int nScore, int nDepth, std::uint8_t nFlags, const CSST* pMove)
+CCacheCell MakeCell(const CBoard& board, int nIteration, int nScore, int nDepth, std::uint8_t nFlags,
+                    const CSST* pMove)
 {
     CCacheCell cell{};
     cell.m_nHash = board.m_nHash;
     cell.MochigomaPack = board.MochigomaPack;
     cell.m_nScore = static_cast<std::int16_t>(nScore);
     cell.m_nDepth = static_cast<std::uint8_t>(nDepth);
-    cell.m_nRepLevel = static_cast<std::uint8_t>(g_pSearch != nullptr ? g_pSearch->m_nIteration : 0);
+    cell.m_nRepLevel = static_cast<std::uint8_t>(nIteration);
     cell.m_nFlags = static_cast<std::uint8_t>(nFlags | CACHE_USED | (board.m_nSide ? CACHE_SIDE : 0));
     CSST none;
     none.Clear();
@@ -133,18 +134,6 @@ int CalcNullMoveMargin(int nRestPoint, int nProgress)
 {
     const int p = nProgress > 180 ? 180 : nProgress;
     return nRestPoint * (p * 120 / 180 + 80) / 16;
-}
-
-// The split hook's default: no split, the node searches on alone.
-__attribute__((weak)) int TrySplit(CSearchThread*, CBoard*, const CSplitWork&, const CSST&, int*, int*, CSST*)
-{
-    return 0;
-}
-
-// The abort of a split point's default: the record alone (without additional threads it has no shares).
-__attribute__((weak)) void AbortSplitPoint(CSearchData* pData)
-{
-    pData->m_bAborted.exchange(1);
 }
 
 int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPrevSST, int nAlphaScore, int nBetaScore,
@@ -326,7 +315,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
         if (board.FindMate1Ply(side, mate)) {
             CountLeaf(pData, nPly);
             const std::uint8_t nFlags = CACHE_ANY_DEPTH | (bThreatFlag ? CACHE_BIT5 : 0);
-            engine.m_CacheNormal[side].Set(board, MakeCell(board, Win(side, 0, SCORE_MATE - 1), 255, nFlags, &mate));
+            engine.m_CacheNormal[side].Set(board, MakeCell(board, search.m_nIteration, Win(side, 0, SCORE_MATE - 1), 255, nFlags, &mate));
             return Win(side, nPly, SCORE_MATE - 1);
         }
     }
@@ -334,7 +323,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
     // Horizon.
     int nExtUnit = 16;
     if (CheckHorizon(pBoard, pLastSST, nRestPoint, nExtPoint, nExtUnit, nPly, bInCheck, bThreatFlag, bHashValid,
-                     bPassPass, bMoverThreatened, bFirstRootMove, bPvNode, bParentPv))
+                     bPassPass, bMoverThreatened, bFirstRootMove, bPvNode, bParentPv, search.m_bAnalyze))
         return EvaluateLeaf(pThread, pBoard, nPly, nEvalOffset, bThreatFlag);
 
     // The node's own killer list for its children.
@@ -358,14 +347,9 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
                 int nHSD = 0;
                 CSST mateMove;
                 mateMove.Clear();
-                int w = 0;
-#if TAVRINE_MATE_PROBE
-                w = pThread->AlphaBetaTsume(0, 0, pBoard, pLastSST, side == 0 ? -1 : -SCORE_MATE,
+                const int w = pThread->AlphaBetaTsume(0, 0, pBoard, pLastSST, side == 0 ? -1 : -SCORE_MATE,
                                             side == 0 ? SCORE_MATE : 1, nLimit, 0, &nHSD, &killers, &mateMove,
                                             nullptr);
-#else
-                (void)nHSD;
-#endif
                 pData->m_dTsumeSeconds += pData->GetClockSeconds();
                 if (search.m_bStopped)
                     return SCORE_STOPPED;
@@ -486,7 +470,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
         CountLeaf(pData, nPly);
         if (gen.m_nCutScore <= -29000 || (gen.m_bLastPhase && !gen.m_bFullGen)) {
             const std::uint8_t nFlags = CACHE_ANY_DEPTH | (bThreatFlag ? CACHE_BIT5 : 0);
-            engine.m_CacheNormal[side].Set(board, MakeCell(board, side == 0 ? -SCORE_MATE : SCORE_MATE, 255, nFlags,
+            engine.m_CacheNormal[side].Set(board, MakeCell(board, search.m_nIteration, side == 0 ? -SCORE_MATE : SCORE_MATE, 255, nFlags,
                                                           nullptr));
             return Win(side ^ 1, nPly);
         }
@@ -570,7 +554,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
         // A full-depth entry holds at any depth; it keeps its bound (a bound is no exact score).
         if (nDepth == 255)
             nFlags |= CACHE_ANY_DEPTH;
-        engine.m_CacheNormal[side].Set(board, MakeCell(board, ToNode(w, nPly), nDepth, nFlags, &best));
+        engine.m_CacheNormal[side].Set(board, MakeCell(board, search.m_nIteration, ToNode(w, nPly), nDepth, nFlags, &best));
     }
     if (best.IsMove() && best.m_nStatus != SST_PASS) {
         engine.BestMoveHistory.Update(&best, nPly);

@@ -15,12 +15,6 @@
 
 class CSSTGen;
 
-// The node search and the root's threat check call into the mate search. MATE-PROBE-PENDING: while the
-// mate search is not part of the build the probes find no mate; set to 1 once it links.
-#ifndef TAVRINE_MATE_PROBE
-#define TAVRINE_MATE_PROBE 0
-#endif
-
 // A formatted log line of the normal search.
 template <typename... Args>
 void LogSearchf(COLORREF colour, int nLevel, const char* pFormat, Args... args)
@@ -61,8 +55,7 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
 // far, *pThreat the node's threat flag). It claims idle threads under the idle lock; when it gets none
 // beyond the caller it returns 0 and the node searches the remaining moves itself. Otherwise it runs the
 // split, merges the shares and returns 1 with the merged score (or a sentinel) in *pScore, the best move
-// in *pBestMove and the threat flag in *pThreat. The node search carries a weak default that never
-// splits; the split-point code defines the real one next to HandOutSplit.
+// in *pBestMove and the threat flag in *pThreat (split-point code).
 int TrySplit(CSearchThread* pThread, CBoard* pBoard, const CSplitWork& work, const CSST& sstBest, int* pThreat,
              int* pScore, CSST* pBestMove);
 
@@ -84,7 +77,7 @@ int CalcExtensionUnit(int nProgress, int nPly, int bPvNode, int bParentPv, int b
 // possibly moved (deficit into the account) and nExtUnit the unit for the generator (16 when none).
 int CheckHorizon(CBoard* pBoard, const CSST* pLastSST, int& nRestPoint, int& nExtPoint, int& nExtUnit, int nPly,
                  int bInCheck, int bThreat, int bHashValid, int bPassPass, int bMoverThreatened, int bFirstRootMove,
-                 int bPvNode, int bParentPv);
+                 int bPvNode, int bParentPv, int bAnalyze);
 
 // The leaf evaluation (counts a leaf in the record) and the evaluation of a node whose moves were all cut.
 int EvaluateLeaf(CSearchThread* pThread, CBoard* pBoard, int nPly, int nEvalOffset, int bThreat);

@@ -236,7 +236,7 @@ int CalcExtensionUnit(int nProgress, int nPly, int bPvNode, int bParentPv, int b
 
 int CheckHorizon(CBoard* pBoard, const CSST* pLastSST, int& nRestPoint, int& nExtPoint, int& nExtUnit, int nPly,
                  int bInCheck, int bThreat, int bHashValid, int bPassPass, int bMoverThreatened, int bFirstRootMove,
-                 int bPvNode, int bParentPv)
+                 int bPvNode, int bParentPv, int bAnalyze)
 {
     nExtUnit = 16;
     const int nProgress = pBoard->m_nProgress;
@@ -248,7 +248,7 @@ int CheckHorizon(CBoard* pBoard, const CSST* pLastSST, int& nRestPoint, int& nEx
     if (nRestPoint < 0)
         ApplyModeRule(pBoard, pLastSST, nMode, nPly, bInCheck, nRestPoint, nExtPoint);
     if (nRestPoint < 0) {
-        if (!(g_pSearch->m_bAnalyze || nMode >= 4) || bPassPass)
+        if (!(bAnalyze || nMode >= 4) || bPassPass)
             return 1;
         const int v = CalcExtensionUnit(nProgress, nPly, bPvNode, bParentPv, bFirstRootMove, nMode);
         nExtUnit = v;

@@ -271,13 +271,10 @@ int CSearch::NormalSearch()
         int nHSD = 0;
         CSST mateMove;
         mateMove.Clear();
-        int w = 0;
-#if TAVRINE_MATE_PROBE
         const int attacker = root.m_nSide;
-        w = pThread->AlphaBetaTsume(0, 0, &root, nullptr, attacker == 0 ? -1 : -SCORE_MATE,
+        const int w = pThread->AlphaBetaTsume(0, 0, &root, nullptr, attacker == 0 ? -1 : -SCORE_MATE,
                                     attacker == 0 ? SCORE_MATE : 1, g_LevelTable[nLevel].m_nThreatDepth, 0, &nHSD,
                                     &killers, &mateMove, nullptr);
-#endif
         if (m_bStopped)
             return SCORE_STOPPED;
         if (w == SCORE_ABORT || m_bAbort.load())
