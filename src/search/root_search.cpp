@@ -275,10 +275,11 @@ int CSearch::NormalSearch()
         const int w = pThread->AlphaBetaTsume(0, 0, &root, nullptr, attacker == 0 ? -1 : -SCORE_MATE,
                                     attacker == 0 ? SCORE_MATE : 1, g_LevelTable[nLevel].m_nThreatDepth, 0, &nHSD,
                                     &killers, &mateMove, nullptr);
-        if (m_bStopped)
-            return SCORE_STOPPED;
-        if (w == SCORE_ABORT || m_bAbort.load())
-            return RESULT_MOVE;
+        // The root record is given back as the root position on every exit.
+        if (m_bStopped || w == SCORE_ABORT || m_bAbort.load()) {
+            root.UnMove(undo, pass);
+            return m_bStopped ? SCORE_STOPPED : RESULT_MOVE;
+        }
         rootData.m_dTsumeSeconds += rootData.GetClockSeconds();
         if (root.m_nSide == 0 ? w >= SCORE_DECISIVE : w <= -SCORE_DECISIVE) {
             OutputLog("【詰めろ】 ", 0x800080, 4);
@@ -319,6 +320,9 @@ int CSearch::NormalSearch()
         OutputLog("----------------\r\n", 0x006400, 5);
         m_nPercent = 0;
         m_bTreeRecord = 0;
+        if (g_pDlgTreeView != nullptr && g_pDlgTreeView->m_nTreeUpdateMode.load() == 0 &&
+            (m_nIteration == 4 || (m_nMaxIteration < 6 && m_nIteration == m_nMaxIteration)))
+            m_bTreeRecord = 1;
         RemoveLost(list);
         if (list.m_nSize == 0) {
             OutputLog("手が無くなった -> 負け\r\n", 0x800000, 3);
@@ -398,6 +402,13 @@ int CSearch::NormalSearch()
             } else {
                 // One search of the move; returns false when the root has to stop here.
                 int nExit = 0;
+                // A re-search replaces the move's item in the search-tree window.
+                const auto renewItem = [&] {
+                    if (hItem != nullptr) {
+                        TreeDeleteItem(hItem);
+                        hItem = TreeInsertItem(MoveText(move, 1, 1), TVI_ROOT);
+                    }
+                };
                 auto search = [&](int nDepth, int bFirst) {
                     pThread->m_pSearchData = &rootData;
                     pThread->m_bBusy.exchange(1);
@@ -422,11 +433,13 @@ int CSearch::NormalSearch()
                     LogSearchf(0x808000, 5, "%s(%d, %d)[%d, %d, %d]:再探索 %s\r\n", MoveText(move).c_str(), nBestValue, v,
                          ext + D, r, move.m_nDeductPoint, szLabel);
                     m_bTimeExtend = 1;
+                    renewItem();
                     bGoOn = search(D + 4 + ext - r, 1);
                     if (bGoOn && beats()) {
                         r--;
                         LogSearchf(0x808000, 5, "%s(%d, %d)[%d, %d, %d]:再々探索\r\n", MoveText(move).c_str(), nBestValue, v,
                              ext + D, r, move.m_nDeductPoint);
+                        renewItem();
                         bGoOn = search(D + 8 + ext - r, 1);
                     }
                 }
