@@ -22,6 +22,24 @@ inline void ForEachBoardPiece(const CBoard& b, Fn fn)
     }
 }
 
+// The square part of KP's relative index by own-frame king square and piece square:
+// (|piece column - king column| x 17 + piece row - king row + 8) x 4.
+struct CKpRelCells {
+    std::int16_t m_nCell[81][81];
+};
+constexpr CKpRelCells MakeKpRelCells()
+{
+    CKpRelCells t{};
+    for (int k = 0; k < 81; k++) {
+        for (int q = 0; q < 81; q++) {
+            const int dc = q % 9 - k % 9;
+            t.m_nCell[k][q] = static_cast<std::int16_t>(((dc < 0 ? -dc : dc) * 17 + q / 9 - k / 9 + 8) * 4);
+        }
+    }
+    return t;
+}
+constexpr CKpRelCells g_KpRelCells = MakeKpRelCells();
+
 // The KP table rows each owner's pieces read, fixed once per evaluation by the two kings and the side to
 // move. The absolute-enemy and KKP sums are only read when wanted (they count above level 8).
 struct CKpRows {
@@ -33,6 +51,8 @@ struct CKpRows {
     const std::int16_t* m_pAbsOwn[2];
     const std::int16_t* m_pAbsEnemy[2];
     const std::int16_t* m_pKkp[2];
+    const std::int16_t* m_pRelCellOwn[2];    // by the owner's king
+    const std::int16_t* m_pRelCellEnemy[2];  // by the enemy king, for the square in the enemy's frame
 
     CKpRows(const CBoard& b, bool bKkp) : m_bKkp(bKkp)
     {
@@ -50,6 +70,8 @@ struct CKpRows {
             m_pAbsOwn[s] = pc + PM::KP_ABS_OWN + (9 * kr[s] + kc[s]) * 13 * 81;
             m_pAbsEnemy[s] = pc + PM::KP_ABS_ENEMY + (9 * kr[e] + kc[e]) * 13 * 81;
             m_pKkp[s] = pc + PM::KKP_ABS + (((kr[s] * 9 + kc[s]) * 9 + kr[e]) * 9 + kc[e]) * 9 * 81;
+            m_pRelCellOwn[s] = g_KpRelCells.m_nCell[9 * kr[s] + kc[s]];
+            m_pRelCellEnemy[s] = g_KpRelCells.m_nCell[9 * kr[e] + kc[e]];
         }
     }
 
@@ -57,13 +79,13 @@ struct CKpRows {
     // own side (w) and the enemy (en) attack it.
     [[gnu::always_inline]] void Add(int s, int code, int pos, int w, int en, int* A) const
     {
-        const int e = s ^ 1, sg = 1 - 2 * s;
+        const int sg = 1 - 2 * s;
         const int o = g_nKind13[code];
-        // The piece's square in its owner's frame (P) and in the enemy's frame (Q = 8 - P).
-        const int Pr = g_OwnFrame.m_nRow[s][pos], Pc = g_OwnFrame.m_nCol[s][pos], Psq = g_OwnFrame.m_nSq[s][pos];
-        const int Qr = 8 - Pr, Qc = 8 - Pc;
-        const int rel = ((o * 9 + Abs(Pc - m_nKingCol[s])) * 17 + (Pr - m_nKingRow[s] + 8)) * 4 + en * 2 + w;
-        const int relEnemy = ((o * 9 + Abs(Qc - m_nKingCol[e])) * 17 + (Qr - m_nKingRow[e] + 8)) * 4 + en * 2 + w;
+        // The piece's square in its owner's frame (P) and in the enemy's frame (80 - P).
+        const int Psq = g_OwnFrame.m_nSq[s][pos];
+        const int attack = en * 2 + w;
+        const int rel = o * 9 * 17 * 4 + m_pRelCellOwn[s][Psq] + attack;
+        const int relEnemy = o * 9 * 17 * 4 + m_pRelCellEnemy[s][80 - Psq] + attack;
         A[0] += sg * m_pRelOwn[rel];
         A[1] += sg * m_pRelTurn[s][relEnemy];
         A[2] += sg * m_pRelNoTurn[relEnemy];

@@ -281,7 +281,8 @@ int CSearch::NormalSearch()
             return m_bStopped ? SCORE_STOPPED : RESULT_MOVE;
         }
         rootData.m_dTsumeSeconds += rootData.GetClockSeconds();
-        if (root.m_nSide == 0 ? w >= SCORE_DECISIVE : w <= -SCORE_DECISIVE) {
+        // A time-out of the probe counts as no threat.
+        if (w != SCORE_TIMEOUT && (root.m_nSide == 0 ? w >= SCORE_DECISIVE : w <= -SCORE_DECISIVE)) {
             OutputLog("【詰めろ】 ", 0x800080, 4);
             bMateThreat = 1;
             m_bTsumero = 1;
