@@ -1,6 +1,7 @@
 // King safety: the guard of the eight neighbour squares with the openness count, the 24-square guard of
 // the 5 x 5 square around the king, and the king-attack term over the whole board. Values are read from
 // the king owner's point of view and returned from the first player's.
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,31 @@ constexpr int s_nSecondRing[8][6] = {
     {-18, -17, -16, -1, 16, 0}, {-18, -17, -16, 0}, {-18, -17, -16, 1, 18, 0}, {-18, -1, 16, 0},
     {-16, 1, 18, 0},            {-18, -1, 16, 17, 18}, {16, 17, 18, 0},        {-16, 1, 16, 17, 18},
 };
+
+// The distinct second-ring squares as offsets from the king, each with the neighbour directions that reach
+// it (bit d for s_nNeighbour[d]).
+struct CSecondRingSquares {
+    int m_nNum;
+    int m_nOffset[24];
+    int m_nReach[24];
+};
+constexpr CSecondRingSquares MakeSecondRing()
+{
+    CSecondRingSquares t{};
+    for (int d = 0; d < 8; d++) {
+        for (int j = 0; j < 6 && s_nSecondRing[d][j] != 0; j++) {
+            const int offset = s_nNeighbour[d] + s_nSecondRing[d][j];
+            int k = 0;
+            while (k < t.m_nNum && t.m_nOffset[k] != offset)
+                k++;
+            if (k == t.m_nNum)
+                t.m_nOffset[t.m_nNum++] = offset;
+            t.m_nReach[k] |= 1 << d;
+        }
+    }
+    return t;
+}
+constexpr CSecondRingSquares g_SecondRing = MakeSecondRing();
 
 // Turn index: 0 when the king's side is to move, else 1. Tables with a turn dimension of 3 add the
 // entry at that index and at 2 (turn not considered).
@@ -88,23 +114,17 @@ int CBoard::CalcKingOpenness(int side) const
         return !IsWall(*this, pos) && m_pKiki[enemy][pos] == 0 &&
                (IsEmpty(*this, pos) || OwnerAt(*this, pos) == enemy);
     };
-    // Second-ring squares seen so far, by offset from the king (-36..36).
-    bool seen[73] = {};
-    int sum = 0;
+    // A free neighbour counts 100 and each free second-ring square reached from a free neighbour 75, once
+    // however many free neighbours reach it.
+    int freeMask = 0;
     for (int d = 0; d < 8; d++) {
-        const int n1 = king + s_nNeighbour[d];
-        if (!isFree(n1))
-            continue;
-        sum += 100;
-        for (int j = 0; j < 6 && s_nSecondRing[d][j] != 0; j++) {
-            const int n2 = n1 + s_nSecondRing[d][j];
-            bool& rSeen = seen[n2 - king + 36];
-            if (rSeen)
-                continue;
-            rSeen = true;
-            if (isFree(n2))
-                sum += 75;
-        }
+        if (isFree(king + s_nNeighbour[d]))
+            freeMask |= 1 << d;
+    }
+    int sum = 100 * std::popcount(static_cast<unsigned>(freeMask));
+    for (int k = 0; k < g_SecondRing.m_nNum; k++) {
+        if ((g_SecondRing.m_nReach[k] & freeMask) != 0 && isFree(king + g_SecondRing.m_nOffset[k]))
+            sum += 75;
     }
     return (sum + 50) / 100;
 }
