@@ -373,19 +373,19 @@ constexpr CAdjNeighbours MakeAdjNeighbours()
 }
 constexpr CAdjNeighbours g_AdjNeighbours = MakeAdjNeighbours();
 
-// What one neighbouring pair adds, by side to move, the piece (owner x 13 + kind13), the neighbour's class
-// and the offset toward it: two words of the ADJ_OWN / ADJ_ENEMY block (ADJ_ENEMY follows ADJ_OWN) and
-// their multipliers, the owner's sign included; both multipliers 0 without a neighbour. Each pair is read
-// from both pieces: with the piece as first member in its direction class, and with the neighbour as first
-// member in the class back; an enemy pair subtracts the neighbour's entry for the other turn.
+// What one neighbouring pair adds, by side to move, the piece (owner x 13 + kind13), the offset toward the
+// neighbour and the neighbour's class, before the owner's sign: the first word plus or minus the second,
+// both in the ADJ_OWN / ADJ_ENEMY block (ADJ_ENEMY follows ADJ_OWN). Each pair is read from both pieces:
+// with the piece as first member in its direction class, and with the neighbour as first member in the
+// class back; an enemy pair subtracts the neighbour's entry for the other turn. Without a neighbour the
+// entry takes one word and subtracts it again, so the loop needs no branch.
 struct CAdjEntry {
     std::int16_t m_nFirst;
     std::int16_t m_nSecond;
-    std::int8_t m_nFirstMul;
-    std::int8_t m_nSecondMul;
+    std::int32_t m_nSecondMul;  // +1 or -1
 };
 struct CAdjTable {
-    CAdjEntry m_Entry[2][2 * 13][ADJ_NONE + 1][4];
+    CAdjEntry m_Entry[2][2 * 13][4][ADJ_NONE + 1];
 };
 constexpr CAdjTable MakeAdjTable()
 {
@@ -396,23 +396,25 @@ constexpr CAdjTable MakeAdjTable()
     CAdjTable t{};
     for (int toMove = 0; toMove < 2; toMove++) {
         for (int piece = 0; piece < 2 * 13; piece++) {
-            const int s = piece / 13, kp = piece % 13, sg = s == 0 ? 1 : -1;
-            for (int nb = 0; nb < ADJ_NONE; nb++) {
-                const int sq = nb / 13, kq = nb % 13;
-                for (int d = 0; d < 4; d++) {
-                    CAdjEntry& e = t.m_Entry[toMove][piece][nb][d];
-                    e.m_nFirstMul = static_cast<std::int8_t>(sg);
-                    if (sq == s) {
+            const int s = piece / 13, kp = piece % 13;
+            for (int d = 0; d < 4; d++) {
+                for (int nb = 0; nb <= ADJ_NONE; nb++) {
+                    CAdjEntry& e = t.m_Entry[toMove][piece][d][nb];
+                    const int sq = nb / 13, kq = nb % 13;
+                    if (nb == ADJ_NONE) {
+                        e.m_nFirst = e.m_nSecond = 0;
+                        e.m_nSecondMul = -1;
+                    } else if (sq == s) {
                         e.m_nFirst = static_cast<std::int16_t>((kp * 13 + kq) * 5 + s_nClassUp[s][d]);
                         e.m_nSecond = static_cast<std::int16_t>((kq * 13 + kp) * 5 + s_nClassDown[sq][d]);
-                        e.m_nSecondMul = static_cast<std::int8_t>(sg);
+                        e.m_nSecondMul = 1;
                     } else {
                         const int tP = toMove == s ? 0 : 1;
                         const int first = ((tP * 13 + kp) * 13 + kq) * 5 + s_nClassUp[s][d];
                         const int second = (((tP ^ 1) * 13 + kq) * 13 + kp) * 5 + s_nClassDown[sq][d];
                         e.m_nFirst = static_cast<std::int16_t>(ENEMY + first);
                         e.m_nSecond = static_cast<std::int16_t>(ENEMY + second);
-                        e.m_nSecondMul = static_cast<std::int8_t>(-sg);
+                        e.m_nSecondMul = -1;
                     }
                 }
             }
@@ -429,14 +431,14 @@ namespace {
 // What the neighbouring pairs met from one piece add (owner s, code without owner, square).
 inline int AdjacentOfPiece(const CBoard& b, const std::int16_t* adj, int s, int code, int pos)
 {
-    static constexpr int s_nOffset[4] = {1, 16, 17, 18};
-    const auto& row = g_AdjTable.m_Entry[b.m_nSide][s * 13 + g_nKind13[code]];
-    int v = 0;
-    for (int d = 0; d < 4; d++) {
-        const CAdjEntry& e = row[g_AdjNeighbours.m_nClass[b.BoardInfo[pos + s_nOffset[d]]]][d];
-        v += e.m_nFirstMul * adj[e.m_nFirst] + e.m_nSecondMul * adj[e.m_nSecond];
-    }
-    return v;
+    const auto& entries = g_AdjTable.m_Entry[b.m_nSide][s * 13 + g_nKind13[code]];
+    const std::uint8_t* nb = b.BoardInfo + pos;
+    auto pair = [&](int d, int offset) {
+        const CAdjEntry& e = entries[d][g_AdjNeighbours.m_nClass[nb[offset]]];
+        return adj[e.m_nFirst] + e.m_nSecondMul * adj[e.m_nSecond];
+    };
+    const int v = pair(0, 1) + pair(1, 16) + pair(2, 17) + pair(3, 18);
+    return s == 0 ? v : -v;
 }
 
 }  // namespace
