@@ -75,42 +75,95 @@ struct CKpRows {
         }
     }
 
-    // One piece's entries added to the six raw sums: owner s, code without owner, square, and whether its
-    // own side (w) and the enemy (en) attack it.
-    [[gnu::always_inline]] void Add(int s, int code, int pos, int w, int en, int* A) const
+    // One piece of side S added to the six sums, before the owner's sign: code without owner, square, and
+    // attack = 2 when the enemy attacks the square, plus 1 when its own side does.
+    template <int S>
+    [[gnu::always_inline]] void Add(int code, int pos, int attack, int* A) const
     {
-        const int sg = 1 - 2 * s;
         const int o = g_nKind13[code];
         // The piece's square in its owner's frame (P) and in the enemy's frame (80 - P).
-        const int Psq = g_OwnFrame.m_nSq[s][pos];
-        const int attack = en * 2 + w;
-        const int rel = o * 9 * 17 * 4 + m_pRelCellOwn[s][Psq] + attack;
-        const int relEnemy = o * 9 * 17 * 4 + m_pRelCellEnemy[s][80 - Psq] + attack;
-        A[0] += sg * m_pRelOwn[rel];
-        A[1] += sg * m_pRelTurn[s][relEnemy];
-        A[2] += sg * m_pRelNoTurn[relEnemy];
-        A[3] += sg * m_pAbsOwn[s][o * 81 + Psq];
+        const int Psq = g_OwnFrame.m_nSq[S][pos];
+        const int rel = o * 9 * 17 * 4 + m_pRelCellOwn[S][Psq] + attack;
+        const int relEnemy = o * 9 * 17 * 4 + m_pRelCellEnemy[S][80 - Psq] + attack;
+        A[0] += m_pRelOwn[rel];
+        A[1] += m_pRelTurn[S][relEnemy];
+        A[2] += m_pRelNoTurn[relEnemy];
+        A[3] += m_pAbsOwn[S][o * 81 + Psq];
         if (m_bKkp) {
-            A[4] += sg * m_pAbsEnemy[s][o * 81 + 80 - Psq];
-            A[5] += sg * m_pKkp[s][g_nKind9[code] * 81 + Psq];
+            A[4] += m_pAbsEnemy[S][o * 81 + 80 - Psq];
+            A[5] += m_pKkp[S][g_nKind9[code] * 81 + Psq];
         }
     }
 };
 
-// KOMA_POS and KOMA_KIKI_ST entries of one piece (sign included); enemy and own are attack counts capped at 3.
+// KOMA_POS and KOMA_KIKI_ST entries of one piece before the owner's sign; enemy and own are attack counts
+// capped at 3.
 inline int KomaPosEntry(const std::int16_t* t, int s, int code, int pos, int enemy, int own)
 {
-    return (1 - 2 * s) * t[((g_nKind13[code] * 81 + g_OwnFrame.m_nSq[s][pos]) * 4 + enemy) * 4 + own];
+    return t[((g_nKind13[code] * 81 + g_OwnFrame.m_nSq[s][pos]) * 4 + enemy) * 4 + own];
 }
 inline int KikiStateEntry(const std::int16_t* st, const std::int16_t* sty, int s, int code, int pos, int enemy,
                           int own)
 {
     const int cell = (g_nKind13[code] * 4 + enemy) * 4 + own;
-    return (1 - 2 * s) * (st[cell] + sty[cell * 9 + g_OwnFrame.m_nRow[s][pos]]);
+    return st[cell] + sty[cell * 9 + g_OwnFrame.m_nRow[s][pos]];
 }
 
 [[gnu::always_inline]] inline int AdjacentOfPiece(const CBoard& b, const std::int16_t* adj, int s, int code,
                                                    int pos);
+
+// The board's pieces other than kings by owner: squares and codes without owner.
+struct CBoardPieces {
+    int m_nNum[2] = {0, 0};
+    std::uint8_t m_nPos[2][KOMA_MAX];
+    std::uint8_t m_nCode[2][KOMA_MAX];
+
+    explicit CBoardPieces(const CBoard& b)
+    {
+        for (int i = 0; i < b.m_nKomaNum; i++) {
+            const CKoma& x = b.m_Koma[i];
+            if (x.m_nPos == POS_HAND || x.m_nKind == KIND_OU)
+                continue;
+            const int s = x.m_nOwner, n = m_nNum[s]++;
+            m_nPos[s][n] = x.m_nPos;
+            m_nCode[s][n] = static_cast<std::uint8_t>(Code(x));
+        }
+    }
+};
+
+// The pieces of side S added to the sums with the side's sign: KP's six sums, and with bAllTerms the piece
+// squares, attack states and neighbours too. The side is a constant, so every row by side is fixed.
+template <int S, bool bAllTerms>
+[[gnu::always_inline]] inline void SumSidePieces(const CBoard& b, const CKpRows& kp, const CBoardPieces& pieces,
+                                                 CPieceTermSums* pSums)
+{
+    const std::int16_t* pc = PC();
+    const std::int16_t* komaPos = pc + PM::KOMA_POS;
+    const std::int16_t* st = pc + PM::KOMA_KIKI_ST;
+    const std::int16_t* sty = pc + PM::KOMA_KIKI_ST_Y;
+    const std::int16_t* adj = pc + PM::ADJ_OWN;
+    const std::uint8_t* ownKiki = b.m_pKiki[S];
+    const std::uint8_t* enemyKiki = b.m_pKiki[S ^ 1];
+    int A[6] = {0, 0, 0, 0, 0, 0};
+    int sumPos = 0, sumState = 0, sumAdjacent = 0;
+    for (int k = 0; k < pieces.m_nNum[S]; k++) {
+        const int pos = pieces.m_nPos[S][k], code = pieces.m_nCode[S][k];
+        const int ownCount = ownKiki[pos], enemyCount = enemyKiki[pos];
+        kp.Add<S>(code, pos, (enemyCount > 0 ? 2 : 0) + (ownCount > 0 ? 1 : 0), A);
+        if constexpr (bAllTerms) {
+            const int enemy = Min(enemyCount, 3), own = Min(ownCount, 3);
+            sumPos += KomaPosEntry(komaPos, S, code, pos, enemy, own);
+            sumState += KikiStateEntry(st, sty, S, code, pos, enemy, own);
+            sumAdjacent += AdjacentOfPiece(b, adj, S, code, pos);
+        }
+    }
+    constexpr int sg = S == 0 ? 1 : -1;
+    for (int k = 0; k < 6; k++)
+        pSums->m_nKp[k] += sg * A[k];
+    pSums->m_nKomaPos += sg * sumPos;
+    pSums->m_nKikiState += sg * sumState;
+    pSums->m_nAdjacent += sg * sumAdjacent;
+}
 
 }  // namespace
 
@@ -137,31 +190,10 @@ int WeighKP(int p, int bPrint, const int* A)
 void SumPieceTerms(const CBoard& b, CPieceTermSums* pSums)
 {
     const CKpRows kp(b, true);
-    const std::int16_t* pc = PC();
-    const std::int16_t* komaPos = pc + PM::KOMA_POS;
-    const std::int16_t* st = pc + PM::KOMA_KIKI_ST;
-    const std::int16_t* sty = pc + PM::KOMA_KIKI_ST_Y;
-    const std::int16_t* adj = pc + PM::ADJ_OWN;
-    int A[6] = {0, 0, 0, 0, 0, 0};
-    int sumPos = 0, sumState = 0, sumAdjacent = 0;
-    for (int i = 0; i < b.m_nKomaNum; i++) {
-        const CKoma& x = b.m_Koma[i];
-        const int pos = x.m_nPos;
-        if (pos == POS_HAND || x.m_nKind == KIND_OU)
-            continue;
-        const int s = x.m_nOwner, code = Code(x);
-        const int ownKiki = b.m_pKiki[s][pos], enemyKiki = b.m_pKiki[s ^ 1][pos];
-        kp.Add(s, code, pos, ownKiki > 0 ? 1 : 0, enemyKiki > 0 ? 1 : 0, A);
-        const int enemy = Min(enemyKiki, 3), own = Min(ownKiki, 3);
-        sumPos += KomaPosEntry(komaPos, s, code, pos, enemy, own);
-        sumState += KikiStateEntry(st, sty, s, code, pos, enemy, own);
-        sumAdjacent += AdjacentOfPiece(b, adj, s, code, pos);
-    }
-    for (int k = 0; k < 6; k++)
-        pSums->m_nKp[k] = A[k];
-    pSums->m_nKomaPos = sumPos;
-    pSums->m_nKikiState = sumState;
-    pSums->m_nAdjacent = sumAdjacent;
+    const CBoardPieces pieces(b);
+    *pSums = CPieceTermSums{};
+    SumSidePieces<0, true>(b, kp, pieces, pSums);
+    SumSidePieces<1, true>(b, kp, pieces, pSums);
 }
 
 }  // namespace eval
@@ -169,12 +201,11 @@ void SumPieceTerms(const CBoard& b, CPieceTermSums* pSums)
 int CBoard::EvalKP(int p, int bPrint) const
 {
     const CKpRows kp(*this, bPrint || g_pEngineData->m_nLevel > 8);
-    int A[6] = {0, 0, 0, 0, 0, 0};
-    ForEachBoardPiece(*this, [&](int, const CKoma& x) {
-        const int s = x.m_nOwner, pos = x.m_nPos;
-        kp.Add(s, Code(x), pos, m_pKiki[s][pos] > 0 ? 1 : 0, m_pKiki[s ^ 1][pos] > 0 ? 1 : 0, A);
-    });
-    return WeighKP(p, bPrint, A);
+    const CBoardPieces pieces(*this);
+    CPieceTermSums sums{};
+    SumSidePieces<0, false>(*this, kp, pieces, &sums);
+    SumSidePieces<1, false>(*this, kp, pieces, &sums);
+    return WeighKP(p, bPrint, sums.m_nKp);
 }
 
 int CBoard::EvalKM() const
@@ -428,7 +459,8 @@ constexpr CAdjTable g_AdjTable = MakeAdjTable();
 
 namespace {
 
-// What the neighbouring pairs met from one piece add (owner s, code without owner, square).
+// What the neighbouring pairs met from one piece add before the owner's sign (owner s, code without owner,
+// square).
 inline int AdjacentOfPiece(const CBoard& b, const std::int16_t* adj, int s, int code, int pos)
 {
     const auto& entries = g_AdjTable.m_Entry[b.m_nSide][s * 13 + g_nKind13[code]];
@@ -437,8 +469,7 @@ inline int AdjacentOfPiece(const CBoard& b, const std::int16_t* adj, int s, int 
         const CAdjEntry& e = entries[d][g_AdjNeighbours.m_nClass[nb[offset]]];
         return adj[e.m_nFirst] + e.m_nSecondMul * adj[e.m_nSecond];
     };
-    const int v = pair(0, 1) + pair(1, 16) + pair(2, 17) + pair(3, 18);
-    return s == 0 ? v : -v;
+    return pair(0, 1) + pair(1, 16) + pair(2, 17) + pair(3, 18);
 }
 
 }  // namespace
@@ -451,8 +482,9 @@ int CBoard::EvalAdjacent() const
     static_assert(PM::ADJ_ENEMY == PM::ADJ_OWN + 13 * 13 * 5);
     const std::int16_t* adj = PC() + PM::ADJ_OWN;
     int sum = 0;
-    ForEachBoardPiece(*this,
-                      [&](int, const CKoma& x) { sum += AdjacentOfPiece(*this, adj, x.m_nOwner, Code(x), x.m_nPos); });
+    ForEachBoardPiece(*this, [&](int, const CKoma& x) {
+        sum += Sign(x.m_nOwner) * AdjacentOfPiece(*this, adj, x.m_nOwner, Code(x), x.m_nPos);
+    });
     return sum;
 }
 
@@ -472,7 +504,7 @@ int EvalKomaPos(const CBoard& b)
     int sum = 0;
     ForEachBoardPiece(b, [&](int, const CKoma& x) {
         const int s = x.m_nOwner, pos = x.m_nPos;
-        sum += KomaPosEntry(t, s, Code(x), pos, Min(b.m_pKiki[s ^ 1][pos], 3), Min(b.m_pKiki[s][pos], 3));
+        sum += Sign(s) * KomaPosEntry(t, s, Code(x), pos, Min(b.m_pKiki[s ^ 1][pos], 3), Min(b.m_pKiki[s][pos], 3));
     });
     return sum;
 }
@@ -484,7 +516,8 @@ int EvalKomaKikiState(const CBoard& b)
     int sum = 0;
     ForEachBoardPiece(b, [&](int, const CKoma& x) {
         const int s = x.m_nOwner, pos = x.m_nPos;
-        sum += KikiStateEntry(st, sty, s, Code(x), pos, Min(b.m_pKiki[s ^ 1][pos], 3), Min(b.m_pKiki[s][pos], 3));
+        sum += Sign(s) *
+               KikiStateEntry(st, sty, s, Code(x), pos, Min(b.m_pKiki[s ^ 1][pos], 3), Min(b.m_pKiki[s][pos], 3));
     });
     return sum;
 }
