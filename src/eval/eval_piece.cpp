@@ -35,9 +35,9 @@ inline bool IsOwnPawnOnFile(const CBoard& b, int side, int col) { return b.m_bFu
 bool HasPromotion(const CBoard& b, const CKoma& x)
 {
     const int s = x.m_nOwner, enemy = s ^ 1, pos = x.m_nPos;
-    const int row = OwnRow(s, pos);
+    const int row = g_OwnFrame.m_nRow[s][pos];
     const bool bInZone = row <= 2;
-    auto inZone = [&](int q) { return OwnRow(s, q) <= 2; };
+    auto inZone = [&](int q) { return g_OwnFrame.m_nRow[s][q] <= 2; };
     // Along a line: squares it attacks directly, not attacked by the enemy, empty or enemy-held; only
     // zone squares count when bZoneOnly.
     auto lineHas = [&](int offset, bool bZoneOnly) {
@@ -213,23 +213,26 @@ void CBoard::EvalRook(int* pForward, int* pSideways, int* pBackward, int* pCantM
 int CBoard::EvalPromotionThreat() const
 {
     // Gains per side, at most one per piece that can promote.
+    // The pieces are taken kind by kind (kings and golds cannot promote); the lists hold values only, so
+    // the order in which equal gains arrive does not matter.
     int gains[2][KOMA_MAX];
     int num[2] = {0, 0};
-    for (int i = 0; i < m_nKomaNum; i++) {
-        const CKoma& x = m_Koma[i];
-        if (x.m_nPos == POS_HAND || x.m_bNari || x.m_nKind == KIND_OU || x.m_nKind == KIND_KIN)
-            continue;
-        if (!HasPromotion(*this, x))
-            continue;
-        const int s = x.m_nOwner;
-        int gain = g_nKomaValue[8 | x.m_nKind] - g_nKomaValue[x.m_nKind];
-        if (s != m_nSide && m_pKiki[s][x.m_nPos] == 0 && m_pKiki[s ^ 1][x.m_nPos] > 0)
-            gain = static_cast<int>(gain * 0.4);
-        // Insertion keeps each list sorted, largest first.
-        int j = num[s]++;
-        for (; j > 0 && gains[s][j - 1] < gain; j--)
-            gains[s][j] = gains[s][j - 1];
-        gains[s][j] = gain;
+    for (int kind : {KIND_HI, KIND_KAKU, KIND_GIN, KIND_KEI, KIND_KYO, KIND_FU}) {
+        const int top = m_nKindTop[kind];
+        for (int i = top; i < top + m_nKindNum[kind]; i++) {
+            const CKoma& x = m_Koma[i];
+            if (x.m_nPos == POS_HAND || x.m_bNari || !HasPromotion(*this, x))
+                continue;
+            const int s = x.m_nOwner;
+            int gain = g_nKomaValue[8 | kind] - g_nKomaValue[kind];
+            if (s != m_nSide && m_pKiki[s][x.m_nPos] == 0 && m_pKiki[s ^ 1][x.m_nPos] > 0)
+                gain = static_cast<int>(gain * 0.4);
+            // Insertion keeps each list sorted, largest first.
+            int j = num[s]++;
+            for (; j > 0 && gains[s][j - 1] < gain; j--)
+                gains[s][j] = gains[s][j - 1];
+            gains[s][j] = gain;
+        }
     }
     static constexpr int s_nWeight[6] = {256, 77, 26, 13, 8, 5};
     int next[2] = {0, 0};
