@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "eval/evaluate.h"
 #include "shared/info_window.h"
 
@@ -295,17 +299,41 @@ int CBoard::EvalKingKiki(int bPrint) const
     KingOwnRC(*this, 0, &r0, &c0);
     KingOwnRC(*this, 1, &r1, &c1);
     // The first player's king reads its block square by square forward, the second player's (in its own
-    // rotated frame) backward from the last square.
+    // rotated frame) backward from the last square. The cells (attack counts capped at 3, the reader's
+    // count x 4 plus the other's) are formed 16 squares at a time, one board row per load (the row's 9
+    // squares and 7 squares beyond it, which are not read).
     const std::int16_t* t0 = kkiki + (9 * r0 + c0) * 81 * 16;
     const std::int16_t* t1 = kkiki + (9 * r1 + c1) * 81 * 16 + 80 * 16;
+    alignas(16) std::uint8_t cell0[9][16];
+    alignas(16) std::uint8_t cell1[9][16];
+    static_assert(BOARD_ORIGIN + 8 * BOARD_WIDTH + 16 <= BOARD_SIZE);
+#if defined(__SSE2__)
+    const __m128i three = _mm_set1_epi8(3);
+    for (int row = 0; row < 9; row++) {
+        const int offset = BOARD_ORIGIN + row * BOARD_WIDTH;
+        const __m128i k0 =
+            _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pKiki[0] + offset)), three);
+        const __m128i k1 =
+            _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pKiki[1] + offset)), three);
+        const __m128i k0x2 = _mm_add_epi8(k0, k0), k1x2 = _mm_add_epi8(k1, k1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell0[row]), _mm_add_epi8(_mm_add_epi8(k0x2, k0x2), k1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell1[row]), _mm_add_epi8(_mm_add_epi8(k1x2, k1x2), k0));
+    }
+#else
+    for (int row = 0; row < 9; row++) {
+        const int offset = BOARD_ORIGIN + row * BOARD_WIDTH;
+        for (int col = 0; col < 9; col++) {
+            const int k0 = Min(m_pKiki[0][offset + col], 3), k1 = Min(m_pKiki[1][offset + col], 3);
+            cell0[row][col] = static_cast<std::uint8_t>(k0 * 4 + k1);
+            cell1[row][col] = static_cast<std::uint8_t>(k1 * 4 + k0);
+        }
+    }
+#endif
     int first = 0, second = 0;
     for (int row = 0; row < 9; row++) {
-        const std::uint8_t* kiki0 = m_pKiki[0] + BOARD_ORIGIN + row * BOARD_WIDTH;
-        const std::uint8_t* kiki1 = m_pKiki[1] + BOARD_ORIGIN + row * BOARD_WIDTH;
         for (int col = 0; col < 9; col++, t0 += 16, t1 -= 16) {
-            const int k0 = Min(kiki0[col], 3), k1 = Min(kiki1[col], 3);
-            first += t0[k0 * 4 + k1];
-            second -= t1[k1 * 4 + k0];
+            first += t0[cell0[row][col]];
+            second -= t1[cell1[row][col]];
         }
     }
     if (bPrint) {
