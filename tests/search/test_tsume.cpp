@@ -189,7 +189,8 @@ std::string KeyText(const CSST& sst)
 
 // Mate problems from one to eleven plies, for both attackers: the mate and its length are found, the
 // first move is a key, the score counts the plies from the root, and the stored line replays to mate.
-// The short ones are checked against the brute force: a mate of that length and none shorter.
+// The short ones are checked against the brute force here: a mate of that length and none shorter (the
+// seven-ply sacrifice was checked the same way once: its key is the only first move that mates in seven).
 TEST_F(TsumeSearch, SolvesMateProblems)
 {
     const MateProblem problems[] = {
@@ -201,6 +202,7 @@ TEST_F(TsumeSearch, SolvesMateProblems)
         {"bishop sacrifice", "7lk/6S2/9/9/9/9/9/9/4K4 b BG 1", 5, "角33-打 "},
         {"rook sacrifice under the lance", "7kr/6n1p/9/9/9/9/9/9/4K4 b BRG 1", 5, "飛23-打 "},
         {"promoting bishop", "6k2/6n2/7B1/6G2/9/9/9/9/4K4 b GLG 1", 5, "角32-23成 "},
+        {"bishop sacrifice in seven", "4s4/6k2/5R3/9/4R4/9/9/9/4K4 b BNS 1", 7, "角21-打 "},
         {"ladder of seven", "7p1/7l1/7l1/7lk/7l1/8G/9/9/4K4 b 3GS 1", 7, "金15-打 銀15-打 "},
         {"ladder of eleven", "7p1/7l1/7l1/7l1/7l1/7nk/7n1/8G/4K4 b 3G3S 1", 11, "金17-打 銀17-打 "},
     };
