@@ -76,8 +76,9 @@ struct CKpRows {
     }
 
     // One piece of side S added to the six sums, before the owner's sign: code without owner, square, and
-    // attack = 2 when the enemy attacks the square, plus 1 when its own side does.
-    template <int S>
+    // attack = 2 when the enemy attacks the square, plus 1 when its own side does. With bKkp the
+    // absolute-enemy and KKP sums are taken whatever the rows were made for.
+    template <int S, bool bKkp>
     [[gnu::always_inline]] void Add(int code, int pos, int attack, int* A) const
     {
         const int o = g_nKind13[code];
@@ -89,7 +90,7 @@ struct CKpRows {
         A[1] += m_pRelTurn[S][relEnemy];
         A[2] += m_pRelNoTurn[relEnemy];
         A[3] += m_pAbsOwn[S][o * 81 + Psq];
-        if (m_bKkp) {
+        if (bKkp || m_bKkp) {
             A[4] += m_pAbsEnemy[S][o * 81 + 80 - Psq];
             A[5] += m_pKkp[S][g_nKind9[code] * 81 + Psq];
         }
@@ -149,7 +150,7 @@ template <int S, bool bAllTerms>
     for (int k = 0; k < pieces.m_nNum[S]; k++) {
         const int pos = pieces.m_nPos[S][k], code = pieces.m_nCode[S][k];
         const int ownCount = ownKiki[pos], enemyCount = enemyKiki[pos];
-        kp.Add<S>(code, pos, (enemyCount > 0 ? 2 : 0) + (ownCount > 0 ? 1 : 0), A);
+        kp.Add<S, bAllTerms>(code, pos, (enemyCount > 0 ? 2 : 0) + (ownCount > 0 ? 1 : 0), A);
         if constexpr (bAllTerms) {
             const int enemy = Min(enemyCount, 3), own = Min(ownCount, 3);
             sumPos += KomaPosEntry(komaPos, S, code, pos, enemy, own);
