@@ -438,3 +438,18 @@ TEST_F(TsumeSearch, RootKingCaptureStopAndDeadline)
     EXPECT_EQ(search.m_nTsumi, -1);
     EXPECT_EQ(Result().m_nScore, 0);
 }
+
+// A useless interposition: an unsupported pawn that the rook simply takes does not lengthen the mate.
+// With it the defence would last five plies (the brute force counts them); the mate search marks the
+// drops useless and reports the three-ply mate through the supported interposition.
+TEST_F(TsumeSearch, UselessInterpositionDoesNotLengthenTheMate)
+{
+    EXPECT_EQ(Solve("7lk/7l1/9/7N1/9/9/9/9/4K1R2 b 2p 1", SEARCH_TSUME, 20), 0);
+    EXPECT_EQ(Search().m_nTsumi, 1);
+    EXPECT_EQ(Search().m_nTsumiLen, 3);
+    EXPECT_EQ(Result().m_nScore, SCORE_MATE - 3);
+    EXPECT_EQ(KeyText(Result()), "飛19-39");
+    CBoard board = m_Root;
+    EXPECT_TRUE(MatesWithin(board, 5));
+    EXPECT_FALSE(MatesWithin(board, 3));
+}
