@@ -453,3 +453,24 @@ TEST_F(TsumeSearch, UselessInterpositionDoesNotLengthenTheMate)
     EXPECT_TRUE(MatesWithin(board, 5));
     EXPECT_FALSE(MatesWithin(board, 3));
 }
+
+// The node's own mate-table entry: an unsettled value is used only when it was searched at least as
+// deep; a settled one at any depth, ahead of the mate in one that the position holds.
+TEST_F(TsumeSearch, MateTableEntryUseDependsOnDepthAndValue)
+{
+    struct Case {
+        int nScore;
+        int nDepth;
+        int nValue;
+    } const cases[] = {{0, 3, SCORE_MATE - 1}, {0, 5, 0}, {-1, 3, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nScore << " at depth " << c.nDepth);
+        Prepare("4k4/9/4P4/9/9/9/9/9/4K4 b G 1", SEARCH_TSUME);
+        CCacheTsumeCell cell;
+        CCacheTsumeCell::Fill(cell, m_Root.m_nHash, m_Root.MochigomaPack, c.nScore, -SCORE_MATE, SCORE_MATE, 0,
+                              c.nDepth, 1, 1, nullptr);
+        cell.m_nDepth = static_cast<std::uint8_t>(c.nDepth);
+        Engine().m_CacheTsumeOute.SetTsume(m_Root, cell);
+        EXPECT_EQ(Node(1, 0, 5, 0), c.nValue);
+    }
+}
