@@ -2,6 +2,7 @@
 // against the hands (KM), pairs of pieces near a king (KPP), each piece's square and attack situation
 // and neighbouring pieces. Every table is read in the frame of the piece's (or king's) owner, so a
 // position and its colour-flipped twin read the same entries with opposite signs.
+#include <bit>
 #include <cstdio>
 
 #include "eval/evaluate.h"
@@ -309,21 +310,22 @@ constexpr CKppItems MakeKppItems()
 constexpr CKppScan g_KppScan = MakeKppScan();
 constexpr CKppItems g_KppItems = MakeKppItems();
 
-// The bucket of a piece code (owner << 4 | promoted << 3 | kind) seen from a king's side: kind9 x 2, plus
-// 1 for the other side's pieces; -1 for kings, which are no members of a pair.
+// The bucket of a square's BoardInfo byte seen from a king's side: for a piece code (owner << 4 |
+// promoted << 3 | kind) kind9 x 2, plus 1 for the other side's pieces; -1 for kings, which are no members
+// of a pair, and for empty squares and the wall.
 constexpr std::int8_t MakeKppBucket(int side, int code)
 {
-    const int k9 = g_nKind9[code & 15];
+    const int k9 = code < 32 ? g_nKind9[code & 15] : -1;
     return static_cast<std::int8_t>(k9 < 0 ? -1 : k9 * 2 + ((code >> 4) != side ? 1 : 0));
 }
 struct CKppBuckets {
-    std::int8_t m_nBucket[2][32];
+    std::int8_t m_nBucket[2][256];
 };
 constexpr CKppBuckets MakeKppBuckets()
 {
     CKppBuckets t{};
     for (int s = 0; s < 2; s++)
-        for (int code = 0; code < 32; code++)
+        for (int code = 0; code < 256; code++)
             t.m_nBucket[s][code] = MakeKppBucket(s, code);
     return t;
 }
@@ -350,20 +352,21 @@ int CBoard::EvalKPP() const
         const std::int8_t* bucketOf = g_KppBuckets.m_nBucket[s];
         int bucketNum[KPP_BUCKET_NUM] = {};
         std::uint8_t bucket[KPP_BUCKET_NUM][KPP_ITEM_MAX];
+        unsigned used = 0;  // bit b for a bucket with members
         for (int k = 0, num = g_KppScan.m_nNum[s][k81]; k < num; k++) {
-            const int code = BoardInfo[scanPos[k]];
-            if (code >= SQ_EMPTY)
-                continue;
-            const int b = bucketOf[code];
+            const int b = bucketOf[BoardInfo[scanPos[k]]];
             if (b < 0)
                 continue;
             bucket[b][bucketNum[b]++] = scanCell[k];
+            used |= 1u << b;
         }
         const std::int16_t* pRow[KPP_ITEM_MAX];
         int pSign[KPP_ITEM_MAX];
         int qSorted[3][KPP_ITEM_MAX];
         int n = 0;
-        for (int b = 0; b < KPP_BUCKET_NUM; b++) {
+        static_assert(KPP_BUCKET_NUM <= 32);
+        for (; used != 0; used &= used - 1) {
+            const int b = std::countr_zero(used);
             for (int j = 0; j < bucketNum[b]; j++) {
                 const CKppItem& it = g_KppItems.m_Item[b][bucket[b][j]];
                 pRow[n] = kpp + it.m_nP;
