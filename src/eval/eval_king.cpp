@@ -50,6 +50,19 @@ constexpr CSecondRingSquares MakeSecondRing()
 }
 constexpr CSecondRingSquares g_SecondRing = MakeSecondRing();
 
+// Set bits of each byte, from a table: the portable build has no population-count instruction.
+struct CBitCount8 {
+    std::uint8_t m_nCount[256];
+};
+constexpr CBitCount8 MakeBitCount8()
+{
+    CBitCount8 t{};
+    for (int x = 0; x < 256; x++)
+        t.m_nCount[x] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(x)));
+    return t;
+}
+constexpr CBitCount8 g_BitCount8 = MakeBitCount8();
+
 // Turn index: 0 when the king's side is to move, else 1. Tables with a turn dimension of 3 add the
 // entry at that index and at 2 (turn not considered).
 inline int Turn(const CBoard& b, int side) { return b.m_nSide == side ? 0 : 1; }
@@ -125,7 +138,7 @@ int CBoard::CalcKingOpenness(int side) const
         if (isFree(king + s_nNeighbour[d]))
             freeMask |= 1 << d;
     }
-    int sum = 100 * std::popcount(static_cast<unsigned>(freeMask));
+    int sum = 100 * g_BitCount8.m_nCount[freeMask];
     for (int k = 0; k < g_SecondRing.m_nNum; k++) {
         if ((g_SecondRing.m_nReach[k] & freeMask) != 0 && isFree(king + g_SecondRing.m_nOffset[k]))
             sum += 75;
@@ -330,10 +343,11 @@ int CBoard::EvalKingKiki(int bPrint) const
     }
 #endif
     int first = 0, second = 0;
-    for (int row = 0; row < 9; row++) {
-        for (int col = 0; col < 9; col++, t0 += 16, t1 -= 16) {
-            first += t0[cell0[row][col]];
-            second -= t1[cell1[row][col]];
+    for (int row = 0; row < 9; row++, t0 += 9 * 16, t1 -= 9 * 16) {
+#pragma GCC unroll 9
+        for (int col = 0; col < 9; col++) {
+            first += t0[col * 16 + cell0[row][col]];
+            second -= t1[-col * 16 + cell1[row][col]];
         }
     }
     if (bPrint) {
