@@ -63,6 +63,21 @@ constexpr CBitCount8 MakeBitCount8()
 }
 constexpr CBitCount8 g_BitCount8 = MakeBitCount8();
 
+// Whether a square's BoardInfo byte leaves it free for a king, by the enemy side: empty, or an enemy piece
+// (the wall and the king's own pieces are not free).
+struct CFreeByCode {
+    std::uint8_t m_bFree[2][256];
+};
+constexpr CFreeByCode MakeFreeByCode()
+{
+    CFreeByCode t{};
+    for (int enemy = 0; enemy < 2; enemy++)
+        for (int code = 0; code < 256; code++)
+            t.m_bFree[enemy][code] = code == SQ_EMPTY || (code < 32 && (code >> 4) == enemy) ? 1 : 0;
+    return t;
+}
+constexpr CFreeByCode g_FreeByCode = MakeFreeByCode();
+
 // Turn index: 0 when the king's side is to move, else 1. Tables with a turn dimension of 3 add the
 // entry at that index and at 2 (turn not considered).
 inline int Turn(const CBoard& b, int side) { return b.m_nSide == side ? 0 : 1; }
@@ -127,22 +142,22 @@ int CBoard::CalcKingOpenness(int side) const
     if (king < 0)
         return 0;
     const int enemy = side ^ 1;
-    auto isFree = [&](int pos) {
-        return !IsWall(*this, pos) && m_pKiki[enemy][pos] == 0 &&
-               (IsEmpty(*this, pos) || OwnerAt(*this, pos) == enemy);
-    };
+    // A square is free when the enemy does not attack it and it is empty or holds an enemy piece.
+    const std::uint8_t* freeByCode = g_FreeByCode.m_bFree[enemy];
+    const std::uint8_t* enemyKiki = m_pKiki[enemy];
+    auto isFree = [&](int pos) -> unsigned { return freeByCode[BoardInfo[pos]] & (enemyKiki[pos] == 0 ? 1u : 0u); };
     // A free neighbour counts 100 and each free second-ring square reached from a free neighbour 75, once
     // however many free neighbours reach it.
-    int freeMask = 0;
-    for (int d = 0; d < 8; d++) {
-        if (isFree(king + s_nNeighbour[d]))
-            freeMask |= 1 << d;
-    }
+    unsigned freeMask = 0;
+    for (int d = 0; d < 8; d++)
+        freeMask |= isFree(king + s_nNeighbour[d]) << d;
     int sum = 100 * g_BitCount8.m_nCount[freeMask];
+    int reached = 0;
     for (int k = 0; k < g_SecondRing.m_nNum; k++) {
-        if ((g_SecondRing.m_nReach[k] & freeMask) != 0 && isFree(king + g_SecondRing.m_nOffset[k]))
-            sum += 75;
+        if ((g_SecondRing.m_nReach[k] & freeMask) != 0)
+            reached += static_cast<int>(isFree(king + g_SecondRing.m_nOffset[k]));
     }
+    sum += 75 * reached;
     return (sum + 50) / 100;
 }
 
