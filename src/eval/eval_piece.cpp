@@ -217,11 +217,18 @@ int CBoard::EvalPromotionThreat() const
     // the order in which equal gains arrive does not matter.
     int gains[2][KOMA_MAX];
     int num[2] = {0, 0};
-    for (int kind : {KIND_HI, KIND_KAKU, KIND_GIN, KIND_KEI, KIND_KYO, KIND_FU}) {
+    // A silver or pawn further back than own-frame row 3, or a knight further back than row 4, has no
+    // promoting move, so it is passed over before its moves are looked at.
+    static constexpr struct {
+        int m_nKind, m_nRowMax;
+    } s_Kinds[6] = {{KIND_HI, 8}, {KIND_KAKU, 8}, {KIND_GIN, 3}, {KIND_KEI, 4}, {KIND_KYO, 8}, {KIND_FU, 3}};
+    for (const auto& kindRows : s_Kinds) {
+        const int kind = kindRows.m_nKind;
         const int top = m_nKindTop[kind];
         for (int i = top; i < top + m_nKindNum[kind]; i++) {
             const CKoma& x = m_Koma[i];
-            if (x.m_nPos == POS_HAND || x.m_bNari || !HasPromotion(*this, x))
+            if (x.m_nPos == POS_HAND || x.m_bNari || g_OwnFrame.m_nRow[x.m_nOwner][x.m_nPos] > kindRows.m_nRowMax ||
+                !HasPromotion(*this, x))
                 continue;
             const int s = x.m_nOwner;
             int gain = g_nKomaValue[8 | kind] - g_nKomaValue[kind];
