@@ -192,6 +192,63 @@ TEST_F(AlphaBetaTest, SearchedNodeStoresItsBoundAgainstTheEntryWindow)
     }
 }
 
+// ---- Move loop
+
+class MoveLoopTest : public CNodeSearchFixture {
+protected:
+    // The move loop over the position's generator with the window (alpha, beta) for the side to move.
+    int Loop(CBoard& board, int nAlpha, int nBeta, int bSplitWork, CSST& best)
+    {
+        CSST last;
+        last.Clear();
+        CSSTKillerMoves killers;
+        CSSTGen gen;
+        gen.Set(&board, 0, 1, 32, 0, 16, &last, nullptr, nullptr, &killers, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                0, 0, 0, -1, 0);
+        int nThreat = 0;
+        m_nAlpha = nAlpha;
+        m_nBeta = nBeta;
+        best.Clear();
+        const int nBest = board.m_nSide == 0 ? nAlpha : nBeta;
+        return SearchMoves(Thread(), &board, bSplitWork, 1, &gen, nullptr, &last, &m_nAlpha, &m_nBeta, 32, 0, 1,
+                           &killers, 0, 0, &nThreat, 0, 0, 0, nullptr, 0, nBest, &best, 0);
+    }
+    int m_nAlpha = 0;
+    int m_nBeta = 0;
+};
+
+TEST_F(MoveLoopTest, CutOffReturnsTheBoundAndRefutesTheSplitPoint)
+{
+    // Taking the rook beats beta by far: the loop returns beta itself, with the capture as its best move.
+    CBoard board = BoardFromSfen("4k4/9/9/7r1/9/9/9/7R1/4K4 b - 1");
+    const std::uint64_t nHash = board.m_nHash;
+    Prepare(board, 14, 4);
+    CSST best;
+    EXPECT_EQ(Loop(board, -100, 0, 0, best), 0);
+    EXPECT_EQ(ToUsi(best), "2h2d");
+    EXPECT_GE(best.m_nResultScore, 0);
+    EXPECT_EQ(m_nAlpha, best.m_nResultScore) << "alpha raised to the score before the cut";
+    EXPECT_EQ(m_nBeta, 0);
+    EXPECT_EQ(board.m_nHash, nHash);
+
+    // The same loop working for a split point: its cut-off marks the split point refuted, and a loop
+    // for a refuted split point takes no move at all.
+    CSearchData& share = Search().m_SearchData[2];
+    CSearchData& master = Search().m_SearchData[3];
+    share.m_pParent = &master;
+    share.m_bInUse.exchange(1);
+    master.m_bInUse.exchange(1);
+    Thread()->m_pSearchData = &share;
+    EXPECT_EQ(Loop(board, -100, 0, 1, best), 0);
+    EXPECT_EQ(master.m_bAborted.load(), 1);
+    const std::int64_t nNodes = share.m_nNode;
+    EXPECT_EQ(Loop(board, -100, 0, 1, best), -100);
+    EXPECT_FALSE(best.IsMove());
+    EXPECT_EQ(share.m_nNode, nNodes);
+    share.m_pParent = nullptr;
+    master.m_bAborted.exchange(0);
+}
+
 // ---- Horizon
 
 TEST(Horizon, ModesUnitsAndMargins)
