@@ -70,11 +70,12 @@ int CalcNullMoveMargin(int nRestPoint, int nProgress);
 
 // The horizon mode 0..9 of a level at a progress (levels 7 and up use 9 at progress 90 or less).
 int GetHorizonMode(int nLevel, int nProgress);
-// The extension unit v of a node before the mode's cap for deep nodes (points).
+// The extension unit v of a node (points), with the mode's cap for nodes below ply 1.
 int CalcExtensionUnit(int nProgress, int nPly, int bPvNode, int bParentPv, int bFirstRootMove, int nMode);
 
 // The horizon decision of a node: returns 1 when the node is a leaf; else 0 with nRestPoint and nExtPoint
 // possibly moved (deficit into the account) and nExtUnit the unit for the generator (16 when none).
+// bAnalyze: a move to analyse was given, which opens the extension budget at every level.
 int CheckHorizon(CBoard* pBoard, const CSST* pLastSST, int& nRestPoint, int& nExtPoint, int& nExtUnit, int nPly,
                  int bInCheck, int bThreat, int bHashValid, int bPassPass, int bMoverThreatened, int bFirstRootMove,
                  int bPvNode, int bParentPv, int bAnalyze);
