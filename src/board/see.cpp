@@ -93,6 +93,13 @@ public:
 
     int PinLoss(int nAttacker, int capturePos, int bCanPromote, int* pPinKoma) const
     {
+        // Most attackers stand on no enemy slider's line: they are answered here, without the call.
+        const CKoma& x = m_board.m_Koma[nAttacker];
+        if (x.m_nPos == POS_HAND || m_board.m_pTobiKiki[1 - x.m_nOwner][x.m_nPos] == 0) {
+            if (pPinKoma != nullptr)
+                *pPinKoma = -1;
+            return 0;
+        }
         int nPin = -1;
         const int result = FindPinLoss(nAttacker, capturePos, bCanPromote, &nPin);
         if (pPinKoma != nullptr)
