@@ -192,6 +192,42 @@ TEST_F(AlphaBetaTest, SearchedNodeStoresItsBoundAgainstTheEntryWindow)
     }
 }
 
+TEST_F(AlphaBetaTest, FullDepthStoreKeepsItsBound)
+{
+    // Every child (and the pass) is settled at -500 for any depth, so a node with more than 255 points
+    // to go is searched at once; it fails low against (0, 10).
+    CBoard board = BoardFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1");
+    Prepare(board, 14, 4);
+    CSST store[SST_LIST_MAX];
+    CSSTBase moves(store, SST_LIST_MAX);
+    moves.GenAll(board, 0, 0, 0);
+    CSST pass;
+    pass.Clear();
+    pass.m_nStatus = SST_PASS;
+    pass.m_nSrcOwner = 0;
+    moves.Add(pass);
+    for (int i = 0; i < moves.m_nSize; i++) {
+        CBoard child = board;
+        CBoardUndo undo;
+        MakeMove(child, moves[i], undo);
+        CCacheCell cell{};
+        cell.m_nHash = child.m_nHash;
+        cell.MochigomaPack = child.MochigomaPack;
+        cell.m_nScore = -500;
+        cell.m_nDepth = 255;
+        cell.m_nFlags = CACHE_USED | CACHE_ANY_DEPTH | CACHE_SIDE;
+        cell.SetMove(nullptr);
+        Engine().m_CacheNormal[1].Set(child, cell);
+    }
+    EXPECT_EQ(Node(board, 0, 10, 300, 1, 1), -500);
+    CCacheCell cell{};
+    Engine().m_CacheNormal[0].GetCopy(board, cell);
+    ASSERT_TRUE(cell.IsUsed());
+    EXPECT_EQ(cell.m_nDepth, 255);
+    EXPECT_EQ(cell.m_nFlags & (CACHE_LOWER | CACHE_UPPER | CACHE_ANY_DEPTH), CACHE_UPPER | CACHE_ANY_DEPTH)
+        << "an upper bound stays one";
+}
+
 // ---- Move loop
 
 class MoveLoopTest : public CNodeSearchFixture {
