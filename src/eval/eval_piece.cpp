@@ -354,7 +354,9 @@ int CBoard::EvalPawnRank() const
         const int s = x.m_nOwner, pos = x.m_nPos, ahead = Ahead(s);
         const int support = m_pKiki[s][pos] > 0 ? 1 : 0;
         const int next2 = pos + 2 * ahead;
-        const int clear = IsEmpty(*this, pos + ahead) && (IsEmpty(*this, next2) || IsWall(*this, next2)) ? 1 : 0;
+        // Clear: the square ahead is empty and the one beyond it empty or the wall (the two highest bytes).
+        static_assert(SQ_WALL == SQ_EMPTY + 1 && SQ_WALL == 0xFF);
+        const int clear = (BoardInfo[pos + ahead] == SQ_EMPTY ? 1 : 0) & (BoardInfo[next2] >= SQ_EMPTY ? 1 : 0);
         // File class: edge files 0, the centre file 1, the others 2.
         static constexpr int s_nFileClass[9] = {0, 2, 2, 2, 1, 2, 2, 2, 0};
         const int cls = s_nFileClass[g_OwnFrame.m_nCol[0][pos]];
