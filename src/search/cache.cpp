@@ -461,8 +461,9 @@ void CCache::Set(const CBoard& board, const CCacheCell& record)
     if (CellSize() != sizeof(CCacheCell))
         return;
     if (m_nMode == MODE_NORMAL) {
-        // The first empty or matching cell of the window, else the shallowest ordinary entry in it
-        // (held locked while the rest of the window is looked at; the victim always lies earlier).
+        // The first empty or matching cell of the window, else the shallowest ordinary entry in it.
+        // Only one cell lock is held at a time: windows wrap round the end of the table, so holding a
+        // victim while locking further cells could close a cycle with another thread's window.
         const std::uint32_t nLimit = m_nCellNum > WINDOW ? WINDOW : m_nCellNum;
         CCacheCell* pVictim = nullptr;
         int nMinDepth = 256;
@@ -475,20 +476,19 @@ void CCache::Set(const CBoard& board, const CCacheCell& record)
                 break;
             }
             if (!pCell->IsMate() && pCell->m_nDepth < nMinDepth) {
-                if (pVictim != nullptr)
-                    SpinUnlock(&pVictim->m_nLock);
                 pVictim = pCell;
                 nMinDepth = pCell->m_nDepth;
-            } else {
-                SpinUnlock(&pCell->m_nLock);
             }
+            SpinUnlock(&pCell->m_nLock);
         }
-        if (pTarget == nullptr)
+        if (pTarget == nullptr) {
+            if (pVictim == nullptr)
+                return;
+            // The victim may have changed since it was looked at; it is replaced only while it is
+            // still an ordinary entry, and by the usual depth rule below.
+            SpinLock(&pVictim->m_nLock);
             pTarget = pVictim;
-        else if (pVictim != nullptr)
-            SpinUnlock(&pVictim->m_nLock);
-        if (pTarget == nullptr)
-            return;
+        }
         if (pTarget->IsUsed() && pTarget->IsMate()) {
             SpinUnlock(&pTarget->m_nLock);
             return;
