@@ -91,11 +91,21 @@ public:
         return m_values.Value(m_board, k.m_nKind, k.m_bNari, receiver);
     }
 
+    // PinLoss of an attacker of the square, with whether the capture can promote worked out only when
+    // the pin search runs.
+    int AttackerPinLoss(int nAttacker, int capturePos, int* pPinKoma) const
+    {
+        if (OffSliderLines(nAttacker)) {
+            *pPinKoma = -1;
+            return 0;
+        }
+        return PinLoss(nAttacker, capturePos, CanPromoteByCapture(nAttacker, capturePos), pPinKoma);
+    }
+
     int PinLoss(int nAttacker, int capturePos, int bCanPromote, int* pPinKoma) const
     {
         // Most attackers stand on no enemy slider's line: they are answered here, without the call.
-        const CKoma& x = m_board.m_Koma[nAttacker];
-        if (x.m_nPos == POS_HAND || m_board.m_pTobiKiki[1 - x.m_nOwner][x.m_nPos] == 0) {
+        if (OffSliderLines(nAttacker)) {
             if (pPinKoma != nullptr)
                 *pPinKoma = -1;
             return 0;
@@ -164,7 +174,7 @@ public:
             for (int i = 0; i < n; i++) {
                 const int a = m_board.m_pKikiKomaList[s][pos][i];
                 const CKoma& k = m_board.m_Koma[a];
-                nPinLoss[a] = PinLoss(a, pos, CanPromoteByCapture(a, pos), &nPinKoma[a]);
+                nPinLoss[a] = AttackerPinLoss(a, pos, &nPinKoma[a]);
                 int own = PieceValue(a, 1 - s);
                 if (k.m_nKind == KIND_OU)
                     own /= 2;
@@ -214,6 +224,13 @@ public:
     }
 
 private:
+    // A piece in hand or on no enemy slider's line has no pin loss.
+    bool OffSliderLines(int nAttacker) const
+    {
+        const CKoma& x = m_board.m_Koma[nAttacker];
+        return x.m_nPos == POS_HAND || m_board.m_pTobiKiki[1 - x.m_nOwner][x.m_nPos] == 0;
+    }
+
     static bool Contains(const int* pList, int n, int nIndex)
     {
         for (int i = 0; i < n; i++)
