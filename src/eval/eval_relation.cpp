@@ -381,6 +381,8 @@ int CBoard::EvalKPP() const
         for (int i = 0; i < n; i++) {
             const std::int16_t* row = pRow[i];
             const int* q = qSorted[pSign[i]];
+            // Four pairs a step (a king has a few dozen members around it).
+#pragma GCC unroll 4
             for (int j = i + 1; j < n; j++)
                 side += row[q[j]];
         }
