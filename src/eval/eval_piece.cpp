@@ -386,6 +386,26 @@ int CBoard::EvalPawnDropFiles() const
     return sum;
 }
 
+namespace {
+
+// Whether two board squares are at most two rows and two columns apart, by their difference: with a
+// board row 17 squares wide, the difference of two board squares tells their row and column offsets.
+constexpr int SQUARE_DELTA_MAX = 8 * BOARD_WIDTH + 8;
+struct CWithin2 {
+    std::uint8_t m_bNear[2 * SQUARE_DELTA_MAX + 1];
+};
+constexpr CWithin2 MakeWithin2()
+{
+    CWithin2 t{};
+    for (int dr = -2; dr <= 2; dr++)
+        for (int dc = -2; dc <= 2; dc++)
+            t.m_bNear[dr * BOARD_WIDTH + dc + SQUARE_DELTA_MAX] = 1;
+    return t;
+}
+constexpr CWithin2 g_Within2 = MakeWithin2();
+
+}  // namespace
+
 int CBoard::EvalGoldSilverDefence() const
 {
     const int kings[2] = {KingSquare(*this, 0), KingSquare(*this, 1)};
@@ -397,9 +417,7 @@ int CBoard::EvalGoldSilverDefence() const
             const CKoma& x = m_Koma[i];
             if (x.m_nPos == POS_HAND)
                 continue;
-            const int k = kings[x.m_nOwner];
-            if (Abs(PosRow(x.m_nPos) - PosRow(k)) <= 2 && Abs(PosCol(x.m_nPos) - PosCol(k)) <= 2)
-                count[x.m_nOwner]++;
+            count[x.m_nOwner] += g_Within2.m_bNear[x.m_nPos - kings[x.m_nOwner] + SQUARE_DELTA_MAX];
         }
     }
     const std::int16_t* t = P0() + PM::KIN_GIN_DEFENSE_NUM;
