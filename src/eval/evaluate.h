@@ -27,12 +27,8 @@ inline constexpr std::int8_t g_nKind9[16] = {-1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 
 inline int Sign(int side) { return side == 0 ? 1 : -1; }
 inline int Code(const CKoma& k) { return k.m_bNari << 3 | k.m_nKind; }
 
-// Row and column of a square in the frame of a side (the second player's frame is rotated).
-inline int OwnRow(int side, int pos) { return side == 0 ? PosRow(pos) : 8 - PosRow(pos); }
-inline int OwnCol(int side, int pos) { return side == 0 ? PosCol(pos) : 8 - PosCol(pos); }
-
-// The same coordinates as tables for the per-piece loops, which would otherwise branch on the owner:
-// row, column and 9 x row + column in each side's frame (0 for the wall squares).
+// Row, column and 9 x row + column of a square in each side's frame, as tables, so that the per-piece
+// loops neither branch on the owner nor divide by the board's width (0 for the wall squares).
 struct COwnFrame {
     std::int8_t m_nRow[2][BOARD_SIZE];
     std::int8_t m_nCol[2][BOARD_SIZE];
@@ -55,6 +51,9 @@ constexpr COwnFrame MakeOwnFrame()
     return t;
 }
 inline constexpr COwnFrame g_OwnFrame = MakeOwnFrame();
+// Row and column of a board square in the frame of a side (the second player's frame is rotated).
+inline int OwnRow(int side, int pos) { return g_OwnFrame.m_nRow[side][pos]; }
+inline int OwnCol(int side, int pos) { return g_OwnFrame.m_nCol[side][pos]; }
 // One step ahead in the side's frame.
 inline int Ahead(int side) { return side == 0 ? -17 : 17; }
 
