@@ -168,7 +168,7 @@ int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, in
         return 0;
     const std::int16_t* pc = PC();
     const int enemy = a ^ 1;
-    const int R = PosRow(king), C = PosCol(king);
+    const int R = g_OwnFrame.m_nRow[0][king], C = g_OwnFrame.m_nCol[0][king];
     int W = 0, g = 0, h = 0, u = 0, k = 0, l = 0, m = 0, o = 0, t = 0, pattern = 0;
     bool bBlockedLeft = true, bBlockedRight = true;
     const bool bHome = a == 0 ? R >= 6 : R <= 2;
@@ -198,7 +198,7 @@ int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, in
                     l++;
                 else if (own == opp)
                     m++;
-            } else if (inner >= 0 && PosCol(N) == inner) {
+            } else if (inner >= 0 && g_OwnFrame.m_nCol[0][N] == inner) {
                 g++;
             } else {
                 h++;
@@ -217,7 +217,7 @@ int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, in
     if (inner >= 0)
         wallTerm += pc[PM::OU_FREE_SPACE + Min(g, 5)];
     const int openness = CalcKingOpenness(a);
-    const bool bCorner = PosRow(king) == (a == 0 ? 8 : 0) && (C == 0 || C == 8);
+    const bool bCorner = R == (a == 0 ? 8 : 0) && (C == 0 || C == 8);
     const int opennessTerm = pc[PM::OU_OPENNESS + (bCorner ? 16 : 0) + Min(openness, 15)];
     const int G = Hand(*this, enemy, KIND_KIN) > 0 ? 0 : (Hand(*this, enemy, KIND_GIN) > 0 ? 1 : 2);
     const int E = l > 0 ? 0 : (m > 0 ? 1 : 2);
@@ -275,7 +275,7 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
     const std::uint8_t* enemyKiki = m_pKiki[enemy];
     const std::int16_t* stateTurn = pc + PM::OU24_STATE + T * 2 * 4 * 15;
     const std::int16_t* stateAny = pc + PM::OU24_STATE + 2 * 2 * 4 * 15;
-    const CKing24Scan& scan = g_King24Scan[a][9 * PosRow(king) + PosCol(king)];
+    const CKing24Scan& scan = g_King24Scan[a][g_OwnFrame.m_nSq[0][king]];
     int ownSum = 0, enemySum = 0, sumOwn = 0, sumEnemy = 0, sumBoth = 0, sumState = 0;
     bool bLeftAttacked = false, bRightAttacked = false, bLeftLost = false, bRightLost = false;
     for (int k = 0; k < scan.m_nNum; k++) {

@@ -346,7 +346,7 @@ int CBoard::EvalKPP() const
         // member of every pair is the earlier item, so mirror images and colour-flipped twins read the same
         // entry. The scan fills one bucket per kind9 and owner in the order of the squares, so each bucket
         // is already sorted and the buckets in turn give the whole order.
-        const int k81 = 9 * PosRow(king) + PosCol(king);
+        const int k81 = g_OwnFrame.m_nSq[0][king];
         const std::uint8_t* scanPos = g_KppScan.m_nPos[s][k81];
         const std::uint8_t* scanCell = g_KppScan.m_nCell[s][k81];
         const std::int8_t* bucketOf = g_KppBuckets.m_nBucket[s];
@@ -499,8 +499,8 @@ namespace eval {
 int EvalKKAbs(const CBoard& b)
 {
     const int k0 = KingSquare(b, 0), k1 = KingSquare(b, 1);
-    const int i0 = k0 < 0 ? 9 * 8 + 4 : 9 * PosRow(k0) + PosCol(k0);
-    const int i1 = k1 < 0 ? 4 : 9 * PosRow(k1) + PosCol(k1);
+    const int i0 = k0 < 0 ? 9 * 8 + 4 : g_OwnFrame.m_nSq[0][k0];
+    const int i1 = k1 < 0 ? 4 : g_OwnFrame.m_nSq[0][k1];
     return PC()[PM::KK_ABS + i0 * 81 + i1];
 }
 
