@@ -196,10 +196,14 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
     }
     // 5. Board material, worth more early in the game.
     int mat = 0;
-    for (int i = 0; i < m_nKomaNum; i++) {
-        const CKoma& k = m_Koma[i];
-        if (k.m_nPos != POS_HAND && k.m_nKind != KIND_OU)
-            mat += Sign(k.m_nOwner) * pc[PM::KOMA_VAL + k.m_nKind * 2 + k.m_bNari];
+    // Kind by kind from the kind runs of the piece list, the kings' run left out.
+    for (int kind = KIND_HI; kind <= KIND_FU; kind++) {
+        const std::int16_t* value = pc + PM::KOMA_VAL + kind * 2;  // unpromoted, promoted
+        for (int i = m_nKindTop[kind], end = i + m_nKindNum[kind]; i < end; i++) {
+            const CKoma& k = m_Koma[i];
+            if (k.m_nPos != POS_HAND)
+                mat += Sign(k.m_nOwner) * value[k.m_bNari];
+        }
     }
     t.material = static_cast<int>((1.2 - p / 900.0) * mat);
     int f = t.material + t.hand;
