@@ -122,9 +122,11 @@ struct CBoardPieces {
 
     explicit CBoardPieces(const CBoard& b)
     {
-        for (int i = 0; i < b.m_nKomaNum; i++) {
+        // The kings' run comes first in the piece list: the pieces start after it.
+        static_assert(KIND_OU == 0);
+        for (int i = b.m_nKindTop[KIND_OU] + b.m_nKindNum[KIND_OU]; i < b.m_nKomaNum; i++) {
             const CKoma& x = b.m_Koma[i];
-            if (x.m_nPos == POS_HAND || x.m_nKind == KIND_OU)
+            if (x.m_nPos == POS_HAND)
                 continue;
             const int s = x.m_nOwner, n = m_nNum[s]++;
             m_nPos[s][n] = x.m_nPos;
