@@ -50,6 +50,26 @@ constexpr CSecondRingSquares MakeSecondRing()
 }
 constexpr CSecondRingSquares g_SecondRing = MakeSecondRing();
 
+// The second-ring squares (offsets from the king) reached from each set of free neighbours.
+struct CSecondRingReach {
+    std::uint8_t m_nNum[256];
+    std::int8_t m_nOffset[256][24];
+};
+constexpr CSecondRingReach MakeSecondRingReach()
+{
+    CSecondRingReach t{};
+    for (int mask = 0; mask < 256; mask++) {
+        int n = 0;
+        for (int k = 0; k < g_SecondRing.m_nNum; k++) {
+            if ((g_SecondRing.m_nReach[k] & mask) != 0)
+                t.m_nOffset[mask][n++] = static_cast<std::int8_t>(g_SecondRing.m_nOffset[k]);
+        }
+        t.m_nNum[mask] = static_cast<std::uint8_t>(n);
+    }
+    return t;
+}
+constexpr CSecondRingReach g_SecondRingReach = MakeSecondRingReach();
+
 // Set bits of each byte, from a table: the portable build has no population-count instruction.
 struct CBitCount8 {
     std::uint8_t m_nCount[256];
@@ -153,10 +173,9 @@ int CBoard::CalcKingOpenness(int side) const
         freeMask |= isFree(king + s_nNeighbour[d]) << d;
     int sum = 100 * g_BitCount8.m_nCount[freeMask];
     int reached = 0;
-    for (int k = 0; k < g_SecondRing.m_nNum; k++) {
-        if ((g_SecondRing.m_nReach[k] & freeMask) != 0)
-            reached += static_cast<int>(isFree(king + g_SecondRing.m_nOffset[k]));
-    }
+    const std::int8_t* ring = g_SecondRingReach.m_nOffset[freeMask];
+    for (int k = 0; k < g_SecondRingReach.m_nNum[freeMask]; k++)
+        reached += static_cast<int>(isFree(king + ring[k]));
     sum += 75 * reached;
     return (sum + 50) / 100;
 }
