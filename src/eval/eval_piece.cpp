@@ -342,27 +342,43 @@ int CBoard::EvalKnight() const
     return sum + count * p0[PM::KEIMA_NOT_MOVABLE];
 }
 
-int CBoard::EvalPawnRank() const
+namespace eval {
+
+void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide)
 {
-    const std::int16_t* pc = PC();
-    int sum = 0;
-    const int top = m_nKindTop[KIND_FU];
-    for (int i = top; i < top + m_nKindNum[KIND_FU]; i++) {
-        const CKoma& x = m_Koma[i];
+    const std::int16_t* rankTable = PC() + PM::FU_RANK;
+    const std::int16_t* oneSideTable = P0() + PM::FU_RANK_ONE_SIDE;
+    int rank = 0, oneSide = 0;
+    const int top = b.m_nKindTop[KIND_FU];
+    for (int i = top; i < top + b.m_nKindNum[KIND_FU]; i++) {
+        const CKoma& x = b.m_Koma[i];
         if (x.m_nPos == POS_HAND || x.m_bNari)
             continue;
-        const int s = x.m_nOwner, pos = x.m_nPos, ahead = Ahead(s);
-        const int support = m_pKiki[s][pos] > 0 ? 1 : 0;
+        const int s = x.m_nOwner, pos = x.m_nPos, ahead = Ahead(s), sg = 1 - 2 * s;
+        const int row = g_OwnFrame.m_nRow[s][pos], col = g_OwnFrame.m_nCol[0][pos];
+        const int support = b.m_pKiki[s][pos] > 0 ? 1 : 0;
         const int next2 = pos + 2 * ahead;
         // Clear: the square ahead is empty and the one beyond it empty or the wall (the two highest bytes).
         static_assert(SQ_WALL == SQ_EMPTY + 1 && SQ_WALL == 0xFF);
-        const int clear = (BoardInfo[pos + ahead] == SQ_EMPTY ? 1 : 0) & (BoardInfo[next2] >= SQ_EMPTY ? 1 : 0);
+        const int clear = (b.BoardInfo[pos + ahead] == SQ_EMPTY ? 1 : 0) & (b.BoardInfo[next2] >= SQ_EMPTY ? 1 : 0);
         // File class: edge files 0, the centre file 1, the others 2.
         static constexpr int s_nFileClass[9] = {0, 2, 2, 2, 1, 2, 2, 2, 0};
-        const int cls = s_nFileClass[g_OwnFrame.m_nCol[0][pos]];
-        sum += (1 - 2 * s) * pc[PM::FU_RANK + ((support * 2 + clear) * 3 + cls) * 9 + g_OwnFrame.m_nRow[s][pos]];
+        rank += sg * rankTable[((support * 2 + clear) * 3 + s_nFileClass[col]) * 9 + row];
+        // A file without an enemy pawn.
+        if (!b.m_bFu[s ^ 1][col])
+            oneSide += sg * oneSideTable[row];
     }
-    return sum;
+    *pRank = rank;
+    *pOneSide = oneSide;
+}
+
+}  // namespace eval
+
+int CBoard::EvalPawnRank() const
+{
+    int rank, oneSide;
+    SumPawnTerms(*this, &rank, &oneSide);
+    return rank;
 }
 
 int CBoard::EvalPawnDropFiles() const
@@ -480,16 +496,9 @@ int EvalLanceFreedom(const CBoard& b)
 
 int EvalPawnOneSide(const CBoard& b)
 {
-    const std::int16_t* t = P0() + PM::FU_RANK_ONE_SIDE;
-    int sum = 0;
-    const int top = b.m_nKindTop[KIND_FU];
-    for (int i = top; i < top + b.m_nKindNum[KIND_FU]; i++) {
-        const CKoma& x = b.m_Koma[i];
-        if (x.m_nPos == POS_HAND || x.m_bNari || b.m_bFu[x.m_nOwner ^ 1][g_OwnFrame.m_nCol[0][x.m_nPos]])
-            continue;
-        sum += (1 - 2 * x.m_nOwner) * t[g_OwnFrame.m_nRow[x.m_nOwner][x.m_nPos]];
-    }
-    return sum;
+    int rank, oneSide;
+    SumPawnTerms(b, &rank, &oneSide);
+    return oneSide;
 }
 
 int EvalEnteringKing(const CBoard& b, int* pFirst, int* pSecond)

@@ -363,8 +363,11 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
     }
     t.lanceInHand = EvalLanceInHand(*this) * p0[PM::FU_KIRE_KYOSHA];
     t.lanceFree = EvalLanceFreedom(*this);
-    t.pawnRank = static_cast<int>(EvalPawnRank() * (1 - p / 900.0));
-    t.pawnOneSide = EvalPawnOneSide(*this);
+    {
+        int rank;
+        SumPawnTerms(*this, &rank, &t.pawnOneSide);
+        t.pawnRank = static_cast<int>(rank * (1 - p / 900.0));
+    }
     t.silver = EvalSilver();
     t.lancePin = EvalLancePin() * p0[PM::KYOSHA_PIN_K];
     if (p >= 120)

@@ -96,6 +96,8 @@ int EvalGoldDropHead(const CBoard& b);
 int EvalLanceInHand(const CBoard& b);
 int EvalLanceFreedom(const CBoard& b);
 int EvalPawnOneSide(const CBoard& b);
+// CBoard::EvalPawnRank and EvalPawnOneSide from one pass over the pawns.
+void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide);
 // The raw sums of the terms read piece by piece (KP's six sums, KOMA_POS, KOMA_KIKI_ST and neighbours),
 // from one pass over the board's pieces for a full evaluation; each equals what its own function sums
 // (KP's absolute-enemy and KKP sums included).
