@@ -380,8 +380,8 @@ int CBoard::EvalKingKiki(int bPrint) const
     for (int row = 0; row < 9; row++, t0 += 9 * 16, t1 -= 9 * 16) {
 #pragma GCC unroll 9
         for (int col = 0; col < 9; col++) {
-            first += t0[col * 16 + cell0[row][col]];
-            second -= t1[-col * 16 + cell1[row][col]];
+            first += (t0 + col * 16)[cell0[row][col]];
+            second -= (t1 - col * 16)[cell1[row][col]];
         }
     }
     if (bPrint) {
