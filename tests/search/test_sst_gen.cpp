@@ -393,7 +393,10 @@ TEST_F(SSTGenTest, PawnDropPhases)
     };
     for (const auto& c : cases) {
         CBoard b = FromSfen(c.sfen);
-        const CSST last = ArrivedFrom(b, Sq(2, 2), Sq(5, 2));
+        // Only the rook cases have a piece on 5二 that arrived there.
+        CSST last{};
+        if (c.bLastRook)
+            last = ArrivedFrom(b, Sq(2, 2), Sq(5, 2));
         CSSTGen& gen = SetPlain(b, 1, 0, c.nExt, 10, 1, 0, c.bLastRook ? &last : nullptr);  // nothing cut
         std::set<int> got;
         for (const CSST& m : DrawAll(gen, b))
