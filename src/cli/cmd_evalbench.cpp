@@ -9,30 +9,11 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/movegen.h"
+#include "board/random_positions.h"
 #include "cli/command.h"
 #include "search/engine_data.h"
 
 namespace {
-
-// A position 40 to 99 random legal plies from the even game, or none when the game ended before.
-bool RandomMiddleGame(std::mt19937& rng, CBoard& b)
-{
-    b.InitHirate();
-    const int nPlies = 40 + static_cast<int>(rng() % 60);
-    CSST buf[SST_LIST_MAX];
-    CSSTBase list(buf, SST_LIST_MAX);
-    CBoardUndo undo;
-    for (int ply = 0; ply < nPlies; ply++) {
-        GenLegalMoves(b, list);
-        if (list.m_nSize == 0)
-            return false;
-        b.SaveUndo(undo);
-        b.Move(list[static_cast<int>(rng() % static_cast<unsigned>(list.m_nSize))], undo);
-    }
-    b.CalcProgress();
-    return true;
-}
 
 int RunEvalBench(const std::vector<std::string>& args)
 {
@@ -54,7 +35,8 @@ int RunEvalBench(const std::vector<std::string>& args)
     boards.reserve(static_cast<std::size_t>(nPositions));
     while (static_cast<int>(boards.size()) < nPositions) {
         CBoard b{};
-        if (RandomMiddleGame(rng, b) && !b.IsOute(b.m_nSide))
+        // 40 to 99 random legal plies from the even game.
+        if (RandomPlayout(rng, 40 + static_cast<int>(rng() % 60), b) && !b.IsOute(b.m_nSide))
             boards.push_back(b);
     }
 

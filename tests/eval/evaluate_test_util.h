@@ -3,11 +3,9 @@
 #pragma once
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "board/board.h"
-#include "board/movegen.h"
 #include "search/engine_data.h"
 
 #include <gtest/gtest.h>
@@ -49,22 +47,3 @@ protected:
 
     std::unique_ptr<CEngineData> m_pEngine;
 };
-
-// A position a seeded number of random legal plies from the even game, progress computed; false when the
-// game ended on the way.
-inline bool RandomPosition(std::mt19937& rng, int nPlies, CBoard& b)
-{
-    b.InitHirate();
-    CSST buf[SST_LIST_MAX];
-    CSSTBase list(buf, SST_LIST_MAX);
-    CBoardUndo undo;
-    for (int ply = 0; ply < nPlies; ply++) {
-        GenLegalMoves(b, list);
-        if (list.m_nSize == 0)
-            return false;
-        b.SaveUndo(undo);
-        b.Move(list[static_cast<int>(rng() % static_cast<unsigned>(list.m_nSize))], undo);
-    }
-    b.CalcProgress();
-    return true;
-}

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/random_positions.h"
 #include "eval/form.h"
 #include "eval/param_manager.h"
 #include "evaluate_test_util.h"
@@ -44,7 +45,7 @@ TEST_F(EvaluateTest, ColourFlipNegatesAndMirrorKeepsAtEveryLevel)
     std::mt19937 rng(2024);
     while (positions.size() < 150) {
         CBoard b{};
-        if (RandomPosition(rng, 20 + static_cast<int>(rng() % 120), b))
+        if (RandomPlayout(rng, 20 + static_cast<int>(rng() % 120), b))
             positions.push_back(b);
     }
     CLogCapture log;  // the printed reports
@@ -196,7 +197,7 @@ TEST_F(EvaluateTest, CacheSharedByThreadsGivesTheSingleThreadValues)
     std::vector<CBoard> positions;
     while (positions.size() < 64) {
         CBoard b{};
-        if (RandomPosition(rng, 30 + static_cast<int>(rng() % 60), b))
+        if (RandomPlayout(rng, 30 + static_cast<int>(rng() % 60), b))
             positions.push_back(b);
     }
     std::vector<int> expected;

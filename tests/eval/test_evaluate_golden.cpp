@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "board/random_positions.h"
 #include "eval/evaluate.h"
 #include "evaluate_test_util.h"
 #include "log_capture.h"
@@ -99,7 +100,7 @@ TEST_F(EvaluateGoldenTest, EveryLevelAndTheReportMatchTheStoredValues)
         int n = 0;
         while (n < POSITION_NUM) {
             CBoard b{};
-            if (!RandomPosition(rng, 1 + static_cast<int>(rng() % 150), b))
+            if (!RandomPlayout(rng, 1 + static_cast<int>(rng() % 150), b))
                 continue;
             std::string sfen = b.GetSFENString(0);
             if (sfen == "startpos")

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../board/naive_rules.h"
+#include "board/random_positions.h"
 #include "evaluate_test_util.h"
 
 namespace {
@@ -265,7 +266,7 @@ TEST_F(TsumeLikelihoodTest, KingTermsReadFromTheEnemyKingsSide)
     std::mt19937 rng(77u);
     for (int i = 0; i < 20; i++) {
         CBoard b;
-        if (!RandomPosition(rng, 30 + i * 4, b))
+        if (!RandomPlayout(rng, 30 + i * 4, b))
             continue;
         CBoard flipped = b;
         ASSERT_EQ(1, flipped.Reverse());
