@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/engine_session.h"
 #include "search/engine_data.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
@@ -105,11 +106,8 @@ int RunEngine(const std::vector<std::string>& args)
     g_pEngineData->LoadBooks();
     PrintMemory("after the books");
 
-    if (bLog) {
-        std::string text = g_pInfoWindow->GetText();
-        std::erase(text, '\r');
-        std::fputs(text.c_str(), stdout);
-    }
+    if (bLog)
+        std::fputs(CCliEngineSession::TakeLog().c_str(), stdout);
     std::printf("HASH_SIZE %d\n", g_pSetting->m_nHashSize);
     PrintTables(*g_pEngineData);
     PrintLoads(*g_pEngineData);
