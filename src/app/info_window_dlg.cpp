@@ -2,12 +2,8 @@
 
 #include <algorithm>
 
-#include <QCloseEvent>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTextCursor>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,11 +54,10 @@ QColor ColorFromColorref(COLORREF colour)
 }
 
 CInfoWindowDlg::CInfoWindowDlg(CInfoWindow* pInfoWindow)
-    : QDialog(nullptr, Qt::Tool), m_pInfoWindow(pInfoWindow), m_pTextCtrl(new QPlainTextEdit(this))
+    : CToolWindowDlg(QStringLiteral("アウトプット")),
+      m_pInfoWindow(pInfoWindow),
+      m_pTextCtrl(new QPlainTextEdit(this))
 {
-    setWindowTitle(QStringLiteral("アウトプット"));
-    // The window never keeps the program running once the main window has closed.
-    setAttribute(Qt::WA_QuitOnClose, false);
 
     m_pTextCtrl->setReadOnly(true);
     m_pTextCtrl->setUndoRedoEnabled(false);
@@ -79,9 +74,7 @@ CInfoWindowDlg::CInfoWindowDlg(CInfoWindow* pInfoWindow)
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->addWidget(m_pTextCtrl);
 
-    const QScreen* pScreen = QGuiApplication::primaryScreen();
-    const int nWidth = pScreen ? pScreen->availableGeometry().width() : 800;
-    setGeometry(0, 0, nWidth, INITIAL_HEIGHT);
+    PlaceAcrossScreen(INITIAL_HEIGHT);
 }
 
 CInfoWindowDlg::~CInfoWindowDlg() = default;
@@ -93,35 +86,21 @@ void CInfoWindowDlg::TextChanged()
         QMetaObject::invokeMethod(this, &CInfoWindowDlg::Refresh, Qt::QueuedConnection);
 }
 
-void CInfoWindowDlg::RunOnUiThread(std::function<void()> fn)
-{
-    if (QThread::currentThread() == thread())
-        fn();
-    else
-        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
-}
-
 void CInfoWindowDlg::ShowWindow(bool bShow)
 {
-    RunOnUiThread([this, bShow] {
-        // The control follows the text also while hidden, so showing needs no refresh here
-        // (which could call back into the output object while it is busy).
-        setVisible(bShow);
-    });
+    // The control follows the text also while hidden, so showing needs no refresh here
+    // (which could call back into the output object while it is busy).
+    ShowOnUiThread(bShow);
 }
 
 void CInfoWindowDlg::MoveToX(int x)
 {
-    RunOnUiThread([this, x] { move(x, 0); });
+    MoveOnUiThread(x, 0);
 }
 
 void CInfoWindowDlg::SetSize(int nWidth, int nHeight)
 {
-    // The size is meant as the outer size, frame included.
-    RunOnUiThread([this, nWidth, nHeight] {
-        const QSize frame = frameGeometry().size() - size();
-        resize(std::max(1, nWidth - frame.width()), std::max(1, nHeight - frame.height()));
-    });
+    ResizeOuterOnUiThread(nWidth, nHeight);
 }
 
 void CInfoWindowDlg::Refresh()
@@ -158,8 +137,7 @@ void CInfoWindowDlg::AppendRuns(const std::vector<OutputRun>& runs, std::size_t 
     m_pTextCtrl->ensureCursorVisible();
 }
 
-void CInfoWindowDlg::closeEvent(QCloseEvent* pEvent)
+void CInfoWindowDlg::OnCloseBox()
 {
     m_pInfoWindow->Hide();
-    pEvent->accept();
 }

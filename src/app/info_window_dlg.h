@@ -3,12 +3,11 @@
 // that the text changed, and the window re-reads the text later on the UI thread.
 #pragma once
 #include <atomic>
-#include <functional>
 #include <vector>
 
 #include <QColor>
-#include <QDialog>
 
+#include "app/tool_window_dlg.h"
 #include "shared/info_window.h"
 
 class QPlainTextEdit;
@@ -16,7 +15,7 @@ class QPlainTextEdit;
 // COLORREF is 0x00BBGGRR.
 QColor ColorFromColorref(COLORREF colour);
 
-class CInfoWindowDlg : public QDialog, public IInfoWindowView {
+class CInfoWindowDlg : public CToolWindowDlg, public IInfoWindowView {
     Q_OBJECT
 public:
     // Created hidden at (0, 0) with the width of the available screen; the caller attaches it to
@@ -34,17 +33,10 @@ public:
     void Refresh();
     QPlainTextEdit* GetTextControl() const { return m_pTextCtrl; }
 
-public slots:
-    // Enter and Esc neither close nor hide the window.
-    void accept() override {}
-    void reject() override {}
-
 protected:
-    // The close box only hides the window.
-    void closeEvent(QCloseEvent* pEvent) override;
+    void OnCloseBox() override;
 
 private:
-    void RunOnUiThread(std::function<void()> fn);
     void AppendRuns(const std::vector<OutputRun>& runs, std::size_t nFirstRun, std::size_t nFirstByte);
 
     CInfoWindow* m_pInfoWindow;

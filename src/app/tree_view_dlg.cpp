@@ -1,17 +1,12 @@
 #include "app/tree_view_dlg.h"
 
-#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
-#include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -34,17 +29,14 @@ QString ToControlText(const std::string& text)
 }  // namespace
 
 CTreeViewDlg::CTreeViewDlg(DlgTreeView* pTree)
-    : QDialog(nullptr, Qt::Tool),
+    : CToolWindowDlg(QStringLiteral("探索木")),
       m_pTree(pTree),
       m_pModeButton{new QRadioButton(QStringLiteral("探索中に更新"), this),
                     new QRadioButton(QStringLiteral("ハッシュから更新"), this)},
       m_pStartPositionButton(new QPushButton(QStringLiteral("初期局面"), this)),
       m_pTreeCtrl(new QTreeWidget(this))
 {
-    setWindowTitle(QStringLiteral("探索木"));
     setFont(QFont(QStringLiteral("IPAPGothic"), 9));
-    // The window never keeps the program running once the main window has closed.
-    setAttribute(Qt::WA_QuitOnClose, false);
 
     auto* pStrip = new QWidget(this);
     pStrip->setFixedHeight(BUTTON_STRIP_HEIGHT);
@@ -83,9 +75,7 @@ CTreeViewDlg::CTreeViewDlg(DlgTreeView* pTree)
     connect(m_pTreeCtrl, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* pItem) { m_pTree->OnItemExpanding(HandleOf(pItem)); });
 
-    const QScreen* pScreen = QGuiApplication::primaryScreen();
-    const int nWidth = pScreen ? pScreen->availableGeometry().width() : 800;
-    setGeometry(0, 0, nWidth, INITIAL_HEIGHT);
+    PlaceAcrossScreen(INITIAL_HEIGHT);
 }
 
 CTreeViewDlg::~CTreeViewDlg() = default;
@@ -97,37 +87,24 @@ void CTreeViewDlg::TreeChanged()
         QMetaObject::invokeMethod(this, &CTreeViewDlg::Refresh, Qt::QueuedConnection);
 }
 
-void CTreeViewDlg::RunOnUiThread(std::function<void()> fn)
-{
-    if (QThread::currentThread() == thread())
-        fn();
-    else
-        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
-}
-
 void CTreeViewDlg::ShowWindow(bool bShow)
 {
-    RunOnUiThread([this, bShow] { setVisible(bShow); });
+    ShowOnUiThread(bShow);
 }
 
 void CTreeViewDlg::MoveToX(int x)
 {
-    RunOnUiThread([this, x] { move(x, TREE_WINDOW_Y); });
+    MoveOnUiThread(x, TREE_WINDOW_Y);
 }
 
 void CTreeViewDlg::SetSize(int nWidth, int nHeight)
 {
-    // The size is meant as the outer size, frame included.
-    RunOnUiThread([this, nWidth, nHeight] {
-        const QSize frame = frameGeometry().size() - size();
-        resize(std::max(1, nWidth - frame.width()), std::max(1, nHeight - frame.height()));
-    });
+    ResizeOuterOnUiThread(nWidth, nHeight);
 }
 
-void CTreeViewDlg::closeEvent(QCloseEvent* pEvent)
+void CTreeViewDlg::OnCloseBox()
 {
     m_pTree->OnClose();
-    pEvent->accept();
 }
 
 QTreeWidgetItem* CTreeViewDlg::FindControlItem(HTREEITEM hItem) const

@@ -4,11 +4,9 @@
 // the user-interface thread. Picks and unfoldings go to the model's handlers, which post to the view.
 #pragma once
 #include <atomic>
-#include <functional>
 #include <unordered_map>
 
-#include <QDialog>
-
+#include "app/tool_window_dlg.h"
 #include "shared/tree_view.h"
 
 class QPushButton;
@@ -16,7 +14,7 @@ class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CTreeViewDlg : public QDialog, public ITreeViewWindow {
+class CTreeViewDlg : public CToolWindowDlg, public ITreeViewWindow {
     Q_OBJECT
 public:
     // Created hidden at (0, 0) with the width of the available screen, in mode 0 ("探索中に更新");
@@ -39,17 +37,10 @@ public:
     // The control's item of a model item; null when it is not shown (yet).
     QTreeWidgetItem* FindControlItem(HTREEITEM hItem) const;
 
-public slots:
-    // Enter and Esc neither close nor hide the window.
-    void accept() override {}
-    void reject() override {}
-
 protected:
-    // The close box only hides the window.
-    void closeEvent(QCloseEvent* pEvent) override;
+    void OnCloseBox() override;
 
 private:
-    void RunOnUiThread(std::function<void()> fn);
     void SyncChildren(HTREEITEM hParent);
     QTreeWidgetItem* NewControlItem(const CTreeItemInfo& info);
     void BuildSubtrees(QTreeWidgetItem* pItem);

@@ -1,0 +1,36 @@
+// What the program's tool windows (the output window, the search-tree window) have in common: an
+// ownerless tool dialog that never keeps the program running, that Enter and Esc leave alone and whose
+// close box only asks the object behind the window to hide it. The placement calls run on the UI thread
+// and, called from any other thread, never wait for it.
+#pragma once
+#include <functional>
+
+#include <QDialog>
+#include <QString>
+
+class CToolWindowDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CToolWindowDlg(const QString& strTitle);
+    ~CToolWindowDlg() override;
+
+public slots:
+    // Enter and Esc neither close nor hide the window.
+    void accept() override {}
+    void reject() override {}
+
+protected:
+    // At (0, 0) with the width of the available screen and the given height.
+    void PlaceAcrossScreen(int nHeight);
+
+    // Any thread: runs fn now on the UI thread, or queues it there.
+    void RunOnUiThread(std::function<void()> fn);
+    void ShowOnUiThread(bool bShow);
+    void MoveOnUiThread(int x, int y);
+    // The size is meant as the outer size, frame included.
+    void ResizeOuterOnUiThread(int nWidth, int nHeight);
+
+    // The close box only hides the window: the object behind it is told and hides it.
+    void closeEvent(QCloseEvent* pEvent) override;
+    virtual void OnCloseBox() = 0;
+};
