@@ -221,11 +221,16 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
         const int j = bDrop ? INDEX81_DROP : ToIndex81(from);
         const int c = (m_bSrcNari << 3 | kind) & 15;
         long long v = 0;
-        if (nPly >= 0 && nPly < 48 && hist.m_nPlyTotal[nPly] > 0)
-            v += 192LL * hist.m_nByPly[nPly][c][i] / hist.m_nPlyTotal[nPly];
-        if (hist.m_nSideTotal[s] > 0) {
-            v += 192LL * hist.m_nBySide[s][c][i] / hist.m_nSideTotal[s];
-            v += 192LL * hist.m_nBySquares[s][j][i] / hist.m_nSideTotal[s];
+        // Each total is read once, so the test and the division see the same value.
+        if (nPly >= 0 && nPly < 48) {
+            const std::uint32_t nPlyTotal = CBestMoveHistory::Read(hist.m_nPlyTotal[nPly]);
+            if (nPlyTotal > 0)
+                v += 192LL * CBestMoveHistory::Read(hist.m_nByPly[nPly][c][i]) / nPlyTotal;
+        }
+        const std::uint32_t nSideTotal = CBestMoveHistory::Read(hist.m_nSideTotal[s]);
+        if (nSideTotal > 0) {
+            v += 192LL * CBestMoveHistory::Read(hist.m_nBySide[s][c][i]) / nSideTotal;
+            v += 192LL * CBestMoveHistory::Read(hist.m_nBySquares[s][j][i]) / nSideTotal;
         }
         t.history = static_cast<int>(v);  // each quotient is at most 192
     }

@@ -68,12 +68,17 @@ void CBestMoveHistory::Update(const CSST* pSST, int nPly)
     const int s = pSST->m_nSrcOwner;
     const int d = ToIndex81(pSST->m_nAfterPos);
     const int f = pSST->m_nSrcPos == 255 ? INDEX81_DROP : ToIndex81(pSST->m_nSrcPos);
+    // The lock orders the writers; each count is still stored atomically for the lock-free readers.
+    auto add = [](std::uint32_t& nCount) {
+        std::atomic_ref<std::uint32_t> count(nCount);
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    };
     SpinLock(&m_nLock);
-    m_nByPly[nPly][c][d]++;
-    m_nPlyTotal[nPly]++;
-    m_nBySide[s][c][d]++;
-    m_nSideTotal[s]++;
-    m_nBySquares[s][f][d]++;
+    add(m_nByPly[nPly][c][d]);
+    add(m_nPlyTotal[nPly]);
+    add(m_nBySide[s][c][d]);
+    add(m_nSideTotal[s]);
+    add(m_nBySquares[s][f][d]);
     SpinUnlock(&m_nLock);
 }
 

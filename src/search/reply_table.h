@@ -1,6 +1,7 @@
 // The reply-move tables and the best-move statistics the node search keeps for move ordering.
 // Each block is shared by all search threads under its own one-byte spin lock.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -42,6 +43,13 @@ struct CBestMoveHistory {
 
     void Update(const CSST* pSST, int nPly);
     void Clear();  // zero-fills the counts; the lock is left alone
+
+    // The move ordering reads the counts without the lock while other threads add to them under it:
+    // both sides go through relaxed atomic accesses; a count read mid-update only shifts an ordering value.
+    static std::uint32_t Read(const std::uint32_t& nCount)
+    {
+        return std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(nCount)).load(std::memory_order_relaxed);
+    }
 };
 static_assert(sizeof(CBestMoveHistory) - 4 == 317724);
 static_assert(std::is_trivially_copyable_v<CBestMoveHistory>);
