@@ -1,4 +1,5 @@
 // The move record's clear and dump, the move list's editing, sorting and selection, and the killer list.
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -258,8 +259,14 @@ void CSSTKillerMoves::Unlock()
 
 void CSSTKillerMoves::AddUniq(const CSST* pSST)
 {
-    auto intact = [this](const char* e01, const char* e03, const char* e04) {
-        const char* err = m_nMaxSize != KILLER_MAX ? e01 : m_nSize > KILLER_MAX ? e03 : m_pSST != m_Killer ? e04 : nullptr;
+    // The size is read outside the lock while another thread may change it under the lock, so both
+    // go through relaxed atomic accesses.
+    std::atomic_ref<int> size(m_nSize);
+    auto intact = [this, &size](const char* e01, const char* e03, const char* e04) {
+        const char* err = m_nMaxSize != KILLER_MAX                           ? e01
+                          : size.load(std::memory_order_relaxed) > KILLER_MAX ? e03
+                          : m_pSST != m_Killer                                ? e04
+                                                                              : nullptr;
         if (err != nullptr)
             OutputLog(err, kColourError, 0);
         return err == nullptr;
@@ -276,7 +283,7 @@ void CSSTKillerMoves::AddUniq(const CSST* pSST)
         j++;
     if (j != 0 || m_nSize == 0) {
         if (j == m_nSize && m_nSize < KILLER_MAX)
-            m_nSize++;
+            size.store(m_nSize + 1, std::memory_order_relaxed);
         const int from = j < m_nSize ? j : m_nSize - 1;
         for (int i = from; i > 0; i--)
             m_Killer[i] = m_Killer[i - 1];
