@@ -84,7 +84,7 @@ bool IsTimeOut(CSearchThread* pThread)
     std::int64_t nLeaves = 0;
     for (CSearchData& data : search.m_SearchData)
         if (data.m_bInUse.load(std::memory_order_relaxed) == 1)
-            nLeaves += data.m_nLeaf + data.m_nTsumeLeaf;
+            nLeaves += data.LeavesForTimeCheck();
     if (!(elapsed > limit && nLeaves > search.m_nMinLeaf))
         return false;
     search.m_bTimeOut.exchange(1);
@@ -158,7 +158,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
     if (search.m_bAbort.load(std::memory_order_relaxed))
         return SCORE_ABORT;
     if (search.m_bStopRequest.load(std::memory_order_relaxed)) {
-        search.m_bStopped = 1;
+        search.MarkStopped();
         return SCORE_STOPPED;
     }
     if (IsTimeOut(pThread))
@@ -351,7 +351,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
                                             side == 0 ? SCORE_MATE : 1, nLimit, 0, &nHSD, &killers, &mateMove,
                                             nullptr);
                 pData->m_dTsumeSeconds += pData->GetClockSeconds();
-                if (search.m_bStopped)
+                if (search.IsStopped())
                     return SCORE_STOPPED;
                 if (IsSentinel(w) || w == SCORE_STOPPED)
                     return w;
@@ -413,7 +413,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
                                 &killers, &childBest, nullptr, 0, 0, 0, 0, nullptr, 1, bFirstRootMove, 0, bParentPv,
                                 nEvalOffset);
         board.UnMove(undo, pass);
-        if (search.m_bStopped)
+        if (search.IsStopped())
             return SCORE_STOPPED;
         if (IsSentinel(w))
             return w;
@@ -526,7 +526,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
             }
         }
     }
-    if (search.m_bStopped)
+    if (search.IsStopped())
         return SCORE_STOPPED;
     if (w == SCORE_STOPPED || IsSentinel(w))
         return w;

@@ -1,6 +1,7 @@
 // The phases of the staged generator: what each generates, how it selects among its moves and what
 // depth each move costs. Every phase reuses the generator's one move list.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -649,7 +650,8 @@ int CSSTGen::GenCheckEvasions(CBoard& board)
         return 0;
     m_bFullGen = 1;
     Score(board);
-    const bool bMated = m_nSide == 0 ? m_nBestScore <= -29900 : m_nBestScore >= 29900;
+    const int nBestScore = std::atomic_ref<int>(m_nBestScore).load(std::memory_order_relaxed);
+    const bool bMated = m_nSide == 0 ? nBestScore <= -29900 : nBestScore >= 29900;
     if (m_nRestPoint >= 15 || bMated)
         m_List.Sort();
     else

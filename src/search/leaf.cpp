@@ -263,7 +263,7 @@ int CheckHorizon(CBoard* pBoard, const CSST* pLastSST, int& nRestPoint, int& nEx
 
 void CountLeaf(CSearchData* pData, int nPly)
 {
-    pData->m_nLeaf++;
+    CSearchData::AddLeaves(pData->m_nLeaf, 1);
     if (pData->m_nMaxPly < nPly)
         pData->m_nMaxPly = nPly;
     pData->m_nLeafPlySum += nPly;

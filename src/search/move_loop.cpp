@@ -1,6 +1,7 @@
 // The move loop of a node of the normal search with its principal-variation scheme: the first move with
 // the full window, the rest with a null window and a re-search when one improves the bound; the best
 // score and move, the window narrowed, a cut-off that also stops the other threads of a split point.
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -70,7 +71,7 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
         int score;
         if (board.IsOute(board.m_nSide)) {
             // The mover left its king en prise: lost, not searched.
-            pData->m_nLeaf++;
+            CSearchData::AddLeaves(pData->m_nLeaf, 1);
             pData->m_nLeafPlySum += nPly + 1;
             score = side == 0 ? -SCORE_MATE : SCORE_MATE;
         } else {
@@ -92,7 +93,7 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
             score = AlphaBeta(pThread, pBoard, &move, pLastSST, a, b, nRestPoint - move.m_nDeductPoint, nExtPoint,
                               nPly + 1, pKillers, &childBest, hMove, bPassPass, bInCheck, *pThreat, bThreatCheck,
                               &nThreatScratch, bNoTree, bFirstRootMove, bChildPv, bPvNode, nEvalOffset);
-            bool bExit = search.m_bStopped || score == SCORE_TIMEOUT || score == SCORE_ABORT;
+            bool bExit = search.IsStopped() || score == SCORE_TIMEOUT || score == SCORE_ABORT;
             const bool bImproves = side == 0 ? score > alpha : score < beta;
             if (!bExit && !IsSplitAborted(pData) && bImproves && !bNoReSearch) {
                 int nDeduct = best.m_nDeductPoint;
@@ -107,11 +108,11 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
                 score = AlphaBeta(pThread, pBoard, &move, pLastSST, alpha, beta, nRestPoint - nDeduct, nExtPoint,
                                   nPly + 1, pKillers, &childBest, hMove, bPassPass, bInCheck, *pThreat, bThreatCheck,
                                   &nThreatScratch, bNoTree, bFirstRootMove, bReSearchPv, bPvNode, nEvalOffset);
-                bExit = search.m_bStopped || score == SCORE_TIMEOUT || score == SCORE_ABORT;
+                bExit = search.IsStopped() || score == SCORE_TIMEOUT || score == SCORE_ABORT;
             }
             if (bExit) {
                 board.UnMove(undo, move);
-                return search.m_bStopped ? SCORE_STOPPED : score;
+                return search.IsStopped() ? SCORE_STOPPED : score;
             }
             if (IsSplitAborted(pData)) {
                 // Another thread refuted the split point while this move was searched: its score is
@@ -167,7 +168,8 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
         }
         if (move.m_nStatus == SST_PASS)
             pGen->SetThreatMove(childBest);
-        pGen->m_nBestScore = nBest;
+        // At a split point every sharing thread stores here without the generator's lock.
+        std::atomic_ref<int>(pGen->m_nBestScore).store(nBest, std::memory_order_relaxed);
         if (!bAllMoves)
             break;
         if (!pGen->Next(pBoard, move))

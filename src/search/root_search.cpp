@@ -276,9 +276,9 @@ int CSearch::NormalSearch()
                                     attacker == 0 ? SCORE_MATE : 1, g_LevelTable[nLevel].m_nThreatDepth, 0, &nHSD,
                                     &killers, &mateMove, nullptr);
         // The root record is given back as the root position on every exit.
-        if (m_bStopped || w == SCORE_ABORT || m_bAbort.load()) {
+        if (IsStopped() || w == SCORE_ABORT || m_bAbort.load()) {
             root.UnMove(undo, pass);
-            return m_bStopped ? SCORE_STOPPED : RESULT_MOVE;
+            return IsStopped() ? SCORE_STOPPED : RESULT_MOVE;
         }
         rootData.m_dTsumeSeconds += rootData.GetClockSeconds();
         // A time-out of the probe counts as no threat.
@@ -394,7 +394,7 @@ int CSearch::NormalSearch()
             int v;
             int bThreatOut = 0;
             if (IsKingAttacked(root, side)) {
-                rootData.m_nLeaf++;
+                CSearchData::AddLeaves(rootData.m_nLeaf, 1);
                 v = side == 0 ? -SCORE_MATE : SCORE_MATE;
             } else if (move.m_nSennnichite == 1) {
                 if (hItem != nullptr)
@@ -417,7 +417,7 @@ int CSearch::NormalSearch()
                     v = AlphaBeta(pThread, &root, &move, nullptr, alpha, beta, nDepth, 0, 1, &killers, &childBest,
                                   hItem, 0, bRootInCheck, bMateThreat, 0, &bThreatOut, 0, bFirst, bFirst, bFirst,
                                   offset);
-                    if (m_bStopped)
+                    if (IsStopped())
                         nExit = 1;
                     else if (m_bAbort.load() || v == SCORE_ABORT)
                         nExit = 2;
@@ -616,7 +616,7 @@ int CSearch::NormalSearch()
     OutputResult(0);
     if (m_bStopRequest.load()) {
         m_bStopRequest.exchange(0);
-        m_bStopped = 1;
+        MarkStopped();
         return SCORE_STOPPED;
     }
     return RESULT_MOVE;

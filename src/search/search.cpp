@@ -69,9 +69,9 @@ CSearchData::CSearchData()
 void CSearchData::Reset()
 {
     m_bTsume = 0;
-    m_nLeaf = 0;
+    std::atomic_ref<std::int64_t>(m_nLeaf).store(0, std::memory_order_relaxed);
     m_nNode = 0;
-    m_nTsumeLeaf = 0;
+    std::atomic_ref<std::int64_t>(m_nTsumeLeaf).store(0, std::memory_order_relaxed);
     m_nTsumeNode = 0;
     m_nTsumeNodeTotal = 0;
     m_nLeafPlySum = 0;
@@ -243,7 +243,7 @@ int CSearch::SearchThread(const SearchBody& body)
     if (m_bStopRequest.load()) {
         m_bRunning.exchange(0);
         m_bStopRequest.exchange(0);
-        m_bStopped = 1;
+        MarkStopped();
         nCode = SCORE_STOPPED;
     }
     for (int i = 0; i < m_nThreads && i < SEARCH_THREAD_MAX; i++)

@@ -128,6 +128,19 @@ public:
     std::int64_t m_nTsumeNodeTotal;      // running total of mate nodes, inherited by split records
     std::int64_t m_nLeafPlySum;
     int m_nMaxPly;                       // 最大探索深さ
+
+    // m_nLeaf and m_nTsumeLeaf are summed over every record in use by the time checks of all threads
+    // while the record's one writer counts on: both sides go through relaxed atomic accesses.
+    static void AddLeaves(std::int64_t& nCount, std::int64_t nAdd)
+    {
+        std::atomic_ref<std::int64_t> count(nCount);
+        count.store(count.load(std::memory_order_relaxed) + nAdd, std::memory_order_relaxed);
+    }
+    std::int64_t LeavesForTimeCheck() const
+    {
+        return std::atomic_ref<std::int64_t>(const_cast<std::int64_t&>(m_nLeaf)).load(std::memory_order_relaxed) +
+               std::atomic_ref<std::int64_t>(const_cast<std::int64_t&>(m_nTsumeLeaf)).load(std::memory_order_relaxed);
+    }
     std::int64_t m_nHashHit;
     std::int64_t m_nTsumeCall;           // 詰将棋呼出回数
     std::int64_t m_nTsumeFound;          // 詰めた回数
@@ -287,7 +300,9 @@ public:
     int m_nTsumi;
     int m_nTsumiLen;
     int m_bGoodMove;                     // 好手
-    int m_bStopped;
+    int m_bStopped;                      // any search thread may set it: use MarkStopped / IsStopped
+    void MarkStopped() { std::atomic_ref<int>(m_bStopped).store(1, std::memory_order_relaxed); }
+    int IsStopped() { return std::atomic_ref<int>(m_bStopped).load(std::memory_order_relaxed); }
     std::int64_t m_nNps;                 // 64-bit: many nodes over a very short search
     int m_bTsumero;
     int m_bTsumeMismatch;

@@ -125,9 +125,9 @@ void MergeSearchResult(CSearchData* pMaster, CSearchData* pShare)
             return;
         }
     }
-    pMaster->m_nLeaf += pShare->m_nLeaf;
+    CSearchData::AddLeaves(pMaster->m_nLeaf, pShare->m_nLeaf);
     pMaster->m_nNode += pShare->m_nNode;
-    pMaster->m_nTsumeLeaf += pShare->m_nTsumeLeaf;
+    CSearchData::AddLeaves(pMaster->m_nTsumeLeaf, pShare->m_nTsumeLeaf);
     pMaster->m_nTsumeNode += pShare->m_nTsumeNode;
     pMaster->m_nLeafPlySum += pShare->m_nLeafPlySum;
     pMaster->m_nHashHit += pShare->m_nHashHit;

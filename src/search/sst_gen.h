@@ -24,7 +24,7 @@ public:
     int m_nCurPhase;
     int m_nPhaseSize;
     int m_nCutScore;
-    int m_nBestScore;
+    int m_nBestScore;  // at a split point stored by any sharing thread without the lock: relaxed atomic access
     int m_bLastPhase;
     int m_bFullGen;
     CCacheCell m_HashCell;

@@ -82,7 +82,7 @@ void CSearch::Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dS
             WaitForEndThread();
             m_bPredicted = 0;
             // Adopted only when it ended with a result; one stopped meanwhile is searched again.
-            if (IsPostable(m_nResult) && !m_bStopped) {
+            if (IsPostable(m_nResult) && !IsStopped()) {
                 OutputLog("■予測読み結果を採用\r\n", 0x006400, 4);
                 if (!bSync)
                     PostMessage(m_hNotifyWnd, WM_SEARCH_FINISH, 0, m_nResult);
@@ -97,7 +97,7 @@ void CSearch::Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dS
         // 4. A finished predicted search.
         m_bPredicted = 0;
         WaitForEndThread();
-        if (bSame && IsPostable(m_nResult) && !m_bStopped) {
+        if (bSame && IsPostable(m_nResult) && !IsStopped()) {
             OutputLog("■予測読み結果を採用\r\n", 0x006400, 4);
             if (!bSync) {
                 OutputLog("+++ Start::PostMessage START\r\n", 0x800000, 5);

@@ -90,7 +90,7 @@ std::int64_t CSearch::CountLeaves()
     std::int64_t nLeaves = 0;
     for (CSearchData& data : m_SearchData)
         if (data.m_bInUse.load() == 1)
-            nLeaves += data.m_nLeaf + data.m_nTsumeLeaf;
+            nLeaves += data.LeavesForTimeCheck();
     return nLeaves;
 }
 

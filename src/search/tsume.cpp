@@ -174,7 +174,7 @@ int CSearchThread::AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST
     if (search.m_bAbort.load())
         return SCORE_ABORT;
     if (search.m_bStopRequest.load()) {
-        search.m_bStopped = 1;
+        search.MarkStopped();
         return SCORE_STOPPED;
     }
 
@@ -190,7 +190,7 @@ int CSearchThread::AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST
                     std::int64_t nLeaves = 0;
                     for (const CSearchData& record : search.m_SearchData)
                         if (record.m_bInUse.load() == 1)
-                            nLeaves += record.m_nLeaf + record.m_nTsumeLeaf;
+                            nLeaves += record.LeavesForTimeCheck();
                     if (nLeaves > search.m_nMinLeaf) {
                         search.m_bTimeOut.exchange(1);
                         Logf(0x808000, 4, "AlphaBetaTsume(通常)でタイムアウト ThreadID:%d\r\n", m_nThreadID);
@@ -213,7 +213,7 @@ int CSearchThread::AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST
     }
 
     auto countLeaf = [&] {
-        data.m_nTsumeLeaf++;
+        CSearchData::AddLeaves(data.m_nTsumeLeaf, 1);
         if (nTsumeMode == 1) {
             data.m_nLeafPlySum += nPly;
             if (nPly > data.m_nMaxPly)
@@ -451,11 +451,11 @@ int CSearchThread::AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST
                     bSearched = true;
                 }
             }
-            if (!bSearched && !IsStopCode(value) && !search.m_bStopped)
+            if (!bSearched && !IsStopCode(value) && !search.IsStopped())
                 value = AlphaBetaTsume(nTsumeMode, bUke ^ 1, pBoard, &sst, nAlphaScore, nBetaScore, nChildDepth,
                                        nPly + 1, &nChildDist, &childKillers, &childBest, hChild);
         }
-        if (search.m_bStopped || value == SCORE_STOPPED) {
+        if (search.IsStopped() || value == SCORE_STOPPED) {
             board.UnMove(undo, sst);
             return SCORE_STOPPED;
         }

@@ -249,15 +249,15 @@ int CSearchThread::SearchTsume()
                 // The mover's own king is left in check.
                 value = nRootSide == 1 ? SCORE_MATE : -SCORE_MATE;
                 nDist = 1;
-                data.m_nTsumeLeaf++;
+                CSearchData::AddLeaves(data.m_nTsumeLeaf, 1);
             } else {
                 CSST reply;
                 value = AlphaBetaTsume(1, bDefence ? 0 : 1, &board, &m, nAlpha, nBeta, search.m_nTsumeIteration + 1,
                                        1, &nDist, &killers, &reply, hItem);
             }
             board.UnMove(undo, m);
-            if (search.m_bStopped || value == SCORE_STOPPED) {
-                search.m_bStopped = 1;
+            if (search.IsStopped() || value == SCORE_STOPPED) {
+                search.MarkStopped();
                 return SCORE_STOPPED;
             }
             if (value == SCORE_TIMEOUT) {
@@ -352,7 +352,7 @@ int CSearchThread::SearchTsume()
     OutputLog(head + text + "\r\n", 0x000000, 3);
 
     if (search.m_bStopRequest.load()) {
-        search.m_bStopped = 1;
+        search.MarkStopped();
         return SCORE_STOPPED;
     }
     return bTimeOut ? SCORE_TIMEOUT : RESULT_MOVE;
