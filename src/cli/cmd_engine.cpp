@@ -11,9 +11,7 @@
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "search/engine_data.h"
-#include "shared/info_window.h"
 #include "shared/setting.h"
-#include "shared/utility.h"
 
 namespace {
 
@@ -97,11 +95,7 @@ int RunEngine(const std::vector<std::string>& args)
 
     // As the program's start-up: settings, the log, the random generators and hash keys, then the
     // engine state and its books. The log is kept in memory and printed on request.
-    g_pSetting = new CSetting();
-    g_pInfoWindow = new CInfoWindow(9, false, "");
-    SeedLcg();
-    InitHashKeyTable();
-    g_pEngineData = new CEngineData;
+    CCliEngineSession::BuildEngineState(9);
     PrintMemory("after the engine state");
     g_pEngineData->LoadBooks();
     PrintMemory("after the books");
@@ -113,12 +107,7 @@ int RunEngine(const std::vector<std::string>& args)
     PrintLoads(*g_pEngineData);
     std::printf("VmHWM (peak): %ld kB\n", ReadStatusKB("VmHWM"));
 
-    delete g_pEngineData;
-    g_pEngineData = nullptr;
-    delete g_pInfoWindow;
-    g_pInfoWindow = nullptr;
-    delete g_pSetting;
-    g_pSetting = nullptr;
+    CCliEngineSession::ReleaseAll();
     return 0;
 }
 

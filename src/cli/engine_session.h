@@ -16,18 +16,30 @@ public:
     // nThreads 0: the count the settings give.
     CCliEngineSession(int nThreads, int nOutputLevel)
     {
-        g_pSetting = new CSetting();
-        g_pInfoWindow = new CInfoWindow(nOutputLevel, false, "");
-        SeedLcg();
-        InitHashKeyTable();
-        g_pEngineData = new CEngineData;
+        BuildEngineState(nOutputLevel);
         g_pEngineData->LoadBooks();
         if (nThreads > 0)
             g_pSetting->m_nSearchThreads = std::min(nThreads, static_cast<int>(SEARCH_THREAD_MAX));
         g_pSearch = new CSearch;
         g_pEngineData->m_strForm[0] = g_pEngineData->m_strForm[1] = "全戦型";
     }
-    ~CCliEngineSession()
+    ~CCliEngineSession() { ReleaseAll(); }
+    CCliEngineSession(const CCliEngineSession&) = delete;
+    CCliEngineSession& operator=(const CCliEngineSession&) = delete;
+
+    // The first steps of the start-up: settings, the log, the random generators and hash keys, then the
+    // engine state (its books not yet loaded).
+    static void BuildEngineState(int nOutputLevel)
+    {
+        g_pSetting = new CSetting();
+        g_pInfoWindow = new CInfoWindow(nOutputLevel, false, "");
+        SeedLcg();
+        InitHashKeyTable();
+        g_pEngineData = new CEngineData;
+    }
+
+    // Deletes whatever of the above (and the search controller) exists, last built first.
+    static void ReleaseAll()
     {
         delete g_pSearch;
         g_pSearch = nullptr;
@@ -38,8 +50,6 @@ public:
         delete g_pSetting;
         g_pSetting = nullptr;
     }
-    CCliEngineSession(const CCliEngineSession&) = delete;
-    CCliEngineSession& operator=(const CCliEngineSession&) = delete;
 
     // The log collected so far, with the line ends of this platform, and emptied.
     static std::string TakeLog()
