@@ -8,6 +8,7 @@
 #include "../platform/temp_dir.h"
 #include "board/board.h"
 #include "board/sst.h"
+#include "log_capture.h"
 #include "shared/info_window.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +40,7 @@ public:
 
     std::string Text() const { return m_window.GetText(); }
     bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
-    int Count(const std::string& text) const
-    {
-        const std::string all = Text();
-        int n = 0;
-        for (std::size_t pos = all.find(text); pos != std::string::npos; pos = all.find(text, pos + text.size()))
-            n++;
-        return n;
-    }
+    int Count(const std::string& text) const { return CountOccurrences(Text(), text); }
     // The colour of the run that holds the text; -1 when no run holds it.
     long long ColourOf(const std::string& text) const
     {

@@ -6,6 +6,15 @@
 #include "../platform/temp_dir.h"
 #include "shared/info_window.h"
 
+// Occurrences of a text in a log text, not overlapping.
+inline int CountOccurrences(const std::string& log, const std::string& text)
+{
+    int n = 0;
+    for (std::size_t pos = log.find(text); pos != std::string::npos; pos = log.find(text, pos + text.size()))
+        n++;
+    return n;
+}
+
 class CLogCapture {
 public:
     CLogCapture() : m_window(9, true, m_dir.Path("test.log")), m_pPrevious(g_pInfoWindow)
@@ -20,14 +29,7 @@ public:
     std::string Text() const { return m_dir.Read("test.log"); }
     bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
     // Occurrences of a text in the log.
-    int Count(const std::string& text) const
-    {
-        const std::string log = Text();
-        int n = 0;
-        for (std::size_t pos = log.find(text); pos != std::string::npos; pos = log.find(text, pos + text.size()))
-            n++;
-        return n;
-    }
+    int Count(const std::string& text) const { return CountOccurrences(Text(), text); }
 
 private:
     CTempDir m_dir;
