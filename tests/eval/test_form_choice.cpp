@@ -307,10 +307,10 @@ TEST(SelectForm, CompletedFormationStepsToNext)
 TEST(EvalForm, Terms)
 {
     CTempDir dir;
-    auto spec = [](int hisha) {
+    auto formWith = [](int hisha) {
         return FormSpec{.name = "f" + std::to_string(hisha), .ou = 3, .hisha = hisha, .king = {{88, "*20"}, {28, "*20"}}};
     };
-    const auto table = MakeTable(dir, {spec(5), spec(-63), spec(-62)});
+    const auto table = MakeTable(dir, {formWith(5), formWith(-63), formWith(-62)});
     const CForm* pForm = table->Find("f5");
     const CForm unscored;
     struct Case {

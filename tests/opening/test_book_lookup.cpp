@@ -31,15 +31,15 @@ public:
         m_board.InitHirate();
         m_book.m_pRoot->SetKey(m_board);
         EXPECT_EQ(1, m_book.AddNode(m_book.m_pRoot));
-        for (const MoveSpec& spec : moves) {
+        for (const MoveSpec& entry : moves) {
             CSST sst;
-            EXPECT_EQ(1, sst.SetFromUSI(spec.usi, m_board)) << spec.usi;
-            sst.m_nScore = static_cast<std::int16_t>(spec.flag);
+            EXPECT_EQ(1, sst.SetFromUSI(entry.usi, m_board)) << entry.usi;
+            sst.m_nScore = static_cast<std::int16_t>(entry.flag);
             CBookMove* pMove = m_book.m_pRoot->AddMove(m_book, m_board, sst, 0);
-            EXPECT_NE(nullptr, pMove) << spec.usi;
+            EXPECT_NE(nullptr, pMove) << entry.usi;
             if (pMove != nullptr) {
-                pMove->m_nWin = static_cast<std::uint16_t>(spec.win);
-                pMove->m_nLose = static_cast<std::uint16_t>(spec.lose);
+                pMove->m_nWin = static_cast<std::uint16_t>(entry.win);
+                pMove->m_nLose = static_cast<std::uint16_t>(entry.lose);
             }
         }
     }
