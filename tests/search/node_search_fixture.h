@@ -5,6 +5,7 @@
 #include "search/alphabeta.h"
 #include "search/engine_data.h"
 #include "search_fixture.h"
+#include "test_game.h"
 
 #include <gtest/gtest.h>
 
@@ -18,41 +19,12 @@ inline CBoard BoardFromSfen(const std::string& sfen)
     return board;
 }
 
-inline CSST MoveFromUsi(const std::string& usi, const CBoard& board)
-{
-    CSST sst;
-    sst.Clear();
-    EXPECT_EQ(sst.SetFromUSI(usi, board), 1) << usi;
-    return sst;
-}
-
 inline std::string ToUsi(const CSST& sst)
 {
     std::string text;
     sst.GetUSI(text);
     return text;
 }
-
-// A game record: the start position and its moves as a list the engine state takes.
-struct CTestGame {
-    CBoard m_Start;
-    CBoard m_End;
-    std::vector<CSST> m_Moves;
-    CSSTBase m_List;
-
-    CTestGame(const CBoard& start, const std::vector<std::string>& usi) : m_Start(start), m_End(start)
-    {
-        CBoardUndo undo;
-        for (const std::string& text : usi) {
-            m_Moves.push_back(MoveFromUsi(text, m_End));
-            MakeMove(m_End, m_Moves.back(), undo);
-        }
-        m_List.Bind(m_Moves.data(), static_cast<int>(m_Moves.size()));
-        m_List.m_nSize = static_cast<int>(m_Moves.size());
-    }
-    CTestGame(const CTestGame&) = delete;
-    CTestGame& operator=(const CTestGame&) = delete;
-};
 
 // The legal moves of the side to move, promotions and their alternatives both.
 inline int CountLegalMoves(CBoard& board)

@@ -5,6 +5,7 @@
 
 #include "../eval/log_capture.h"
 #include "../platform/temp_dir.h"
+#include "test_game.h"
 #include "platform/system_info.h"
 #include "shared/setting.h"
 #include "shared/utility.h"
@@ -71,31 +72,6 @@ CBoard FromSfen(const std::string& sfen)
     EXPECT_EQ(board.InitSFEN(sfen), 1) << sfen;
     return board;
 }
-
-// The moves of a game from a start position, and the position they reach.
-struct CGame {
-    CBoard m_Start;
-    CBoard m_End;
-    std::vector<CSST> m_Moves;
-    CSSTBase m_List;
-
-    CGame(const CBoard& start, const std::vector<std::string>& usi) : m_Start(start), m_End(start)
-    {
-        CBoardUndo undo;
-        for (const std::string& text : usi) {
-            CSST sst;
-            EXPECT_EQ(sst.SetFromUSI(text, m_End), 1) << text;
-            m_Moves.push_back(sst);
-            undo.ClearLog();
-            m_End.SaveUndo(undo);
-            m_End.Move(sst, undo);
-        }
-        m_List.Bind(m_Moves.data(), static_cast<int>(m_Moves.size()));
-        m_List.m_nSize = static_cast<int>(m_Moves.size());
-    }
-    CGame(const CGame&) = delete;
-    CGame& operator=(const CGame&) = delete;
-};
 
 }  // namespace
 
@@ -491,7 +467,7 @@ TEST_F(EngineDataTest, HistoryCountsRepeatedPositionsAndMarksChecks)
     // The kings step out and back: the start position recurs after move 4; move 5 leaves it.
     CBoard start{};
     start.InitHirate();
-    const CGame game(start, {"5i4h", "5a4b", "4h5i", "4b5a", "7g7f"});
+    const CTestGame game(start, {"5i4h", "5a4b", "4h5i", "4b5a", "7g7f"});
     m_pEngine->SetInitialRecord(&game.m_Start, &game.m_List, 5);
     EXPECT_EQ(m_pEngine->m_nHistoryCount, 5);
     EXPECT_EQ(m_pEngine->m_nBookIndex, 0);
@@ -502,7 +478,7 @@ TEST_F(EngineDataTest, HistoryCountsRepeatedPositionsAndMarksChecks)
     EXPECT_EQ(Occurrences(game.m_End), 0);
 
     // A pawn dropped with check: the position after it has the side to move in check.
-    const CGame check(FromSfen("9/9/9/4k4/9/9/9/9/4K4 b P 1"), {"P*5e", "5d5e"});
+    const CTestGame check(FromSfen("9/9/9/4k4/9/9/9/9/4K4 b P 1"), {"P*5e", "5d5e"});
     m_pEngine->SetInitialRecord(&check.m_Start, &check.m_List, 2);
     ASSERT_EQ(m_pEngine->m_nHistoryCount, 2);
     EXPECT_EQ(m_pEngine->m_History[0].m_bOute, 0);
@@ -527,7 +503,7 @@ TEST_F(EngineDataTest, HistoryIsBoundedByTheRecordAndItsCapacity)
     std::vector<std::string> usi;
     for (int i = 0; i < 2; i++)
         usi.insert(usi.end(), {"5a4b", "5i4h", "4b5a", "4h5i"});
-    const CGame game(start, usi);
+    const CTestGame game(start, usi);
 
     // More moves asked than the record holds: logged, the record's 8 taken.
     {
@@ -592,7 +568,7 @@ TEST_F(EngineDataTest, AvoidMoveIsThePlayFromWhereTheSideHeldMore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
-        const CGame game(FromSfen(c.pStart), c.usi);
+        const CTestGame game(FromSfen(c.pStart), c.usi);
         ASSERT_EQ(game.m_End.m_nHash, game.m_Start.m_nHash) << "the same board again";
         ASSERT_NE(game.m_End.MochigomaPack, game.m_Start.MochigomaPack);
         m_pEngine->m_Board = game.m_End;
