@@ -18,6 +18,14 @@ bool IsUnscoredPass(const CSST* pSST)
     return pSST != nullptr && pSST->m_nStatus == SST_PASS && pSST->m_nScore == SST_NO_SCORE;
 }
 
+// The same move of the same position: the fields a hash cell keeps of it.
+bool IsSameMove(const CSST& a, const CSST& b)
+{
+    return a.m_nSrcOwner == b.m_nSrcOwner && a.m_nStatus == b.m_nStatus && a.m_nSrcKind == b.m_nSrcKind &&
+           a.m_nSrcPos == b.m_nSrcPos && a.m_nAfterPos == b.m_nAfterPos && a.m_bSrcNari == b.m_bSrcNari &&
+           a.m_bAfterNari == b.m_bAfterNari;
+}
+
 int IsMoverInCheck(const CBoard& board)
 {
     const int side = board.m_nSide;
@@ -47,7 +55,11 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
         move = *pFirst;
     else if (!pGen->Next(pBoard, move))
         move.Clear();
+    // The best move starts as the node's first move (the caller's). The generator's moves are only
+    // pseudo-legal: when that first move turns out to leave the mover's king en prise it is dropped, and
+    // the next legal move searched takes its place, so the node never stores or reports an illegal move.
     CSST best = *pBestMove;
+    bool bBestDropped = false;
     CSST childBest;
     CBoardUndo undo;
     int nMade = 0;
@@ -69,11 +81,16 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
         MakeMove(board, move, undo);
         nMade++;
         int score;
-        if (board.IsOute(board.m_nSide)) {
+        const bool bLegal = !board.IsOute(board.m_nSide);
+        if (!bLegal) {
             // The mover left its king en prise: lost, not searched.
             CSearchData::AddLeaves(pData->m_nLeaf, 1);
             pData->m_nLeafPlySum += nPly + 1;
             score = side == 0 ? -SCORE_MATE : SCORE_MATE;
+            if (best.IsMove() && IsSameMove(best, move)) {
+                best.Clear();
+                bBestDropped = true;
+            }
         } else {
             int a, b, bNoReSearch;
             if (nMovesDone > 0 && nRestPoint > 0) {
@@ -137,21 +154,20 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
         if (bFeed)
             TreeNoteScore(hMove, score);
 
+        // An illegal move never becomes the best; a legal one takes the place of a dropped first move
+        // even when it does not improve the score.
+        const bool bBetter = side == 0 ? score > nBest : score < nBest;
+        if (bBetter)
+            nBest = score;
+        if (bLegal && (bBetter || !best.IsMove())) {
+            best = move;
+            best.m_nResultScore = static_cast<std::int16_t>(score);
+        }
         if (side == 0) {
-            if (score > nBest) {
-                nBest = score;
-                best = move;
-                best.m_nResultScore = static_cast<std::int16_t>(score);
-            }
             if (score > alpha)
                 alpha = score;
             bCut = alpha >= beta;
         } else {
-            if (score < nBest) {
-                nBest = score;
-                best = move;
-                best.m_nResultScore = static_cast<std::int16_t>(score);
-            }
             if (score < beta)
                 beta = score;
             bCut = beta <= alpha;
@@ -181,7 +197,7 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
         pData->m_nHashMoveCount += nMade;
     else
         pData->m_nNoHashMoveCount += nMade;
-    if (best.IsMove())
+    if (best.IsMove() || bBestDropped)
         *pBestMove = best;
     *pAlpha = alpha;
     *pBeta = beta;

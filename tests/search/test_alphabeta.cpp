@@ -1,6 +1,7 @@
 // The node search on prepared positions: stop sentinels, repetition of the game history and of the
-// search path, the hash-cell rules, a mated node, the horizon decision and the leaf evaluation, and a
-// subtree abandoned after another thread's cut-off leaving the shared tables and killers untouched.
+// search path, the hash-cell rules, a mated node, a first move that leaves the king en prise (never the
+// best move, never stored), the horizon decision and the leaf evaluation, and a subtree abandoned after
+// another thread's cut-off leaving the shared tables and killers untouched.
 #include "node_search_fixture.h"
 
 #include "search/sst_gen.h"
@@ -233,7 +234,9 @@ TEST_F(AlphaBetaTest, FullDepthStoreKeepsItsBound)
 class MoveLoopTest : public CNodeSearchFixture {
 protected:
     // The move loop over the position's generator with the window (alpha, beta) for the side to move.
-    int Loop(CBoard& board, int nAlpha, int nBeta, int bSplitWork, CSST& best)
+    // A first move given is searched first and is the starting best move, as a node hands it over.
+    int Loop(CBoard& board, int nAlpha, int nBeta, int bSplitWork, CSST& best, int bAllMoves = 1,
+             const CSST* pFirst = nullptr)
     {
         CSST last;
         last.Clear();
@@ -244,10 +247,15 @@ protected:
         int nThreat = 0;
         m_nAlpha = nAlpha;
         m_nBeta = nBeta;
-        best.Clear();
+        CSST first;
+        if (pFirst != nullptr)
+            first = best = *pFirst;
+        else
+            best.Clear();
         const int nBest = board.m_nSide == 0 ? nAlpha : nBeta;
-        return SearchMoves(Thread(), &board, bSplitWork, 1, &gen, nullptr, &last, &m_nAlpha, &m_nBeta, 32, 0, 1,
-                           &killers, 0, 0, &nThreat, 0, 0, 0, nullptr, 0, nBest, &best, 0);
+        return SearchMoves(Thread(), &board, bSplitWork, bAllMoves, &gen, pFirst != nullptr ? &first : nullptr, &last,
+                           &m_nAlpha, &m_nBeta, 32, 0, 1, &killers, 0, 0, &nThreat, 0, 0, 0, nullptr, 0, nBest, &best,
+                           0);
     }
     int m_nAlpha = 0;
     int m_nBeta = 0;
@@ -283,6 +291,85 @@ TEST_F(MoveLoopTest, CutOffReturnsTheBoundAndRefutesTheSplitPoint)
     EXPECT_EQ(share.m_nNode, nNodes);
     share.m_pParent = nullptr;
     master.m_bAborted.exchange(0);
+}
+
+// ---- A first move that leaves the king en prise
+
+// The second player's gold on 4b shields its king on 2b from the dragon on 8b, and the silver on 4a is
+// free for it to take: a capture of the biggest loose piece that the generator hands out first, though it
+// leaves the king en prise. The second player cannot get below -20000 here, so a window at -20000 makes
+// every move fail low and the node's first move its best.
+constexpr const char* kPinnedGold = "2pg1S1nl/1+R3g1k1/p1+P2pbpp/1p3sp2/1N1P1l3/1S2PSPP1/PP1GBP2P/1KG1+r4/L1P6 w NLPn 1";
+constexpr const char* kPinnedCapture = "4b4a";
+
+// A move of the position that does not leave the mover's king en prise.
+bool IsLegalMove(const CBoard& board, const CSST& move)
+{
+    CSST copy = move;
+    return move.IsMove() && copy.IsValid(board) != 0;
+}
+
+// The pinned capture as the generator makes it (the notation readers refuse an illegal move).
+CSST PinnedCapture(CBoard& board)
+{
+    CSST store[SST_LIST_MAX];
+    CSSTBase list(store, SST_LIST_MAX);
+    list.GenAll(board, board.m_nSide, 0, 0);
+    for (int i = 0; i < list.m_nSize; i++)
+        if (ToUsi(list[i]) == kPinnedCapture)
+            return list[i];
+    CSST none;
+    none.Clear();
+    return none;
+}
+
+TEST_F(MoveLoopTest, IllegalFirstMoveNeverComesBackAsTheBest)
+{
+    CBoard board = BoardFromSfen(kPinnedGold);
+    const std::uint64_t nHash = board.m_nHash;
+    const CSST pinned = PinnedCapture(board);
+    ASSERT_TRUE(pinned.IsMove());
+    ASSERT_FALSE(IsLegalMove(board, pinned));
+    struct {
+        const char* szName;
+        int bAllMoves;
+        bool bBestExpected;  // a legal move comes back; else the dropped first move leaves none
+    } cases[] = {
+        {"all moves", 1, true},
+        // The first move alone, as a node searches it before it offers a split.
+        {"first move only", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        Prepare(board, 14, 4);
+        CSST best;
+        const int w = Loop(board, -20001, -20000, 0, best, c.bAllMoves, &pinned);
+        EXPECT_EQ(w, -20000) << "every move fails low";
+        EXPECT_EQ(board.m_nHash, nHash);
+        EXPECT_NE(ToUsi(best), kPinnedCapture);
+        EXPECT_EQ(best.IsMove(), c.bBestExpected);
+        if (c.bBestExpected) {
+            EXPECT_TRUE(IsLegalMove(board, best)) << ToUsi(best);
+        }
+    }
+}
+
+TEST_F(AlphaBetaTest, FailedLowNodeStoresALegalMove)
+{
+    // The node fails low with the pinned capture as its first move: the cell it leaves must give back a
+    // move of the position, and a second visit reads it without a report of an invalid hash move.
+    CBoard board = BoardFromSfen(kPinnedGold);
+    Prepare(board, 14, 4);
+    EXPECT_EQ(Node(board, -20001, -20000, 32), -20000);
+    EXPECT_NE(ToUsi(m_best), kPinnedCapture);
+    CCacheCell cell{};
+    Engine().m_CacheNormal[1].GetCopy(board, cell);
+    ASSERT_TRUE(cell.IsUsed());
+    CSST stored;
+    EXPECT_EQ(CCacheCell::GetSST(&cell, stored, board), 1) << "the stored move is a move of the position";
+    EXPECT_TRUE(!stored.IsMove() || IsLegalMove(board, stored)) << ToUsi(stored);
+    Node(board, -20001, -20000, 32);
+    EXPECT_EQ(m_log.Count("ハッシュに無効な指し手"), 0);
 }
 
 // ---- Horizon
