@@ -346,43 +346,49 @@ int CBoard::EvalKPP() const
         // The members of the pairs in pair order: kind9, then own before other, then rows, then distance
         // from the file, and for two squares at the same distance the smaller column first. The first
         // member of every pair is the earlier item, so mirror images and colour-flipped twins read the same
-        // entry. The scan fills one bucket per kind9 and owner in the order of the squares, so each bucket
-        // is already sorted and the buckets in turn give the whole order.
+        // entry. The scan visits the squares in that order of rows and columns, so a stable sort of its
+        // members by bucket (kind9 x 2 + other) gives the whole order. Scan and sort take no branch on the
+        // squares' contents: occupancy is random, and a mispredicted branch costs more than the work.
         const int k81 = g_OwnFrame.m_nSq[0][king];
         const std::uint8_t* scanPos = g_KppScan.m_nPos[s][k81];
         const std::uint8_t* scanCell = g_KppScan.m_nCell[s][k81];
         const std::int8_t* bucketOf = g_KppBuckets.m_nBucket[s];
-        int bucketNum[KPP_BUCKET_NUM] = {};
-        std::uint8_t bucket[KPP_BUCKET_NUM][KPP_ITEM_MAX];
-        unsigned used = 0;  // bit b for a bucket with members
+        // Members in scan order (bucket and cell); a square without one is written and not kept.
+        std::uint8_t memberBucket[KPP_ITEM_MAX + 1], memberCell[KPP_ITEM_MAX + 1];
+        int n = 0;
         for (int k = 0, num = g_KppScan.m_nNum[s][k81]; k < num; k++) {
             const int b = bucketOf[BoardInfo[scanPos[k]]];
-            if (b < 0)
-                continue;
-            bucket[b][bucketNum[b]++] = scanCell[k];
-            used |= 1u << b;
+            memberBucket[n] = static_cast<std::uint8_t>(b);
+            memberCell[n] = scanCell[k];
+            n += b >= 0 ? 1 : 0;
+        }
+        // Counting sort by bucket: each bucket's first slot, then the members in scan order.
+        std::uint8_t start[KPP_BUCKET_NUM] = {};
+        for (int i = 0; i < n; i++)
+            start[memberBucket[i]]++;
+        int first = 0;
+        for (int b = 0; b < KPP_BUCKET_NUM; b++) {
+            const int c = start[b];
+            start[b] = static_cast<std::uint8_t>(first);
+            first += c;
         }
         const std::int16_t* pRow[KPP_ITEM_MAX];
-        int pSign[KPP_ITEM_MAX];
+        const int* pQ[KPP_ITEM_MAX];
         int qSorted[3][KPP_ITEM_MAX];
-        int n = 0;
-        static_assert(KPP_BUCKET_NUM <= 32);
-        for (; used != 0; used &= used - 1) {
-            const int b = std::countr_zero(used);
-            for (int j = 0; j < bucketNum[b]; j++) {
-                const CKppItem& it = g_KppItems.m_Item[b][bucket[b][j]];
-                pRow[n] = kpp + it.m_nP;
-                pSign[n] = it.m_nSign;
-                qSorted[0][n] = it.m_nQ[0];
-                qSorted[1][n] = it.m_nQ[1];
-                qSorted[2][n] = it.m_nQ[2];
-                n++;
-            }
+        for (int i = 0; i < n; i++) {
+            const int b = memberBucket[i];
+            const int r = start[b]++;
+            const CKppItem& it = g_KppItems.m_Item[b][memberCell[i]];
+            pRow[r] = kpp + it.m_nP;
+            pQ[r] = qSorted[it.m_nSign];
+            qSorted[0][r] = it.m_nQ[0];
+            qSorted[1][r] = it.m_nQ[1];
+            qSorted[2][r] = it.m_nQ[2];
         }
         int side = 0;
         for (int i = 0; i < n; i++) {
             const std::int16_t* row = pRow[i];
-            const int* q = qSorted[pSign[i]];
+            const int* q = pQ[i];
             // Four pairs a step (a king has a few dozen members around it).
 #pragma GCC unroll 4
             for (int j = i + 1; j < n; j++)
