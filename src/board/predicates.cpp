@@ -10,17 +10,35 @@ namespace {
 
 constexpr int kKingRing[8] = {-18, -17, -16, -1, 1, 16, 17, 18};
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+constexpr int Sign(int v) { return (v > 0) - (v < 0); }
 
-// The board offset from square a towards square b when both lie on one file, rank or diagonal; else 0.
-int LineStep(int a, int b)
+// For two board squares by their difference b - a (a row apart counts 17, so the difference names the row
+// and column steps): the offset from a towards b when both lie on one file, rank or diagonal (else 0),
+// and the direction index whose one-step offset it is (else -1).
+constexpr int LINE_DIFF_MAX = 8 * BOARD_WIDTH + 8;
+struct CLineTables {
+    std::int8_t m_nStep[2 * LINE_DIFF_MAX + 1];
+    std::int8_t m_nDir[2 * LINE_DIFF_MAX + 1];  // -1 when no direction has that offset
+};
+constexpr CLineTables MakeLineTables()
 {
-    const int dr = PosRow(b) - PosRow(a);
-    const int dc = PosCol(b) - PosCol(a);
-    if (a == b || (dr != 0 && dc != 0 && dr != dc && dr != -dc))
-        return 0;
-    return Sign(dr) * BOARD_WIDTH + Sign(dc);
+    CLineTables t{};
+    for (int i = 0; i <= 2 * LINE_DIFF_MAX; i++)
+        t.m_nDir[i] = -1;
+    for (int dr = -8; dr <= 8; dr++) {
+        for (int dc = -8; dc <= 8; dc++) {
+            const bool bLine = !(dr == 0 && dc == 0) && (dr == 0 || dc == 0 || dr == dc || dr == -dc);
+            t.m_nStep[dr * BOARD_WIDTH + dc + LINE_DIFF_MAX] =
+                static_cast<std::int8_t>(bLine ? Sign(dr) * BOARD_WIDTH + Sign(dc) : 0);
+        }
+    }
+    for (int d = 0; d < DIR_NUM; d++)
+        t.m_nDir[g_nDirOffset[d] + LINE_DIFF_MAX] = static_cast<std::int8_t>(d);
+    return t;
 }
+constexpr CLineTables kLine = MakeLineTables();
+
+inline int BoardLineStep(int a, int b) { return kLine.m_nStep[b - a + LINE_DIFF_MAX]; }
 
 // Walks from `from` in steps of `step` over empty squares (the square `vacated` counts as empty) and
 // reports whether the first occupied square is `target`.
@@ -150,17 +168,15 @@ int CSST::IsOute(CBoard& board, int* pDiscovered)
     const int code = m_nSrcKind | ((m_bSrcNari || m_bAfterNari) ? 8 : 0);
     const int f = side ? to - eking : eking - to;
 
-    // A check by the moving piece itself: one step (a knight's jump included), or a slide.
+    // A check by the moving piece itself: one step (a knight's jump included), or a slide. No two
+    // directions share an offset, so the difference names the one direction to test.
     if (m_nSrcKind != KIND_OU) {
-        for (int d = 0; d < DIR_NUM; d++) {
-            if (f != g_nDirOffset[d] || g_nMoveType[code][d] == MOVE_NONE)
-                continue;
-            if (code == KIND_FU && IsUchiFuZume(board))
-                break;  // a forbidden pawn-drop mate is no check
+        const int d = kLine.m_nDir[f + LINE_DIFF_MAX];
+        if (d >= 0 && g_nMoveType[code][d] != MOVE_NONE && !(code == KIND_FU && IsUchiFuZume(board))) {
             m_nOute = OUTE_DIRECT;
             return 1;
         }
-        const int step = LineStep(to, eking);
+        const int step = BoardLineStep(to, eking);
         if (step != 0) {
             const bool bOrthogonal = step == 1 || step == -1 || step == 17 || step == -17;
             const bool bRook = (code == KIND_HI || code == (KIND_HI | 8)) && bOrthogonal;
@@ -174,7 +190,8 @@ int CSST::IsOute(CBoard& board, int* pDiscovered)
     }
 
     // A discovered check: an own slider attacking the from-square whose line runs on to the king.
-    if (from >= 0) {
+    const int fromLine = from >= 0 ? BoardLineStep(from, eking) : 0;
+    if (fromLine != 0) {
         const int n = board.m_pKiki[side][from];
         for (int i = 0; i < n && i < KIKI_LIST_MAX; i++) {
             const int idx = board.m_pKikiKomaList[side][from][i];
@@ -182,7 +199,7 @@ int CSST::IsOute(CBoard& board, int* pDiscovered)
             if (!IsSlide(e) || board.m_pKomaKiki[idx][to] == e)
                 continue;
             const int o = Offset(side, e - KIKI_SLIDE);
-            if (LineStep(from, eking) != o)
+            if (fromLine != o)
                 continue;
             int s = from + o;
             while (s != to && board.BoardInfo[s] == SQ_EMPTY)

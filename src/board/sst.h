@@ -9,6 +9,7 @@ class CBoard;
 class CSSTUniq;
 class CForm;
 struct COrderingAnalysis;  // the position analysis with the two threat flags behind it (search/ordering.h)
+struct COrderingNode;      // the per-node facts of the ordering values (search/ordering.h)
 
 // m_nStatus of a move.
 enum {
@@ -95,6 +96,8 @@ public:
     int CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const CForm* pForm,
                   const COrderingAnalysis* pAnalysis, std::string* pDetail, int bHistory, int nPly, int nRest,
                   int bPvNode);
+    // The same on the facts of the node worked out once for a list (COrderingNode::Set).
+    int CalcScore(CBoard& board, const COrderingNode& node, std::string* pDetail);
     // The exchange estimate of the move, from the first player's point of view.
     int CalcExchange(CBoard& board) const;
     // The attack value of the moved piece from its destination (h: the exchange term, k and nProgress:

@@ -75,7 +75,8 @@ int CSST::CalcExchange(CBoard& board) const
     if (Count(board, o, to) == 0 && !bSliderBehind)
         return v;
 
-    int nPinLoss[KOMA_MAX] = {};
+    // Only the entries of listed attackers are set and read.
+    int nPinLoss[KOMA_MAX];
     int nPinKoma[KOMA_MAX];
     CAttackerList list[2];
     for (int side = 0; side < 2; side++) {
@@ -133,14 +134,14 @@ struct CAttackSums {
 struct CAttackWalk {
     const CBoard& b;
     const CSST& m;
-    const CSST* pPrev;
+    const CSST* pPrev;            // null unless given
     const CPositionAnalysis* pA;  // null when not analysed
     int s, o, kind, W;
     bool bPromoted, Z, bPawnOrLance, bCanPromoteLater;
     int nEnemyKing;  // piece index of the opponent's king, or -1
     CAttackSums& sum;
 
-    bool PrevAttacks(int q) const { return IsGiven(pPrev) && Code(b, pPrev->m_nSrcIndex, q) != 0; }
+    bool PrevAttacks(int q) const { return pPrev != nullptr && Code(b, pPrev->m_nSrcIndex, q) != 0; }
 
     // One square the piece attacks from its destination that it did not attack before the move.
     void NewSquare(int q, bool bSlideLine)
@@ -273,32 +274,59 @@ struct CAttackWalk {
     }
 };
 
+// Each code's slide directions, then its step directions, each in direction order.
+struct CWalkDirs {
+    std::uint8_t m_nDir[16][DIR_NUM];
+    std::uint8_t m_nSlideNum[16];
+    std::uint8_t m_nNum[16];
+};
+constexpr CWalkDirs MakeWalkDirs()
+{
+    CWalkDirs r{};
+    for (int c = 0; c < 16; c++) {
+        int n = 0;
+        for (int d = 0; d < DIR_NUM; d++)
+            if (g_nMoveType[c][d] == MOVE_SLIDE)
+                r.m_nDir[c][n++] = static_cast<std::uint8_t>(d);
+        r.m_nSlideNum[c] = static_cast<std::uint8_t>(n);
+        for (int d = 0; d < DIR_NUM; d++)
+            if (g_nMoveType[c][d] == MOVE_STEP)
+                r.m_nDir[c][n++] = static_cast<std::uint8_t>(d);
+        r.m_nNum[c] = static_cast<std::uint8_t>(n);
+    }
+    return r;
+}
+constexpr CWalkDirs kWalkDirs = MakeWalkDirs();
+
 }  // namespace
 
 int CSST::CalcAttackScore(CBoard& board, int h, const CSST* pPrev, double k, const COrderingAnalysis* pAnalysis,
                           int nProgress, std::string* pDetail) const
 {
-    if (m_nStatus == SST_PASS) {
+    COrderingNode node;
+    node.SetForAttack(board, pPrev, k, pAnalysis, nProgress);
+    return AttackScore(*this, board, h, node, pDetail);
+}
+
+int ordering::AttackScore(const CSST& m, const CBoard& board, int h, const COrderingNode& node, std::string* pDetail)
+{
+    if (m.m_nStatus == SST_PASS) {
         if (pDetail != nullptr)
             *pDetail = "( 0" + std::string(51, ' ') + ")";
         return 0;
     }
-    const int s = m_nSrcOwner & 1;
+    const int s = m.m_nSrcOwner & 1;
     const int o = s ^ 1;
-    const int kind = m_nSrcKind;
-    const bool bPromoted = m_bSrcNari || m_bAfterNari;
+    const int kind = m.m_nSrcKind;
+    const bool bPromoted = m.m_bSrcNari || m.m_bAfterNari;
+    const double k = node.m_dK;
+    const int nProgress = node.m_nProgress;
     CAttackSums sum;
-    int nEnemyKing = -1;
-    for (int i = 0; i < 2 && i < board.m_nKomaNum; i++) {
-        const CKoma& kk = board.m_Koma[i];
-        if (kk.m_nKind == KIND_OU && kk.m_nOwner == o && kk.m_nPos != POS_HAND)
-            nEnemyKing = i;
-    }
-    const bool bZone = InZone(s, m_nAfterPos);
+    const bool bZone = InZone(s, m.m_nAfterPos);
     CAttackWalk walk{board,
-                     *this,
-                     pPrev,
-                     (pAnalysis != nullptr && pAnalysis->IsAnalyzed()) ? &pAnalysis->m_Analysis : nullptr,
+                     m,
+                     node.m_pPrev,
+                     node.m_pA,
                      s,
                      o,
                      kind,
@@ -307,17 +335,18 @@ int CSST::CalcAttackScore(CBoard& board, int h, const CSST* pPrev, double k, con
                      !bPromoted && bZone,
                      kind == KIND_FU || kind == KIND_KYO,
                      !bPromoted && kind != KIND_OU && kind != KIND_KIN,
-                     nEnemyKing,
+                     node.m_nKingIndex[o],
                      sum};
 
     // Slides first, then steps, each in direction order.
     const int code = (bPromoted ? 8 : 0) | kind;
-    for (int d = 0; d < DIR_NUM; d++)
-        if (g_nMoveType[code][d] == MOVE_SLIDE)
-            walk.Slides(d);
-    for (int d = 0; d < DIR_NUM; d++)
-        if (g_nMoveType[code][d] == MOVE_STEP)
-            walk.Step(d);
+    const std::uint8_t* pDir = kWalkDirs.m_nDir[code];
+    const int nSlide = kWalkDirs.m_nSlideNum[code];
+    const int nDir = kWalkDirs.m_nNum[code];
+    for (int i = 0; i < nSlide; i++)
+        walk.Slides(pDir[i]);
+    for (int i = nSlide; i < nDir; i++)
+        walk.Step(pDir[i]);
     walk.Discovered();
 
     const double dOwn = std::min(0.7 * sum.m_dOwn, 16.0);
@@ -337,7 +366,7 @@ int CSST::CalcAttackScore(CBoard& board, int h, const CSST* pPrev, double k, con
     }
     double dPromote = 0;
     if (sum.m_bZ2) {
-        const bool bDrop = m_nSrcPos == POS_HAND;
+        const bool bDrop = m.m_nSrcPos == POS_HAND;
         dPromote = G(kind) * (bDrop ? (walk.Z ? 1.5 : 1.3) : 0.9);
     }
     const int c = sum.m_bE1 ? (sum.m_bE2 ? 30 : 8) : 0;

@@ -26,7 +26,6 @@ struct CScoreTerms {
     int rookKing = 0, pawnHang = 0, pawnEnemyCamp = 0, edge = 0, lanceDrop = 0, lanceMove = 0;
     int majorMove = 0, knightMove = 0, back = 0, castle = 0;
     double dNari = 0, dForm = 0;
-    std::string attackText;
 
     int Sum() const
     {
@@ -117,9 +116,94 @@ int CSST::CalcCastleAttack(int nGroupID, double dCastleScore) const
     return 0;
 }
 
+void COrderingNode::Set(const CBoard& board, const CSST* pPrev, const CSST* pThreat, const CForm* pForm,
+                        const COrderingAnalysis* pAnalysis, int bHistory, int nPly, int nRest)
+{
+    SetForAttack(board, pPrev, 0.0, pAnalysis, std::min<int>(board.m_nProgress, 180));
+    const int P = m_nProgress;
+    m_pThreat = IsGiven(pThreat) ? pThreat : nullptr;
+    m_pForm = pForm != nullptr && pForm->TotalWeight != 0 ? pForm : nullptr;
+    m_pAnalysis = pAnalysis;
+    m_nTs = pAnalysis != nullptr ? pAnalysis->m_bThreat : 0;
+    m_nTo = pAnalysis != nullptr ? pAnalysis->m_bMoverThreatened : 0;
+    m_nPly = nPly;
+    m_nRest = nRest;
+    m_dF = P / 180.0;
+    m_dG = 1.0 - m_dF;
+    m_dK = 3.2 - 0.01 * P;
+    const double f = m_dF, g = m_dG;
+    for (int side = 0; side < 2; side++) {
+        const int king = KingSquare(board, side);
+        m_nKing[side] = king;
+        m_nKingCol[side] = king < 0 ? 5 : PosCol(king);
+        m_nKingRow[side] = king < 0 ? 5 : PosRow(king);
+        m_bKingAttacked[side] = king >= 0 && Count(board, side ^ 1, king) > 0;
+    }
+    for (int c = 0; c < 16; c++)
+        m_nKindTerm[c] = Trunc(kKindWeight[c] * g);
+    m_nSilverDiag4 = Trunc(16 * g);
+    m_nSilverDiag = Trunc(10 * g);
+    m_nPawnCamp = Trunc(16 * g + 0.5);
+    m_nBackSilver = Trunc(2 * -10 * g);
+    m_nBack = Trunc(2 * -4 * g);
+    m_nSliderStop = Trunc(12 * f);
+    m_dPawnHang = P * 0.0077777777777777776 - 0.1;
+    m_nCastleTerm = 0;
+    if (pAnalysis != nullptr)
+        m_nCastleTerm = Trunc(4 * f * 1.9);
+
+    m_pByPly = nullptr;
+    m_pBySide[0] = m_pBySide[1] = nullptr;
+    m_pBySquares[0] = m_pBySquares[1] = nullptr;
+    if (bHistory && g_pEngineData != nullptr) {
+        const CBestMoveHistory& hist = g_pEngineData->BestMoveHistory;
+        // Each total is read once for the list, so the test and the divisions see the same value.
+        if (nPly >= 0 && nPly < 48) {
+            const std::uint32_t nPlyTotal = CBestMoveHistory::Read(hist.m_nPlyTotal[nPly]);
+            if (nPlyTotal > 0) {
+                m_pByPly = &hist.m_nByPly[nPly][0][0];
+                m_PlyTotal.Set(nPlyTotal);
+            }
+        }
+        for (int side = 0; side < 2; side++) {
+            const std::uint32_t nSideTotal = CBestMoveHistory::Read(hist.m_nSideTotal[side]);
+            if (nSideTotal > 0) {
+                m_pBySide[side] = &hist.m_nBySide[side][0][0];
+                m_pBySquares[side] = &hist.m_nBySquares[side][0][0];
+                m_SideTotal[side].Set(nSideTotal);
+            }
+        }
+    }
+}
+
+void COrderingNode::SetForAttack(const CBoard& board, const CSST* pPrev, double k,
+                                 const COrderingAnalysis* pAnalysis, int nProgress)
+{
+    m_pPrev = IsGiven(pPrev) ? pPrev : nullptr;
+    m_pA = pAnalysis != nullptr && pAnalysis->IsAnalyzed() ? &pAnalysis->m_Analysis : nullptr;
+    m_dK = k;
+    m_nProgress = nProgress;
+    // The attack value's king: the first two pieces are the kings when both stand on the board.
+    for (int side = 0; side < 2; side++) {
+        m_nKingIndex[side] = -1;
+        for (int i = 0; i < 2 && i < board.m_nKomaNum; i++) {
+            const CKoma& kk = board.m_Koma[i];
+            if (kk.m_nKind == KIND_OU && kk.m_nOwner == side && kk.m_nPos != POS_HAND)
+                m_nKingIndex[side] = i;
+        }
+    }
+}
+
 int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const CForm* pForm,
                     const COrderingAnalysis* pAnalysis, std::string* pDetail, int bHistory, int nPly, int nRest,
                     int /*bPvNode*/)
+{
+    COrderingNode node;
+    node.Set(board, pPrev, pThreat, pForm, pAnalysis, bHistory, nPly, nRest);
+    return CalcScore(board, node, pDetail);
+}
+
+int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDetail)
 {
     m_nScore = 0;
     m_bNoCut = 0;
@@ -134,21 +218,22 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
     const int to = m_nAfterPos;
     const bool bDrop = from == POS_HAND;
     const bool bCapture = m_nGetIndex != NO_INDEX;
-    const int P = std::min<int>(b.m_nProgress, 180);
-    const double f = P / 180.0;
-    const double g = 1.0 - f;
-    const double k = 3.2 - 0.01 * P;
+    const int P = node.m_nProgress;
+    const double k = node.m_dK;
+    const double g = node.m_dG;
+    const int nPly = node.m_nPly;
     const int fwd = Forward(s);
     const int front = to + fwd;
-    const int kingS = KingSquare(b, s);
-    const int kingO = KingSquare(b, o);
-    const int kingOCol = kingO < 0 ? 5 : PosCol(kingO);
-    const int kingORow = kingO < 0 ? 5 : PosRow(kingO);
-    const bool bAnalyzed = pAnalysis != nullptr && pAnalysis->IsAnalyzed();
-    const CPositionAnalysis* pA = bAnalyzed ? &pAnalysis->m_Analysis : nullptr;
-    const int Ts = pAnalysis != nullptr ? pAnalysis->m_bThreat : 0;
-    const int To = pAnalysis != nullptr ? pAnalysis->m_bMoverThreatened : 0;
-    const bool bPrev = IsGiven(pPrev);
+    const int kingS = node.m_nKing[s];
+    const int kingO = node.m_nKing[o];
+    const int kingOCol = node.m_nKingCol[o];
+    const int kingORow = node.m_nKingRow[o];
+    const CPositionAnalysis* pA = node.m_pA;
+    const bool bAnalyzed = pA != nullptr;
+    const int Ts = node.m_nTs;
+    const int To = node.m_nTo;
+    const CSST* pPrev = node.m_pPrev;
+    const bool bPrev = pPrev != nullptr;
     const int cntSTo = Count(b, s, to);
     const int cntOTo = Count(b, o, to);
     CScoreTerms t;
@@ -164,7 +249,7 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
     int bDiscovered = 0;
     const bool bCheck = IsOute(board, &bDiscovered) != 0;
     if (bCheck) {
-        if (nRest >= 32 || To == 1)
+        if (node.m_nRest >= 32 || To == 1)
             m_bNoCut = 1;
         int c = 150;
         if (h < 0) {
@@ -197,16 +282,17 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
         t.nari = Trunc(t.dNari);
     }
 
-    // 4. Fit to the own formation.
-    if (pForm != nullptr && pForm->TotalWeight != 0) {
+    // 4. Fit to the own formation (nothing when both weights are equal).
+    if (const CForm* pForm = node.m_pForm; pForm != nullptr) {
         const int wTo = pForm->Weight[s][kind][to];
         const int wFrom = bDrop ? 0 : pForm->Weight[s][kind][from];
-        t.dForm = static_cast<double>(wTo - wFrom) / pForm->TotalWeight * 0.1953125 * g * 5.0;
+        if (wTo != wFrom)
+            t.dForm = static_cast<double>(wTo - wFrom) / pForm->TotalWeight * 0.1953125 * g * 5.0;
         t.form = Trunc(t.dForm);
     }
 
     // 5. Answering a check.
-    if (kingS >= 0 && Count(b, o, kingS) > 0) {
+    if (node.m_bKingAttacked[s]) {
         t.ouQuit = kind == KIND_OU && !bDrop ? 20 : 10;
         if (h == 0)
             t.ouQuit += 10;
@@ -215,22 +301,24 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
     }
 
     // 6. Best-move statistics.
-    if (bHistory && g_pEngineData != nullptr) {
-        const CBestMoveHistory& hist = g_pEngineData->BestMoveHistory;
+    // Each count of 0 adds nothing; the others are divided by the totals read for the list.
+    if (node.m_pByPly != nullptr || node.m_pBySide[s] != nullptr) {
         const int i = ToIndex81(to);
         const int j = bDrop ? INDEX81_DROP : ToIndex81(from);
         const int c = (m_bSrcNari << 3 | kind) & 15;
-        long long v = 0;
-        // Each total is read once, so the test and the division see the same value.
-        if (nPly >= 0 && nPly < 48) {
-            const std::uint32_t nPlyTotal = CBestMoveHistory::Read(hist.m_nPlyTotal[nPly]);
-            if (nPlyTotal > 0)
-                v += 192LL * CBestMoveHistory::Read(hist.m_nByPly[nPly][c][i]) / nPlyTotal;
+        std::uint64_t v = 0;
+        if (node.m_pByPly != nullptr) {
+            const std::uint64_t n = CBestMoveHistory::Read(node.m_pByPly[c * 81 + i]);
+            if (n != 0)
+                v += node.m_PlyTotal.Div(192 * n);
         }
-        const std::uint32_t nSideTotal = CBestMoveHistory::Read(hist.m_nSideTotal[s]);
-        if (nSideTotal > 0) {
-            v += 192LL * CBestMoveHistory::Read(hist.m_nBySide[s][c][i]) / nSideTotal;
-            v += 192LL * CBestMoveHistory::Read(hist.m_nBySquares[s][j][i]) / nSideTotal;
+        if (node.m_pBySide[s] != nullptr) {
+            const std::uint64_t n1 = CBestMoveHistory::Read(node.m_pBySide[s][c * 81 + i]);
+            const std::uint64_t n2 = CBestMoveHistory::Read(node.m_pBySquares[s][j * 81 + i]);
+            if (n1 != 0)
+                v += node.m_SideTotal[s].Div(192 * n1);
+            if (n2 != 0)
+                v += node.m_SideTotal[s].Div(192 * n2);
         }
         t.history = static_cast<int>(v);  // each quotient is at most 192
     }
@@ -252,7 +340,8 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
     }
 
     // 8. What the piece attacks.
-    t.attack = CalcAttackScore(board, h, pPrev, k, pAnalysis, P, pDetail != nullptr ? &t.attackText : nullptr);
+    std::string attackText;
+    t.attack = AttackScore(*this, board, h, node, pDetail != nullptr ? &attackText : nullptr);
     const int A = t.attack;
 
     // 9. Drops.
@@ -279,8 +368,8 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
         t.lastPawn = 4;
 
     // 12. Answers to the threat move.
-    if (IsGiven(pThreat)) {
-        const CSST& T = *pThreat;
+    if (node.m_pThreat != nullptr) {
+        const CSST& T = *node.m_pThreat;
         if (to == T.m_nAfterPos) {
             t.pass = T.m_nSrcPos == POS_HAND ? 20 : -4;
         } else if (bCapture && m_nGetIndex == T.m_nSrcIndex) {
@@ -496,7 +585,7 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
             for (int i = 0; i < pA->m_nSliderNum; i++) {
                 const int c = Code(b, pA->m_nSlider[i], to);
                 if (c != 0 && c == pA->m_nSliderKiki[i])
-                    t.sliderStop += Trunc(12 * f);
+                    t.sliderStop += node.m_nSliderStop;
             }
             if (Ts == 1)
                 t.sliderStop += 6;
@@ -511,7 +600,7 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
     }
 
     // 25. Piece kind.
-    t.kind = Trunc(kKindWeight[(m_bSrcNari << 3 | kind) & 15] * g);
+    t.kind = node.m_nKindTerm[(m_bSrcNari << 3 | kind) & 15];
 
     // 26. Piece patterns: the first that fits.
     if (kind == KIND_KIN && bDrop) {
@@ -526,14 +615,14 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
                 v += 10;
             else if (Count(b, s, front) > 0)
                 v += 4;
-            t.pawnHang = Trunc(v * (P * 0.0077777777777777776 - 0.1));
+            t.pawnHang = Trunc(v * node.m_dPawnHang);
         }
         if (h >= 0 && !m_bSrcNari && !m_bAfterNari && (s == 0 ? PosRow(to) < 4 : PosRow(to) > 4))
-            t.pawnEnemyCamp = Trunc(16 * g + 0.5);
+            t.pawnEnemyCamp = node.m_nPawnCamp;
     } else if (kind == KIND_GIN) {
         const int d = to - from;
         if (!bDrop && (s == 0 ? (d == -18 || d == -16) : (d == 16 || d == 18)))
-            t.silverDiag = PosRow(to) == 4 ? Trunc(16 * g) : Trunc(10 * g);
+            t.silverDiag = PosRow(to) == 4 ? node.m_nSilverDiag4 : node.m_nSilverDiag;
     } else if (kind == KIND_KAKU && !bCheck && kingO >= 0) {
         auto onDiagonal = [&](int q) {
             const int d = q - kingO;
@@ -613,13 +702,14 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
         }
         // 31. Backward moves.
         if (s == 0 ? PosRow(to) > PosRow(from) : PosRow(to) < PosRow(from))
-            t.back = Trunc(2 * (kind == KIND_GIN ? -10 : -4) * g);
+            t.back = kind == KIND_GIN ? node.m_nBackSilver : node.m_nBack;
     }
 
     // 32. Breaking the opponent's castle.
-    if (pAnalysis != nullptr)
-        t.castle = Trunc(CalcCastleAttack(pAnalysis->m_Analysis.m_nEnemyGroupID,
-                                          pAnalysis->m_Analysis.m_dEnemyCastleScore) * f * 1.9);
+    // The term is 0 or 4 times the progress scale: that product is the node's.
+    if (node.m_nCastleTerm != 0 && CalcCastleAttack(node.m_pAnalysis->m_Analysis.m_nEnemyGroupID,
+                                                    node.m_pAnalysis->m_Analysis.m_dEnemyCastleScore) != 0)
+        t.castle = node.m_nCastleTerm;
 
     const int total = std::clamp(t.Sum(), -32768, 32767);
     m_nScore = static_cast<std::int16_t>(total);
@@ -628,7 +718,7 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
         char buf[512];
         std::string& d = *pDetail;
         std::snprintf(buf, sizeof buf, "駒交換:%4d 成:%2.0f 戦型:%2.0f 利:%d 利2:%d%s 王手:%2d 王手受:%d 王移:%2d 玉周:%2d 逃:%2d",
-                      t.h, t.dNari, t.dForm, 0, t.attack, t.attackText.c_str(), t.check, t.ouQuit, t.kingMove,
+                      t.h, t.dNari, t.dForm, 0, t.attack, attackText.c_str(), t.check, t.ouQuit, t.kingMove,
                       t.kingNear, t.escape);
         d = buf;
         std::snprintf(buf, sizeof buf, " 打歩:%d 打:%3d 頭:%2d 直前取:%d 直前逃:%d 直前歩打:%d, 歩:%d 駒種類:%d", t.pawnStrike,
@@ -651,10 +741,12 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
 }
 
 void CSSTBase::ScoreAll(CBoard& board, const CSST* pPrev, const CSST* pThreat, const CForm* pForm,
-                        const COrderingAnalysis* pAnalysis, int bHistory, int nPly, int nRest, int bPvNode)
+                        const COrderingAnalysis* pAnalysis, int bHistory, int nPly, int nRest, int /*bPvNode*/)
 {
+    COrderingNode node;
+    node.Set(board, pPrev, pThreat, pForm, pAnalysis, bHistory, nPly, nRest);
     for (int i = 0; i < m_nSize; i++)
-        m_pSST[i].CalcScore(board, pPrev, pThreat, pForm, pAnalysis, nullptr, bHistory, nPly, nRest, bPvNode);
+        m_pSST[i].CalcScore(board, node, nullptr);
 }
 
 void CSSTBase::AddEvalGain(CBoard& board, CForm* pForm0, CForm* pForm1)

@@ -1,8 +1,16 @@
 // The analysis record the move-ordering values read: the node's position analysis followed by the two
 // threat flags of the node (the side to move is under a mate threat; the side that made the last move
-// is). Callers without a threat search keep both flags 0.
+// is). Callers without a threat search keep both flags 0. And the per-node facts of the ordering values,
+// worked out once for a whole move list instead of once per move.
 #pragma once
+#include <cstdint>
+#include <string>
+
 #include "eval/position_analysis.h"
+
+class CBoard;
+class CForm;
+class CSST;
 
 struct COrderingAnalysis {
     CPositionAnalysis m_Analysis;
@@ -17,3 +25,67 @@ struct COrderingAnalysis {
     }
     bool IsAnalyzed() const { return m_Analysis.m_bAnalyzed != 0; }
 };
+
+// An exact quotient floor(n / d) for a divisor fixed over a node: the double reciprocal gives a quotient
+// off by at most one, which the integer test corrects (n below 2^41).
+struct COrderingDivisor {
+    std::uint64_t m_nD = 1;
+    double m_dInv = 1.0;
+
+    void Set(std::uint64_t d)
+    {
+        m_nD = d;
+        m_dInv = 1.0 / static_cast<double>(d);
+    }
+    std::uint64_t Div(std::uint64_t n) const
+    {
+        std::uint64_t q = static_cast<std::uint64_t>(static_cast<double>(n) * m_dInv);
+        while (q > 0 && q * m_nD > n)
+            q--;
+        while ((q + 1) * m_nD <= n)
+            q++;
+        return q;
+    }
+};
+
+// What CSST::CalcScore reads of the position and of its arguments that is the same for every move of a
+// list: the progress quantities, both kings, the analysis pointers and flags, the given previous and
+// threat moves, and the best-move statistics' rows with their totals (read once for the list).
+struct COrderingNode {
+    const CSST* m_pPrev = nullptr;                  // the previous move, null unless given
+    const CSST* m_pThreat = nullptr;                // the threat move, null unless given
+    const CForm* m_pForm = nullptr;                 // the own formation, null without weights
+    const COrderingAnalysis* m_pAnalysis = nullptr; // as passed
+    const CPositionAnalysis* m_pA = nullptr;        // the analysis when analysed, else null
+    int m_nTs = 0, m_nTo = 0;                       // the two threat flags (0 without a record)
+    int m_nPly = 0, m_nRest = 0;
+    int m_nProgress = 0;                            // P: the progress capped at 180
+    double m_dF = 0, m_dG = 1, m_dK = 3.2;          // P / 180, 1 - f, 3.2 - 0.01 P
+    int m_nKing[2] = {-1, -1};                      // king squares (-1 without a king)
+    int m_nKingCol[2] = {5, 5}, m_nKingRow[2] = {5, 5};  // 5 without a king
+    int m_nKingIndex[2] = {-1, -1};                 // the king among the first two pieces, for the attack value
+    bool m_bKingAttacked[2] = {false, false};       // the king stands attacked by the other side
+    int m_nCastleTerm = 0;                          // the castle-breaking term of a move that breaks it
+    // Terms that scale a constant by the progress.
+    int m_nKindTerm[16] = {};
+    int m_nSilverDiag4 = 0, m_nSilverDiag = 0, m_nPawnCamp = 0, m_nBackSilver = 0, m_nBack = 0, m_nSliderStop = 0;
+    double m_dPawnHang = 0;
+    // Best-move statistics (null rows when not read).
+    const std::uint32_t* m_pByPly = nullptr;        // [16][81] of the ply, its total above 0
+    COrderingDivisor m_PlyTotal;
+    const std::uint32_t* m_pBySide[2] = {nullptr, nullptr};     // [16][81], side total above 0
+    const std::uint32_t* m_pBySquares[2] = {nullptr, nullptr};  // [82][81]
+    COrderingDivisor m_SideTotal[2];
+
+    // Everything from the position and the arguments of CalcScore.
+    void Set(const CBoard& board, const CSST* pPrev, const CSST* pThreat, const CForm* pForm,
+             const COrderingAnalysis* pAnalysis, int bHistory, int nPly, int nRest);
+    // Only what the attack value reads (CSST::CalcAttackScore's arguments).
+    void SetForAttack(const CBoard& board, const CSST* pPrev, double k, const COrderingAnalysis* pAnalysis,
+                      int nProgress);
+};
+
+namespace ordering {
+// The attack value of a move (CSST::CalcAttackScore) on the node's facts.
+int AttackScore(const CSST& m, const CBoard& board, int h, const COrderingNode& node, std::string* pDetail);
+}  // namespace ordering
