@@ -204,15 +204,23 @@ public:
             if (p != POS_HAND && m_board.m_pKiki[1 - side][p] != 0)
                 kingPos = p;
         }
+        // The targets first, without a branch on each piece (which piece qualifies is too random to
+        // predict): enemy pieces on the board other than the king that the side attacks.
+        std::uint8_t nCandidate[KOMA_MAX + 1];
+        int nNum = 0;
+        const std::uint8_t* kiki = m_board.m_pKiki[side];
         for (int i = 0; i < m_board.m_nKomaNum; i++) {
             const CKoma& k = m_board.m_Koma[i];
-            if (k.m_nOwner == side || k.m_nPos == POS_HAND || k.m_nKind == KIND_OU)
-                continue;
+            const bool bOnBoard = k.m_nPos != POS_HAND;
+            const int attacked = kiki[bOnBoard ? k.m_nPos : 0];
+            nCandidate[nNum] = static_cast<std::uint8_t>(i);
+            nNum += (k.m_nOwner != side) & bOnBoard & (k.m_nKind != KIND_OU) & (attacked != 0);
+        }
+        for (int c = 0; c < nNum; c++) {
+            const int i = nCandidate[c];
             if (kingPos >= 0 && m_board.m_pKomaKiki[i][kingPos] == 0)
                 continue;
-            if (m_board.m_pKiki[side][k.m_nPos] == 0)
-                continue;
-            const int g = SquareExchange(k.m_nPos, side);
+            const int g = SquareExchange(m_board.m_Koma[i].m_nPos, side);
             if (g != 0 && (side == 0 ? g > best : g < best)) {
                 best = g;
                 nTarget = i;
