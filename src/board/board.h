@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -187,39 +188,53 @@ public:
     std::int16_t m_nExchangeValue[2];
     std::uint8_t m_nExchangeKomaOld[2];
     std::uint8_t m_nExchangeKoma[2];
-    std::uint16_t m_nLogPos[UNDO_LOG_MAX];  // byte offset in CBoard; 0 marks the start of a move
-    std::uint8_t m_nLogValue[UNDO_LOG_MAX]; // the byte's value before the change
-    std::int32_t m_nTop;
+    // The change log, oldest first, from place 1 on; place 0 always holds 0, the floor of the log, and
+    // 0 also marks the start of a move. A byte entry holds the byte's offset in CBoard above its value
+    // before the change (Entry). A word entry takes three places: the eight bytes before the change, low
+    // half first, then its offset with WORD_ENTRY_TAG (WordEntry).
+    std::uint32_t m_nLog[UNDO_LOG_MAX];
+    std::int32_t m_nTop;  // the next free place
     // Set when a move needed more entries than the log holds; UnMove then rebuilds the attack tables.
     std::uint8_t m_bOverflow;
     // Set when Move refused the record; UnMove then only restores the exchange caches.
     std::uint8_t m_bRejected;
 
+    static constexpr std::uint32_t WORD_ENTRY_TAG = 0x80000000u;
+    static constexpr int WORD_ENTRY_SIZE = 3;
+    static constexpr std::uint32_t Entry(std::uint32_t offset, std::uint8_t oldValue) { return offset << 8 | oldValue; }
+    static constexpr std::uint32_t WordEntry(std::uint32_t offset) { return WORD_ENTRY_TAG | offset << 8; }
     void ClearLog()
     {
-        m_nTop = 0;
+        m_nLog[0] = 0;
+        m_nTop = 1;
         m_bOverflow = 0;
     }
-    void Push(std::uint16_t pos, std::uint8_t oldValue)
+    void PushMarker()
     {
-        if (m_nTop < UNDO_LOG_MAX) {
-            m_nLogPos[m_nTop] = pos;
-            m_nLogValue[m_nTop] = oldValue;
-            m_nTop++;
-        } else {
+        if (m_nTop < UNDO_LOG_MAX)
+            m_nLog[m_nTop++] = 0;
+        else
             m_bOverflow = 1;
-        }
     }
-    void PushMarker() { Push(0, 0); }
     // Writes the logged bytes back into the record, newest first, down to and including the marker.
     void Replay(std::uint8_t* pRecord)
     {
-        while (m_nTop > 0) {
-            m_nTop--;
-            if (m_nLogPos[m_nTop] == 0)
+        if (m_nTop <= 0)
+            return;
+        const std::uint32_t* p = m_nLog + m_nTop;
+        for (;;) {
+            const std::uint32_t e = *--p;
+            if (static_cast<std::int32_t>(e) > 0) {
+                pRecord[e >> 8] = static_cast<std::uint8_t>(e);
+                continue;
+            }
+            if (e == 0)
                 break;
-            pRecord[m_nLogPos[m_nTop]] = m_nLogValue[m_nTop];
+            p -= WORD_ENTRY_SIZE - 1;
+            const std::uint64_t old = static_cast<std::uint64_t>(p[1]) << 32 | p[0];
+            std::memcpy(pRecord + (e >> 8 & 0xFFFF), &old, sizeof old);
         }
+        m_nTop = p == m_nLog ? 1 : static_cast<std::int32_t>(p - m_nLog);
     }
 };
 static_assert(std::is_trivially_copyable_v<CBoardUndo>);
@@ -278,10 +293,6 @@ public:
     void SaveUndo(CBoardUndo& undo) const;
     int Move(const CSST& sst, CBoardUndo& undo);
     void UnMove(CBoardUndo& undo, const CSST& sst);
-    void SetKomaKiki(CBoardUndo& undo, int nIndex, int pos, int owner, int kind, int nari, int bAdd);
-    void UpdateTobiKiki(CBoardUndo& undo, int pos, int nIndex, int bArrive);
-    void AddXRayKiki(CBoardUndo& undo, int blockerPos, int nSlider, int nBlocker, int dir, int offset);
-    int DeleteKikiList(CBoardUndo& undo, int nIndex, std::uint8_t* pList, int nNewCount);
     void UpdateHash(const CSST& sst);
     void UpdateKomaToku(const CSST& sst);
     void ReturnGetKoma(const CSST& sst);

@@ -1,7 +1,13 @@
 // Making and unmaking moves. Every derived table of the position is kept current incrementally:
 // the attack tables change only along the rays a move touches, and every changed byte is logged in
 // the undo record so that UnMove replays only those bytes instead of copying the record.
+#include <emmintrin.h>
+
+#include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "board/board.h"
@@ -10,23 +16,44 @@
 namespace {
 
 constexpr COLORREF kColourError = 0x000080;
+// The attacker lists are closed up eight places at a time, byte i of a word being the i-th place.
+static_assert(std::endian::native == std::endian::little);
 
 inline std::uint8_t* Bytes(CBoard& b)
 {
     return reinterpret_cast<std::uint8_t*>(&b);
 }
 
-// Logs the byte's old value, then writes the new one.
-inline void Write(CBoard& b, CBoardUndo& undo, std::uint8_t& ref, int value)
+// The directions of every piece code with its owner, offsets already turned for the second player.
+struct CRay {
+    std::int8_t m_nOffset;
+    std::uint8_t m_nDir;
+    std::uint8_t m_bSlide;
+};
+struct CCodeRays {
+    CRay m_Ray[DIR_NUM];
+    std::uint8_t m_nNum;
+};
+constexpr std::array<CCodeRays, 32> MakeCodeRays()
 {
-    undo.Push(static_cast<std::uint16_t>(&ref - Bytes(b)), ref);
-    ref = static_cast<std::uint8_t>(value);
+    std::array<CCodeRays, 32> r{};
+    for (int code = 0; code < 32; code++) {
+        const int sign = code >> 4 ? -1 : 1;
+        int n = 0;
+        for (int d = 0; d < DIR_NUM; d++) {
+            const int type = g_nMoveType[code & 15][d];
+            if (type == MOVE_NONE)
+                continue;
+            r[code].m_Ray[n].m_nOffset = static_cast<std::int8_t>(g_nDirOffset[d] * sign);
+            r[code].m_Ray[n].m_nDir = static_cast<std::uint8_t>(d);
+            r[code].m_Ray[n].m_bSlide = type == MOVE_SLIDE;
+            n++;
+        }
+        r[code].m_nNum = static_cast<std::uint8_t>(n);
+    }
+    return r;
 }
-
-inline int OwnerSign(int owner)
-{
-    return owner ? -1 : 1;
-}
+constexpr std::array<CCodeRays, 32> g_CodeRays = MakeCodeRays();
 
 inline void ClearExchangeCache(CBoard& b)
 {
@@ -44,47 +71,348 @@ inline void SetPackKind(CBoard& b, int kind)
                       static_cast<std::uint32_t>(b.m_nMochigomaNum[0][kind]) << MochigomaShift(kind);
 }
 
-// Enters one attack of piece p (owner o) on square s.
-inline void AddEntry(CBoard& b, CBoardUndo& undo, int o, int s, int p, int entry)
+// The full piece code (owner, promotion, kind) of a move record's fields.
+inline int PieceCode(int owner, int nari, int kind)
 {
-    const int n = b.m_pKiki[o][s] + 1;
-    Write(b, undo, b.m_pKiki[o][s], n);
-    if (entry >= KIKI_SLIDE && entry < KIKI_XRAY)
-        Write(b, undo, b.m_pTobiKiki[o][s], b.m_pTobiKiki[o][s] + 1);
-    Write(b, undo, b.m_pKomaKiki[p][s], entry);
-    if (n <= KIKI_LIST_MAX)
-        Write(b, undo, b.m_pKikiKomaList[o][s][n - 1], p);
-    else
-        b.m_bKikiError = 1;
+    return owner << 4 | ((nari << 3 | kind) & 15);
 }
 
-// Removes the attack of piece p (owner o) on square s, whatever kind of entry it is.
-inline void RemoveEntry(CBoard& b, CBoardUndo& undo, int o, int s, int p)
+inline bool IsSlideEntry(int entry)
 {
-    const int entry = b.m_pKomaKiki[p][s];
-    if (entry >= KIKI_SLIDE && entry < KIKI_XRAY)
-        Write(b, undo, b.m_pTobiKiki[o][s], b.m_pTobiKiki[o][s] - 1);
-    const int n = b.m_pKiki[o][s] - 1;
-    Write(b, undo, b.m_pKiki[o][s], n);
-    Write(b, undo, b.m_pKomaKiki[p][s], 0);
-    b.DeleteKikiList(undo, p, b.m_pKikiKomaList[o][s], n);
+    return entry >= KIKI_SLIDE && entry < KIKI_XRAY;
 }
 
-// Removes p's entries from s on along the ray until a square without an entry or a wall.
-inline void RemoveRay(CBoard& b, CBoardUndo& undo, int o, int s, int p, int off)
+// The diagnostic of an attacker missing from its list; marks the record as faulty.
+[[gnu::noinline, gnu::cold]] void ReportMissingAttacker(CBoard& b, int nIndex, const std::uint8_t* pList, int nNewCount)
 {
-    for (; b.Board[s] != SQ_WALL && b.m_pKomaKiki[p][s] != 0; s += off)
-        RemoveEntry(b, undo, o, s, p);
+    int nLimit = nNewCount + 1;
+    if (nLimit > KIKI_LIST_MAX)
+        nLimit = KIKI_LIST_MAX;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "DeleteKikiList(): 利きが登録されていません  ki:%d KikiNum:%d\r\n", nIndex, nNewCount + 1);
+    OutputLog(buf, kColourError, 0);
+    if (nIndex >= 0 && nIndex < KOMA_MAX)
+        OutputLog("駒:" + b.m_Koma[nIndex].GetString() + "\r\n", 0x000000, 0);
+    OutputLog(b.GetBODString(0, 0), 0x000000, 0);
+    std::string text = "利き駒:";
+    for (int i = 0; i < nLimit; i++) {
+        const int k = pList[i];
+        std::snprintf(buf, sizeof buf, "%s(%d) ", k < KOMA_MAX ? b.m_Koma[k].GetString().c_str() : "", k);
+        text += buf;
+    }
+    OutputLog(text + "\r\n" + std::string(52, '-') + "\r\n\r\n", 0x000000, 0);
+    b.m_bKikiError = 1;
 }
 
-// The nearest occupied square from s going back along -off (a wall or a piece).
-inline int NearestBehind(const CBoard& b, int s, int off)
-{
-    s -= off;
-    while (b.Board[s] == SQ_EMPTY)
+// The attack-table edits of one move. With kLog every changed byte is first logged (offset and old
+// value) into the undo record; without it (the full rebuild) the bytes are only written.
+// The three edits a move is made of (a piece's attacks removed, a piece's attacks entered, the rays
+// through a square redone) each work on a local copy of the editor, so the log position stays in a
+// register while the byte writes into the record go on; the copy hands the position back at the end.
+template <bool kLog>
+class CKikiEditor {
+public:
+    CKikiEditor(CBoard& b, CBoardUndo* pUndo) : m_b(b)
+    {
+        if constexpr (kLog) {
+            m_pLog = pUndo->m_nLog + pUndo->m_nTop;
+            m_pEnd = pUndo->m_nLog + UNDO_LOG_MAX;
+        }
+    }
+    // Hands the log position back to the record.
+    void Finish(CBoardUndo& undo)
+    {
+        if constexpr (kLog) {
+            undo.m_nTop = static_cast<std::int32_t>(m_pLog - undo.m_nLog);
+            if (m_bOverflow)
+                undo.m_bOverflow = 1;
+        }
+    }
+
+    // Enters (or removes) every attack of piece p with the given code standing on pos.
+    [[gnu::noinline]] void AddPiece(int p, int pos, int code)
+    {
+        CKikiEditor local(*this);
+        local.template PieceBody<true>(p, pos, code);
+        TakeBack(local);
+    }
+    [[gnu::noinline]] void RemovePiece(int p, int pos, int code)
+    {
+        CKikiEditor local(*this);
+        local.template PieceBody<false>(p, pos, code);
+        TakeBack(local);
+    }
+    // The slides and x-rays through pos after a piece arrived there or left it.
+    [[gnu::noinline]] void UpdateThrough(int pos, bool bArrive)
+    {
+        CKikiEditor local(*this);
+        local.UpdateThroughBody(pos, bArrive);
+        TakeBack(local);
+    }
+
+    [[gnu::always_inline]] void Write(std::uint8_t& ref, int value)
+    {
+        if constexpr (kLog) {
+            if (m_pLog != m_pEnd) [[likely]]
+                *m_pLog++ = CBoardUndo::Entry(static_cast<std::uint32_t>(&ref - Bytes(m_b)), ref);
+            else
+                m_bOverflow = true;
+        }
+        ref = static_cast<std::uint8_t>(value);
+    }
+
+private:
+    CKikiEditor(const CKikiEditor&) = default;
+    void TakeBack(const CKikiEditor& local)
+    {
+        m_pLog = local.m_pLog;
+        m_bOverflow = local.m_bOverflow;
+    }
+
+    // Enters one attack of piece p (owner o) on square s.
+    [[gnu::always_inline]] void AddEntry(int o, int s, int p, int entry)
+    {
+        const int n = m_b.m_pKiki[o][s] + 1;
+        Write(m_b.m_pKiki[o][s], n);
+        if (IsSlideEntry(entry))
+            Write(m_b.m_pTobiKiki[o][s], m_b.m_pTobiKiki[o][s] + 1);
+        Write(m_b.m_pKomaKiki[p][s], entry);
+        if (n <= KIKI_LIST_MAX)
+            Write(m_b.m_pKikiKomaList[o][s][n - 1], p);
+        else
+            m_b.m_bKikiError = 1;
+    }
+
+    // Logs the eight bytes at pBytes as one entry, then stores value over them.
+    [[gnu::always_inline]] void WriteWord(std::uint8_t* pBytes, std::uint64_t value)
+    {
+        if constexpr (kLog) {
+            if (m_pEnd - m_pLog >= CBoardUndo::WORD_ENTRY_SIZE) [[likely]] {
+                std::uint64_t old;
+                std::memcpy(&old, pBytes, sizeof old);
+                m_pLog[0] = static_cast<std::uint32_t>(old);
+                m_pLog[1] = static_cast<std::uint32_t>(old >> 32);
+                m_pLog[2] = CBoardUndo::WordEntry(static_cast<std::uint32_t>(pBytes - Bytes(m_b)));
+                m_pLog += CBoardUndo::WORD_ENTRY_SIZE;
+            } else {
+                m_bOverflow = true;
+            }
+        }
+        std::memcpy(pBytes, &value, sizeof value);
+    }
+
+    // Takes p out of the attacker list, closing the gap; nNewCount is the count without it. The
+    // entries after p move down one place; the last place keeps its old value.
+    [[gnu::always_inline]] void DeleteFromList(int p, std::uint8_t* pList, int nNewCount)
+    {
+        int nLimit = nNewCount + 1;
+        if (nLimit > KIKI_LIST_MAX)
+            nLimit = KIKI_LIST_MAX;
+        // The places holding p among the first nLimit, as bits.
+        std::uint32_t found;
+        if (nLimit <= 16) [[likely]] {
+            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pList));
+            found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8(static_cast<char>(p)))));
+            found &= (1u << nLimit) - 1;
+        } else {
+            found = 0;
+            for (int i = nLimit - 1; i >= 0; i--)
+                found = found << 1 | (pList[i] == p);
+        }
+        if (found == 0) [[unlikely]] {
+            ReportMissingAttacker(m_b, p, pList, nNewCount);
+            return;
+        }
+        const int i = std::countr_zero(found);
+        const int nMove = nLimit - 1 - i;
+        if (nMove == 0)
+            return;
+        if (nMove <= 8) {
+            std::uint64_t cur;
+            std::uint64_t next;
+            std::memcpy(&cur, pList + i, sizeof cur);
+            std::memcpy(&next, pList + i + 1, sizeof next);
+            const std::uint64_t mask = nMove == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * nMove)) - 1;
+            WriteWord(pList + i, (next & mask) | (cur & ~mask));
+            return;
+        }
+        for (int j = i; j < nLimit - 1; j++)
+            Write(pList[j], pList[j + 1]);
+    }
+
+    // Removes the attack of piece p (owner o) on square s, whatever kind of entry it is.
+    [[gnu::always_inline]] void RemoveEntry(int o, int s, int p)
+    {
+        const int entry = m_b.m_pKomaKiki[p][s];
+        if (IsSlideEntry(entry))
+            Write(m_b.m_pTobiKiki[o][s], m_b.m_pTobiKiki[o][s] - 1);
+        const int n = m_b.m_pKiki[o][s] - 1;
+        Write(m_b.m_pKiki[o][s], n);
+        Write(m_b.m_pKomaKiki[p][s], 0);
+        DeleteFromList(p, m_b.m_pKikiKomaList[o][s], n);
+    }
+
+    // Removes p's entries from s on along the ray until a square without an entry or a wall.
+    [[gnu::always_inline]] void RemoveRay(int o, int s, int p, int off)
+    {
+        for (; m_b.Board[s] != SQ_WALL && m_b.m_pKomaKiki[p][s] != 0; s += off)
+            RemoveEntry(o, s, p);
+    }
+
+    // The nearest occupied square from s going back along -off (a wall or a piece).
+    [[gnu::always_inline]] int NearestBehind(int s, int off) const
+    {
         s -= off;
-    return s;
-}
+        while (m_b.Board[s] == SQ_EMPTY)
+            s -= off;
+        return s;
+    }
+
+    // Enters (kAdd) or removes every attack of piece p with the given code standing on pos.
+    template <bool kAdd>
+    [[gnu::always_inline]] void PieceBody(int p, int pos, int code)
+    {
+        const int owner = code >> 4;
+        const CCodeRays& rays = g_CodeRays[code];
+        for (int k = 0; k < rays.m_nNum; k++) {
+            const CRay ray = rays.m_Ray[k];
+            const int off = ray.m_nOffset;
+            if (!ray.m_bSlide) {
+                const int s = pos + off;
+                if (m_b.Board[s] == SQ_WALL)
+                    continue;
+                if constexpr (kAdd)
+                    AddEntry(owner, s, p, KIKI_STEP);
+                else
+                    RemoveEntry(owner, s, p);
+                continue;
+            }
+            for (int s = pos + off; m_b.Board[s] != SQ_WALL; s += off) {
+                if constexpr (kAdd)
+                    AddEntry(owner, s, p, KIKI_SLIDE + ray.m_nDir);
+                else
+                    RemoveEntry(owner, s, p);
+                if (m_b.Board[s] == SQ_EMPTY)
+                    continue;
+                if constexpr (!kAdd)
+                    RemoveRay(owner, s + off, p, off);
+                else if ((m_b.BoardInfo[s] >> 4) == owner)
+                    AddXRay(s, p, owner, ray.m_nDir, off);
+                break;
+            }
+        }
+    }
+
+    // The x-ray of slider p (owner o) along direction d through its own piece on blockerPos and on
+    // through further own pieces that move the same way.
+    [[gnu::always_inline]] void AddXRay(int blockerPos, int p, int o, int d, int off)
+    {
+        int b = blockerPos;
+        for (;;) {
+            const int code = m_b.BoardInfo[b] & 15;
+            if ((code & 7) == KIND_OU || code == KIND_KEI)
+                return;
+            const int type = g_nMoveType[code][d];
+            if (type == MOVE_NONE)
+                return;
+            int s = b + off;
+            for (;; s += off) {
+                if (m_b.Board[s] == SQ_WALL)
+                    return;
+                if (m_b.m_pKomaKiki[p][s] == 0)
+                    AddEntry(o, s, p, KIKI_XRAY + d);
+                if (type == MOVE_STEP)
+                    return;
+                if (m_b.Board[s] != SQ_EMPTY)
+                    break;
+            }
+            if ((m_b.BoardInfo[s] >> 4) != o)
+                return;
+            b = s;
+        }
+    }
+
+    [[gnu::always_inline]] void UpdateThroughBody(int pos, bool bArrive)
+    {
+        if (m_b.m_pTobiKiki[0][pos] == 0 && m_b.m_pTobiKiki[1][pos] == 0)
+            return;
+
+        // The sliders through the square, cheapest first.
+        int ids[2 * KIKI_LIST_MAX];
+        int keys[2 * KIKI_LIST_MAX];
+        int nIds = 0;
+        for (int side = 0; side < 2; side++) {
+            int n = m_b.m_pKiki[side][pos];
+            if (n > KIKI_LIST_MAX)
+                n = KIKI_LIST_MAX;
+            const std::uint8_t* list = m_b.m_pKikiKomaList[side][pos];
+            for (int i = 0; i < n; i++) {
+                const int p = list[i];
+                if (m_b.m_pKomaKiki[p][pos] > KIKI_STEP) {
+                    ids[nIds] = p;
+                    keys[nIds] = g_nKomaValue[(m_b.m_Koma[p].m_bNari << 3 | m_b.m_Koma[p].m_nKind) & 15];
+                    nIds++;
+                }
+            }
+        }
+        for (int i = 0; i < nIds - 1; i++) {
+            int best = i;
+            for (int j = i + 1; j < nIds; j++)
+                if (keys[j] < keys[best])
+                    best = j;
+            std::swap(ids[i], ids[best]);
+            std::swap(keys[i], keys[best]);
+        }
+
+        for (int i = 0; i < nIds; i++) {
+            const int p = ids[i];
+            const int entry = m_b.m_pKomaKiki[p][pos];
+            const bool bXRay = entry >= KIKI_XRAY;
+            const int d = bXRay ? entry - KIKI_XRAY : entry - KIKI_SLIDE;
+            const int o = m_b.m_Koma[p].m_nOwner;
+            const int off = o ? -g_nDirOffset[d] : g_nDirOffset[d];
+            if (bArrive) {
+                // The arriving piece blocks the ray: what lay beyond is cut, and an own piece may carry an x-ray.
+                if (m_b.Board[pos + off] != SQ_WALL && m_b.m_pKomaKiki[p][pos + off] != 0)
+                    RemoveRay(o, pos + off, p, off);
+                if ((m_b.BoardInfo[pos] >> 4) != o)
+                    continue;
+                if (!bXRay || g_nMoveType[m_b.BoardInfo[NearestBehind(pos, off)] & 15][d] == MOVE_SLIDE)
+                    AddXRay(pos, p, o, d, off);
+                continue;
+            }
+            if (bXRay) {
+                AddXRay(NearestBehind(pos, off), p, o, d, off);
+                continue;
+            }
+            // A slide through the vacated square now runs on to the next piece.
+            for (int s = pos + off; m_b.Board[s] != SQ_WALL; s += off) {
+                const int old = m_b.m_pKomaKiki[p][s];
+                if (old == 0) {
+                    const int n = m_b.m_pKiki[o][s] + 1;
+                    Write(m_b.m_pKiki[o][s], n);
+                    if (n <= KIKI_LIST_MAX)
+                        Write(m_b.m_pKikiKomaList[o][s][n - 1], p);
+                    else
+                        m_b.m_bKikiError = 1;
+                }
+                if (old == 0 || old >= KIKI_XRAY)
+                    Write(m_b.m_pTobiKiki[o][s], m_b.m_pTobiKiki[o][s] + 1);
+                Write(m_b.m_pKomaKiki[p][s], KIKI_SLIDE + d);
+                if (m_b.Board[s] == SQ_EMPTY)
+                    continue;
+                if ((m_b.BoardInfo[s] >> 4) == o)
+                    AddXRay(s, p, o, d, off);
+                break;
+            }
+        }
+    }
+
+    CBoard& m_b;
+    std::uint32_t* m_pLog = nullptr;
+    std::uint32_t* m_pEnd = nullptr;
+    bool m_bOverflow = false;
+};
 
 }  // namespace
 
@@ -103,175 +431,6 @@ void CBoard::SaveUndo(CBoardUndo& undo) const
     }
     undo.ClearLog();
     undo.m_bRejected = 0;
-}
-
-int CBoard::DeleteKikiList(CBoardUndo& undo, int nIndex, std::uint8_t* pList, int nNewCount)
-{
-    int nLimit = nNewCount + 1;
-    if (nLimit > KIKI_LIST_MAX)
-        nLimit = KIKI_LIST_MAX;
-    for (int i = 0; i < nLimit; i++) {
-        if (pList[i] != nIndex)
-            continue;
-        for (int j = i; j < nLimit - 1; j++)
-            Write(*this, undo, pList[j], pList[j + 1]);
-        return 1;
-    }
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "DeleteKikiList(): 利きが登録されていません  ki:%d KikiNum:%d\r\n", nIndex, nNewCount + 1);
-    OutputLog(buf, kColourError, 0);
-    if (nIndex >= 0 && nIndex < KOMA_MAX)
-        OutputLog("駒:" + m_Koma[nIndex].GetString() + "\r\n", 0x000000, 0);
-    OutputLog(GetBODString(0, 0), 0x000000, 0);
-    std::string text = "利き駒:";
-    for (int i = 0; i < nLimit; i++) {
-        const int k = pList[i];
-        std::snprintf(buf, sizeof buf, "%s(%d) ", k < KOMA_MAX ? m_Koma[k].GetString().c_str() : "", k);
-        text += buf;
-    }
-    OutputLog(text + "\r\n" + std::string(52, '-') + "\r\n\r\n", 0x000000, 0);
-    m_bKikiError = 1;
-    return 0;
-}
-
-void CBoard::SetKomaKiki(CBoardUndo& undo, int nIndex, int pos, int owner, int kind, int nari, int bAdd)
-{
-    if (pos == POS_HAND)
-        return;
-    const int code = (nari << 3 | kind) & 15;
-    const int sign = OwnerSign(owner);
-    for (int k = 0; k < g_DirLists.m_nNum[code]; k++) {
-        const int d = g_DirLists.m_nList[code][k];
-        const int off = g_nDirOffset[d] * sign;
-        if (g_nMoveType[code][d] == MOVE_STEP) {
-            const int s = pos + off;
-            if (Board[s] == SQ_WALL)
-                continue;
-            if (bAdd)
-                AddEntry(*this, undo, owner, s, nIndex, KIKI_STEP);
-            else
-                RemoveEntry(*this, undo, owner, s, nIndex);
-            continue;
-        }
-        for (int s = pos + off; Board[s] != SQ_WALL; s += off) {
-            if (bAdd)
-                AddEntry(*this, undo, owner, s, nIndex, KIKI_SLIDE + d);
-            else
-                RemoveEntry(*this, undo, owner, s, nIndex);
-            if (Board[s] == SQ_EMPTY)
-                continue;
-            if (!bAdd)
-                RemoveRay(*this, undo, owner, s + off, nIndex, off);
-            else if ((BoardInfo[s] >> 4) == owner)
-                AddXRayKiki(undo, s, nIndex, Board[s], d, off);
-            break;
-        }
-    }
-}
-
-void CBoard::AddXRayKiki(CBoardUndo& undo, int blockerPos, int nSlider, int nBlocker, int dir, int offset)
-{
-    const int owner = m_Koma[nSlider].m_nOwner;
-    (void)nBlocker;  // the blocker is read from BoardInfo of its square, which names it completely
-    int b = blockerPos;
-    for (;;) {
-        const int code = BoardInfo[b] & 15;
-        if ((code & 7) == KIND_OU || code == KIND_KEI)
-            return;
-        const int type = g_nMoveType[code][dir];
-        if (type == MOVE_NONE)
-            return;
-        int s = b + offset;
-        for (;; s += offset) {
-            if (Board[s] == SQ_WALL)
-                return;
-            if (m_pKomaKiki[nSlider][s] == 0)
-                AddEntry(*this, undo, owner, s, nSlider, KIKI_XRAY + dir);
-            if (type == MOVE_STEP)
-                return;
-            if (Board[s] != SQ_EMPTY)
-                break;
-        }
-        if ((BoardInfo[s] >> 4) != owner)
-            return;
-        b = s;
-    }
-}
-
-void CBoard::UpdateTobiKiki(CBoardUndo& undo, int pos, int nIndex, int bArrive)
-{
-    (void)nIndex;  // the piece now on (or gone from) the square is read from BoardInfo
-    if (m_pTobiKiki[0][pos] == 0 && m_pTobiKiki[1][pos] == 0)
-        return;
-
-    // The sliders through the square, cheapest first.
-    int ids[2 * KIKI_LIST_MAX];
-    int nIds = 0;
-    for (int side = 0; side < 2; side++) {
-        int n = m_pKiki[side][pos];
-        if (n > KIKI_LIST_MAX)
-            n = KIKI_LIST_MAX;
-        for (int i = 0; i < n; i++) {
-            const int p = m_pKikiKomaList[side][pos][i];
-            if (m_pKomaKiki[p][pos] > KIKI_STEP)
-                ids[nIds++] = p;
-        }
-    }
-    int keys[2 * KIKI_LIST_MAX];
-    for (int i = 0; i < nIds; i++)
-        keys[i] = g_nKomaValue[(m_Koma[ids[i]].m_bNari << 3 | m_Koma[ids[i]].m_nKind) & 15];
-    for (int i = 0; i < nIds - 1; i++) {
-        int best = i;
-        for (int j = i + 1; j < nIds; j++)
-            if (keys[j] < keys[best])
-                best = j;
-        std::swap(ids[i], ids[best]);
-        std::swap(keys[i], keys[best]);
-    }
-
-    for (int i = 0; i < nIds; i++) {
-        const int p = ids[i];
-        const int entry = m_pKomaKiki[p][pos];
-        const bool bXRay = entry >= KIKI_XRAY;
-        const int d = bXRay ? entry - KIKI_XRAY : entry - KIKI_SLIDE;
-        const int o = m_Koma[p].m_nOwner;
-        const int off = g_nDirOffset[d] * OwnerSign(o);
-        if (bArrive) {
-            // The arriving piece blocks the ray: what lay beyond is cut, and an own piece may carry an x-ray.
-            if (Board[pos + off] != SQ_WALL && m_pKomaKiki[p][pos + off] != 0)
-                RemoveRay(*this, undo, o, pos + off, p, off);
-            if ((BoardInfo[pos] >> 4) != o)
-                continue;
-            if (!bXRay || g_nMoveType[BoardInfo[NearestBehind(*this, pos, off)] & 15][d] == MOVE_SLIDE)
-                AddXRayKiki(undo, pos, p, Board[pos], d, off);
-            continue;
-        }
-        if (bXRay) {
-            const int b = NearestBehind(*this, pos, off);
-            AddXRayKiki(undo, b, p, Board[b], d, off);
-            continue;
-        }
-        // A slide through the vacated square now runs on to the next piece.
-        for (int s = pos + off; Board[s] != SQ_WALL; s += off) {
-            const int old = m_pKomaKiki[p][s];
-            if (old == 0) {
-                const int n = m_pKiki[o][s] + 1;
-                Write(*this, undo, m_pKiki[o][s], n);
-                if (n <= KIKI_LIST_MAX)
-                    Write(*this, undo, m_pKikiKomaList[o][s][n - 1], p);
-                else
-                    m_bKikiError = 1;
-            }
-            if (old == 0 || old >= KIKI_XRAY)
-                Write(*this, undo, m_pTobiKiki[o][s], m_pTobiKiki[o][s] + 1);
-            Write(*this, undo, m_pKomaKiki[p][s], KIKI_SLIDE + d);
-            if (Board[s] == SQ_EMPTY)
-                continue;
-            if ((BoardInfo[s] >> 4) == o)
-                AddXRayKiki(undo, s, p, Board[s], d, off);
-            break;
-        }
-    }
 }
 
 void CBoard::UpdateKomaToku(const CSST& sst)
@@ -362,6 +521,7 @@ int CBoard::Move(const CSST& sst, CBoardUndo& undo)
     const int from = sst.m_nSrcPos;
     const int to = sst.m_nAfterPos;
     const int nariAfter = sst.m_bSrcNari | sst.m_bAfterNari;
+    CKikiEditor<true> edit(*this, &undo);
 
     if (from == POS_HAND) {
         // The drop takes the last entry of the hand list; a record naming another piece of the hand
@@ -371,8 +531,8 @@ int CBoard::Move(const CSST& sst, CBoardUndo& undo)
         if (list[n - 1] != p) {
             for (int i = 0; i < n - 1; i++) {
                 if (list[i] == p) {
-                    Write(*this, undo, list[i], list[n - 1]);
-                    Write(*this, undo, list[n - 1], p);
+                    edit.Write(list[i], list[n - 1]);
+                    edit.Write(list[n - 1], p);
                     break;
                 }
             }
@@ -381,15 +541,15 @@ int CBoard::Move(const CSST& sst, CBoardUndo& undo)
         if (o == 0)
             SetPackKind(*this, kind);
     } else {
-        SetKomaKiki(undo, p, from, o, kind, sst.m_bSrcNari, 0);
+        edit.RemovePiece(p, from, PieceCode(o, sst.m_bSrcNari, kind));
         if (sst.m_nGetIndex != NO_INDEX) {
             const int g = sst.m_nGetIndex;
             const int gKind = sst.m_nGetKind;
-            SetKomaKiki(undo, g, to, o ^ 1, gKind, sst.m_bGetNari, 0);
+            edit.RemovePiece(g, to, PieceCode(o ^ 1, sst.m_bGetNari, gKind));
             m_Koma[g].m_nOwner = static_cast<std::uint8_t>(o);
             m_Koma[g].m_nPos = POS_HAND;
             m_Koma[g].m_bNari = 0;
-            Write(*this, undo, m_nMochigomaList[o][gKind][m_nMochigomaNum[o][gKind]], g);
+            edit.Write(m_nMochigomaList[o][gKind][m_nMochigomaNum[o][gKind]], g);
             m_nMochigomaNum[o][gKind]++;
             if (o == 0)
                 SetPackKind(*this, gKind);
@@ -399,19 +559,21 @@ int CBoard::Move(const CSST& sst, CBoardUndo& undo)
                 Board[to] = static_cast<std::uint8_t>(p);
                 BoardInfo[to] = static_cast<std::uint8_t>(MakeKomaCode(o, sst.m_bSrcNari, kind));
                 m_Koma[p].m_nPos = static_cast<std::uint8_t>(to);
+                edit.Finish(undo);
                 return 1;
             }
         }
         Board[from] = BoardInfo[from] = SQ_EMPTY;
-        UpdateTobiKiki(undo, from, p, 0);
+        edit.UpdateThrough(from, false);
     }
 
     Board[to] = static_cast<std::uint8_t>(p);
     BoardInfo[to] = static_cast<std::uint8_t>(MakeKomaCode(o, nariAfter, kind));
     m_Koma[p].m_nPos = static_cast<std::uint8_t>(to);
     m_Koma[p].m_bNari = static_cast<std::uint8_t>(nariAfter);
-    SetKomaKiki(undo, p, to, o, kind, nariAfter, 1);
-    UpdateTobiKiki(undo, to, p, 1);
+    edit.AddPiece(p, to, PieceCode(o, nariAfter, kind));
+    edit.UpdateThrough(to, true);
+    edit.Finish(undo);
 
     if (kind == KIND_FU) {
         if (from == POS_HAND)
@@ -501,16 +663,14 @@ void CBoard::InitKiki()
                 e = 0;
         }
     }
-    // The changes are logged into a scratch record that nobody reads; it is emptied per piece.
-    CBoardUndo scratch;
+    CKikiEditor<false> edit(*this, nullptr);
     for (int i = 0; i < m_nKomaNum; i++) {
         for (int s = 0; s < BOARD_SIZE; s++)
             m_pKomaKiki[i][s] = Board[s] == SQ_WALL ? SQ_WALL : 0;
         const CKoma& k = m_Koma[i];
         if (k.m_nPos == POS_HAND)
             continue;
-        scratch.ClearLog();
-        SetKomaKiki(scratch, i, k.m_nPos, k.m_nOwner, k.m_nKind, k.m_bNari, 1);
+        edit.AddPiece(i, k.m_nPos, PieceCode(k.m_nOwner, k.m_bNari, k.m_nKind));
     }
 }
 
