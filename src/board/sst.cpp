@@ -28,9 +28,14 @@ bool SameKiller(const CSST& a, const CSST& b)
 void BestToFront(CSST* p, int i, int to)
 {
     int best = i;
-    for (int j = i + 1; j < to; j++)
-        if (p[j].m_nScore > p[best].m_nScore)
+    int nBest = p[i].m_nScore;
+    for (int j = i + 1; j < to; j++) {
+        const int n = p[j].m_nScore;
+        if (n > nBest) {
             best = j;
+            nBest = n;
+        }
+    }
     if (best != i)
         std::swap(p[i], p[best]);
 }

@@ -140,17 +140,23 @@ struct CAttackWalk {
     bool bPromoted, Z, bPawnOrLance, bCanPromoteLater;
     int nEnemyKing;  // piece index of the opponent's king, or -1
     CAttackSums& sum;
+    // Rows read for every square: the mover's attacks before the move, the enemy king's attacks (null
+    // for a king move or without an enemy king) and both sides' attack counts.
+    const std::uint8_t* pOldCode = nullptr;
+    const std::uint8_t* pKingCode = nullptr;
+    const std::uint8_t* pCountS = nullptr;
+    const std::uint8_t* pCountO = nullptr;
 
     bool PrevAttacks(int q) const { return pPrev != nullptr && Code(b, pPrev->m_nSrcIndex, q) != 0; }
 
     // One square the piece attacks from its destination that it did not attack before the move.
     void NewSquare(int q, bool bSlideLine)
     {
-        const int cs = Count(b, s, q);
-        const int co = Count(b, o, q);
+        const int cs = pCountS[q];
+        const int co = pCountO[q];
         if (pA != nullptr)
             sum.m_nWeight += pA->m_nSquareWeight[q];
-        if (kind != KIND_OU && nEnemyKing >= 0 && Code(b, nEnemyKing, q) != 0) {
+        if (pKingCode != nullptr && pKingCode[q] != 0) {
             sum.m_bE1 = true;
             if (cs > 0)
                 sum.m_bE2 = true;
@@ -198,12 +204,11 @@ struct CAttackWalk {
             sum.AddTarget(static_cast<int>((mv - W) * 0.8));
     }
 
-    void Slides(int d)
+    void Slides(int off)
     {
-        const int off = Off(s, d);
         for (int q = m.m_nAfterPos + off; !IsWall(b, q); q += off) {
             const bool bOccupied = HasPiece(b, q) && q != m.m_nSrcPos;
-            if (Code(b, m.m_nSrcIndex, q) != 0) {
+            if (pOldCode[q] != 0) {
                 if (bOccupied)
                     return;
                 continue;
@@ -218,10 +223,10 @@ struct CAttackWalk {
         }
     }
 
-    void Step(int d)
+    void Step(int off)
     {
-        const int q = m.m_nAfterPos + Off(s, d);
-        if (IsWall(b, q) || Code(b, m.m_nSrcIndex, q) != 0)
+        const int q = m.m_nAfterPos + off;
+        if (IsWall(b, q) || pOldCode[q] != 0)
             return;
         NewSquare(q, false);
     }
@@ -274,9 +279,9 @@ struct CAttackWalk {
     }
 };
 
-// Each code's slide directions, then its step directions, each in direction order.
+// Each side's offsets of a code's slide directions, then of its step directions, each in direction order.
 struct CWalkDirs {
-    std::uint8_t m_nDir[16][DIR_NUM];
+    std::int8_t m_nOff[2][16][DIR_NUM];
     std::uint8_t m_nSlideNum[16];
     std::uint8_t m_nNum[16];
 };
@@ -285,13 +290,17 @@ constexpr CWalkDirs MakeWalkDirs()
     CWalkDirs r{};
     for (int c = 0; c < 16; c++) {
         int n = 0;
-        for (int d = 0; d < DIR_NUM; d++)
-            if (g_nMoveType[c][d] == MOVE_SLIDE)
-                r.m_nDir[c][n++] = static_cast<std::uint8_t>(d);
-        r.m_nSlideNum[c] = static_cast<std::uint8_t>(n);
-        for (int d = 0; d < DIR_NUM; d++)
-            if (g_nMoveType[c][d] == MOVE_STEP)
-                r.m_nDir[c][n++] = static_cast<std::uint8_t>(d);
+        for (int type : {MOVE_SLIDE, MOVE_STEP}) {
+            for (int d = 0; d < DIR_NUM; d++) {
+                if (g_nMoveType[c][d] != type)
+                    continue;
+                r.m_nOff[0][c][n] = static_cast<std::int8_t>(g_nDirOffset[d]);
+                r.m_nOff[1][c][n] = static_cast<std::int8_t>(-g_nDirOffset[d]);
+                n++;
+            }
+            if (type == MOVE_SLIDE)
+                r.m_nSlideNum[c] = static_cast<std::uint8_t>(n);
+        }
         r.m_nNum[c] = static_cast<std::uint8_t>(n);
     }
     return r;
@@ -337,16 +346,20 @@ int ordering::AttackScore(const CSST& m, const CBoard& board, int h, const COrde
                      !bPromoted && kind != KIND_OU && kind != KIND_KIN,
                      node.m_nKingIndex[o],
                      sum};
+    walk.pOldCode = board.m_pKomaKiki[m.m_nSrcIndex];
+    walk.pKingCode = kind != KIND_OU && node.m_nKingIndex[o] >= 0 ? board.m_pKomaKiki[node.m_nKingIndex[o]] : nullptr;
+    walk.pCountS = board.m_pKiki[s];
+    walk.pCountO = board.m_pKiki[o];
 
     // Slides first, then steps, each in direction order.
     const int code = (bPromoted ? 8 : 0) | kind;
-    const std::uint8_t* pDir = kWalkDirs.m_nDir[code];
+    const std::int8_t* pOff = kWalkDirs.m_nOff[s][code];
     const int nSlide = kWalkDirs.m_nSlideNum[code];
     const int nDir = kWalkDirs.m_nNum[code];
     for (int i = 0; i < nSlide; i++)
-        walk.Slides(pDir[i]);
+        walk.Slides(pOff[i]);
     for (int i = nSlide; i < nDir; i++)
-        walk.Step(pDir[i]);
+        walk.Step(pOff[i]);
     walk.Discovered();
 
     const double dOwn = std::min(0.7 * sum.m_dOwn, 16.0);

@@ -238,6 +238,18 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     const int cntOTo = Count(b, o, to);
     CScoreTerms t;
 
+    // The statistics' counts are scattered over large tables: their loads start here, ahead of the
+    // exchange estimate, and are read by term 6.
+    const int nHistTo = ToIndex81(to);
+    const int nHistFrom = bDrop ? INDEX81_DROP : ToIndex81(from);
+    const int nHistCode = (m_bSrcNari << 3 | kind) & 15;
+    if (node.m_pByPly != nullptr)
+        __builtin_prefetch(&node.m_pByPly[nHistCode * 81 + nHistTo]);
+    if (node.m_pBySide[s] != nullptr) {
+        __builtin_prefetch(&node.m_pBySide[s][nHistCode * 81 + nHistTo]);
+        __builtin_prefetch(&node.m_pBySquares[s][nHistFrom * 81 + nHistTo]);
+    }
+
     // 1. The exchange on the destination.
     int x = CalcExchange(board);
     if (s == 1)
@@ -303,9 +315,9 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     // 6. Best-move statistics.
     // Each count of 0 adds nothing; the others are divided by the totals read for the list.
     if (node.m_pByPly != nullptr || node.m_pBySide[s] != nullptr) {
-        const int i = ToIndex81(to);
-        const int j = bDrop ? INDEX81_DROP : ToIndex81(from);
-        const int c = (m_bSrcNari << 3 | kind) & 15;
+        const int i = nHistTo;
+        const int j = nHistFrom;
+        const int c = nHistCode;
         std::uint64_t v = 0;
         if (node.m_pByPly != nullptr) {
             const std::uint64_t n = CBestMoveHistory::Read(node.m_pByPly[c * 81 + i]);
