@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -189,9 +188,9 @@ public:
     std::uint8_t m_nExchangeKomaOld[2];
     std::uint8_t m_nExchangeKoma[2];
     // The change log, oldest first, from place 1 on; place 0 always holds 0, the floor of the log, and
-    // 0 also marks the start of a move. A byte entry holds the byte's offset in CBoard above its value
-    // before the change (Entry). A word entry takes three places: the eight bytes before the change, low
-    // half first, then its offset with WORD_ENTRY_TAG (WordEntry).
+    // 0 also marks the start of a move. An entry with the two top bits clear holds a byte's offset in
+    // CBoard above its value before the change (Entry); the others describe attack-table edits and are
+    // read by UnMove (board_move.cpp).
     std::uint32_t m_nLog[UNDO_LOG_MAX];
     std::int32_t m_nTop;  // the next free place
     // Set when a move needed more entries than the log holds; UnMove then rebuilds the attack tables.
@@ -199,10 +198,7 @@ public:
     // Set when Move refused the record; UnMove then only restores the exchange caches.
     std::uint8_t m_bRejected;
 
-    static constexpr std::uint32_t WORD_ENTRY_TAG = 0x80000000u;
-    static constexpr int WORD_ENTRY_SIZE = 3;
     static constexpr std::uint32_t Entry(std::uint32_t offset, std::uint8_t oldValue) { return offset << 8 | oldValue; }
-    static constexpr std::uint32_t WordEntry(std::uint32_t offset) { return WORD_ENTRY_TAG | offset << 8; }
     void ClearLog()
     {
         m_nLog[0] = 0;
@@ -215,26 +211,6 @@ public:
             m_nLog[m_nTop++] = 0;
         else
             m_bOverflow = 1;
-    }
-    // Writes the logged bytes back into the record, newest first, down to and including the marker.
-    void Replay(std::uint8_t* pRecord)
-    {
-        if (m_nTop <= 0)
-            return;
-        const std::uint32_t* p = m_nLog + m_nTop;
-        for (;;) {
-            const std::uint32_t e = *--p;
-            if (static_cast<std::int32_t>(e) > 0) {
-                pRecord[e >> 8] = static_cast<std::uint8_t>(e);
-                continue;
-            }
-            if (e == 0)
-                break;
-            p -= WORD_ENTRY_SIZE - 1;
-            const std::uint64_t old = static_cast<std::uint64_t>(p[1]) << 32 | p[0];
-            std::memcpy(pRecord + (e >> 8 & 0xFFFF), &old, sizeof old);
-        }
-        m_nTop = p == m_nLog ? 1 : static_cast<std::int32_t>(p - m_nLog);
     }
 };
 static_assert(std::is_trivially_copyable_v<CBoardUndo>);

@@ -82,6 +82,109 @@ inline bool IsSlideEntry(int entry)
     return entry >= KIKI_SLIDE && entry < KIKI_XRAY;
 }
 
+// Undo-log entries of the attack-table edits. The two top bits give the kind (0 is a byte entry,
+// CBoardUndo::Entry, or the marker); the rest names the side o, the square s and the piece p and keeps
+// what the inverse edit needs: the byte it overwrote (aux) and, for a removal, p's place in the attacker
+// list. Replayed newest first, each inverse meets the tables exactly as its edit left them.
+//   OP_ADD     an entry of p entered and p put at the end of the list; aux: the list byte it overwrote
+//   OP_REMOVE  the entry aux of p removed and p taken out of the list from place (OP_NO_PLACE: not found)
+//   OP_SET     p's entry aux replaced; flag: the slide count went up with it
+constexpr std::uint32_t OP_ADD = 1u << 30;
+constexpr std::uint32_t OP_REMOVE = 2u << 30;
+constexpr std::uint32_t OP_SET = 3u << 30;
+constexpr int OP_NO_PLACE = 31;
+
+constexpr std::uint32_t MakeOp(std::uint32_t kind, int o, int s, int p, int aux, int place = 0, bool flag = false)
+{
+    return kind | static_cast<std::uint32_t>(o) << 29 | static_cast<std::uint32_t>(s) << 21 |
+           static_cast<std::uint32_t>(p) << 15 | static_cast<std::uint32_t>(aux) << 7 |
+           static_cast<std::uint32_t>(place) << 2 | static_cast<std::uint32_t>(flag) << 1;
+}
+static_assert(BOARD_SIZE <= 256 && KOMA_MAX <= 64 && KIKI_LIST_MAX < OP_NO_PLACE);
+
+// The low n bytes of a word set (n from 0 to 8).
+inline std::uint64_t LowBytes(int n)
+{
+    return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// The places holding p among the first nLimit of an attacker list, as bits.
+inline std::uint32_t ListPlaces(const std::uint8_t* pList, int p, int nLimit)
+{
+    if (nLimit <= 16) [[likely]] {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pList));
+        const auto found =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8(static_cast<char>(p)))));
+        return found & ((1u << nLimit) - 1);
+    }
+    std::uint32_t found = 0;
+    for (int i = nLimit - 1; i >= 0; i--)
+        found = found << 1 | (pList[i] == p);
+    return found;
+}
+
+// Undoes the logged changes of the newest move, newest first, down to and including its marker.
+void ReplayLog(CBoard& b, CBoardUndo& undo)
+{
+    if (undo.m_nTop <= 0)
+        return;
+    std::uint8_t* const pRecord = Bytes(b);
+    const std::uint32_t* pLog = undo.m_nLog + undo.m_nTop;
+    for (;;) {
+        const std::uint32_t e = *--pLog;
+        const std::uint32_t kind = e & (3u << 30);
+        if (kind == 0) {
+            if (e == 0)
+                break;
+            pRecord[e >> 8] = static_cast<std::uint8_t>(e);
+            continue;
+        }
+        const int o = e >> 29 & 1;
+        const int s = e >> 21 & 0xFF;
+        const int p = e >> 15 & 0x3F;
+        const int aux = e >> 7 & 0xFF;
+        std::uint8_t& kiki = b.m_pKiki[o][s];
+        std::uint8_t& kk = b.m_pKomaKiki[p][s];
+        if (kind == OP_ADD) {
+            const unsigned n = kiki;
+            kiki = static_cast<std::uint8_t>(n - 1);
+            if (IsSlideEntry(kk))
+                b.m_pTobiKiki[o][s]--;
+            kk = 0;
+            if (n - 1 < KIKI_LIST_MAX)
+                b.m_pKikiKomaList[o][s][n - 1] = static_cast<std::uint8_t>(aux);
+        } else if (kind == OP_REMOVE) {
+            const int nNew = kiki;
+            kiki = static_cast<std::uint8_t>(nNew + 1);
+            if (IsSlideEntry(aux))
+                b.m_pTobiKiki[o][s]++;
+            kk = static_cast<std::uint8_t>(aux);
+            const int i = e >> 2 & 0x1F;
+            if (i == OP_NO_PLACE)
+                continue;
+            // Back into its place: the entries from there on move up one place.
+            std::uint8_t* list = b.m_pKikiKomaList[o][s];
+            const int nMove = (nNew < KIKI_LIST_MAX - 1 ? nNew : KIKI_LIST_MAX - 1) - i;
+            if (nMove < 8) [[likely]] {
+                std::uint64_t cur;
+                std::memcpy(&cur, list + i, sizeof cur);
+                const std::uint64_t mask = LowBytes(nMove + 1);
+                cur = ((cur << 8 | static_cast<std::uint64_t>(p)) & mask) | (cur & ~mask);
+                std::memcpy(list + i, &cur, sizeof cur);
+            } else {
+                for (int j = i + nMove; j > i; j--)
+                    list[j] = list[j - 1];
+                list[i] = static_cast<std::uint8_t>(p);
+            }
+        } else {
+            kk = static_cast<std::uint8_t>(aux);
+            if (e & 2)
+                b.m_pTobiKiki[o][s]--;
+        }
+    }
+    undo.m_nTop = pLog == undo.m_nLog ? 1 : static_cast<std::int32_t>(pLog - undo.m_nLog);
+}
+
 // The diagnostic of an attacker missing from its list; marks the record as faulty.
 [[gnu::noinline, gnu::cold]] void ReportMissingAttacker(CBoard& b, int nIndex, const std::uint8_t* pList, int nNewCount)
 {
@@ -104,8 +207,9 @@ inline bool IsSlideEntry(int entry)
     b.m_bKikiError = 1;
 }
 
-// The attack-table edits of one move. With kLog every changed byte is first logged (offset and old
-// value) into the undo record; without it (the full rebuild) the bytes are only written.
+// The attack-table edits of one move. With kLog every edit is first logged into the undo record (an
+// OP_ entry per attack entered, removed or changed, a byte entry for anything else); without it (the
+// full rebuild) the tables are only written.
 // The three edits a move is made of (a piece's attacks removed, a piece's attacks entered, the rays
 // through a square redone) each work on a local copy of the editor, so the log position stays in a
 // register while the byte writes into the record go on; the copy hands the position back at the end.
@@ -169,87 +273,77 @@ private:
         m_bOverflow = local.m_bOverflow;
     }
 
-    // Enters one attack of piece p (owner o) on square s.
+    [[gnu::always_inline]] void Log(std::uint32_t entry)
+    {
+        if constexpr (kLog) {
+            if (m_pLog != m_pEnd) [[likely]]
+                *m_pLog++ = entry;
+            else
+                m_bOverflow = true;
+        }
+    }
+
+    // Enters one attack of piece p (owner o) on square s; the square had no entry of p.
     [[gnu::always_inline]] void AddEntry(int o, int s, int p, int entry)
     {
-        const int n = m_b.m_pKiki[o][s] + 1;
-        Write(m_b.m_pKiki[o][s], n);
+        std::uint8_t& kiki = m_b.m_pKiki[o][s];
+        std::uint8_t* list = m_b.m_pKikiKomaList[o][s];
+        const int n = kiki + 1;
+        Log(MakeOp(OP_ADD, o, s, p, n <= KIKI_LIST_MAX ? list[n - 1] : 0));
+        kiki = static_cast<std::uint8_t>(n);
         if (IsSlideEntry(entry))
-            Write(m_b.m_pTobiKiki[o][s], m_b.m_pTobiKiki[o][s] + 1);
-        Write(m_b.m_pKomaKiki[p][s], entry);
+            m_b.m_pTobiKiki[o][s]++;
+        m_b.m_pKomaKiki[p][s] = static_cast<std::uint8_t>(entry);
         if (n <= KIKI_LIST_MAX)
-            Write(m_b.m_pKikiKomaList[o][s][n - 1], p);
+            list[n - 1] = static_cast<std::uint8_t>(p);
         else
             m_b.m_bKikiError = 1;
     }
 
-    // Logs the eight bytes at pBytes as one entry, then stores value over them.
-    [[gnu::always_inline]] void WriteWord(std::uint8_t* pBytes, std::uint64_t value)
+    // Removes the attack of piece p (owner o) on square s, whatever kind of entry it is, and takes p
+    // out of the attacker list: the entries after it move down one place, the last place keeps its
+    // old value.
+    [[gnu::always_inline]] void RemoveEntry(int o, int s, int p)
     {
-        if constexpr (kLog) {
-            if (m_pEnd - m_pLog >= CBoardUndo::WORD_ENTRY_SIZE) [[likely]] {
-                std::uint64_t old;
-                std::memcpy(&old, pBytes, sizeof old);
-                m_pLog[0] = static_cast<std::uint32_t>(old);
-                m_pLog[1] = static_cast<std::uint32_t>(old >> 32);
-                m_pLog[2] = CBoardUndo::WordEntry(static_cast<std::uint32_t>(pBytes - Bytes(m_b)));
-                m_pLog += CBoardUndo::WORD_ENTRY_SIZE;
-            } else {
-                m_bOverflow = true;
-            }
-        }
-        std::memcpy(pBytes, &value, sizeof value);
-    }
-
-    // Takes p out of the attacker list, closing the gap; nNewCount is the count without it. The
-    // entries after p move down one place; the last place keeps its old value.
-    [[gnu::always_inline]] void DeleteFromList(int p, std::uint8_t* pList, int nNewCount)
-    {
-        int nLimit = nNewCount + 1;
-        if (nLimit > KIKI_LIST_MAX)
-            nLimit = KIKI_LIST_MAX;
-        // The places holding p among the first nLimit, as bits.
-        std::uint32_t found;
-        if (nLimit <= 16) [[likely]] {
-            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pList));
-            found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8(static_cast<char>(p)))));
-            found &= (1u << nLimit) - 1;
-        } else {
-            found = 0;
-            for (int i = nLimit - 1; i >= 0; i--)
-                found = found << 1 | (pList[i] == p);
-        }
+        std::uint8_t& kiki = m_b.m_pKiki[o][s];
+        std::uint8_t* list = m_b.m_pKikiKomaList[o][s];
+        const int entry = m_b.m_pKomaKiki[p][s];
+        const int nNewCount = kiki - 1;
+        const int nLimit = kiki < KIKI_LIST_MAX ? kiki : KIKI_LIST_MAX;
+        const std::uint32_t found = ListPlaces(list, p, nLimit);
+        const int i = found ? std::countr_zero(found) : OP_NO_PLACE;
+        Log(MakeOp(OP_REMOVE, o, s, p, entry, i));
+        if (IsSlideEntry(entry))
+            m_b.m_pTobiKiki[o][s]--;
+        kiki--;
+        m_b.m_pKomaKiki[p][s] = 0;
         if (found == 0) [[unlikely]] {
-            ReportMissingAttacker(m_b, p, pList, nNewCount);
+            ReportMissingAttacker(m_b, p, list, nNewCount);
             return;
         }
-        const int i = std::countr_zero(found);
         const int nMove = nLimit - 1 - i;
-        if (nMove == 0)
-            return;
-        if (nMove <= 8) {
+        if (nMove <= 8) [[likely]] {
             std::uint64_t cur;
             std::uint64_t next;
-            std::memcpy(&cur, pList + i, sizeof cur);
-            std::memcpy(&next, pList + i + 1, sizeof next);
-            const std::uint64_t mask = nMove == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * nMove)) - 1;
-            WriteWord(pList + i, (next & mask) | (cur & ~mask));
+            std::memcpy(&cur, list + i, sizeof cur);
+            std::memcpy(&next, list + i + 1, sizeof next);
+            const std::uint64_t mask = LowBytes(nMove);
+            cur = (next & mask) | (cur & ~mask);
+            std::memcpy(list + i, &cur, sizeof cur);
             return;
         }
         for (int j = i; j < nLimit - 1; j++)
-            Write(pList[j], pList[j + 1]);
+            list[j] = list[j + 1];
     }
 
-    // Removes the attack of piece p (owner o) on square s, whatever kind of entry it is.
-    [[gnu::always_inline]] void RemoveEntry(int o, int s, int p)
+    // Turns the entry of p (owner o) on square s into newEntry; bTobi when that adds a slide.
+    [[gnu::always_inline]] void SetEntry(int o, int s, int p, int newEntry, bool bTobi)
     {
-        const int entry = m_b.m_pKomaKiki[p][s];
-        if (IsSlideEntry(entry))
-            Write(m_b.m_pTobiKiki[o][s], m_b.m_pTobiKiki[o][s] - 1);
-        const int n = m_b.m_pKiki[o][s] - 1;
-        Write(m_b.m_pKiki[o][s], n);
-        Write(m_b.m_pKomaKiki[p][s], 0);
-        DeleteFromList(p, m_b.m_pKikiKomaList[o][s], n);
+        std::uint8_t& kk = m_b.m_pKomaKiki[p][s];
+        Log(MakeOp(OP_SET, o, s, p, kk, 0, bTobi));
+        if (bTobi)
+            m_b.m_pTobiKiki[o][s]++;
+        kk = static_cast<std::uint8_t>(newEntry);
     }
 
     // Removes p's entries from s on along the ray until a square without an entry or a wall.
@@ -388,17 +482,10 @@ private:
             // A slide through the vacated square now runs on to the next piece.
             for (int s = pos + off; m_b.Board[s] != SQ_WALL; s += off) {
                 const int old = m_b.m_pKomaKiki[p][s];
-                if (old == 0) {
-                    const int n = m_b.m_pKiki[o][s] + 1;
-                    Write(m_b.m_pKiki[o][s], n);
-                    if (n <= KIKI_LIST_MAX)
-                        Write(m_b.m_pKikiKomaList[o][s][n - 1], p);
-                    else
-                        m_b.m_bKikiError = 1;
-                }
-                if (old == 0 || old >= KIKI_XRAY)
-                    Write(m_b.m_pTobiKiki[o][s], m_b.m_pTobiKiki[o][s] + 1);
-                Write(m_b.m_pKomaKiki[p][s], KIKI_SLIDE + d);
+                if (old == 0)
+                    AddEntry(o, s, p, KIKI_SLIDE + d);
+                else
+                    SetEntry(o, s, p, KIKI_SLIDE + d, old >= KIKI_XRAY);
                 if (m_b.Board[s] == SQ_EMPTY)
                     continue;
                 if ((m_b.BoardInfo[s] >> 4) == o)
@@ -635,7 +722,7 @@ void CBoard::UnMove(CBoardUndo& undo, const CSST& sst)
             m_nMochigomaNum[o][sst.m_nGetKind]--;
     }
 
-    undo.Replay(Bytes(*this));
+    ReplayLog(*this, undo);
     if (undo.m_bOverflow) {
         // Part of the change log was lost: the pieces are back, so the tables are rebuilt from them.
         InitKiki();
