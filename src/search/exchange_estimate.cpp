@@ -105,8 +105,10 @@ int CSST::CalcExchange(CBoard& board) const
     }
     if (list[o].m_nNum == 0)
         return v;
-    SortByKey(list[0].m_nId, list[0].m_nKey, list[0].m_nNum);
-    SortByKey(list[1].m_nId, list[1].m_nKey, list[1].m_nNum);
+    // A list of one is in order already.
+    for (CAttackerList& l : list)
+        if (l.m_nNum >= 2)
+            SortByKey(l.m_nId, l.m_nKey, l.m_nNum);
     return board.CalcExchangeSequence(o, v, to, nMover, list[0].m_nNum, list[1].m_nNum, list[0].m_nId,
                                       list[1].m_nId, 0, 0, nPinLoss, nPinKoma);
 }
@@ -150,7 +152,7 @@ struct CAttackWalk {
     bool PrevAttacks(int q) const { return pPrev != nullptr && Code(b, pPrev->m_nSrcIndex, q) != 0; }
 
     // One square the piece attacks from its destination that it did not attack before the move.
-    void NewSquare(int q, bool bSlideLine)
+    [[gnu::always_inline]] void NewSquare(int q, bool bSlideLine)
     {
         const int cs = pCountS[q];
         const int co = pCountO[q];
@@ -329,7 +331,6 @@ int ordering::AttackScore(const CSST& m, const CBoard& board, int h, const COrde
     const int kind = m.m_nSrcKind;
     const bool bPromoted = m.m_bSrcNari || m.m_bAfterNari;
     const double k = node.m_dK;
-    const int nProgress = node.m_nProgress;
     CAttackSums sum;
     const bool bZone = InZone(s, m.m_nAfterPos);
     CAttackWalk walk{board,
@@ -382,9 +383,8 @@ int ordering::AttackScore(const CSST& m, const CBoard& board, int h, const COrde
         const bool bDrop = m.m_nSrcPos == POS_HAND;
         dPromote = G(kind) * (bDrop ? (walk.Z ? 1.5 : 1.3) : 0.9);
     }
-    const int c = sum.m_bE1 ? (sum.m_bE2 ? 30 : 8) : 0;
-    const int nKing = static_cast<int>(c * nProgress * 0.008888888888888889);
-    const int nWeight = static_cast<int>((nProgress * 0.011111111111111112 + 0.8) * sum.m_nWeight);
+    const int nKing = sum.m_bE1 ? (sum.m_bE2 ? node.m_nKingAttack30 : node.m_nKingAttack8) : 0;
+    const int nWeight = sum.m_nWeight != 0 ? static_cast<int>(node.m_dWeightScale * sum.m_nWeight) : 0;
     int r = static_cast<int>((dOwn + dEnemy + dPromote) * k + 0.5) + nWeight;
     if (h < 0)
         r = static_cast<int>(0.6 * r);

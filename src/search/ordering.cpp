@@ -183,6 +183,9 @@ void COrderingNode::SetForAttack(const CBoard& board, const CSST* pPrev, double 
     m_pA = pAnalysis != nullptr && pAnalysis->IsAnalyzed() ? &pAnalysis->m_Analysis : nullptr;
     m_dK = k;
     m_nProgress = nProgress;
+    m_dWeightScale = nProgress * 0.011111111111111112 + 0.8;
+    m_nKingAttack8 = static_cast<int>(8 * nProgress * 0.008888888888888889);
+    m_nKingAttack30 = static_cast<int>(30 * nProgress * 0.008888888888888889);
     // The attack value's king: the first two pieces are the kings when both stand on the board.
     for (int side = 0; side < 2; side++) {
         m_nKingIndex[side] = -1;
@@ -254,7 +257,8 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     int x = CalcExchange(board);
     if (s == 1)
         x = -x;
-    t.h = x > 0 ? Trunc(x * k * 1.5 * 1.3) : Trunc(x * k * 1.3);
+    if (x != 0)
+        t.h = x > 0 ? Trunc(x * k * 1.5 * 1.3) : Trunc(x * k * 1.3);
     const int h = t.h;
 
     // 2. Checks.

@@ -61,6 +61,10 @@ struct COrderingNode {
     int m_nPly = 0, m_nRest = 0;
     int m_nProgress = 0;                            // P: the progress capped at 180
     double m_dF = 0, m_dG = 1, m_dK = 3.2;          // P / 180, 1 - f, 3.2 - 0.01 P
+    // The attack value's progress scales: of the analysis' square weights, and its enemy-king term for
+    // the new squares next to that king (8, or 30 when the mover also attacks one of them).
+    double m_dWeightScale = 0.8;
+    int m_nKingAttack8 = 0, m_nKingAttack30 = 0;
     int m_nKing[2] = {-1, -1};                      // king squares (-1 without a king)
     int m_nKingCol[2] = {5, 5}, m_nKingRow[2] = {5, 5};  // 5 without a king
     int m_nKingIndex[2] = {-1, -1};                 // the king among the first two pieces, for the attack value
