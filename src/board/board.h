@@ -50,7 +50,7 @@ constexpr int MakeKomaCode(int owner, int nari, int kind) { return owner << 4 | 
 constexpr int KOMA_MAX = 40;
 constexpr int MOCHIGOMA_LIST_MAX = 36;  // hand entries per side and kind
 constexpr int KIKI_LIST_MAX = 18;       // attackers per side and square
-constexpr int UNDO_LOG_MAX = 1600;      // change-log entries of one move, marker included
+constexpr int UNDO_LOG_MAX = 800;       // change-log entries of one move, marker included
 
 // ---- Directions. Offsets for the first player; the second player's are negated.
 constexpr int DIR_NUM = 10;
@@ -189,16 +189,19 @@ public:
     std::uint8_t m_nExchangeKoma[2];
     // The change log, oldest first, from place 1 on; place 0 always holds 0, the floor of the log, and
     // 0 also marks the start of a move. An entry with the two top bits clear holds a byte's offset in
-    // CBoard above its value before the change (Entry); the others describe attack-table edits and are
-    // read by UnMove (board_move.cpp).
-    std::uint32_t m_nLog[UNDO_LOG_MAX];
+    // CBoard and, in bits 48-55, its value before the change (Entry); the others describe attack-table
+    // edits and are read by UnMove (board_move.cpp).
+    std::uint64_t m_nLog[UNDO_LOG_MAX];
     std::int32_t m_nTop;  // the next free place
     // Set when a move needed more entries than the log holds; UnMove then rebuilds the attack tables.
     std::uint8_t m_bOverflow;
     // Set when Move refused the record; UnMove then only restores the exchange caches.
     std::uint8_t m_bRejected;
 
-    static constexpr std::uint32_t Entry(std::uint32_t offset, std::uint8_t oldValue) { return offset << 8 | oldValue; }
+    static constexpr std::uint64_t Entry(std::uint32_t offset, std::uint8_t oldValue)
+    {
+        return std::uint64_t{oldValue} << 48 | offset;
+    }
     void ClearLog()
     {
         m_nLog[0] = 0;

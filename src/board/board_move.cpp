@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -83,24 +84,32 @@ inline bool IsSlideEntry(int entry)
 }
 
 // Undo-log entries of the attack-table edits. The two top bits give the kind (0 is a byte entry,
-// CBoardUndo::Entry, or the marker); the rest names the side o, the square s and the piece p and keeps
-// what the inverse edit needs: the byte it overwrote (aux) and, for a removal, p's place in the attacker
-// list. Replayed newest first, each inverse meets the tables exactly as its edit left them.
+// CBoardUndo::Entry, or the marker). The others hold the side-and-square index o * BOARD_SIZE + s of
+// m_pKiki, m_pTobiKiki and the attacker list (bits 0-15), the piece-and-square index p * BOARD_SIZE + s
+// of m_pKomaKiki (16-31), the piece p (32-39) and what the inverse edit needs: the byte it overwrote
+// (aux, 48-55), for a removal p's place in the attacker list (56-60), and a flag (61). Replayed newest
+// first, each inverse meets the tables exactly as its edit left them.
 //   OP_ADD     an entry of p entered and p put at the end of the list; aux: the list byte it overwrote
 //   OP_REMOVE  the entry aux of p removed and p taken out of the list from place (OP_NO_PLACE: not found)
 //   OP_SET     p's entry aux replaced; flag: the slide count went up with it
-constexpr std::uint32_t OP_ADD = 1u << 30;
-constexpr std::uint32_t OP_REMOVE = 2u << 30;
-constexpr std::uint32_t OP_SET = 3u << 30;
+constexpr std::uint64_t OP_ADD = std::uint64_t{1} << 62;
+constexpr std::uint64_t OP_REMOVE = std::uint64_t{2} << 62;
+constexpr std::uint64_t OP_SET = std::uint64_t{3} << 62;
 constexpr int OP_NO_PLACE = 31;
 
-constexpr std::uint32_t MakeOp(std::uint32_t kind, int o, int s, int p, int aux, int place = 0, bool flag = false)
+constexpr std::uint64_t MakeOp(std::uint64_t kind, int o, int s, int p, int aux, int place = 0, bool flag = false)
 {
-    return kind | static_cast<std::uint32_t>(o) << 29 | static_cast<std::uint32_t>(s) << 21 |
-           static_cast<std::uint32_t>(p) << 15 | static_cast<std::uint32_t>(aux) << 7 |
-           static_cast<std::uint32_t>(place) << 2 | static_cast<std::uint32_t>(flag) << 1;
+    return kind | static_cast<std::uint64_t>(o * BOARD_SIZE + s) | static_cast<std::uint64_t>(p * BOARD_SIZE + s) << 16 |
+           static_cast<std::uint64_t>(p) << 32 | static_cast<std::uint64_t>(aux) << 48 |
+           static_cast<std::uint64_t>(place) << 56 | static_cast<std::uint64_t>(flag) << 61;
 }
-static_assert(BOARD_SIZE <= 256 && KOMA_MAX <= 64 && KIKI_LIST_MAX < OP_NO_PLACE);
+static_assert(KOMA_MAX * BOARD_SIZE <= 65536 && KIKI_LIST_MAX < OP_NO_PLACE);
+
+// Where the attack tables start in the record.
+constexpr std::size_t kKikiAt = offsetof(CBoard, m_pKiki);
+constexpr std::size_t kTobiAt = offsetof(CBoard, m_pTobiKiki);
+constexpr std::size_t kKomaKikiAt = offsetof(CBoard, m_pKomaKiki);
+constexpr std::size_t kListAt = offsetof(CBoard, m_pKikiKomaList);
 
 // The low n bytes of a word set (n from 0 to 8).
 inline std::uint64_t LowBytes(int n)
@@ -129,41 +138,39 @@ void ReplayLog(CBoard& b, CBoardUndo& undo)
     if (undo.m_nTop <= 0)
         return;
     std::uint8_t* const pRecord = Bytes(b);
-    const std::uint32_t* pLog = undo.m_nLog + undo.m_nTop;
+    const std::uint64_t* pLog = undo.m_nLog + undo.m_nTop;
     for (;;) {
-        const std::uint32_t e = *--pLog;
-        const std::uint32_t kind = e & (3u << 30);
+        const std::uint64_t e = *--pLog;
+        const std::uint64_t kind = e & (std::uint64_t{3} << 62);
+        const int aux = static_cast<std::uint8_t>(e >> 48);
         if (kind == 0) {
             if (e == 0)
                 break;
-            pRecord[e >> 8] = static_cast<std::uint8_t>(e);
+            pRecord[static_cast<std::uint16_t>(e)] = static_cast<std::uint8_t>(aux);
             continue;
         }
-        const int o = e >> 29 & 1;
-        const int s = e >> 21 & 0xFF;
-        const int p = e >> 15 & 0x3F;
-        const int aux = e >> 7 & 0xFF;
-        std::uint8_t& kiki = b.m_pKiki[o][s];
-        std::uint8_t& kk = b.m_pKomaKiki[p][s];
+        const unsigned os = static_cast<std::uint16_t>(e);
+        std::uint8_t& kiki = pRecord[kKikiAt + os];
+        std::uint8_t& tobi = pRecord[kTobiAt + os];
+        std::uint8_t& kk = pRecord[kKomaKikiAt + static_cast<std::uint16_t>(e >> 16)];
         if (kind == OP_ADD) {
             const unsigned n = kiki;
             kiki = static_cast<std::uint8_t>(n - 1);
-            if (IsSlideEntry(kk))
-                b.m_pTobiKiki[o][s]--;
+            tobi = static_cast<std::uint8_t>(tobi - IsSlideEntry(kk));
             kk = 0;
             if (n - 1 < KIKI_LIST_MAX)
-                b.m_pKikiKomaList[o][s][n - 1] = static_cast<std::uint8_t>(aux);
+                pRecord[kListAt + os * KIKI_LIST_MAX + n - 1] = static_cast<std::uint8_t>(aux);
         } else if (kind == OP_REMOVE) {
             const int nNew = kiki;
             kiki = static_cast<std::uint8_t>(nNew + 1);
-            if (IsSlideEntry(aux))
-                b.m_pTobiKiki[o][s]++;
+            tobi = static_cast<std::uint8_t>(tobi + IsSlideEntry(aux));
             kk = static_cast<std::uint8_t>(aux);
-            const int i = e >> 2 & 0x1F;
+            const int i = e >> 56 & 0x1F;
             if (i == OP_NO_PLACE)
                 continue;
             // Back into its place: the entries from there on move up one place.
-            std::uint8_t* list = b.m_pKikiKomaList[o][s];
+            std::uint8_t* list = pRecord + kListAt + os * KIKI_LIST_MAX;
+            const int p = static_cast<std::uint8_t>(e >> 32);
             const int nMove = (nNew < KIKI_LIST_MAX - 1 ? nNew : KIKI_LIST_MAX - 1) - i;
             if (nMove < 8) [[likely]] {
                 std::uint64_t cur;
@@ -178,8 +185,7 @@ void ReplayLog(CBoard& b, CBoardUndo& undo)
             }
         } else {
             kk = static_cast<std::uint8_t>(aux);
-            if (e & 2)
-                b.m_pTobiKiki[o][s]--;
+            tobi = static_cast<std::uint8_t>(tobi - (e >> 61 & 1));
         }
     }
     undo.m_nTop = pLog == undo.m_nLog ? 1 : static_cast<std::int32_t>(pLog - undo.m_nLog);
@@ -273,7 +279,7 @@ private:
         m_bOverflow = local.m_bOverflow;
     }
 
-    [[gnu::always_inline]] void Log(std::uint32_t entry)
+    [[gnu::always_inline]] void Log(std::uint64_t entry)
     {
         if constexpr (kLog) {
             if (m_pLog != m_pEnd) [[likely]]
@@ -496,8 +502,8 @@ private:
     }
 
     CBoard& m_b;
-    std::uint32_t* m_pLog = nullptr;
-    std::uint32_t* m_pEnd = nullptr;
+    std::uint64_t* m_pLog = nullptr;
+    std::uint64_t* m_pEnd = nullptr;
     bool m_bOverflow = false;
 };
 
