@@ -3,9 +3,15 @@
 // threats around both kings and many small patterns, most scaled by the game's progress), its detail
 // text, the list form, the evaluation-gain correction and the two ordering values of the mate search.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/board.h"
 #include "eval/form.h"
@@ -17,25 +23,53 @@ using namespace ordering;
 
 namespace {
 
-// Every term of CalcScore, kept for the detail text.
+// Every term of CalcScore, kept for the detail text. The 40 integer terms lead the record without gaps,
+// so that clearing and summing them run over one array.
+constexpr int SCORE_TERM_NUM = 40;
 struct CScoreTerms {
-    int h = 0, check = 0, nari = 0, form = 0, ouQuit = 0, history = 0, kingNear = 0, attack = 0, drop = 0;
-    int lastTake = 0, lastEscape = 0, lastPawn = 0, pass = 0, head = 0, pawnStrike = 0, pawn = 0, escape = 0;
-    int kingMove = 0, aim = 0, aimMove = 0, goldTake = 0, guard = 0, kingRoad = 0, sliderStop = 0;
-    int kingNearTake = 0, kind = 0, goldTop = 0, goldBottomPawn = 0, silverDiag = 0, bishopKing = 0;
-    int rookKing = 0, pawnHang = 0, pawnEnemyCamp = 0, edge = 0, lanceDrop = 0, lanceMove = 0;
-    int majorMove = 0, knightMove = 0, back = 0, castle = 0;
-    double dNari = 0, dForm = 0;
+    int h, check, nari, form, ouQuit, history, kingNear, attack, drop;
+    int lastTake, lastEscape, lastPawn, pass, head, pawnStrike, pawn, escape;
+    int kingMove, aim, aimMove, goldTake, guard, kingRoad, sliderStop;
+    int kingNearTake, kind, goldTop, goldBottomPawn, silverDiag, bishopKing;
+    int rookKing, pawnHang, pawnEnemyCamp, edge, lanceDrop, lanceMove;
+    int majorMove, knightMove, back, castle;
+    double dNari, dForm;
 
+    void Clear()
+    {
+#if defined(__SSE2__)
+        static_assert(sizeof(CScoreTerms) % 16 == 0);
+        char* p = reinterpret_cast<char*>(this);
+#pragma GCC unroll 11
+        for (std::size_t i = 0; i < sizeof(CScoreTerms) / 16; i++)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * i), _mm_setzero_si128());
+#else
+        std::memset(static_cast<void*>(this), 0, sizeof *this);
+#endif
+    }
     int Sum() const
     {
-        return h + check + nari + form + ouQuit + history + kingNear + attack + drop + lastTake + lastEscape +
-               lastPawn + pass + head + pawnStrike + pawn + escape + kingMove + aim + aimMove + goldTake + guard +
-               kingRoad + sliderStop + kingNearTake + kind + goldTop + goldBottomPawn + silverDiag + bishopKing +
-               rookKing + pawnHang + pawnEnemyCamp + edge + lanceDrop + lanceMove + majorMove + knightMove + back +
-               castle;
+#if defined(__SSE2__)
+        const char* p = reinterpret_cast<const char*>(this);
+        __m128i acc = _mm_setzero_si128();
+#pragma GCC unroll 10
+        for (int i = 0; i < SCORE_TERM_NUM / 4; i++)
+            acc = _mm_add_epi32(acc, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)));
+        acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
+        acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtsi128_si32(acc);
+#else
+        int n[SCORE_TERM_NUM];
+        std::memcpy(n, this, sizeof n);
+        int total = 0;
+        for (int v : n)
+            total += v;
+        return total;
+#endif
     }
 };
+static_assert(std::is_standard_layout_v<CScoreTerms> && std::is_trivially_copyable_v<CScoreTerms>);
+static_assert(offsetof(CScoreTerms, castle) == (SCORE_TERM_NUM - 1) * sizeof(int));
 
 inline int Trunc(double x) { return static_cast<int>(x); }
 
@@ -240,6 +274,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     const int cntSTo = Count(b, s, to);
     const int cntOTo = Count(b, o, to);
     CScoreTerms t;
+    t.Clear();
 
     // The statistics' counts are scattered over large tables: their loads start here, ahead of the
     // exchange estimate, and are read by term 6.
@@ -356,8 +391,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     }
 
     // 8. What the piece attacks.
-    std::string attackText;
-    t.attack = AttackScore(*this, board, h, node, pDetail != nullptr ? &attackText : nullptr);
+    t.attack = AttackScore(*this, board, h, node, nullptr);
     const int A = t.attack;
 
     // 9. Drops.
@@ -731,6 +765,9 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     m_nScore = static_cast<std::int16_t>(total);
 
     if (pDetail != nullptr) {
+        // The attack value's own listing: the same value worked out once more, with its text.
+        std::string attackText;
+        AttackScore(*this, board, h, node, &attackText);
         char buf[512];
         std::string& d = *pDetail;
         std::snprintf(buf, sizeof buf, "駒交換:%4d 成:%2.0f 戦型:%2.0f 利:%d 利2:%d%s 王手:%2d 王手受:%d 王移:%2d 玉周:%2d 逃:%2d",
