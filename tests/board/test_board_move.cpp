@@ -251,6 +251,39 @@ TEST_F(BoardMoveTest, RandomGamesKeepEveryTableCurrentAndUnmoveExactly)
     EXPECT_EQ("", TakeLog());
 }
 
+TEST_F(BoardMoveTest, EveryMoveAroundASquareWithSeventeenAttackersKeepsItsListExact)
+{
+    // 5五 is attacked by seventeen first-player pieces: eight neighbours, two knights, the lance x-rays
+    // up file 5 and the bishop and rook x-rays through the neighbours. The set-up numbers the rooks first,
+    // so a rook heads its attacker list and moving it moves sixteen entries down; random games never build
+    // such a list.
+    CBoard b = FromPieces({{KIND_OU, 0, 9, 9, 0}, {KIND_OU, 1, 1, 1, 0}, {KIND_KEI, 0, 4, 7, 0}, {KIND_KEI, 0, 6, 7, 0},
+                           {KIND_GIN, 0, 4, 4, 0}, {KIND_GIN, 0, 6, 4, 0}, {KIND_FU, 0, 5, 4, 1}, {KIND_KIN, 0, 4, 5, 0},
+                           {KIND_KIN, 0, 6, 5, 0}, {KIND_KIN, 0, 4, 6, 0}, {KIND_KIN, 0, 6, 6, 0}, {KIND_KYO, 0, 5, 6, 0},
+                           {KIND_KYO, 0, 5, 7, 0}, {KIND_KYO, 0, 5, 8, 0}, {KIND_KYO, 0, 5, 9, 0}, {KIND_KAKU, 0, 3, 7, 0},
+                           {KIND_KAKU, 0, 7, 7, 0}, {KIND_HI, 0, 1, 5, 0}, {KIND_HI, 0, 9, 5, 0}, {KIND_FU, 1, 5, 3, 0},
+                           {KIND_FU, 1, 0, 0, 0}});
+    const int centre = MakePos(5, 5);
+    ASSERT_EQ(17, b.m_pKiki[0][centre]);
+    ASSERT_EQ(KIND_HI, b.m_Koma[b.m_pKikiKomaList[0][centre][0]].m_nKind);
+    ExpectMatchesRecompute(b, "start");
+    std::mt19937 rng(7);
+    const std::vector<CSST> moves = NaiveMoves(b, rng);
+    ASSERT_GT(moves.size(), 60u);
+    for (const CSST& m : moves) {
+        const std::string where = "move from " + std::to_string(m.m_nSrcPos) + " to " + std::to_string(m.m_nAfterPos);
+        const CBoard before = b;
+        CBoardUndo undo;
+        b.SaveUndo(undo);
+        ASSERT_EQ(0, b.Move(m, undo)) << where;
+        ExpectMatchesRecompute(b, where);
+        ASSERT_EQ(1, b.Check()) << where;
+        b.UnMove(undo, m);
+        ASSERT_TRUE(SameRecord(before, b)) << where << ": unmove did not restore the record";
+    }
+    EXPECT_EQ("", TakeLog());
+}
+
 TEST_F(BoardMoveTest, EvenGameHashesToTheBookValue)
 {
     CBoard b;
