@@ -40,6 +40,19 @@ constexpr CLineTables kLine = MakeLineTables();
 
 inline int BoardLineStep(int a, int b) { return kLine.m_nStep[b - a + LINE_DIFF_MAX]; }
 
+// IsBoardSquare of every byte value, for the check test of each scored move.
+struct COnBoardTable {
+    bool m_bOn[256];
+};
+constexpr COnBoardTable MakeOnBoardTable()
+{
+    COnBoardTable t{};
+    for (int pos = 0; pos < 256; pos++)
+        t.m_bOn[pos] = IsBoardSquare(pos);
+    return t;
+}
+constexpr COnBoardTable kOnBoard = MakeOnBoardTable();
+
 // Walks from `from` in steps of `step` over empty squares (the square `vacated` counts as empty) and
 // reports whether the first occupied square is `target`.
 bool ReachesOver(const CBoard& b, int from, int step, int target, int vacated)
@@ -158,8 +171,8 @@ int CSST::IsOute(CBoard& board, int* pDiscovered)
     }
     const int side = m_nSrcOwner;
     const int eking = side <= 1 ? KingPos(board, side ^ 1) : -1;
-    if (m_nStatus != SST_MOVE || eking < 0 || !IsBoardSquare(m_nAfterPos) || m_nSrcKind >= KIND_NUM ||
-        (m_nSrcPos != POS_HAND && !IsBoardSquare(m_nSrcPos))) {
+    if (m_nStatus != SST_MOVE || eking < 0 || !kOnBoard.m_bOn[m_nAfterPos] || m_nSrcKind >= KIND_NUM ||
+        (m_nSrcPos != POS_HAND && !kOnBoard.m_bOn[m_nSrcPos])) {
         m_nOute = OUTE_NONE;
         return 0;
     }

@@ -134,16 +134,16 @@ int CSST::CalcCastleAttack(int nGroupID, double dCastleScore) const
     const int s = m_nSrcOwner & 1;
     const int to = m_nAfterPos;
     const bool bDrop = m_nSrcPos == POS_HAND;
-    const bool bRookToBack = m_nSrcKind == KIND_HI && PosRow(to) == FarBackRow(s);
+    const bool bRookToBack = m_nSrcKind == KIND_HI && Row(to) == FarBackRow(s);
     if (nGroupID == 1)
-        return bRookToBack && (bDrop || PosRow(m_nSrcPos) != PosRow(to)) ? 4 : 0;
+        return bRookToBack && (bDrop || Row(m_nSrcPos) != Row(to)) ? 4 : 0;
     if (nGroupID == 0) {
-        const bool bFar = bDrop || (s == 0 ? PosRow(m_nSrcPos) >= 2 : PosRow(m_nSrcPos) <= 6);
+        const bool bFar = bDrop || (s == 0 ? Row(m_nSrcPos) >= 2 : Row(m_nSrcPos) <= 6);
         if (bRookToBack && bFar)
             return 4;
         if (m_nSrcKind == KIND_FU) {
-            const int r = PosRow(to);
-            if (s == 0 ? (PosCol(to) == 7 && (r == 2 || r == 3)) : (PosCol(to) == 1 && (r == 5 || r == 6)))
+            const int r = Row(to);
+            if (s == 0 ? (Col(to) == 7 && (r == 2 || r == 3)) : (Col(to) == 1 && (r == 5 || r == 6)))
                 return 4;
         }
     }
@@ -169,8 +169,8 @@ void COrderingNode::Set(const CBoard& board, const CSST* pPrev, const CSST* pThr
     for (int side = 0; side < 2; side++) {
         const int king = KingSquare(board, side);
         m_nKing[side] = king;
-        m_nKingCol[side] = king < 0 ? 5 : PosCol(king);
-        m_nKingRow[side] = king < 0 ? 5 : PosRow(king);
+        m_nKingCol[side] = king < 0 ? 5 : Col(king);
+        m_nKingRow[side] = king < 0 ? 5 : Row(king);
         m_bKingAttacked[side] = king >= 0 && Count(board, side ^ 1, king) > 0;
     }
     for (int c = 0; c < 16; c++)
@@ -278,8 +278,8 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
 
     // The statistics' counts are scattered over large tables: their loads start here, ahead of the
     // exchange estimate, and are read by term 6.
-    const int nHistTo = ToIndex81(to);
-    const int nHistFrom = bDrop ? INDEX81_DROP : ToIndex81(from);
+    const int nHistTo = Index81(to);
+    const int nHistFrom = bDrop ? INDEX81_DROP : Index81(from);
     const int nHistCode = (m_bSrcNari << 3 | kind) & 15;
     if (node.m_pByPly != nullptr)
         __builtin_prefetch(&node.m_pByPly[nHistCode * 81 + nHistTo]);
@@ -467,8 +467,8 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     // 14. A pawn struck where enemy sliders meet.
     if (kind == KIND_FU) {
         if (!m_bSrcNari) {
-            const int kingSCol = kingS < 0 ? 5 : PosCol(kingS);
-            const int col = PosCol(to);
+            const int kingSCol = kingS < 0 ? 5 : Col(kingS);
+            const int col = Col(to);
             int n = 0, nRook = 0;
             const int na = Attackers(b, o, to);
             for (int i = 0; i < na; i++) {
@@ -489,7 +489,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
                 if (cntOTo > n)
                     v += 2;
                 if (nRook > 0)
-                    v += PosRow(to) == OwnBackRow(s) ? 20 : 14;
+                    v += Row(to) == OwnBackRow(s) ? 20 : 14;
                 if (h < 0) {
                     if (cntSTo > 0)
                         v += 4;
@@ -519,7 +519,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
                         t.pawn += 3;
                 }
             }
-            const bool bEdge = PosCol(from) == 0 || PosCol(from) == 8;
+            const bool bEdge = Col(from) == 0 || Col(from) == 8;
             ForEachOnBoard(b, s, KIND_KAKU, [&](int i) {
                 if (IsSlideCode(Code(b, i, from)))
                     t.pawn += bEdge ? 9 : 18;
@@ -555,15 +555,15 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     // 17. King moves.
     if (kind == KIND_OU && !bDrop) {
         int v = 0;
-        if (to == from - fwd && (s == 0 ? PosRow(to) >= 7 : PosRow(to) <= 1))
+        if (to == from - fwd && (s == 0 ? Row(to) >= 7 : Row(to) <= 1))
             v -= 8;
         if (P > 60) {
             v += Trunc((CalcKingNeighbourhood(b, to, from) - CalcKingNeighbourhood(b, from, -1)) * P / 360.0);
             if (v > 0 && ((bAnalyzed && pA->m_nKingSafety[s] < -40) || Ts == 1))
                 v *= 4;
         }
-        if (s == 0 ? PosRow(to) < PosRow(from) : PosRow(to) > PosRow(from))
-            v += kKingForward[s == 0 ? PosRow(to) : 8 - PosRow(to)];
+        if (s == 0 ? Row(to) < Row(from) : Row(to) > Row(from))
+            v += kKingForward[s == 0 ? Row(to) : 8 - Row(to)];
         t.kingMove = v;
     }
 
@@ -623,7 +623,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
             if (bDrop && IsAdjacent(to, kingS))
                 t.guard += d;
             const bool bHorse = kind == KIND_KAKU && (m_bSrcNari || m_bAfterNari) && !bDrop &&
-                                std::abs(PosCol(to) - PosCol(kingS)) <= 2 && std::abs(PosRow(to) - PosRow(kingS)) <= 1;
+                                std::abs(Col(to) - Col(kingS)) <= 2 && std::abs(Row(to) - Row(kingS)) <= 1;
             if ((kind == KIND_OU && !bDrop) || bHorse)
                 t.guard += d;
         }
@@ -654,10 +654,10 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
 
     // 26. Piece patterns: the first that fits.
     if (kind == KIND_KIN && bDrop) {
-        if (PosRow(to) == FarBackRow(s))
+        if (Row(to) == FarBackRow(s))
             t.goldTop = -8;
     } else if (kind == KIND_FU) {
-        if (b.BoardInfo[front] == MakeKomaCode(s, 0, KIND_KIN) && PosRow(to) == OwnBackRow(s))
+        if (b.BoardInfo[front] == MakeKomaCode(s, 0, KIND_KIN) && Row(to) == OwnBackRow(s))
             t.goldBottomPawn = 4;
         if (!m_bSrcNari && pFront != nullptr) {
             int v = h < 0 ? 8 - Trunc(0.8 * h) : 8;
@@ -667,12 +667,12 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
                 v += 4;
             t.pawnHang = Trunc(v * node.m_dPawnHang);
         }
-        if (h >= 0 && !m_bSrcNari && !m_bAfterNari && (s == 0 ? PosRow(to) < 4 : PosRow(to) > 4))
+        if (h >= 0 && !m_bSrcNari && !m_bAfterNari && (s == 0 ? Row(to) < 4 : Row(to) > 4))
             t.pawnEnemyCamp = node.m_nPawnCamp;
     } else if (kind == KIND_GIN) {
         const int d = to - from;
         if (!bDrop && (s == 0 ? (d == -18 || d == -16) : (d == 16 || d == 18)))
-            t.silverDiag = PosRow(to) == 4 ? node.m_nSilverDiag4 : node.m_nSilverDiag;
+            t.silverDiag = Row(to) == 4 ? node.m_nSilverDiag4 : node.m_nSilverDiag;
     } else if (kind == KIND_KAKU && !bCheck && kingO >= 0) {
         auto onDiagonal = [&](int q) {
             const int d = q - kingO;
@@ -681,19 +681,19 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
         if (onDiagonal(to) && (bDrop || !onDiagonal(from)))
             t.bishopKing = 12;
     } else if (kind == KIND_HI && !bCheck) {
-        if (PosCol(to) == kingOCol && (bDrop || PosCol(from) != kingOCol))
+        if (Col(to) == kingOCol && (bDrop || Col(from) != kingOCol))
             t.rookKing += 8;
-        else if (PosRow(to) == kingORow && (bDrop || PosRow(from) != kingORow))
+        else if (Row(to) == kingORow && (bDrop || Row(from) != kingORow))
             t.rookKing += 8;
         if (!bDrop) {
-            if (PosCol(from) == kingOCol && PosCol(to) != kingOCol)
+            if (Col(from) == kingOCol && Col(to) != kingOCol)
                 t.rookKing -= 4;
-            if (PosRow(from) == kingORow && PosRow(to) != kingORow)
+            if (Row(from) == kingORow && Row(to) != kingORow)
                 t.rookKing -= 4;
         }
     } else if (kind == KIND_KYO && bDrop) {
         int v = 0;
-        if (kingO >= 0 && (s == 0 ? PosRow(to) > kingORow : PosRow(to) < kingORow)) {
+        if (kingO >= 0 && (s == 0 ? Row(to) > kingORow : Row(to) < kingORow)) {
             if (Slide(b, s, to) > 0) {
                 const int na = Attackers(b, s, to);
                 for (int i = 0; i < na && v == 0; i++) {
@@ -703,14 +703,14 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
                         v = 12;
                 }
             }
-            if (PosCol(to) == kingOCol && !bCheck) {
+            if (Col(to) == kingOCol && !bCheck) {
                 if (v != 0)
                     v += 10;
-                v += (b.m_nMochigomaNum[o][KIND_FU] == 0 && !b.m_bFu[o][PosCol(to)]) ? 18 : 8;
+                v += (b.m_nMochigomaNum[o][KIND_FU] == 0 && !b.m_bFu[o][Col(to)]) ? 18 : 8;
                 if (Count(b, s, kingO - fwd) > 0)
                     v += 10;
             }
-            v += s == 0 ? 4 * PosRow(to) - 16 : 4 * (4 - PosRow(to));
+            v += s == 0 ? 4 * Row(to) - 16 : 4 * (4 - Row(to));
         }
         if (h >= 0 && pFront != nullptr)
             v += Trunc(V(pFront->m_nKind, pFront->m_bNari) * k * 0.6);
@@ -718,8 +718,8 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     }
 
     // 27. Edge attacks on a king near the edge.
-    const int col = PosCol(to);
-    if (((col == 0 && kingOCol <= 2) || (col == 8 && kingOCol >= 6)) && (s == 0 ? PosRow(to) < 5 : PosRow(to) > 3)) {
+    const int col = Col(to);
+    if (((col == 0 && kingOCol <= 2) || (col == 8 && kingOCol >= 6)) && (s == 0 ? Row(to) < 5 : Row(to) > 3)) {
         const bool bQuiet = !bCapture && !m_bAfterNari && !m_bSrcNari;
         if (kind == KIND_OU || (kind == KIND_KYO && !bDrop && bQuiet) ||
             ((kind == KIND_KAKU || kind == KIND_KEI) && bQuiet))
@@ -738,7 +738,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
             t.majorMove = -10;
         // 30. Knight moves.
         if (kind == KIND_KEI) {
-            const int rFrom = PosRow(from);
+            const int rFrom = Row(from);
             if (!m_bSrcNari && bQuiet && (rFrom == 0 || rFrom == 8) && (col == 0 || col == 8) && bSafeSource)
                 t.knightMove = -18;
             if (!m_bSrcNari && kingO >= 0 && Count(b, s, from) > 0 &&
@@ -751,7 +751,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
             }
         }
         // 31. Backward moves.
-        if (s == 0 ? PosRow(to) > PosRow(from) : PosRow(to) < PosRow(from))
+        if (s == 0 ? Row(to) > Row(from) : Row(to) < Row(from))
             t.back = kind == KIND_GIN ? node.m_nBackSilver : node.m_nBack;
     }
 
@@ -881,7 +881,7 @@ int CSST::CalcTsumeUkeScore(CBoard& board, const CSST* pPrev, const CSST* pTable
         const int kingS = KingSquare(board, s);
         int c = 0;
         if (kingS >= 0)
-            c = std::max(std::abs(PosRow(to) - PosRow(kingS)), std::abs(PosCol(to) - PosCol(kingS)));
+            c = std::max(std::abs(Row(to) - Row(kingS)), std::abs(Col(to) - Col(kingS)));
         v = 2 * x + b + kDrop[kind] + 4 * (5 - c);
         v += Count(board, s, to) > 0 ? 18 : -2000;
     }

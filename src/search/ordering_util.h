@@ -19,12 +19,34 @@ inline int V1(int kind) { return kind == KIND_OU ? 70 : g_nMochiValue[kind][1]; 
 inline int PieceV(const CBoard& b, int idx) { return V(b.m_Koma[idx].m_nKind, b.m_Koma[idx].m_bNari); }
 inline int PieceS(const CBoard& b, int idx) { return S(b.m_Koma[idx].m_nKind, b.m_Koma[idx].m_bNari); }
 
+// Row, column and 81-square index of a mailbox square (PosRow, PosCol, ToIndex81) for every byte value,
+// from tables instead of a division by the board's width.
+struct CSquareTables {
+    std::int8_t m_nRow[256];
+    std::int8_t m_nCol[256];
+    std::int16_t m_nIndex81[256];
+};
+constexpr CSquareTables MakeSquareTables()
+{
+    CSquareTables t{};
+    for (int pos = 0; pos < 256; pos++) {
+        t.m_nRow[pos] = static_cast<std::int8_t>(PosRow(pos));
+        t.m_nCol[pos] = static_cast<std::int8_t>(PosCol(pos));
+        t.m_nIndex81[pos] = static_cast<std::int16_t>(PosCol(pos) + PosRow(pos) * 9);
+    }
+    return t;
+}
+inline constexpr CSquareTables kSquare = MakeSquareTables();
+inline int Row(int pos) { return kSquare.m_nRow[pos]; }
+inline int Col(int pos) { return kSquare.m_nCol[pos]; }
+inline int Index81(int pos) { return kSquare.m_nIndex81[pos]; }
+
 // A direction offset in a side's frame.
 inline int Off(int side, int d) { return side ? -g_nDirOffset[d] : g_nDirOffset[d]; }
 // One step forward in the side's frame.
 inline int Forward(int side) { return side ? 17 : -17; }
 // The mover's promotion zone: rows 0-2 for the first player, 6-8 for the second.
-inline bool InZone(int side, int pos) { return side ? PosRow(pos) >= 6 : PosRow(pos) <= 2; }
+inline bool InZone(int side, int pos) { return side ? Row(pos) >= 6 : Row(pos) <= 2; }
 // Row counted from the side's own back rank towards the opponent (0 the own back rank).
 inline int OwnBackRow(int side) { return side ? 0 : 8; }
 inline int FarBackRow(int side) { return side ? 8 : 0; }
