@@ -24,6 +24,29 @@ inline bool IsMajorOrGeneral(int kind) { return kind >= KIND_HI && kind <= KIND_
 
 inline bool IsSlideEntry(std::uint8_t e) { return e >= KIKI_SLIDE && e < KIKI_SLIDE + DIR_NUM; }
 
+// The step from one board square toward another on the same row, column or diagonal at least two steps
+// away, by the difference of the squares (a row is 17 squares wide, so the difference tells the row and
+// column offsets); 0 for squares with nothing between them on a line.
+constexpr int SQUARE_DELTA_MAX = 8 * BOARD_WIDTH + 8;
+struct CLineSteps {
+    std::int8_t m_nStep[2 * SQUARE_DELTA_MAX + 1];
+};
+constexpr CLineSteps MakeLineSteps()
+{
+    CLineSteps t{};
+    for (int dr = -8; dr <= 8; dr++) {
+        for (int dc = -8; dc <= 8; dc++) {
+            const int ar = dr < 0 ? -dr : dr, ac = dc < 0 ? -dc : dc;
+            if ((dr != 0 && dc != 0 && ar != ac) || (ar < 2 && ac < 2))
+                continue;
+            const int sr = dr > 0 ? 1 : (dr < 0 ? -1 : 0), sc = dc > 0 ? 1 : (dc < 0 ? -1 : 0);
+            t.m_nStep[dr * BOARD_WIDTH + dc + SQUARE_DELTA_MAX] = static_cast<std::int8_t>(sr * BOARD_WIDTH + sc);
+        }
+    }
+    return t;
+}
+constexpr CLineSteps g_LineSteps = MakeLineSteps();
+
 inline std::int16_t ClampToShort(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 
 // Fixed values: board value plus the value of a single piece of the kind in hand.
@@ -179,7 +202,7 @@ public:
                 if (k.m_nKind == KIND_OU)
                     own /= 2;
                 nList[s][i] = a;
-                nKey[s][i] = nPinLoss[a] + own + (m_board.m_pKomaKiki[a][pos] >= KIKI_XRAY ? SEE_XRAY_KEY : 0);
+                nKey[s][i] = nPinLoss[a] + own + (IsXRay(k.m_nPos, pos) ? SEE_XRAY_KEY : 0);
             }
             nNum[s] = n;
         }
@@ -232,6 +255,20 @@ public:
     }
 
 private:
+    // Whether an attacker of a square reaches it through another piece (an x-ray in the attack tables):
+    // told from the squares between the two on the board, which an evaluation has read already, rather
+    // than from the attacker's own attack row, a cold part of the position record.
+    bool IsXRay(int from, int to) const
+    {
+        const int step = g_LineSteps.m_nStep[to - from + SQUARE_DELTA_MAX];
+        if (step == 0)
+            return false;
+        for (int q = from + step; q != to; q += step)
+            if (m_board.Board[q] != SQ_EMPTY)
+                return true;
+        return false;
+    }
+
     // A piece in hand or on no enemy slider's line has no pin loss.
     bool OffSliderLines(int nAttacker) const
     {
