@@ -447,12 +447,11 @@ private:
                 n = KIKI_LIST_MAX;
             const std::uint8_t* list = m_b.m_pKikiKomaList[side][pos];
             for (int i = 0; i < n; i++) {
+                // Written for every attacker, kept (counted) only for a slide or an x-ray.
                 const int p = list[i];
-                if (m_b.m_pKomaKiki[p][pos] > KIKI_STEP) {
-                    ids[nIds] = p;
-                    keys[nIds] = g_nKomaValue[(m_b.m_Koma[p].m_bNari << 3 | m_b.m_Koma[p].m_nKind) & 15];
-                    nIds++;
-                }
+                ids[nIds] = p;
+                keys[nIds] = g_nKomaValue[(m_b.m_Koma[p].m_bNari << 3 | m_b.m_Koma[p].m_nKind) & 15];
+                nIds += m_b.m_pKomaKiki[p][pos] > KIKI_STEP;
             }
         }
         for (int i = 0; i < nIds - 1; i++) {
