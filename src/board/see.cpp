@@ -231,13 +231,18 @@ public:
         // predict): enemy pieces on the board other than the king that the side attacks.
         std::uint8_t nCandidate[KOMA_MAX + 1];
         int nNum = 0;
+        // The kings' run comes first in the piece list: the scan starts after it.
+        static_assert(KIND_OU == 0);
+        // Locals for the loop's bounds and tables: the byte stores to the target list may alias the record.
         const std::uint8_t* kiki = m_board.m_pKiki[side];
-        for (int i = 0; i < m_board.m_nKomaNum; i++) {
-            const CKoma& k = m_board.m_Koma[i];
-            const bool bOnBoard = k.m_nPos != POS_HAND;
-            const int attacked = kiki[bOnBoard ? k.m_nPos : 0];
+        const CKoma* koma = m_board.m_Koma;
+        const int end = m_board.m_nKomaNum;
+        for (int i = m_board.m_nKindTop[KIND_OU] + m_board.m_nKindNum[KIND_OU]; i < end; i++) {
+            const CKoma& k = koma[i];
+            const unsigned bOnBoard = k.m_nPos != POS_HAND;
+            const unsigned bAttacked = kiki[bOnBoard ? k.m_nPos : 0] != 0;
             nCandidate[nNum] = static_cast<std::uint8_t>(i);
-            nNum += (k.m_nOwner != side) & bOnBoard & (k.m_nKind != KIND_OU) & (attacked != 0);
+            nNum += static_cast<int>((k.m_nOwner ^ static_cast<unsigned>(side)) & bOnBoard & bAttacked);
         }
         for (int c = 0; c < nNum; c++) {
             const int i = nCandidate[c];
