@@ -357,15 +357,15 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
         const int i = nHistTo;
         const int j = nHistFrom;
         const int c = nHistCode;
-        std::uint64_t v = 0;
+        std::int64_t v = 0;
         if (node.m_pByPly != nullptr) {
-            const std::uint64_t n = CBestMoveHistory::Read(node.m_pByPly[c * 81 + i]);
+            const std::int64_t n = CBestMoveHistory::Read(node.m_pByPly[c * 81 + i]);
             if (n != 0)
                 v += node.m_PlyTotal.Div(192 * n);
         }
         if (node.m_pBySide[s] != nullptr) {
-            const std::uint64_t n1 = CBestMoveHistory::Read(node.m_pBySide[s][c * 81 + i]);
-            const std::uint64_t n2 = CBestMoveHistory::Read(node.m_pBySquares[s][j * 81 + i]);
+            const std::int64_t n1 = CBestMoveHistory::Read(node.m_pBySide[s][c * 81 + i]);
+            const std::int64_t n2 = CBestMoveHistory::Read(node.m_pBySquares[s][j * 81 + i]);
             if (n1 != 0)
                 v += node.m_SideTotal[s].Div(192 * n1);
             if (n2 != 0)

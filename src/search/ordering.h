@@ -27,20 +27,21 @@ struct COrderingAnalysis {
 };
 
 // An exact quotient floor(n / d) for a divisor fixed over a node: the double reciprocal gives a quotient
-// off by at most one, which the integer test corrects (n below 2^41).
+// off by at most one, which the integer test corrects. n below 2^41 and d below 2^32, so both convert
+// exactly and every product stays far inside the signed 64-bit range.
 struct COrderingDivisor {
-    std::uint64_t m_nD = 1;
+    std::int64_t m_nD = 1;
     double m_dInv = 1.0;
 
-    void Set(std::uint64_t d)
+    void Set(std::uint32_t d)
     {
         m_nD = d;
         m_dInv = 1.0 / static_cast<double>(d);
     }
-    std::uint64_t Div(std::uint64_t n) const
+    std::int64_t Div(std::int64_t n) const
     {
-        std::uint64_t q = static_cast<std::uint64_t>(static_cast<double>(n) * m_dInv);
-        while (q > 0 && q * m_nD > n)
+        std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * m_dInv);
+        while (q * m_nD > n)
             q--;
         while ((q + 1) * m_nD <= n)
             q++;

@@ -2,6 +2,7 @@
 // one term from the detail text (or the value itself), so a wrong term shows by name.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -271,6 +272,38 @@ TEST_F(OrderingHistoryTest, HistoryTermFromTheBestMoveCounts)
         EXPECT_EQ(c.expected, Field(detail, "履歴")) << "ply " << c.nPly << " switch " << c.bHistory;
     }
     Engine().BestMoveHistory.Clear();
+}
+
+// The history quotients by a reciprocal must equal the integer division for every total, also where the
+// quotient is a whole number or falls just short of one, up to the largest count times 192.
+TEST(OrderingDivisorTest, QuotientsEqualIntegerDivision)
+{
+    const std::uint32_t divisors[] = {1, 2, 3, 7, 192, 4095, 65537, 1000000007u, 2147483647u, 4294967295u};
+    const std::int64_t nMax = 192LL * 4294967295LL;
+    for (const std::uint32_t d : divisors) {
+        COrderingDivisor div;
+        div.Set(d);
+        const std::int64_t top = nMax / d;
+        for (const std::int64_t k : {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, std::int64_t{191},
+                                     std::int64_t{192}, std::int64_t{1000}, std::int64_t{123456789}, top - 1, top}) {
+            for (const std::int64_t delta : {-1, 0, 1}) {
+                const std::int64_t n = k * d + delta;
+                if (n < 0 || n > nMax)
+                    continue;
+                EXPECT_EQ(n / d, div.Div(n)) << n << " / " << d;
+            }
+        }
+    }
+    // Whole quotients where the reciprocal's product falls just short of the quotient.
+    const struct {
+        std::int64_t n;
+        std::uint32_t d;
+    } shortfalls[] = {{823961981856LL, 3961355682u}, {752657579580LL, 3961355682u}, {812077914810LL, 3961355682u}};
+    for (const auto& c : shortfalls) {
+        COrderingDivisor div;
+        div.Set(c.d);
+        EXPECT_EQ(c.n / c.d, div.Div(c.n)) << c.n << " / " << c.d;
+    }
 }
 
 }  // namespace
