@@ -165,7 +165,7 @@ void COrderingNode::Set(const CBoard& board, const CSST* pPrev, const CSST* pThr
     m_dF = P / 180.0;
     m_dG = 1.0 - m_dF;
     m_dK = 3.2 - 0.01 * P;
-    const double f = m_dF, g = m_dG;
+    const double f = m_dF;
     for (int side = 0; side < 2; side++) {
         const int king = KingSquare(board, side);
         m_nKing[side] = king;
@@ -173,15 +173,6 @@ void COrderingNode::Set(const CBoard& board, const CSST* pPrev, const CSST* pThr
         m_nKingRow[side] = king < 0 ? 5 : Row(king);
         m_bKingAttacked[side] = king >= 0 && Count(board, side ^ 1, king) > 0;
     }
-    for (int c = 0; c < 16; c++)
-        m_nKindTerm[c] = Trunc(kKindWeight[c] * g);
-    m_nSilverDiag4 = Trunc(16 * g);
-    m_nSilverDiag = Trunc(10 * g);
-    m_nPawnCamp = Trunc(16 * g + 0.5);
-    m_nBackSilver = Trunc(2 * -10 * g);
-    m_nBack = Trunc(2 * -4 * g);
-    m_nSliderStop = Trunc(12 * f);
-    m_dPawnHang = P * 0.0077777777777777776 - 0.1;
     m_nCastleTerm = 0;
     if (pAnalysis != nullptr)
         m_nCastleTerm = Trunc(4 * f * 1.9);
@@ -635,7 +626,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
             for (int i = 0; i < pA->m_nSliderNum; i++) {
                 const int c = Code(b, pA->m_nSlider[i], to);
                 if (c != 0 && c == pA->m_nSliderKiki[i])
-                    t.sliderStop += node.m_nSliderStop;
+                    t.sliderStop += Trunc(12 * node.m_dF);
             }
             if (Ts == 1)
                 t.sliderStop += 6;
@@ -650,7 +641,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     }
 
     // 25. Piece kind.
-    t.kind = node.m_nKindTerm[(m_bSrcNari << 3 | kind) & 15];
+    t.kind = Trunc(kKindWeight[(m_bSrcNari << 3 | kind) & 15] * g);
 
     // 26. Piece patterns: the first that fits.
     if (kind == KIND_KIN && bDrop) {
@@ -665,14 +656,14 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
                 v += 10;
             else if (Count(b, s, front) > 0)
                 v += 4;
-            t.pawnHang = Trunc(v * node.m_dPawnHang);
+            t.pawnHang = Trunc(v * (P * 0.0077777777777777776 - 0.1));
         }
         if (h >= 0 && !m_bSrcNari && !m_bAfterNari && (s == 0 ? Row(to) < 4 : Row(to) > 4))
-            t.pawnEnemyCamp = node.m_nPawnCamp;
+            t.pawnEnemyCamp = Trunc(16 * g + 0.5);
     } else if (kind == KIND_GIN) {
         const int d = to - from;
         if (!bDrop && (s == 0 ? (d == -18 || d == -16) : (d == 16 || d == 18)))
-            t.silverDiag = Row(to) == 4 ? node.m_nSilverDiag4 : node.m_nSilverDiag;
+            t.silverDiag = Row(to) == 4 ? Trunc(16 * g) : Trunc(10 * g);
     } else if (kind == KIND_KAKU && !bCheck && kingO >= 0) {
         auto onDiagonal = [&](int q) {
             const int d = q - kingO;
@@ -752,7 +743,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
         }
         // 31. Backward moves.
         if (s == 0 ? Row(to) > Row(from) : Row(to) < Row(from))
-            t.back = kind == KIND_GIN ? node.m_nBackSilver : node.m_nBack;
+            t.back = Trunc(2 * (kind == KIND_GIN ? -10 : -4) * g);
     }
 
     // 32. Breaking the opponent's castle.

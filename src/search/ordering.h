@@ -71,10 +71,6 @@ struct COrderingNode {
     int m_nKingIndex[2] = {-1, -1};                 // the king among the first two pieces, for the attack value
     bool m_bKingAttacked[2] = {false, false};       // the king stands attacked by the other side
     int m_nCastleTerm = 0;                          // the castle-breaking term of a move that breaks it
-    // Terms that scale a constant by the progress.
-    int m_nKindTerm[16] = {};
-    int m_nSilverDiag4 = 0, m_nSilverDiag = 0, m_nPawnCamp = 0, m_nBackSilver = 0, m_nBack = 0, m_nSliderStop = 0;
-    double m_dPawnHang = 0;
     // Best-move statistics (null rows when not read).
     const std::uint32_t* m_pByPly = nullptr;        // [16][81] of the ply, its total above 0
     COrderingDivisor m_PlyTotal;
