@@ -175,7 +175,7 @@ struct CBoardKey {
     std::uint8_t m_bOute;  // the side to move is in check (not compared)
 };
 
-// ---- The undo record of one move: a snapshot of the scalars and a byte change log.
+// ---- The undo record of one move: a snapshot of the scalars and a change log.
 class CBoardUndo {
 public:
     std::uint64_t m_nHash;

@@ -1,7 +1,10 @@
 // Making and unmaking moves. Every derived table of the position is kept current incrementally:
-// the attack tables change only along the rays a move touches, and every changed byte is logged in
-// the undo record so that UnMove replays only those bytes instead of copying the record.
+// the attack tables change only along the rays a move touches, and every edit is logged in the undo
+// record (an entry per attack entered, removed or changed, a byte entry for the hand lists) so that
+// UnMove undoes exactly those edits, newest first, instead of copying the record.
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <array>
 #include <bit>
@@ -120,12 +123,14 @@ inline std::uint64_t LowBytes(int n)
 // The places holding p among the first nLimit of an attacker list, as bits.
 inline std::uint32_t ListPlaces(const std::uint8_t* pList, int p, int nLimit)
 {
+#if defined(__SSE2__)
     if (nLimit <= 16) [[likely]] {
         const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pList));
         const auto found =
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8(static_cast<char>(p)))));
         return found & ((1u << nLimit) - 1);
     }
+#endif
     std::uint32_t found = 0;
     for (int i = nLimit - 1; i >= 0; i--)
         found = found << 1 | (pList[i] == p);
