@@ -12,26 +12,6 @@
 #include <ctime>
 #include <limits>
 
-// ---- Spin lock
-
-void SpinLock(std::uint8_t* pLock)
-{
-    std::atomic_ref<std::uint8_t> lock(*pLock);
-    while (lock.exchange(1, std::memory_order_acquire) != 0) {
-        // Wait on plain reads so the cache line is not written while another core holds it.
-        do {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        } while (lock.load(std::memory_order_relaxed) != 0);
-    }
-}
-
-void SpinUnlock(std::uint8_t* pLock)
-{
-    std::atomic_ref<std::uint8_t>(*pLock).store(0, std::memory_order_release);
-}
-
 // ---- Stopwatch
 
 std::int64_t QueryPerformanceCounter()

@@ -6,10 +6,25 @@
 #include <ctime>
 #include <string>
 
-// ---- Spin lock: one byte inside the record it guards, 0 free, 1 held.
-void SpinLock(std::uint8_t* pLock);
+// ---- Spin lock: one byte inside the record it guards, 0 free, 1 held. Inline: the hash probes take one
+// per cell they look at, and an uncontended lock is a single exchange.
+inline void SpinLock(std::uint8_t* pLock)
+{
+    std::atomic_ref<std::uint8_t> lock(*pLock);
+    while (lock.exchange(1, std::memory_order_acquire) != 0) {
+        // Wait on plain reads so the cache line is not written while another core holds it.
+        do {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } while (lock.load(std::memory_order_relaxed) != 0);
+    }
+}
 // Release: a release store of 0 into the byte.
-void SpinUnlock(std::uint8_t* pLock);
+inline void SpinUnlock(std::uint8_t* pLock)
+{
+    std::atomic_ref<std::uint8_t>(*pLock).store(0, std::memory_order_release);
+}
 
 // ---- Stopwatch on the monotonic clock; every clock read is made under its own lock byte.
 struct Stopwatch {
