@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 
+#include <sys/mman.h>
+
 #include "shared/info_window.h"
 #include "shared/utility.h"
 
@@ -203,6 +205,64 @@ int DecodeMove(CSST& sst, const CBoard& board, int cellSide, int kind, int from,
     return 0;
 }
 
+// Table memory, zero-filled, in a mapping of its own that starts on a large-page boundary and is offered
+// to the system for large pages: the probes land at random over many megabytes, and with small pages
+// nearly every one of them would also miss the address translation cache. The offer is a hint; refused,
+// the table works the same. Its own mapping also gives the address space back whole on release.
+constexpr std::size_t kTableAlign = std::size_t{2} << 20;
+constexpr std::size_t kPageBytes = 4096;
+
+std::size_t TableMapBytes(std::size_t nBytes)
+{
+    return (nBytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+}
+
+std::uint8_t* MapPages(std::size_t nLength)
+{
+    void* p = mmap(nullptr, nLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+}
+
+}  // namespace
+
+std::uint8_t* AllocateTableMemory(std::size_t nBytes, bool bResident)
+{
+    const std::size_t nLength = TableMapBytes(nBytes);
+    // A table of a large page or more is placed on a boundary: a large page more is mapped and the
+    // ends are given back. When the address space has no room for that, or the table is smaller, it
+    // takes its pages wherever they come.
+    std::uint8_t* pStart = nLength >= kTableAlign ? MapPages(nLength + kTableAlign) : nullptr;
+    std::uint8_t* p = nullptr;
+    if (pStart != nullptr) {
+        p = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(pStart) + kTableAlign - 1) &
+                                            ~static_cast<std::uintptr_t>(kTableAlign - 1));
+        if (p != pStart)
+            munmap(pStart, static_cast<std::size_t>(p - pStart));
+        const std::size_t nTail = static_cast<std::size_t>(pStart + nLength + kTableAlign - (p + nLength));
+        if (nTail != 0)
+            munmap(p + nLength, nTail);
+#ifdef MADV_HUGEPAGE
+        madvise(p, nLength, MADV_HUGEPAGE);
+#endif
+    } else {
+        p = MapPages(nLength);
+        if (p == nullptr)
+            return nullptr;
+    }
+    // New pages read as zero; writing them makes the table resident now, as a zero-filled array would be.
+    if (bResident)
+        std::memset(p, 0, nBytes);
+    return p;
+}
+
+void FreeTableMemory(std::uint8_t* p, std::size_t nBytes)
+{
+    if (p != nullptr)
+        munmap(p, TableMapBytes(nBytes));
+}
+
+namespace {
+
 // Sizes in MB, all arithmetic unsigned 32-bit as the settings give it.
 std::uint32_t TotalHashMB(std::uint32_t nHashSize, std::uint32_t nMemory)
 {
@@ -315,13 +375,9 @@ CCache::~CCache()
 
 void CCache::Release()
 {
-    delete[] reinterpret_cast<std::uint64_t*>(m_pCell);
+    FreeTableMemory(m_pCell, m_nTableBytes);
     m_pCell = nullptr;
-}
-
-std::uint32_t CCache::CellSize() const
-{
-    return m_nMode == MODE_TSUME_OUTE || m_nMode == MODE_TSUME_UKE ? 32 : 24;
+    m_nTableBytes = 0;
 }
 
 int CCache::Init(std::uint32_t nBytes, int nMode)
@@ -341,9 +397,9 @@ int CCache::Init(std::uint32_t nBytes, int nMode)
         std::snprintf(line, sizeof(line), "   確保予定 : ハッシュサイズ:%3dMB セル数:%u\r\n", static_cast<int>(nTry >> 20),
                       m_nCellNum);
         OutputLog(line, 0x000000, 0);
-        const std::size_t nWords = static_cast<std::size_t>(m_nCellNum) * nCellSize / 8;
-        m_pCell = reinterpret_cast<std::uint8_t*>(new (std::nothrow) std::uint64_t[nWords]());
+        m_pCell = AllocateTableMemory(static_cast<std::size_t>(m_nCellNum) * nCellSize, true);
         if (m_pCell != nullptr) {
+            m_nTableBytes = static_cast<std::size_t>(m_nCellNum) * nCellSize;
             std::snprintf(line, sizeof(line), "   ハッシュサイズ:%3dMB セル数:%u\r\n", static_cast<int>(nTry >> 20),
                           m_nCellNum);
             OutputLog(line, 0x000000, 0);
@@ -389,12 +445,6 @@ int CCache::IsFull() const
     if (m_pCell == nullptr)
         return 1;
     return static_cast<double>(std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(m_nUsed)).load(std::memory_order_relaxed)) * 100.0 / static_cast<double>(m_nCellNum) >= 90.0 ? 1 : 0;
-}
-
-std::uint32_t CCache::Home(const Key& key) const
-{
-    const std::uint64_t h = m_nMode == MODE_NORMAL ? key.m_nHash ^ std::uint64_t{key.m_nPack} : key.m_nHash;
-    return static_cast<std::uint32_t>(h % m_nCellNum);
 }
 
 void CCache::Unlock(CCacheCell* pCell)
@@ -446,7 +496,9 @@ CCacheCell* CCache::GetByKey(const CBoardKey& key)
 
 void CCache::GetCopy(const CBoard& board, CCacheCell& out)
 {
-    CCacheCell* pCell = Get(board);
+    // The repetition table holds only the game's positions and is often empty: its probe, at every node,
+    // then touches no cell.
+    CCacheCell* pCell = m_nMode == MODE_SENNICHITE && IsEmpty() ? nullptr : Get(board);
     CopyOut(pCell, out);
     if (pCell == nullptr)
         out.m_nScoreKind = 0;
@@ -553,12 +605,20 @@ void CCache::SetMate(const CBoard& board, const CCacheTsumeCell& record)
 
 // ---- 32-byte tables
 
-CCacheTsumeCell* CCache::FindForStore(const Key& key, bool bCount)
+CCacheTsumeCell* CCache::FindForStore(const Key& key, bool bCount, const CMateProbe* pProbe)
 {
     if (m_pCell == nullptr || CellSize() != sizeof(CCacheTsumeCell))
         return nullptr;
     std::uint32_t i = Home(key);
-    for (std::uint32_t n = 0; n < m_nCellNum; n++, i = Next(i)) {
+    std::uint32_t n = 0;
+    if (pProbe != nullptr && pProbe->m_pTable == this && pProbe->m_nStop != NO_CELL && pProbe->m_nHash == key.m_nHash &&
+        pProbe->m_nPack == key.m_nPack && pProbe->m_nSide == key.m_nSide) {
+        i = pProbe->m_nStop;
+        n = pProbe->m_nPassed;
+        if (bCount && pProbe->m_nOtherHash != 0)
+            std::atomic_ref<std::uint32_t>(m_nCollision).fetch_add(pProbe->m_nOtherHash, std::memory_order_relaxed);
+    }
+    for (; n < m_nCellNum; n++, i = Next(i)) {
         CCacheTsumeCell* pCell = TsumeCell(i);
         SpinLock(&pCell->m_nLock);
         if (!pCell->IsUsed() || pCell->IsSame(key.m_nHash, key.m_nPack, key.m_nSide))
@@ -585,46 +645,73 @@ void CCache::GetForStoreCopy(const CBoard& board, CCacheTsumeCell& out)
     CopyOut(GetForStore(board), out);
 }
 
-CCacheTsumeCell* CCache::GetTsume(const CBoard& board)
+// A proven mate of the same board and side holds while the attacker's hand has at least what it had
+// then. The attacker is the side to move in the attack table, the other side in the defence table.
+bool CCache::CoversAsMate(const CCacheTsumeCell& cell, const Key& key) const
 {
-    const Key key = MakeKey(board);
-    CCacheTsumeCell* pExact = FindForStore(key, false);
-    if (pExact != nullptr) {
-        if (pExact->IsUsed())
-            return pExact;
-        SpinUnlock(&pExact->m_nLock);
-    }
-    if (m_pCell == nullptr || CellSize() != sizeof(CCacheTsumeCell))
-        return nullptr;
-    // A proven mate of the same board and side holds while the attacker's hand has at least what it
-    // had then. The attacker is the side to move in the attack table, the other side in the defence table.
     const bool bAttackerFirst = (m_nMode == MODE_TSUME_OUTE) == (key.m_nSide == 0);
-    const int nMate = bAttackerFirst ? kMateScore : -kMateScore;
+    return cell.m_nHash == key.m_nHash && cell.m_nSide == key.m_nSide &&
+           cell.m_nScore == (bAttackerFirst ? kMateScore : -kMateScore) &&
+           (bAttackerFirst ? MochigomaCovers(key.m_nPack, cell.MochigomaPack)
+                           : MochigomaCovers(cell.MochigomaPack, key.m_nPack));
+}
+
+std::uint32_t CCache::FindMate(const Key& key, CMateProbe* pProbe)
+{
+    std::uint32_t nCovering = NO_CELL;
+    std::uint32_t nStop = NO_CELL;
+    std::uint32_t nPassed = 0;
+    std::uint32_t nOtherHash = 0;
     std::uint32_t i = Home(key);
-    for (std::uint32_t n = 0; n < m_nCellNum; n++, i = Next(i)) {
+    for (; nPassed < m_nCellNum; nPassed++, i = Next(i)) {
         CCacheTsumeCell* pCell = TsumeCell(i);
         SpinLock(&pCell->m_nLock);
-        if (!pCell->IsUsed()) {
-            SpinUnlock(&pCell->m_nLock);
-            return nullptr;
-        }
-        if (pCell->m_nHash == key.m_nHash && pCell->m_nSide == key.m_nSide && pCell->m_nScore == nMate &&
-            (bAttackerFirst ? MochigomaCovers(key.m_nPack, pCell->MochigomaPack)
-                            : MochigomaCovers(pCell->MochigomaPack, key.m_nPack)))
-            return pCell;
+        const bool bUsed = pCell->IsUsed();
+        const bool bSame = bUsed && pCell->IsSame(key.m_nHash, key.m_nPack, key.m_nSide);
+        if (bUsed && !bSame && nCovering == NO_CELL && CoversAsMate(*pCell, key))
+            nCovering = i;
+        const bool bOtherHash = pCell->m_nHash != key.m_nHash;
         SpinUnlock(&pCell->m_nLock);
+        if (bSame || !bUsed) {
+            nStop = i;
+            if (bSame)
+                nCovering = i;  // the own entry comes first
+            break;
+        }
+        nOtherHash += bOtherHash ? 1 : 0;
     }
+    if (pProbe != nullptr)
+        *pProbe = CMateProbe{this, key.m_nHash, key.m_nPack, key.m_nSide, nStop, nPassed, nOtherHash};
+    return nCovering;
+}
+
+CCacheTsumeCell* CCache::GetTsume(const CBoard& board, CMateProbe* pProbe)
+{
+    if (pProbe != nullptr)
+        *pProbe = CMateProbe{};
+    if (IsEmpty() || m_pCell == nullptr || CellSize() != sizeof(CCacheTsumeCell))
+        return nullptr;
+    const Key key = MakeKey(board);
+    const std::uint32_t i = FindMate(key, pProbe);
+    if (i == NO_CELL)
+        return nullptr;
+    // Another thread may have written the cell since; it is taken only while it still answers.
+    CCacheTsumeCell* pCell = TsumeCell(i);
+    SpinLock(&pCell->m_nLock);
+    if (pCell->IsUsed() && (pCell->IsSame(key.m_nHash, key.m_nPack, key.m_nSide) || CoversAsMate(*pCell, key)))
+        return pCell;
+    SpinUnlock(&pCell->m_nLock);
     return nullptr;
 }
 
-void CCache::GetTsumeCopy(const CBoard& board, CCacheTsumeCell& out)
+void CCache::GetTsumeCopy(const CBoard& board, CCacheTsumeCell& out, CMateProbe* pProbe)
 {
-    CopyOut(GetTsume(board), out);
+    CopyOut(GetTsume(board, pProbe), out);
 }
 
-void CCache::SetTsume(const CBoard& board, const CCacheTsumeCell& record)
+void CCache::SetTsume(const CBoard& board, const CCacheTsumeCell& record, const CMateProbe* pProbe)
 {
-    CCacheTsumeCell* pTarget = GetForStore(board);
+    CCacheTsumeCell* pTarget = FindForStore(MakeKey(board), true, pProbe);
     if (pTarget != nullptr)
         StoreByDepth(pTarget, record, true);
 }

@@ -3,11 +3,18 @@
 // Every cell carries its own one-byte spin lock, so the search threads share a table without a
 // table-wide lock. Nothing is allocated after Init.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 #include "board/board.h"
+
+// Memory of a table, zero-filled, in a mapping of its own on a large-page boundary with large pages offered
+// to the system (random probes over many megabytes then rarely miss the address translation cache);
+// bResident: its pages are written now rather than at their first use. Null when it cannot be had.
+std::uint8_t* AllocateTableMemory(std::size_t nBytes, bool bResident);
+void FreeTableMemory(std::uint8_t* p, std::size_t nBytes);
 
 // Flag bits shared by both cell layouts.
 enum : std::uint8_t {
@@ -125,6 +132,13 @@ public:
     void Clear();
     void SetZeroDepth();
     int IsFull() const;
+    // No cell has been filled since the last Clear: a probe would find nothing, and the copy probes
+    // below say so without touching a cell. (A store racing with the test is seen by later probes.)
+    bool IsEmpty() const
+    {
+        std::atomic_ref<std::uint32_t> nUsed(const_cast<std::uint32_t&>(m_nUsed));
+        return nUsed.load(std::memory_order_relaxed) == 0;
+    }
 
     // ---- 24-byte tables. A returned cell is locked; the caller releases it with Unlock.
     CCacheCell* Get(const CBoard& board);
@@ -134,15 +148,41 @@ public:
     void SetMate(const CBoard& board, const CCacheTsumeCell& record);
 
     // ---- 32-byte tables.
+    static constexpr std::uint32_t NO_CELL = 0xFFFFFFFFu;
+    // Where a probe of a mate table stopped, for a store of the same position into the same table later
+    // in the node: the store's walk starts there instead of at the home cell. A cell of a mate table keeps
+    // its position once it has one, so the cells in front stay what the probe saw.
+    struct CMateProbe {
+        const CCache* m_pTable = nullptr;
+        std::uint64_t m_nHash = 0;
+        std::uint32_t m_nPack = 0;
+        int m_nSide = -1;
+        std::uint32_t m_nStop = NO_CELL;  // the position's own cell or the first empty one
+        std::uint32_t m_nPassed = 0;      // cells in front of it
+        std::uint32_t m_nOtherHash = 0;   // of those, the cells of another board (collisions of a store)
+    };
     CCacheTsumeCell* GetForStore(const CBoard& board);
     CCacheTsumeCell* GetForStoreByKey(const CBoardKey& key);
     void GetForStoreCopy(const CBoard& board, CCacheTsumeCell& out);
-    CCacheTsumeCell* GetTsume(const CBoard& board);
-    void GetTsumeCopy(const CBoard& board, CCacheTsumeCell& out);
-    void SetTsume(const CBoard& board, const CCacheTsumeCell& record);
+    CCacheTsumeCell* GetTsume(const CBoard& board, CMateProbe* pProbe = nullptr);
+    void GetTsumeCopy(const CBoard& board, CCacheTsumeCell& out, CMateProbe* pProbe = nullptr);
+    void SetTsume(const CBoard& board, const CCacheTsumeCell& record, const CMateProbe* pProbe = nullptr);
 
     static void Unlock(CCacheCell* pCell);
     static void Unlock(CCacheTsumeCell* pCell);
+
+    // Starts loading the home cell of the board's position into the processor's cache, so that a probe
+    // or store of the position soon after does not wait for memory at its first cell. Changes nothing.
+    void Prefetch(const CBoard& board) const
+    {
+        if (m_pCell == nullptr || IsEmpty())
+            return;
+        const std::uint32_t nSize = CellSize();
+        const std::uint8_t* p = m_pCell + static_cast<std::size_t>(Home(MakeKey(board))) * nSize;
+        // The lock byte is written first; a cell may straddle two lines.
+        __builtin_prefetch(p, 1);
+        __builtin_prefetch(p + nSize - 1, 1);
+    }
 
     std::uint32_t m_nCellNum = 0xFFFFFFFFu;
     std::uint32_t m_nUsed = 0;
@@ -158,15 +198,27 @@ private:
     };
     static Key MakeKey(const CBoard& board) { return {board.m_nHash, board.MochigomaPack, board.m_nSide}; }
     static Key MakeKey(const CBoardKey& key) { return {key.m_nHash, key.MochigomaPack, key.m_nSide}; }
-    std::uint32_t Home(const Key& key) const;
-    std::uint32_t CellSize() const;
+    std::uint32_t Home(const Key& key) const
+    {
+        const std::uint64_t h = m_nMode == MODE_NORMAL ? key.m_nHash ^ std::uint64_t{key.m_nPack} : key.m_nHash;
+        return static_cast<std::uint32_t>(h % m_nCellNum);
+    }
+    std::uint32_t CellSize() const { return m_nMode == MODE_TSUME_OUTE || m_nMode == MODE_TSUME_UKE ? 32 : 24; }
     CCacheCell* Cell(std::uint32_t i) const { return reinterpret_cast<CCacheCell*>(m_pCell) + i; }
     CCacheTsumeCell* TsumeCell(std::uint32_t i) const { return reinterpret_cast<CCacheTsumeCell*>(m_pCell) + i; }
     std::uint32_t Next(std::uint32_t i) const { return i + 1 == m_nCellNum ? 0 : i + 1; }
     CCacheCell* Find(const Key& key);
-    CCacheTsumeCell* FindForStore(const Key& key, bool bCount);
+    // The position's own cell or the first empty one, locked; from the probe's stop when one is given.
+    CCacheTsumeCell* FindForStore(const Key& key, bool bCount, const CMateProbe* pProbe = nullptr);
+    // A probe of a mate table in one walk from the home cell up to the first empty one: the position's
+    // own entry, else the first proven mate that covers it (CoversAsMate); NO_CELL for none. Every cell
+    // it looks at is released again. Where the walk stopped goes to the probe record when one is given.
+    std::uint32_t FindMate(const Key& key, CMateProbe* pProbe);
+    bool CoversAsMate(const CCacheTsumeCell& cell, const Key& key) const;
     // Writes the record into the locked target unless it holds a deeper entry; releases the target.
     template <typename TCell>
     void StoreByDepth(TCell* pTarget, const TCell& record, bool bFullCheck);
     void Release();
+
+    std::size_t m_nTableBytes = 0;  // the bytes of m_pCell's mapping
 };

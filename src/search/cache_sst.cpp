@@ -1,5 +1,7 @@
 #include "search/cache_sst.h"
 
+#include "search/cache.h"
+
 #include <cstdio>
 #include <new>
 #include <string>
@@ -189,7 +191,8 @@ CCacheSST::~CCacheSST()
 
 void CCacheSST::Release()
 {
-    delete[] m_pCell;
+    const std::size_t nCells = m_nCellNum == 0 ? 1 : m_nCellNum;
+    FreeTableMemory(reinterpret_cast<std::uint8_t*>(m_pCell), nCells * sizeof(CCacheSSTCell));
     m_pCell = nullptr;
 }
 
@@ -203,7 +206,9 @@ int CCacheSST::Init(std::uint32_t nBytes)
         if (nTry < nLeast)
             nTry = nLeast;
         m_nCellNum = nTry / sizeof(CCacheSSTCell);
-        m_pCell = new (std::nothrow) CCacheSSTCell[m_nCellNum == 0 ? 1 : m_nCellNum];
+        // Its pages come in as the lists fill it.
+        m_pCell = reinterpret_cast<CCacheSSTCell*>(
+            AllocateTableMemory((m_nCellNum == 0 ? 1 : m_nCellNum) * sizeof(CCacheSSTCell), false));
         if (m_pCell != nullptr) {
             char line[160];
             std::snprintf(line, sizeof(line), "  局面表用指し手リスト サイズ:%dMB セル数:%u セルサイズ：%dBytes\r\n",

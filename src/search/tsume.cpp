@@ -283,7 +283,8 @@ int CSearchThread::AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST
     // attacker's hand.
     CCache& table = bUke ? engine.m_CacheTsumeUke : engine.m_CacheTsumeOute;
     CCacheTsumeCell found;
-    table.GetTsumeCopy(board, found);
+    CCache::CMateProbe probe;  // the node's stores into the table start where this probe stopped
+    table.GetTsumeCopy(board, found, &probe);
     bool bOwnCell = false;
     if (found.IsUsed()) {
         data.m_nHashHit++;
@@ -334,7 +335,7 @@ int CSearchThread::AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST
             CCacheTsumeCell::Fill(cell, board.m_nHash, board.MochigomaPack, nMate, nCalledAlpha, nCalledBeta, side, 255,
                                   1, 0, &mate);
             // Depth 255: the entry replaces whatever the position held.
-            engine.m_CacheTsumeOute.SetTsume(board, cell);
+            engine.m_CacheTsumeOute.SetTsume(board, cell, &probe);
             engine.m_CacheNormal[side].Set(board, MakeNormalMateCell(board, nMate, 0, &mate));
             engine.m_CacheNormal[side].SetMate(board, cell);
             *pBest = mate;
@@ -375,7 +376,7 @@ int CSearchThread::AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST
                 cell.m_nListSize = static_cast<std::uint8_t>(nLength);
             }
         }
-        table.SetTsume(board, cell);
+        table.SetTsume(board, cell, &probe);
         if (bUke && bProven) {
             const int nMated = side == 1 ? SCORE_MATE : -SCORE_MATE;
             engine.m_CacheNormal[side].Set(board, MakeNormalMateCell(board, nMated, side == 1 ? 4 : 5, nullptr));
@@ -548,7 +549,7 @@ int CSearchThread::AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST
     } else {
         cell.m_nFlags = static_cast<std::uint8_t>(cell.m_nFlags & ~CACHE_BIT5);
     }
-    table.SetTsume(board, cell);
+    table.SetTsume(board, cell, &probe);
     const bool bExact = (cell.m_nFlags & (CACHE_LOWER | CACHE_UPPER)) == 0;
     const bool bMate = best >= SCORE_DECISIVE || best <= -SCORE_DECISIVE;
     if (bExact && nStored != 0 && bMate)

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -275,6 +276,122 @@ TEST(Cache, MateTablesFindDominatingProofs)
         cache.GetTsumeCopy(Key(1 + cache.m_nCellNum, c.nNowPack, c.nSide ^ 1), copy);
         EXPECT_FALSE(copy.IsUsed());
         EXPECT_EQ(cache.m_nCollision, 1u);
+    }
+}
+
+TEST(Cache, MateTableCopyProbeFindsWhatTheLockedProbeFinds)
+{
+    // Chains of one home cell in an attack table; the first player to move holds two pawns now. Cells are
+    // told apart by their distance to the mate. One walk looks for the position's own entry and the first
+    // covering mate together; the own entry wins wherever it stands before the first empty cell, and
+    // nothing behind that cell counts. The locked and the copy probe end on the same cell.
+    CLogCapture log;
+    constexpr std::uint64_t kHash = 7;
+    struct Entry {
+        std::uint32_t nPack;
+        int nScore;
+        int nHSD;
+        bool bOtherPosition;
+    };
+    const Entry other{0, 0, 90, true};
+    const Entry mate0{0, 30000, 1, false};         // covers the two pawns
+    const Entry mate1{kPawn, 30000, 2, false};     // covers them too
+    const Entry exact{2 * kPawn, 5, 3, false};     // the position itself
+    const Entry notMate{0, -1, 4, false};          // a refutation covers nothing
+    struct Case {
+        const char* name;
+        std::vector<Entry> chain;  // from the home cell on; nothing stands behind
+        int nHSD;                  // of the cell found; 0 none
+        bool bGap;                 // an empty cell sits in front of the last entry
+    };
+    const Case cases[] = {
+        {"own entry behind a covering mate", {other, mate0, exact}, 3, false},
+        {"first covering mate of two", {mate1, other, mate0}, 2, false},
+        {"a refutation is passed over", {notMate, mate0}, 1, false},
+        {"nothing behind an empty cell", {other, mate0}, 0, true},
+        {"nothing in the chain", {other, notMate}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCache cache;
+        ASSERT_EQ(cache.Init(32 * 1000, CCache::MODE_TSUME_OUTE), 1);
+        const std::uint64_t n = cache.m_nCellNum;
+        auto* pCells = reinterpret_cast<CCacheTsumeCell*>(cache.m_pCell);
+        for (std::size_t i = 0; i < c.chain.size(); i++) {
+            const Entry& e = c.chain[i];
+            const std::uint64_t hash = e.bOtherPosition ? kHash + n * (i + 1) : kHash;
+            const std::size_t slot = (kHash + i + (c.bGap && i + 1 == c.chain.size() ? 1 : 0)) % n;
+            pCells[slot] = TsumeRecord(hash, e.nPack, 0, e.nScore, 3, e.nHSD);
+        }
+        cache.m_nUsed = static_cast<std::uint32_t>(c.chain.size());
+        const CBoard now = Key(kHash, 2 * kPawn, 0);
+        CCacheTsumeCell* pLocked = cache.GetTsume(now);
+        EXPECT_EQ(pLocked != nullptr ? pLocked->m_nHSD : 0, c.nHSD);
+        if (pLocked != nullptr)
+            CCache::Unlock(pLocked);
+        CCacheTsumeCell copy{};
+        copy.m_nFlags = CACHE_USED;
+        cache.GetTsumeCopy(now, copy);
+        EXPECT_EQ(copy.IsUsed() ? copy.m_nHSD : 0, c.nHSD);
+        EXPECT_EQ(copy.m_nLock, 0);
+        for (std::uint64_t i = 0; i < n; i++)
+            ASSERT_EQ(pCells[i].m_nLock, 0) << "cell " << i << " left locked";
+    }
+}
+
+TEST(Cache, MateStoreAfterAProbeLandsWhereAWalkFromHomeWould)
+{
+    // Two equal tables take the same probe, the same stores of other positions in between and the node's
+    // own store, one with the probe's stop and one without: cells and collision counts must agree.
+    CLogCapture log;
+    constexpr std::uint64_t kHash = 11;
+    struct Case {
+        const char* name;
+        int nInFront;        // other boards in the chain before the probe
+        bool bOwnBefore;     // the position has its entry already
+        int nBetween;        // other boards stored after the probe (they take the empty cell it stopped at)
+        bool bOtherBoard;    // the probe record is of another board
+    };
+    const Case cases[] = {
+        {"empty home cell", 0, false, 0, false},
+        {"behind other boards", 3, false, 0, false},
+        {"its empty cell taken in between", 2, false, 2, false},
+        {"its own entry rewritten", 2, true, 1, false},
+        {"a probe of another board is not used", 2, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCache tables[2];
+        for (CCache& t : tables) {
+            ASSERT_EQ(t.Init(32 * 1000, CCache::MODE_TSUME_OUTE), 1);
+            const std::uint64_t n = t.m_nCellNum;
+            for (int i = 0; i < c.nInFront; i++) {
+                // Same board, other hand (no collision), or another board on the same home cell.
+                const std::uint64_t hash = i % 2 ? kHash : kHash + n * (i + 1);
+                t.SetTsume(Key(hash, (i + 1) * kPawn), TsumeRecord(hash, (i + 1) * kPawn, 0, 0, 3));
+            }
+            if (c.bOwnBefore)
+                t.SetTsume(Key(kHash), TsumeRecord(kHash, 0, 0, 0, 3));
+        }
+        CCache::CMateProbe probe;
+        CCacheTsumeCell found{};
+        tables[0].GetTsumeCopy(Key(c.bOtherBoard ? kHash + 1 : kHash), found, &probe);
+        CCacheTsumeCell same{};
+        tables[1].GetTsumeCopy(Key(c.bOtherBoard ? kHash + 1 : kHash), same);
+        for (std::size_t t = 0; t < 2; t++) {
+            const std::uint64_t n = tables[t].m_nCellNum;
+            for (int i = 0; i < c.nBetween; i++) {
+                const std::uint64_t hash = kHash + n * (i + 20);
+                tables[t].SetTsume(Key(hash), TsumeRecord(hash, 0, 0, 0, 3));
+            }
+            tables[t].SetTsume(Key(kHash), TsumeRecord(kHash, 0, 0, 30000, 5, 7), t == 0 ? &probe : nullptr);
+        }
+        EXPECT_EQ(tables[0].m_nUsed, tables[1].m_nUsed);
+        EXPECT_EQ(tables[0].m_nCollision, tables[1].m_nCollision);
+        EXPECT_EQ(std::memcmp(tables[0].m_pCell, tables[1].m_pCell, tables[0].m_nCellNum * sizeof(CCacheTsumeCell)), 0);
+        CCacheTsumeCell stored{};
+        tables[0].GetTsumeCopy(Key(kHash), stored);
+        EXPECT_EQ(stored.m_nScore, 30000);
     }
 }
 
