@@ -146,7 +146,11 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
     CSearchData* pData = pThread->m_pSearchData;
     CBoard& board = *pBoard;
 
-    // Entry.
+    // Entry. The three table probes of the prologue start loading their cells at once, so that their
+    // memory latencies overlap with each other and with the tests before them.
+    engine.m_CacheSennichite.Prefetch(board);
+    engine.m_CacheTsumeOute.Prefetch(board);
+    engine.m_CacheNormal[board.m_nSide].Prefetch(board);
     pData->m_nNode++;
     pThread->m_nNodeCount++;
     pBest->Clear();

@@ -79,6 +79,8 @@ int SearchMoves(CSearchThread* pThread, CBoard* pBoard, int bSplitWork, int bAll
         }
 
         MakeMove(board, move, undo);
+        // The child's normal-table cell starts loading now, before the legality test and the call.
+        g_pEngineData->m_CacheNormal[board.m_nSide].Prefetch(board);
         nMade++;
         int score;
         const bool bLegal = !board.IsOute(board.m_nSide);
