@@ -257,8 +257,14 @@ public:
         local.template PieceBody<false>(p, pos, code);
         TakeBack(local);
     }
-    // The slides and x-rays through pos after a piece arrived there or left it.
-    [[gnu::noinline]] void UpdateThrough(int pos, bool bArrive)
+    // The slides and x-rays through pos after a piece arrived there or left it; nothing to do without
+    // a slide through the square.
+    void UpdateThrough(int pos, bool bArrive)
+    {
+        if (m_b.m_pTobiKiki[0][pos] != 0 || m_b.m_pTobiKiki[1][pos] != 0)
+            UpdateSlidesThrough(pos, bArrive);
+    }
+    [[gnu::noinline]] void UpdateSlidesThrough(int pos, bool bArrive)
     {
         CKikiEditor local(*this);
         local.UpdateThroughBody(pos, bArrive);
@@ -439,9 +445,6 @@ private:
 
     [[gnu::always_inline]] void UpdateThroughBody(int pos, bool bArrive)
     {
-        if (m_b.m_pTobiKiki[0][pos] == 0 && m_b.m_pTobiKiki[1][pos] == 0)
-            return;
-
         // The sliders through the square, cheapest first.
         int ids[2 * KIKI_LIST_MAX];
         int keys[2 * KIKI_LIST_MAX];
