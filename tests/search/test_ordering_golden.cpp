@@ -125,6 +125,10 @@ protected:
         FillForm(m_Form[0], rng);
         FillForm(m_Form[1], rng);
         m_pGen = std::make_unique<CSSTGen>();
+        // A node clears only the analysed flag of its record, and the scorer reads the record's enemy
+        // castle before any analysis: the one generator starts from a reset record, so that what the first
+        // nodes read does not depend on the memory the generator was given.
+        m_pGen->m_Analysis.Reset(0, 0);
     }
     void TearDown() override
     {
