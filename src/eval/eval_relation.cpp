@@ -385,14 +385,17 @@ int CBoard::EvalKPP() const
             qSorted[1][r] = it.m_nQ[1];
             qSorted[2][r] = it.m_nQ[2];
         }
+        // Two first members at a time, so that the inner loops and their ends are halved.
         int side = 0;
-        for (int i = 0; i < n; i++) {
-            const std::int16_t* row = pRow[i];
-            const int* q = pQ[i];
-            // Four pairs a step (a king has a few dozen members around it).
-#pragma GCC unroll 4
-            for (int j = i + 1; j < n; j++)
-                side += row[q[j]];
+        int i = 0;
+        for (; i + 1 < n; i += 2) {
+            const std::int16_t* row0 = pRow[i];
+            const std::int16_t* row1 = pRow[i + 1];
+            const int* q0 = pQ[i];
+            const int* q1 = pQ[i + 1];
+            side += row0[q0[i + 1]];
+            for (int j = i + 2; j < n; j++)
+                side += row0[q0[j]] + row1[q1[j]];
         }
         sum += Sign(s) * side;
     }
