@@ -169,7 +169,7 @@ public:
     // m_nSplitRestPoint are read without a lock to find such a split point; the rest is guarded by
     // m_nSplitLock, which is taken inside the record lock and the idle lock, never around them.
     std::atomic<int> m_bSplitOpen;       // late shares are taken
-    std::atomic<int> m_nSplitRestPoint;  // the split node's remaining depth: most depth left is helped first
+    std::atomic<int> m_nSplitRestPoint;  // the split node's remaining depth: least depth left is helped first
     std::uint8_t m_nSplitLock;
     const CBoard* m_pSplitBoard;         // the split node's position
     const CSplitWork* m_pSplitWork;      // the split node's hand-out block
@@ -224,7 +224,7 @@ void AbortSplitPoint(CSearchData* pData);
 // Opens the split point of master record pMaster to late shares: the node's position and hand-out block
 // must stay as they are until SplitSharesDone has closed it.
 void OpenSplit(CSearch* pSearch, CSearchData* pMaster, const CBoard* pBoard, const CSplitWork* pWork);
-// An idle thread takes a late share of an open split point, the one with the most depth left that it may
+// An idle thread takes a late share of an open split point, the one with the least depth left that it may
 // help, and runs it; a thread that waits for the shares of its own split point (pWaitMaster, its master
 // record) helps only split points below it. False when there was none to take or the thread was hired
 // meanwhile.

@@ -108,9 +108,11 @@ bool IsBelow(const CSearchData* pSplit, const CSearchData* pAncestor)
     return false;
 }
 
-// Under the record lock: the open split point with the most depth left that the thread may help, and a
-// free record linked to it for the late share. False, with nothing taken, when there is none or the free
-// records are down to the margin a split of one thread would leave.
+// Under the record lock: the open split point with the least depth left that the thread may help, and a
+// free record linked to it for the late share. A deep split point's late share is small and done soon; at
+// a split point near the root it would be speculative work that a cut-off may yet throw away (more nodes
+// to the same depth). False, with nothing taken, when there is none or the free records are down to the
+// margin a split of one thread would leave.
 bool TakeLateRecord(CSearch* pSearch, const CSearchData* pWaitMaster, CSearchData** ppMaster, CSearchData** ppRecord)
 {
     SpinLock(&pSearch->m_nSearchDataLock);
@@ -124,7 +126,7 @@ bool TakeLateRecord(CSearch* pSearch, const CSearchData* pWaitMaster, CSearchDat
             if (pWaitMaster != nullptr && !IsBelow(&data, pWaitMaster))
                 continue;
             const int nDepth = data.m_nSplitRestPoint.load(std::memory_order_relaxed);
-            if (pMaster == nullptr || nDepth > nBestDepth) {
+            if (pMaster == nullptr || nDepth < nBestDepth) {
                 pMaster = &data;
                 nBestDepth = nDepth;
             }

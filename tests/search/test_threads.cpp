@@ -324,8 +324,9 @@ protected:
 // An idle thread that finds a split point open takes the node's remaining moves as a late share: on a
 // record of its own linked to the master, with the node's window, so that its result is the one the
 // node's own loop gets over the same moves; the split point is closed after it, the record is listed
-// for the merge and the thread is idle again. A thread that was hired meanwhile, a waiting thread whose
-// own split point is not above the open one, and free records down to the margin take nothing.
+// for the merge and the thread is idle again. Of two open split points it helps the one with less depth
+// left. A thread that was hired meanwhile, a waiting thread whose own split point is not above the open
+// one, and free records down to the margin take nothing.
 TEST_F(SplitLateShares, AnIdleThreadTakesTheRemainingMovesOfAnOpenSplitPoint)
 {
     // The node's own loop over the remaining moves, for comparison.
@@ -368,14 +369,23 @@ TEST_F(SplitLateShares, AnIdleThreadTakesTheRemainingMovesOfAnOpenSplitPoint)
         EXPECT_EQ(m_gen.m_nDrawCount, nDraws) << c.name;
     }
 
-    // A thread waiting for its own split point helps the one below it.
-    master.m_pParent = &search.m_SearchData[5];
-    search.m_SearchData[5].m_bInUse.exchange(1);
+    // A thread waiting for its own split point helps one below it, of two the one with less depth left.
+    CSearchData& own = search.m_SearchData[5];
+    CSearchData& deeper = search.m_SearchData[6];
+    CSplitWork deeperWork = m_work;
+    deeperWork.m_nRestPoint = 64;
+    own.m_bInUse.exchange(1);
+    deeper.m_bInUse.exchange(1);
+    master.m_pParent = deeper.m_pParent = &own;
+    OpenSplit(&search, &deeper, &m_board, &deeperWork);
     pThread->m_bBusy.exchange(0);
     search.m_nIdleThreads = 1;
-    search.m_nSearchDataUsed = 3;
-    ASSERT_TRUE(JoinOpenSplit(pThread, &search.m_SearchData[5]));
-    master.m_pParent = nullptr;
+    search.m_nSearchDataUsed = 4;
+    ASSERT_TRUE(JoinOpenSplit(pThread, &own));
+    master.m_pParent = deeper.m_pParent = nullptr;
+    EXPECT_EQ(deeper.m_bSplitOpen.load(), 1);
+    EXPECT_EQ(deeper.m_nLateCount, 0);
+    EXPECT_TRUE(SplitSharesDone(&search, &deeper));
 
     CSearchData& late = search.m_SearchData[1];
     EXPECT_EQ(master.m_nLateCount, 1);
@@ -392,10 +402,10 @@ TEST_F(SplitLateShares, AnIdleThreadTakesTheRemainingMovesOfAnOpenSplitPoint)
     EXPECT_EQ(search.m_nOpenSplits.load(), 0);
     EXPECT_EQ(pThread->m_bBusy.load(), 0);
     EXPECT_EQ(search.m_nIdleThreads, 1);
-    EXPECT_EQ(search.m_nSearchDataUsed, 4);
+    EXPECT_EQ(search.m_nSearchDataUsed, 5);
 
     // Closed: nothing more is taken, and the master's wait is over.
     EXPECT_FALSE(JoinOpenSplit(pThread, nullptr));
-    EXPECT_EQ(search.m_nSearchDataUsed, 4);
+    EXPECT_EQ(search.m_nSearchDataUsed, 5);
     EXPECT_TRUE(SplitSharesDone(&search, &master));
 }
