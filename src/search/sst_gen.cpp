@@ -36,8 +36,13 @@ void CSSTGen::InitCommon(CBoard* pBoard, int bInCheck, int nPly, const CSST* pLa
     m_Killers.Bind(m_Killers.m_Killer, KILLER_MAX);
     m_Killers.m_nLock = 0;
     m_Uniq.Clear();
-    // Only the analysed flag: the record is reset in full right before an analysis.
+    // The record is reset in full right before an analysis; until then the scorer reads only the analysed
+    // flag and the enemy castle, so those start from their reset values here and never carry over
+    // from the position the generator served before.
     m_Analysis.m_Analysis.m_bAnalyzed = 0;
+    m_Analysis.m_Analysis.m_nEnemyFormID = -1;
+    m_Analysis.m_Analysis.m_nEnemyGroupID = -1;
+    m_Analysis.m_Analysis.m_dEnemyCastleScore = 0.0;
     m_Analysis.m_bThreat = 0;
     m_Analysis.m_bMoverThreatened = 0;
     m_TsumeCell.m_nFlags = 0;

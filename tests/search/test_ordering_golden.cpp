@@ -6,8 +6,9 @@
 // by a hash, and the staged generator's hand-out of four node kinds (moves, phases, scores, depth costs)
 // by a count and a hash per node.
 //
-// The fixture was written by the plain scorer before any speed work; to rewrite it (only when the
-// ordering is meant to change its values):
+// The fixture was written by the plain scorer before any speed work (the generator lines again once a
+// node no longer read the enemy castle its generator's previous node had analysed); to rewrite it (only
+// when the ordering is meant to change its values):
 //   TAVRINE_WRITE_ORDERING_GOLDEN=1 bin/test_search --gtest_filter='OrderingGoldenTest.*'
 #include <gtest/gtest.h>
 
@@ -125,10 +126,6 @@ protected:
         FillForm(m_Form[0], rng);
         FillForm(m_Form[1], rng);
         m_pGen = std::make_unique<CSSTGen>();
-        // A node clears only the analysed flag of its record, and the scorer reads the record's enemy
-        // castle before any analysis: the one generator starts from a reset record, so that what the first
-        // nodes read does not depend on the memory the generator was given.
-        m_pGen->m_Analysis.Reset(0, 0);
     }
     void TearDown() override
     {

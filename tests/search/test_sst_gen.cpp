@@ -9,9 +9,11 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../board/naive_rules.h"
+#include "node_search_fixture.h"
 #include "search_fixture.h"
 #include "board/movegen.h"
 #include "search/engine_data.h"
@@ -497,3 +499,41 @@ TEST_F(SSTGenTest, TwoThreadsShareOneGenerator)
 }
 
 }  // namespace
+
+// A generator serves one node after another. Until its own node is analysed, the scorer reads the
+// analysis record's enemy castle: what an earlier position left there must not reach the scores of
+// the next one, so a reused generator draws the same moves with the same scores as a fresh one. The
+// positions have rook drops and rook moves onto the enemy's back rank, which an attack on a castle of
+// either group would reward, and enough progress for that term to count.
+TEST_F(SSTGenTest, AnEarlierPositionsCastleDoesNotScoreTheNext)
+{
+    const char* const kPositions[] = {
+        "l2gk1snl/6g2/p1pppp1pp/6p2/9/2P6/PP1PPPPPP/1+b1G3R1/LNS1KGSNL b RBNS 60",
+        "4k4/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 90",
+        "ln1gk1snl/6g2/p1pppp1pp/6p2/9/2P6/PP1PPPPPP/1+b1G5/LNS1KGSNL w 2RBSP 61",
+    };
+    for (const char* sfen : kPositions) {
+        CBoard b = BoardFromSfen(sfen);
+        b.CalcProgress();
+        const bool bInCheck = movegen::InCheck(b, b.m_nSide);
+        auto draw = [&](CSSTGen& gen) {
+            gen.Set(&b, bInCheck, 2, 48, 0, 16, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, 0, 0, 0, 0, 0, -1, 0);
+            std::vector<std::pair<Ident, int>> out;
+            CSST m;
+            while (gen.Next(&b, m))
+                out.emplace_back(IdOf(m), m.m_nScore);
+            return out;
+        };
+        const auto fresh = draw(*std::make_unique<CSSTGen>());
+        ASSERT_FALSE(fresh.empty()) << sfen;
+        for (int group = 0; group < 2; group++) {
+            // What an analysed earlier node leaves behind: a castle that fits well.
+            CPositionAnalysis& a = m_pGen->m_Analysis.m_Analysis;
+            a.m_nEnemyFormID = 1;
+            a.m_nEnemyGroupID = group;
+            a.m_dEnemyCastleScore = 90.0;
+            ASSERT_EQ(fresh, draw(*m_pGen)) << sfen << ", castle group " << group;
+        }
+    }
+}
