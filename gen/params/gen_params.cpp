@@ -342,6 +342,7 @@ int main(int argc, char** argv)
     auto params = std::make_unique<CShogiParamManager>(CShogiParamManager::NoLoad{});
     FillP0(values, params->P0);
     FillPC(values, params->PC);
+    params->RebuildDerived();
     std::vector<std::int16_t> phase(PHASE_PARAM_NUM, 0);
     FillPhase(values, phase.data());
 

@@ -3,6 +3,7 @@
 // and neighbouring pieces. Every table is read in the frame of the piece's (or king's) owner, so a
 // position and its colour-flipped twin read the same entries with opposite signs.
 #include <bit>
+#include <cassert>
 #include <cstdio>
 
 #include "eval/evaluate.h"
@@ -42,13 +43,15 @@ constexpr CKpRelCells MakeKpRelCells()
 constexpr CKpRelCells g_KpRelCells = MakeKpRelCells();
 
 // The KP table rows each owner's pieces read, fixed once per evaluation by the two kings and the side to
-// move. The absolute-enemy and KKP sums are only read when wanted (they count above level 8).
+// move. KP_REL_ENEMY is read from its derived copy, where a piece's words of the turn block and of the
+// block without turn are side by side. The absolute-enemy and KKP sums are only read when wanted (they
+// count above level 8).
 struct CKpRows {
     int m_nKingRow[2], m_nKingCol[2];  // own-frame squares of the two kings
     bool m_bKkp;
     const std::int16_t* m_pRelOwn;
-    const std::int16_t* m_pRelNoTurn;
-    const std::int16_t* m_pRelTurn[2];
+    const std::int16_t (*m_pRelEnemy)[3];
+    int m_nTurn[2];  // the KP_REL_ENEMY turn block a side's pieces read
     const std::int16_t* m_pAbsOwn[2];
     const std::int16_t* m_pAbsEnemy[2];
     const std::int16_t* m_pKkp[2];
@@ -57,17 +60,17 @@ struct CKpRows {
 
     CKpRows(const CBoard& b, bool bKkp) : m_bKkp(bKkp)
     {
-        constexpr int REL = 13 * 9 * 17 * 4;  // one turn block of KP_REL_ENEMY
-        const std::int16_t* pc = PC();
+        const PM& pm = g_pEngineData->m_ParamManager;
+        const std::int16_t* pc = pm.PC;
         KingOwnRC(b, 0, &m_nKingRow[0], &m_nKingCol[0]);
         KingOwnRC(b, 1, &m_nKingRow[1], &m_nKingCol[1]);
         const int* kr = m_nKingRow;
         const int* kc = m_nKingCol;
         m_pRelOwn = pc + PM::KP_REL_OWN;
-        m_pRelNoTurn = pc + PM::KP_REL_ENEMY + 2 * REL;
+        m_pRelEnemy = pm.m_KpRelEnemy;
         for (int s = 0; s < 2; s++) {
             const int e = s ^ 1;
-            m_pRelTurn[s] = pc + PM::KP_REL_ENEMY + (b.m_nSide == s ? 0 : 1) * REL;
+            m_nTurn[s] = b.m_nSide == s ? 0 : 1;
             m_pAbsOwn[s] = pc + PM::KP_ABS_OWN + (9 * kr[s] + kc[s]) * 13 * 81;
             m_pAbsEnemy[s] = pc + PM::KP_ABS_ENEMY + (9 * kr[e] + kc[e]) * 13 * 81;
             m_pKkp[s] = pc + PM::KKP_ABS + (((kr[s] * 9 + kc[s]) * 9 + kr[e]) * 9 + kc[e]) * 9 * 81;
@@ -87,9 +90,12 @@ struct CKpRows {
         const int Psq = g_OwnFrame.m_nSq[S][pos];
         const int rel = o * 9 * 17 * 4 + m_pRelCellOwn[S][Psq] + attack;
         const int relEnemy = o * 9 * 17 * 4 + m_pRelCellEnemy[S][80 - Psq] + attack;
+        assert(m_pRelEnemy[relEnemy][m_nTurn[S]] ==
+               PC()[PM::KP_REL_ENEMY + m_nTurn[S] * PM::KP_REL_BLOCK + relEnemy]);
+        assert(m_pRelEnemy[relEnemy][2] == PC()[PM::KP_REL_ENEMY + 2 * PM::KP_REL_BLOCK + relEnemy]);
         A[0] += m_pRelOwn[rel];
-        A[1] += m_pRelTurn[S][relEnemy];
-        A[2] += m_pRelNoTurn[relEnemy];
+        A[1] += m_pRelEnemy[relEnemy][m_nTurn[S]];
+        A[2] += m_pRelEnemy[relEnemy][2];
         A[3] += m_pAbsOwn[S][o * 81 + Psq];
         if (bKkp || m_bKkp) {
             A[4] += m_pAbsEnemy[S][o * 81 + 80 - Psq];

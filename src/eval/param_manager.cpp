@@ -78,6 +78,7 @@ CShogiParamManager::CShogiParamManager(NoLoad)
 {
     std::memset(P0, 0, sizeof(P0));
     std::memset(PC, 0, sizeof(PC));
+    RebuildDerived();
 }
 
 CShogiParamManager::CShogiParamManager() : CShogiParamManager(NoLoad{})
@@ -105,12 +106,44 @@ bool CShogiParamManager::LoadPC()
 
 bool CShogiParamManager::LoadP0File(const std::string& path)
 {
-    return LoadSet(P0, P0_NUM, MOCHIGOMA_VAL, "P0", path);
+    const bool bLoaded = LoadSet(P0, P0_NUM, MOCHIGOMA_VAL, "P0", path);
+    RebuildDerived();
+    return bLoaded;
 }
 
 bool CShogiParamManager::LoadPCFile(const std::string& path)
 {
-    return LoadSet(PC, PC_NUM, KOMA_VAL, "PC", path);
+    const bool bLoaded = LoadSet(PC, PC_NUM, KOMA_VAL, "PC", path);
+    RebuildDerived();
+    return bLoaded;
+}
+
+namespace {
+
+// Calls fn(derived word, set word) for every word of the derived copies (Manager: the class, const or not).
+template <class Manager, class Fn>
+void ForEachDerivedWord(Manager& pm, Fn fn)
+{
+    using PM = CShogiParamManager;
+    const std::int16_t* pc = pm.PC;
+    for (int r = 0; r < PM::KP_REL_BLOCK; r++)
+        for (int t = 0; t < 3; t++)
+            fn(pm.m_KpRelEnemy[r][t], pc[PM::KP_REL_ENEMY + t * PM::KP_REL_BLOCK + r]);
+}
+
+}  // namespace
+
+void CShogiParamManager::RebuildDerived()
+{
+    ForEachDerivedWord(*this, [](std::int16_t& derived, std::int16_t word) { derived = word; });
+}
+
+bool CShogiParamManager::DerivedMatchSets() const
+{
+    bool bMatch = true;
+    ForEachDerivedWord(*this,
+                       [&](const std::int16_t& derived, std::int16_t word) { bMatch = bMatch && derived == word; });
+    return bMatch;
 }
 
 int CShogiParamManager::SaveP0(const std::string& name) const

@@ -2,6 +2,9 @@
 // and PC (the large piece-square, king-relation and king-safety tables), loaded from
 // Data/ShogiParam_P0.dat and Data/ShogiParam_PC.dat. The word layout below is both the in-memory layout
 // the evaluation indexes directly and the file layout (word w at byte 2 * (w - 1), little-endian).
+// Some PC tables also have derived copies laid out the way the evaluation's per-piece loop reads them (one
+// piece's words of a table together); RebuildDerived makes them from the sets, and whoever writes P0 or PC
+// must call it before the next evaluation.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -145,6 +148,12 @@ public:
     int SaveP0File(const std::string& path) const;
     int SavePCFile(const std::string& path) const;
 
+    // Remakes the derived copies from PC. The loaders and the constructor call it themselves; any other code
+    // that writes P0 or PC calls it after its writes.
+    void RebuildDerived();
+    // Whether the derived copies hold what RebuildDerived would make from the sets now.
+    bool DerivedMatchSets() const;
+
     // The sets with the names of every value, into the log.
     void Dump() const;
     void DumpP0() const;
@@ -152,4 +161,10 @@ public:
 
     std::int16_t P0[P0_NUM];
     std::int16_t PC[PC_NUM];
+
+    // ---- Derived copies (read-only outside RebuildDerived).
+    // KP_REL_ENEMY with the three turn blocks (king's side to move, the other side, turn not considered)
+    // side by side: entry r holds word r of each block, so a piece's two reads share a cache line.
+    static constexpr int KP_REL_BLOCK = 13 * 9 * 17 * 4;
+    std::int16_t m_KpRelEnemy[KP_REL_BLOCK][3];
 };

@@ -26,6 +26,7 @@ protected:
     {
         std::fill(std::begin(m_pEngine->m_ParamManager.P0), std::end(m_pEngine->m_ParamManager.P0), 0);
         std::fill(std::begin(m_pEngine->m_ParamManager.PC), std::end(m_pEngine->m_ParamManager.PC), 0);
+        m_pEngine->m_ParamManager.RebuildDerived();
         std::fill(std::begin(m_pEngine->PhaseParam), std::end(m_pEngine->PhaseParam), 0);
         m_pEngine->m_EvalTPT.Clear();
     }

@@ -81,6 +81,7 @@ TEST_F(EvaluateTest, EachLevelReturnsItsStagedSum)
     pc[PM::KK_ABS + (9 * 8 + 0) * 81 + 4] = 11;
     p0[PM::HISHA_FREE_FORW] = 13;
     p0[PM::OU_SUJI_UCHI_FU] = 1;
+    m_pEngine->m_ParamManager.RebuildDerived();
     const CBoard b = Position("4k4/9/9/8P/4r4/4G4/9/9/K8 b P 1");
     CBoard probe = b;
     int target;
@@ -109,11 +110,13 @@ TEST_F(EvaluateTest, ClampKeepsEveryLevelBelowMateScores)
     std::int16_t* pc = m_pEngine->m_ParamManager.PC;
     pc[PM::KOMA_VAL + KIND_HI * 2] = 500;
     m_pEngine->m_ParamManager.P0[PM::KOMA_KOKAN_K] = 1000;
+    m_pEngine->m_ParamManager.RebuildDerived();
     const int withThreat = Eval(Position("4k4/9/9/9/4r4/4G4/9/9/K8 b - 1"), 1);
     const int without = Eval(Position("4k4/9/9/9/r8/4G4/9/9/K8 b - 1"), 1);
     EXPECT_EQ(withThreat, without);
 
     pc[PM::KOMA_VAL + KIND_KIN * 2] = 26000;  // one extra gold weighs 31,200
+    m_pEngine->m_ParamManager.RebuildDerived();
     const CBoard b = Position("4k4/9/9/9/9/9/9/9/K3G4 b - 1");
     for (int level : {11, 5, 1}) {
         CLogCapture log;

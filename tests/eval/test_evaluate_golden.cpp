@@ -43,6 +43,7 @@ void FillRandomParameters(CShogiParamManager& pm)
             pm.P0[CShogiParamManager::MOCHIGOMA_VAL + kind * 18 + n] = static_cast<std::int16_t>(v);
         }
     }
+    pm.RebuildDerived();
 }
 
 std::uint64_t Fnv1a(const std::string& text)

@@ -116,6 +116,7 @@ TEST_P(EvaluateTermTest, OneWordChangesTheValueExactly)
     std::int16_t* words = c.set == SET_P0 ? m_pEngine->m_ParamManager.P0 : m_pEngine->m_ParamManager.PC;
     for (int i = 0; i < c.count; i++)
         words[c.index + i] = 1000;
+    m_pEngine->m_ParamManager.RebuildDerived();
     m_pEngine->m_EvalTPT.Clear();
     EXPECT_EQ(Eval(b, c.level) - base, c.expected) << c.name;
     // KK is read in board coordinates: the twin reads another word, which the data keeps antisymmetric.

@@ -114,6 +114,18 @@ TEST(ParamManager, SaveAndLoadRoundTrip)
     ASSERT_TRUE(dst->LoadP0File(dir.Path("a_p0.dat")));
     ASSERT_TRUE(dst->LoadPCFile(dir.Path("a_pc.dat")));
     EXPECT_FALSE(log.Contains("★★★"));
+    // The loads leave the derived copies in step with the new words; a word written without a rebuild is
+    // seen, and the rebuild takes it in.
+    EXPECT_TRUE(dst->DerivedMatchSets());
+    auto stale = MakeEmpty();
+    ASSERT_TRUE(stale->LoadPCFile(dir.Path("a_pc.dat")));
+    for (int w : {PM::KP_REL_ENEMY + 5, PM::KP_REL_ENEMY + PM::KP_REL_BLOCK + 77,
+                  PM::KP_REL_ENEMY + 3 * PM::KP_REL_BLOCK - 1}) {
+        stale->PC[w] = static_cast<std::int16_t>(stale->PC[w] + 1);
+        EXPECT_FALSE(stale->DerivedMatchSets()) << "word " << w;
+        stale->RebuildDerived();
+        EXPECT_TRUE(stale->DerivedMatchSets()) << "word " << w;
+    }
     for (int w : {int{PM::MOCHIGOMA_VAL}, PM::MOCHIGOMA_VAL + 1})
         EXPECT_EQ(dst->P0[w], PM::KING_VALUE);
     for (int w : {int{PM::KOMA_VAL}, PM::KOMA_VAL + 1})
@@ -185,9 +197,11 @@ TEST(ParamManager, ShortOrMissingFileFailsAndLeavesZeros)
         auto pm = MakeEmpty();
         FillPattern(pm->P0, PM::P0_NUM);
         FillPattern(pm->PC, PM::PC_NUM);
+        pm->RebuildDerived();
         if (c.bPC) {
             EXPECT_FALSE(pm->LoadPCFile(path));
             EXPECT_TRUE(AllZero(pm->PC, PM::PC_NUM));
+            EXPECT_TRUE(pm->DerivedMatchSets());  // the derived copies are zero as well
             EXPECT_TRUE(log.Contains("局面評価パラメータ(PC)読み込み\r\n"));
         } else {
             EXPECT_FALSE(pm->LoadP0File(path));
