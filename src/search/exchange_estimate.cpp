@@ -119,16 +119,24 @@ namespace {
 struct CAttackSums {
     double m_dOwn = 0;      // own pieces defended
     double m_dDisc = 0;     // enemy pieces hit by an uncovered own slider
-    int m_nTarget[64];      // values of enemy targets
+    // The enemy targets' values (never negative): how many, the largest and the largest of the others
+    // (the second largest, equal to the largest when that comes twice). Only these two values are read.
     int m_nTargetNum = 0;
+    int m_nTargetBest = 0;
+    int m_nTargetNext = 0;
     int m_nWeight = 0;      // square weights of the analysis
     bool m_bE1 = false;     // the enemy king attacks a new square
     bool m_bE2 = false;     // ... that the mover attacks as well
     bool m_bZ2 = false;     // a safe promotion square is reached
     void AddTarget(int w)
     {
-        if (m_nTargetNum < 64)
-            m_nTarget[m_nTargetNum++] = w;
+        if (m_nTargetNum == 0 || w > m_nTargetBest) {
+            m_nTargetNext = m_nTargetBest;
+            m_nTargetBest = w;
+        } else if (w > m_nTargetNext) {
+            m_nTargetNext = w;
+        }
+        m_nTargetNum++;
     }
 };
 
@@ -365,19 +373,10 @@ int ordering::AttackScore(const CSST& m, const CBoard& board, int h, const COrde
 
     const double dOwn = std::min(0.7 * sum.m_dOwn, 16.0);
     double dEnemy = 0;
-    if (sum.m_nTargetNum == 1) {
-        dEnemy = std::min(0.4 * sum.m_nTarget[0], 12.0);
-    } else if (sum.m_nTargetNum >= 2) {
-        int ia = 0;
-        for (int i = 1; i < sum.m_nTargetNum; i++)
-            if (sum.m_nTarget[i] > sum.m_nTarget[ia])
-                ia = i;
-        int nb = -1;
-        for (int i = 0; i < sum.m_nTargetNum; i++)
-            if (i != ia && (nb < 0 || sum.m_nTarget[i] > nb))
-                nb = sum.m_nTarget[i];
-        dEnemy = std::min(0.4 * sum.m_nTarget[ia] + 0.7 * nb, 40.0);
-    }
+    if (sum.m_nTargetNum == 1)
+        dEnemy = std::min(0.4 * sum.m_nTargetBest, 12.0);
+    else if (sum.m_nTargetNum >= 2)
+        dEnemy = std::min(0.4 * sum.m_nTargetBest + 0.7 * sum.m_nTargetNext, 40.0);
     double dPromote = 0;
     if (sum.m_bZ2) {
         const bool bDrop = m.m_nSrcPos == POS_HAND;
