@@ -117,7 +117,9 @@ inline int KikiStateEntry(const std::int16_t* st, const std::int16_t* sty, int s
     return st[cell] + sty[cell * 9 + g_OwnFrame.m_nRow[s][pos]];
 }
 
-[[gnu::always_inline]] inline int AdjacentOfPiece(const CBoard& b, const std::int16_t* adj, int s, int code,
+// The derived neighbouring-pair values for one side to move.
+using CAdjPairs = std::int32_t[2 * 13][4][PM::ADJ_NONE + 1];
+[[gnu::always_inline]] inline int AdjacentOfPiece(const CBoard& b, const CAdjPairs& pairs, int s, int code,
                                                    int pos);
 
 // The board's pieces other than kings by owner: squares and codes without owner.
@@ -151,7 +153,7 @@ template <int S, bool bAllTerms>
     const std::int16_t* komaPos = pc + PM::KOMA_POS;
     const std::int16_t* st = pc + PM::KOMA_KIKI_ST;
     const std::int16_t* sty = pc + PM::KOMA_KIKI_ST_Y;
-    const std::int16_t* adj = pc + PM::ADJ_OWN;
+    const CAdjPairs& adjPairs = g_pEngineData->m_ParamManager.m_AdjPair[b.m_nSide];
     const std::uint8_t* ownKiki = b.m_pKiki[S];
     const std::uint8_t* enemyKiki = b.m_pKiki[S ^ 1];
     int A[6] = {0, 0, 0, 0, 0, 0};
@@ -164,7 +166,7 @@ template <int S, bool bAllTerms>
             const int enemy = Min(enemyCount, 3), own = Min(ownCount, 3);
             sumPos += KomaPosEntry(komaPos, S, code, pos, enemy, own);
             sumState += KikiStateEntry(st, sty, S, code, pos, enemy, own);
-            sumAdjacent += AdjacentOfPiece(b, adj, S, code, pos);
+            sumAdjacent += AdjacentOfPiece(b, adjPairs, S, code, pos);
         }
     }
     constexpr int sg = S == 0 ? 1 : -1;
@@ -412,7 +414,7 @@ namespace {
 
 // The neighbour class of a square's piece code for the neighbour term: owner x 13 + kind13, or
 // ADJ_NONE for an empty square, the wall and a king (no member of a neighbouring pair).
-constexpr int ADJ_NONE = 2 * 13;
+constexpr int ADJ_NONE = PM::ADJ_NONE;
 struct CAdjNeighbours {
     std::uint8_t m_nClass[256];
 };
@@ -427,71 +429,18 @@ constexpr CAdjNeighbours MakeAdjNeighbours()
 }
 constexpr CAdjNeighbours g_AdjNeighbours = MakeAdjNeighbours();
 
-// What one neighbouring pair adds, by side to move, the piece (owner x 13 + kind13), the offset toward the
-// neighbour and the neighbour's class, before the owner's sign: the first word plus or minus the second,
-// both in the ADJ_OWN / ADJ_ENEMY block (ADJ_ENEMY follows ADJ_OWN). Each pair is read from both pieces:
-// with the piece as first member in its direction class, and with the neighbour as first member in the
-// class back; an enemy pair subtracts the neighbour's entry for the other turn. Without a neighbour the
-// entry takes one word and subtracts it again, so the loop needs no branch.
-struct CAdjEntry {
-    std::int16_t m_nFirst;
-    std::int16_t m_nSecond;
-    std::int32_t m_nSecondMul;  // +1 or -1
-};
-struct CAdjTable {
-    CAdjEntry m_Entry[2][2 * 13][4][ADJ_NONE + 1];
-};
-constexpr CAdjTable MakeAdjTable()
-{
-    // Direction class of a neighbour: [viewer's side][offset toward larger squares, or back].
-    constexpr int s_nClassUp[2][4] = {{2, 4, 3, 4}, {2, 0, 1, 0}};
-    constexpr int s_nClassDown[2][4] = {{2, 0, 1, 0}, {2, 4, 3, 4}};
-    constexpr int ENEMY = 13 * 13 * 5;  // ADJ_ENEMY - ADJ_OWN
-    CAdjTable t{};
-    for (int toMove = 0; toMove < 2; toMove++) {
-        for (int piece = 0; piece < 2 * 13; piece++) {
-            const int s = piece / 13, kp = piece % 13;
-            for (int d = 0; d < 4; d++) {
-                for (int nb = 0; nb <= ADJ_NONE; nb++) {
-                    CAdjEntry& e = t.m_Entry[toMove][piece][d][nb];
-                    const int sq = nb / 13, kq = nb % 13;
-                    if (nb == ADJ_NONE) {
-                        e.m_nFirst = e.m_nSecond = 0;
-                        e.m_nSecondMul = -1;
-                    } else if (sq == s) {
-                        e.m_nFirst = static_cast<std::int16_t>((kp * 13 + kq) * 5 + s_nClassUp[s][d]);
-                        e.m_nSecond = static_cast<std::int16_t>((kq * 13 + kp) * 5 + s_nClassDown[sq][d]);
-                        e.m_nSecondMul = 1;
-                    } else {
-                        const int tP = toMove == s ? 0 : 1;
-                        const int first = ((tP * 13 + kp) * 13 + kq) * 5 + s_nClassUp[s][d];
-                        const int second = (((tP ^ 1) * 13 + kq) * 13 + kp) * 5 + s_nClassDown[sq][d];
-                        e.m_nFirst = static_cast<std::int16_t>(ENEMY + first);
-                        e.m_nSecond = static_cast<std::int16_t>(ENEMY + second);
-                        e.m_nSecondMul = -1;
-                    }
-                }
-            }
-        }
-    }
-    return t;
-}
-constexpr CAdjTable g_AdjTable = MakeAdjTable();
-
 }  // namespace
 
 namespace {
 
 // What the neighbouring pairs met from one piece add before the owner's sign (owner s, code without owner,
-// square).
-inline int AdjacentOfPiece(const CBoard& b, const std::int16_t* adj, int s, int code, int pos)
+// square), from the derived pair values for the side to move: one word per pair, no branch on the
+// neighbour.
+inline int AdjacentOfPiece(const CBoard& b, const CAdjPairs& pairs, int s, int code, int pos)
 {
-    const auto& entries = g_AdjTable.m_Entry[b.m_nSide][s * 13 + g_nKind13[code]];
+    const auto& row = pairs[s * 13 + g_nKind13[code]];
     const std::uint8_t* nb = b.BoardInfo + pos;
-    auto pair = [&](int d, int offset) {
-        const CAdjEntry& e = entries[d][g_AdjNeighbours.m_nClass[nb[offset]]];
-        return adj[e.m_nFirst] + e.m_nSecondMul * adj[e.m_nSecond];
-    };
+    auto pair = [&](int d, int offset) { return row[d][g_AdjNeighbours.m_nClass[nb[offset]]]; };
     return pair(0, 1) + pair(1, 16) + pair(2, 17) + pair(3, 18);
 }
 
@@ -502,11 +451,10 @@ int CBoard::EvalAdjacent() const
     // Every neighbouring pair is counted from both pieces. Each pair is met once, from the piece with the
     // smaller square, through the four offsets toward larger squares; the table gives what it adds without
     // a branch on the neighbour.
-    static_assert(PM::ADJ_ENEMY == PM::ADJ_OWN + 13 * 13 * 5);
-    const std::int16_t* adj = PC() + PM::ADJ_OWN;
+    const CAdjPairs& pairs = g_pEngineData->m_ParamManager.m_AdjPair[m_nSide];
     int sum = 0;
     ForEachBoardPiece(*this, [&](int, const CKoma& x) {
-        sum += Sign(x.m_nOwner) * AdjacentOfPiece(*this, adj, x.m_nOwner, Code(x), x.m_nPos);
+        sum += Sign(x.m_nOwner) * AdjacentOfPiece(*this, pairs, x.m_nOwner, Code(x), x.m_nPos);
     });
     return sum;
 }

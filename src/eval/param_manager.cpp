@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -120,7 +121,36 @@ bool CShogiParamManager::LoadPCFile(const std::string& path)
 
 namespace {
 
-// Calls fn(derived word, set word) for every word of the derived copies (Manager: the class, const or not).
+// The ADJ_OWN / ADJ_ENEMY words (offsets from ADJ_OWN; ADJ_ENEMY follows it) a neighbouring pair reads,
+// by side to move, piece, direction and neighbour class as in m_AdjPair. Each pair is read from both
+// pieces: with the piece as first member in its direction class, and with the neighbour as first member in
+// the class back; an enemy pair subtracts the neighbour's entry for the other turn. Without a neighbour
+// the pair reads one word and subtracts it again.
+struct CAdjWords {
+    int m_nFirst;
+    int m_nSecond;
+    int m_nSecondMul;  // +1 or -1
+};
+CAdjWords AdjWords(int toMove, int piece, int d, int nb)
+{
+    // Direction class of a neighbour: [viewer's side][offset toward larger squares, or back].
+    constexpr int s_nClassUp[2][4] = {{2, 4, 3, 4}, {2, 0, 1, 0}};
+    constexpr int s_nClassDown[2][4] = {{2, 0, 1, 0}, {2, 4, 3, 4}};
+    constexpr int ENEMY = 13 * 13 * 5;  // ADJ_ENEMY - ADJ_OWN
+    static_assert(CShogiParamManager::ADJ_ENEMY == CShogiParamManager::ADJ_OWN + ENEMY);
+    const int s = piece / 13, kp = piece % 13;
+    const int sq = nb / 13, kq = nb % 13;
+    if (nb == CShogiParamManager::ADJ_NONE)
+        return {0, 0, -1};
+    if (sq == s)
+        return {(kp * 13 + kq) * 5 + s_nClassUp[s][d], (kq * 13 + kp) * 5 + s_nClassDown[sq][d], 1};
+    const int tP = toMove == s ? 0 : 1;
+    return {ENEMY + ((tP * 13 + kp) * 13 + kq) * 5 + s_nClassUp[s][d],
+            ENEMY + (((tP ^ 1) * 13 + kq) * 13 + kp) * 5 + s_nClassDown[sq][d], -1};
+}
+
+// Calls fn(derived word, value from the sets) for every word of the derived copies (Manager: the class,
+// const or not).
 template <class Manager, class Fn>
 void ForEachDerivedWord(Manager& pm, Fn fn)
 {
@@ -129,20 +159,33 @@ void ForEachDerivedWord(Manager& pm, Fn fn)
     for (int r = 0; r < PM::KP_REL_BLOCK; r++)
         for (int t = 0; t < 3; t++)
             fn(pm.m_KpRelEnemy[r][t], pc[PM::KP_REL_ENEMY + t * PM::KP_REL_BLOCK + r]);
+    const std::int16_t* adj = pc + PM::ADJ_OWN;
+    for (int toMove = 0; toMove < 2; toMove++) {
+        for (int piece = 0; piece < 2 * 13; piece++) {
+            for (int d = 0; d < 4; d++) {
+                for (int nb = 0; nb <= PM::ADJ_NONE; nb++) {
+                    const CAdjWords w = AdjWords(toMove, piece, d, nb);
+                    fn(pm.m_AdjPair[toMove][piece][d][nb], adj[w.m_nFirst] + w.m_nSecondMul * adj[w.m_nSecond]);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
 
 void CShogiParamManager::RebuildDerived()
 {
-    ForEachDerivedWord(*this, [](std::int16_t& derived, std::int16_t word) { derived = word; });
+    ForEachDerivedWord(*this, [](auto& derived, int value) {
+        derived = static_cast<std::remove_reference_t<decltype(derived)>>(value);
+    });
 }
 
 bool CShogiParamManager::DerivedMatchSets() const
 {
     bool bMatch = true;
     ForEachDerivedWord(*this,
-                       [&](const std::int16_t& derived, std::int16_t word) { bMatch = bMatch && derived == word; });
+                       [&](const auto& derived, int value) { bMatch = bMatch && derived == value; });
     return bMatch;
 }
 

@@ -167,4 +167,10 @@ public:
     // side by side: entry r holds word r of each block, so a piece's two reads share a cache line.
     static constexpr int KP_REL_BLOCK = 13 * 9 * 17 * 4;
     std::int16_t m_KpRelEnemy[KP_REL_BLOCK][3];
+    // What one neighbouring pair adds to the neighbour term before the owner's sign, by side to move, the
+    // piece (owner x 13 + kind13), the offset toward the neighbour (+1, +16, +17, +18 board squares) and the
+    // neighbour's class (owner x 13 + kind13, or ADJ_NONE for an empty square, the wall or a king): the
+    // pair's ADJ_OWN / ADJ_ENEMY word read from the piece plus or minus the one read from the neighbour.
+    static constexpr int ADJ_NONE = 2 * 13;
+    std::int32_t m_AdjPair[2][2 * 13][4][ADJ_NONE + 1];
 };

@@ -120,7 +120,8 @@ TEST(ParamManager, SaveAndLoadRoundTrip)
     auto stale = MakeEmpty();
     ASSERT_TRUE(stale->LoadPCFile(dir.Path("a_pc.dat")));
     for (int w : {PM::KP_REL_ENEMY + 5, PM::KP_REL_ENEMY + PM::KP_REL_BLOCK + 77,
-                  PM::KP_REL_ENEMY + 3 * PM::KP_REL_BLOCK - 1}) {
+                  PM::KP_REL_ENEMY + 3 * PM::KP_REL_BLOCK - 1, PM::ADJ_OWN + 7, PM::ADJ_ENEMY - 1,
+                  PM::ADJ_ENEMY + 1000}) {
         stale->PC[w] = static_cast<std::int16_t>(stale->PC[w] + 1);
         EXPECT_FALSE(stale->DerivedMatchSets()) << "word " << w;
         stale->RebuildDerived();
