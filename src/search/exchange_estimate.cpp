@@ -156,6 +156,10 @@ struct CAttackWalk {
     const std::uint8_t* pKingCode = nullptr;
     const std::uint8_t* pCountS = nullptr;
     const std::uint8_t* pCountO = nullptr;
+    // Tests of the mover that are the same for every square: an unpromoted knight (it looks for a second
+    // jump), and a rook, bishop or silver on an unpromoted arrival in the zone (any safe square counts).
+    bool bKnight = false;
+    bool bBigInZone = false;
 
     bool PrevAttacks(int q) const { return pPrev != nullptr && Code(b, pPrev->m_nSrcIndex, q) != 0; }
 
@@ -173,11 +177,10 @@ struct CAttackWalk {
         }
         if (bCanPromoteLater) {
             const bool bSafe = bPawnOrLance ? co <= cs : co == 0;
-            const bool bBig = kind == KIND_HI || kind == KIND_KAKU || kind == KIND_GIN;
-            if (bSafe && (InZone(s, q) || (bBig && Z)))
+            if (bSafe && (bBigInZone || InZone(s, q)))
                 sum.m_bZ2 = true;
         }
-        if (kind == KIND_KEI && !bPromoted && co == 0)
+        if (bKnight && co == 0)
             KnightFollowUp(q);
         if (!HasPiece(b, q) || q == m.m_nSrcPos)
             return;
@@ -359,6 +362,8 @@ int ordering::AttackScore(const CSST& m, const CBoard& board, int h, const COrde
     walk.pKingCode = kind != KIND_OU && node.m_nKingIndex[o] >= 0 ? board.m_pKomaKiki[node.m_nKingIndex[o]] : nullptr;
     walk.pCountS = board.m_pKiki[s];
     walk.pCountO = board.m_pKiki[o];
+    walk.bKnight = kind == KIND_KEI && !bPromoted;
+    walk.bBigInZone = walk.Z && (kind == KIND_HI || kind == KIND_KAKU || kind == KIND_GIN);
 
     // Slides first, then steps, each in direction order.
     const int code = (bPromoted ? 8 : 0) | kind;
