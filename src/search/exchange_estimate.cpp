@@ -51,6 +51,20 @@ bool LineReaches(const CBoard& b, int from, int to, int offset)
     return false;
 }
 
+// CBoard::CalcPinLoss, with its first answer made here: a piece on the board that no enemy slider
+// attacks is pinned by nothing, so it loses nothing and names no pinning piece. Most attackers are such
+// pieces and need no call.
+int PinLoss(CBoard& b, int idx, int to, int bCanPromote, int* pPinKoma)
+{
+    const CKoma& k = b.m_Koma[idx];
+    if (k.m_nPos != POS_HAND && Slide(b, 1 - k.m_nOwner, k.m_nPos) == 0) {
+        if (pPinKoma != nullptr)
+            *pPinKoma = -1;
+        return 0;
+    }
+    return b.CalcPinLoss(idx, to, bCanPromote, pPinKoma);
+}
+
 }  // namespace
 
 int CSST::CalcExchange(CBoard& board) const
@@ -68,7 +82,7 @@ int CSST::CalcExchange(CBoard& board) const
             v = -v;
     }
     if (!bDrop) {
-        const int p = board.CalcPinLoss(nMover, to, m_bAfterNari, nullptr);
+        const int p = PinLoss(board, nMover, to, m_bAfterNari, nullptr);
         v += s == 0 ? -p : p;
     }
     const bool bSliderBehind = !bDrop && Slide(board, o, m_nSrcPos) > 0;
@@ -85,7 +99,7 @@ int CSST::CalcExchange(CBoard& board) const
             const int a = Attacker(board, side, to, i);
             if (a == nMover)
                 continue;
-            nPinLoss[a] = board.CalcPinLoss(a, to, m_bAfterNari, &nPinKoma[a]);
+            nPinLoss[a] = PinLoss(board, a, to, m_bAfterNari, &nPinKoma[a]);
             const int key = nPinLoss[a] + AttackerWorth(board, a) + (Code(board, a, to) >= KIKI_XRAY ? kXRayKey : 0);
             list[side].Add(a, key);
         }
@@ -99,7 +113,7 @@ int CSST::CalcExchange(CBoard& board) const
             const int c = Code(board, b, from);
             if (!IsSlideCode(c) || !LineReaches(board, from, to, Off(o, c - KIKI_SLIDE)))
                 continue;
-            nPinLoss[b] = board.CalcPinLoss(b, to, m_bAfterNari, &nPinKoma[b]);
+            nPinLoss[b] = PinLoss(board, b, to, m_bAfterNari, &nPinKoma[b]);
             list[o].Add(b, AttackerWorth(board, b) + nPinLoss[b]);
         }
     }
