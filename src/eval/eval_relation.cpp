@@ -438,9 +438,13 @@ namespace {
 // neighbour.
 inline int AdjacentOfPiece(const CBoard& b, const CAdjPairs& pairs, int s, int code, int pos)
 {
-    const auto& row = pairs[s * 13 + g_nKind13[code]];
+    const int piece = s * 13 + g_nKind13[code];
     const std::uint8_t* nb = b.BoardInfo + pos;
-    auto pair = [&](int d, int offset) { return row[d][g_AdjNeighbours.m_nClass[nb[offset]]]; };
+    auto pair = [&](int d, int offset) {
+        const int cls = g_AdjNeighbours.m_nClass[nb[offset]];
+        assert(pairs[piece][d][cls] == g_pEngineData->m_ParamManager.AdjPairFromSets(b.m_nSide, piece, d, cls));
+        return pairs[piece][d][cls];
+    };
     return pair(0, 1) + pair(1, 16) + pair(2, 17) + pair(3, 18);
 }
 

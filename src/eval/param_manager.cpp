@@ -159,20 +159,21 @@ void ForEachDerivedWord(Manager& pm, Fn fn)
     for (int r = 0; r < PM::KP_REL_BLOCK; r++)
         for (int t = 0; t < 3; t++)
             fn(pm.m_KpRelEnemy[r][t], pc[PM::KP_REL_ENEMY + t * PM::KP_REL_BLOCK + r]);
-    const std::int16_t* adj = pc + PM::ADJ_OWN;
-    for (int toMove = 0; toMove < 2; toMove++) {
-        for (int piece = 0; piece < 2 * 13; piece++) {
-            for (int d = 0; d < 4; d++) {
-                for (int nb = 0; nb <= PM::ADJ_NONE; nb++) {
-                    const CAdjWords w = AdjWords(toMove, piece, d, nb);
-                    fn(pm.m_AdjPair[toMove][piece][d][nb], adj[w.m_nFirst] + w.m_nSecondMul * adj[w.m_nSecond]);
-                }
-            }
-        }
-    }
+    for (int toMove = 0; toMove < 2; toMove++)
+        for (int piece = 0; piece < 2 * 13; piece++)
+            for (int d = 0; d < 4; d++)
+                for (int nb = 0; nb <= PM::ADJ_NONE; nb++)
+                    fn(pm.m_AdjPair[toMove][piece][d][nb], pm.AdjPairFromSets(toMove, piece, d, nb));
 }
 
 }  // namespace
+
+int CShogiParamManager::AdjPairFromSets(int toMove, int piece, int d, int nb) const
+{
+    const std::int16_t* adj = PC + ADJ_OWN;
+    const CAdjWords w = AdjWords(toMove, piece, d, nb);
+    return adj[w.m_nFirst] + w.m_nSecondMul * adj[w.m_nSecond];
+}
 
 void CShogiParamManager::RebuildDerived()
 {

@@ -153,6 +153,8 @@ public:
     void RebuildDerived();
     // Whether the derived copies hold what RebuildDerived would make from the sets now.
     bool DerivedMatchSets() const;
+    // The value of m_AdjPair[toMove][piece][d][nb] from the words of PC.
+    int AdjPairFromSets(int toMove, int piece, int d, int nb) const;
 
     // The sets with the names of every value, into the log.
     void Dump() const;
