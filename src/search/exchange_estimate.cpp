@@ -154,17 +154,22 @@ struct CAttackSums {
     }
 };
 
+// Rows of zeros that stand in for the attack row of a missing previous move or enemy king and for the
+// square weights of a position not analysed, so that the walk reads them without a test.
+constexpr std::uint8_t kNoCode[BOARD_SIZE] = {};
+constexpr int kNoWeight[256] = {};
+
 // The moved piece's view of its destination.
 struct CAttackWalk {
     const CBoard& b;
     const CSST& m;
-    const CSST* pPrev;            // null unless given
-    const CPositionAnalysis* pA;  // null when not analysed
+    const std::uint8_t* pPrevCode;  // the previous move's piece's attacks (zeros unless given)
+    const int* pWeight;             // the analysis' square weights (zeros when not analysed)
     int s, o, kind, W;
     bool bPromoted, Z, bPawnOrLance, bCanPromoteLater;
     int nEnemyKing;  // piece index of the opponent's king, or -1
     CAttackSums& sum;
-    // Rows read for every square: the mover's attacks before the move, the enemy king's attacks (null
+    // Rows read for every square: the mover's attacks before the move, the enemy king's attacks (zeros
     // for a king move or without an enemy king) and both sides' attack counts.
     const std::uint8_t* pOldCode = nullptr;
     const std::uint8_t* pKingCode = nullptr;
@@ -175,16 +180,15 @@ struct CAttackWalk {
     bool bKnight = false;
     bool bBigInZone = false;
 
-    bool PrevAttacks(int q) const { return pPrev != nullptr && Code(b, pPrev->m_nSrcIndex, q) != 0; }
+    bool PrevAttacks(int q) const { return pPrevCode[q] != 0; }
 
     // One square the piece attacks from its destination that it did not attack before the move.
     [[gnu::always_inline]] void NewSquare(int q, bool bSlideLine)
     {
         const int cs = pCountS[q];
         const int co = pCountO[q];
-        if (pA != nullptr)
-            sum.m_nWeight += pA->m_nSquareWeight[q];
-        if (pKingCode != nullptr && pKingCode[q] != 0) {
+        sum.m_nWeight += pWeight[q];
+        if (pKingCode[q] != 0) {
             sum.m_bE1 = true;
             if (cs > 0)
                 sum.m_bE2 = true;
@@ -273,8 +277,7 @@ struct CAttackWalk {
             const int off = Off(s, c - KIKI_SLIDE);
             const int sp = PieceS(b, p);
             for (int q = from + off; !IsWall(b, q) && q != m.m_nAfterPos; q += off) {
-                if (pA != nullptr)
-                    sum.m_nWeight += pA->m_nSquareWeight[q];
+                sum.m_nWeight += pWeight[q];
                 if (IsEmpty(b, q))
                     continue;
                 const CKoma& k = b.m_Koma[b.Board[q]];
@@ -360,8 +363,8 @@ int ordering::AttackScore(const CSST& m, const CBoard& board, int h, const COrde
     const bool bZone = InZone(s, m.m_nAfterPos);
     CAttackWalk walk{board,
                      m,
-                     node.m_pPrev,
-                     node.m_pA,
+                     node.m_pPrev != nullptr ? board.m_pKomaKiki[node.m_pPrev->m_nSrcIndex] : kNoCode,
+                     node.m_pA != nullptr ? node.m_pA->m_nSquareWeight : kNoWeight,
                      s,
                      o,
                      kind,
@@ -373,7 +376,7 @@ int ordering::AttackScore(const CSST& m, const CBoard& board, int h, const COrde
                      node.m_nKingIndex[o],
                      sum};
     walk.pOldCode = board.m_pKomaKiki[m.m_nSrcIndex];
-    walk.pKingCode = kind != KIND_OU && node.m_nKingIndex[o] >= 0 ? board.m_pKomaKiki[node.m_nKingIndex[o]] : nullptr;
+    walk.pKingCode = kind != KIND_OU && node.m_nKingIndex[o] >= 0 ? board.m_pKomaKiki[node.m_nKingIndex[o]] : kNoCode;
     walk.pCountS = board.m_pKiki[s];
     walk.pCountO = board.m_pKiki[o];
     walk.bKnight = kind == KIND_KEI && !bPromoted;
