@@ -166,6 +166,11 @@ TEST_F(OrderingTest, ExchangeEstimate)
         {"4k4/9/9/9/4G3r/9/9/9/4K4 w - 1", "1e5e", -62},
         // A pawn takes a silver and a gold takes the pawn back: 50 - 12.
         {"4k4/9/9/4g4/4s4/4P4/9/9/4K4 b - 1", "5f5e", 38},
+        // The gold's silver defends it, free to take back, then pinned to its king by a bishop.
+        {"2k6/9/9/5s3/R3g4/9/9/9/4K4 b - 1", "9e5e", -40},
+        {"2k6/9/9/5s3/R3g4/9/8B/9/4K4 b - 1", "9e5e", 30},
+        // The moving silver leaves the file on which it shields the own rook from the enemy rook.
+        {"8k/4r4/9/9/9/4S4/9/4R4/K8 b - 1", "5f4e", -102},
     };
     for (const auto& c : cases) {
         CBoard b = At(c.sfen, 90);
