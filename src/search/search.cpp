@@ -59,8 +59,7 @@ int EffectiveThreadCount()
 CSearchData::CSearchData()
     : m_Board{}, m_bInUse(0), m_bBusy(0), m_nIndex(0), m_nBestScore(0), m_sstBestMove{}, m_pParent(nullptr),
       m_bAborted(0), m_nClockStart(0), m_nClockFrequency(QueryPerformanceFrequency()), m_nClockLock(0),
-      m_Path{}, m_Split{}, m_bSplitOpen(0), m_nSplitRestPoint(0), m_nSplitLock(0), m_pSplitBoard(nullptr),
-      m_pSplitWork(nullptr), m_nLateRunning(0), m_nLateCount(0), m_pLate{}
+      m_Path{}, m_Split{}
 {
     m_sstBestMove.Clear();
     Reset();
@@ -165,7 +164,7 @@ CSearch::CSearch()
       m_bTreeRecord(0), m_bHint(0), m_bAnalyze(0), m_bStopRequest(0), m_bRunning(0), m_bTsumeThread(0),
       m_bTsumeThreadDone(0), m_nTsumeResult(0), m_nTsumeLock(0), m_hNotifyWnd(nullptr), m_pThread(nullptr),
       m_bSync(0), m_pSearchThread{}, m_nMaxThreads(1), m_nThreads(1), m_nIdleThreads(0), m_nIdleLock(0),
-      m_nSearchDataUsed(2), m_nSearchDataLock(0), m_nOpenSplits(0), m_nStartCount(0), m_nFrequency(1), m_nClockLock(0),
+      m_nSearchDataUsed(2), m_nSearchDataLock(0), m_nStartCount(0), m_nFrequency(1), m_nClockLock(0),
       m_dSearchTime(0), m_nPonderExtra(0), m_dPonderElapsed(0), m_pfnCounter(&QueryPerformanceCounter)
 {
     m_PV.Bind(m_PVStore, SEARCH_PV_MAX);

@@ -162,20 +162,6 @@ public:
     CAutoResetEvent m_hDoneEvent;        // an additional thread finished its share
     CBoardKey m_Path[SEARCH_PATH_NUM];   // positions on the path from the root, by ply
     CSplitWork m_Split;                  // the hand-out block
-
-    // While this record is the master of a split point whose generator may still have moves, a thread
-    // that falls idle can take a share of its own (a late share). The split node's position and hand-out
-    // block stay in the splitting thread's frame until every share is merged. m_bSplitOpen and
-    // m_nSplitRestPoint are read without a lock to find such a split point; the rest is guarded by
-    // m_nSplitLock, which is taken inside the record lock and the idle lock, never around them.
-    std::atomic<int> m_bSplitOpen;       // late shares are taken
-    std::atomic<int> m_nSplitRestPoint;  // the split node's remaining depth: least depth left is helped first
-    std::uint8_t m_nSplitLock;
-    const CBoard* m_pSplitBoard;         // the split node's position
-    const CSplitWork* m_pSplitWork;      // the split node's hand-out block
-    int m_nLateRunning;                  // late shares not yet finished
-    int m_nLateCount;                    // late shares taken, their records in m_pLate
-    CSearchData* m_pLate[SEARCH_THREAD_MAX];
 };
 
 // The record of one search thread (m_nThreadID 0 is the search thread itself).
@@ -221,17 +207,6 @@ void HandOutSplit(CSearchThread* pThread, const CSplitWork& work, CSearchData* p
                   int bInline);
 void MergeSearchResult(CSearchData* pMaster, CSearchData* pShare);
 void AbortSplitPoint(CSearchData* pData);
-// Opens the split point of master record pMaster to late shares: the node's position and hand-out block
-// must stay as they are until SplitSharesDone has closed it.
-void OpenSplit(CSearch* pSearch, CSearchData* pMaster, const CBoard* pBoard, const CSplitWork* pWork);
-// An idle thread takes a late share of an open split point, the one with the least depth left that it may
-// help, and runs it; a thread that waits for the shares of its own split point (pWaitMaster, its master
-// record) helps only split points below it. False when there was none to take or the thread was hired
-// meanwhile.
-bool JoinOpenSplit(CSearchThread* pThread, const CSearchData* pWaitMaster);
-// Every share of the split point with master record pMaster has ended, late shares included: the split
-// point is closed to late shares (also when pMaster has none open).
-bool SplitSharesDone(CSearch* pSearch, CSearchData* pMaster);
 
 // Minimax over the book tree with noisy formation values at the leaves; -100000000 on an error.
 int BookAlphaBeta(int nSide, const CForm* pForm, CBookNode* pNode, CBoard* pBoard, int nAlpha, int nBeta, int nDepth,
@@ -360,7 +335,6 @@ public:
     CSearchData m_SearchData[SEARCH_DATA_NUM];
     int m_nSearchDataUsed;               // records in use (split-point allocation)
     std::uint8_t m_nSearchDataLock;
-    std::atomic<int> m_nOpenSplits;      // split points that take late shares
     std::int64_t m_nStartCount;
     std::int64_t m_nFrequency;
     std::uint8_t m_nClockLock;

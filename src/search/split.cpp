@@ -3,8 +3,6 @@
 // move loop on a search-node record of its own (a copy of the node's position, its own window and
 // statistics) and draws from the node's one generator. The shares are merged into the node's record
 // when all are done. A share that cuts off marks the split point and everything below it aborted.
-// While the generator may still have moves, the split point stays open: a thread that falls idle takes
-// a late share of its own and is merged with the others.
 #include "search/alphabeta.h"
 #include "search/search.h"
 #include "shared/info_window.h"
@@ -54,10 +52,13 @@ void ReleaseRecords(CSearch* pSearch, CSearchData** ppRecords, int nCount)
     SpinUnlock(&pSearch->m_nSearchDataLock);
 }
 
-// Under the record lock: up to nCount free records, lowest index first, in use and linked to pMaster;
-// returns how many it took.
-int TakeFreeRecords(CSearch* pSearch, CSearchData* pMaster, int nCount, CSearchData** ppRecords)
+// Takes nCount free records (lowest index first) for the shares of pMaster and resets the master's abort
+// flag, all under the record lock: an abort of the master's own split point that runs at the same time
+// either is seen here (the master starts aborted) or finds the new records linked to the master.
+// False, with nothing taken, when the records run out.
+bool AllocateRecords(CSearch* pSearch, CSearchData* pMaster, int nCount, CSearchData** ppRecords)
 {
+    SpinLock(&pSearch->m_nSearchDataLock);
     int nTaken = 0;
     for (int i = 0; i < SEARCH_DATA_NUM && nTaken < nCount; i++) {
         CSearchData& data = pSearch->m_SearchData[i];
@@ -69,17 +70,6 @@ int TakeFreeRecords(CSearch* pSearch, CSearchData* pMaster, int nCount, CSearchD
         pSearch->m_nSearchDataUsed++;
         ppRecords[nTaken++] = &data;
     }
-    return nTaken;
-}
-
-// Takes nCount free records (lowest index first) for the shares of pMaster and resets the master's abort
-// flag, all under the record lock: an abort of the master's own split point that runs at the same time
-// either is seen here (the master starts aborted) or finds the new records linked to the master.
-// False, with nothing taken, when the records run out.
-bool AllocateRecords(CSearch* pSearch, CSearchData* pMaster, int nCount, CSearchData** ppRecords)
-{
-    SpinLock(&pSearch->m_nSearchDataLock);
-    const int nTaken = TakeFreeRecords(pSearch, pMaster, nCount, ppRecords);
     const bool bOk = nTaken == nCount;
     if (bOk) {
         CSearchData* pParent = pMaster->m_pParent;
@@ -91,129 +81,7 @@ bool AllocateRecords(CSearch* pSearch, CSearchData* pMaster, int nCount, CSearch
     return bOk;
 }
 
-// Ends the taking of late shares at a split point (once; further calls do nothing).
-void CloseSplit(CSearch* pSearch, CSearchData* pMaster)
-{
-    if (pMaster->m_bSplitOpen.load(std::memory_order_relaxed) != 0 && pMaster->m_bSplitOpen.exchange(0) != 0)
-        pSearch->m_nOpenSplits.fetch_sub(1);
-}
-
-// The split point with master record pSplit lies below the one with master record pAncestor (or is it):
-// read under the record lock, which keeps the chain of masters in use.
-bool IsBelow(const CSearchData* pSplit, const CSearchData* pAncestor)
-{
-    for (int i = 0; pSplit != nullptr && i < SEARCH_DATA_NUM; i++, pSplit = pSplit->m_pParent)
-        if (pSplit == pAncestor)
-            return true;
-    return false;
-}
-
-// Under the record lock: the open split point with the least depth left that the thread may help, and a
-// free record linked to it for the late share. A deep split point's late share is small and done soon; at
-// a split point near the root it would be speculative work that a cut-off may yet throw away (more nodes
-// to the same depth). False, with nothing taken, when there is none or the free records are down to the
-// margin a split of one thread would leave.
-bool TakeLateRecord(CSearch* pSearch, const CSearchData* pWaitMaster, CSearchData** ppMaster, CSearchData** ppRecord)
-{
-    SpinLock(&pSearch->m_nSearchDataLock);
-    CSearchData* pMaster = nullptr;
-    CSearchData* pRecord = nullptr;
-    if (SEARCH_DATA_NUM - pSearch->m_nSearchDataUsed > 1 + kRecordMargin) {
-        int nBestDepth = 0;
-        for (CSearchData& data : pSearch->m_SearchData) {
-            if (data.m_bInUse.load() == 0 || data.m_bSplitOpen.load() == 0)
-                continue;
-            if (pWaitMaster != nullptr && !IsBelow(&data, pWaitMaster))
-                continue;
-            const int nDepth = data.m_nSplitRestPoint.load(std::memory_order_relaxed);
-            if (pMaster == nullptr || nDepth < nBestDepth) {
-                pMaster = &data;
-                nBestDepth = nDepth;
-            }
-        }
-        if (pMaster != nullptr)
-            TakeFreeRecords(pSearch, pMaster, 1, &pRecord);
-    }
-    SpinUnlock(&pSearch->m_nSearchDataLock);
-    *ppMaster = pMaster;
-    *ppRecord = pRecord;
-    return pRecord != nullptr;
-}
-
 }  // namespace
-
-void OpenSplit(CSearch* pSearch, CSearchData* pMaster, const CBoard* pBoard, const CSplitWork* pWork)
-{
-    SpinLock(&pMaster->m_nSplitLock);
-    pMaster->m_pSplitBoard = pBoard;
-    pMaster->m_pSplitWork = pWork;
-    pMaster->m_nLateRunning = 0;
-    pMaster->m_nLateCount = 0;
-    pMaster->m_nSplitRestPoint.store(pWork->m_nRestPoint, std::memory_order_relaxed);
-    pMaster->m_bSplitOpen.store(1);
-    SpinUnlock(&pMaster->m_nSplitLock);
-    pSearch->m_nOpenSplits.fetch_add(1);
-}
-
-bool JoinOpenSplit(CSearchThread* pThread, const CSearchData* pWaitMaster)
-{
-    CSearch* pSearch = pThread->m_pSearch;
-    if (pSearch->m_nOpenSplits.load(std::memory_order_relaxed) <= 0)
-        return false;
-    // Off the idle pool first, as a split that hires the thread would take it.
-    SpinLock(&pSearch->m_nIdleLock);
-    const bool bFree = pThread->m_bBusy.load() == 0;
-    if (bFree) {
-        pThread->m_bBusy.exchange(1);
-        pSearch->m_nIdleThreads--;
-    }
-    SpinUnlock(&pSearch->m_nIdleLock);
-    if (!bFree)
-        return false;
-
-    CSearchData* pMaster = nullptr;
-    CSearchData* pRecord = nullptr;
-    const CBoard* pBoard = nullptr;
-    const CSplitWork* pWork = nullptr;
-    if (TakeLateRecord(pSearch, pWaitMaster, &pMaster, &pRecord)) {
-        SpinLock(&pMaster->m_nSplitLock);
-        if (pMaster->m_bSplitOpen.load() != 0 && pMaster->m_nLateCount < SEARCH_THREAD_MAX) {
-            pMaster->m_pLate[pMaster->m_nLateCount++] = pRecord;
-            pMaster->m_nLateRunning++;
-            pBoard = pMaster->m_pSplitBoard;
-            pWork = pMaster->m_pSplitWork;
-        }
-        SpinUnlock(&pMaster->m_nSplitLock);
-        if (pWork == nullptr)
-            ReleaseRecords(pSearch, &pRecord, 1);
-    }
-    if (pWork == nullptr) {
-        CSearchThread* self[1] = {pThread};
-        ReleaseThreads(pSearch, self, 1);
-        return false;
-    }
-
-    pRecord->m_Board = *pBoard;
-    HandOutSplit(pThread, *pWork, pRecord, pMaster, 1);
-
-    // Done before idle, as for a share handed out.
-    SpinLock(&pMaster->m_nSplitLock);
-    pMaster->m_nLateRunning--;
-    SpinUnlock(&pMaster->m_nSplitLock);
-    CSearchThread* self[1] = {pThread};
-    ReleaseThreads(pSearch, self, 1);
-    return true;
-}
-
-bool SplitSharesDone(CSearch* pSearch, CSearchData* pMaster)
-{
-    SpinLock(&pMaster->m_nSplitLock);
-    const bool bDone = pMaster->m_nLateRunning == 0;
-    if (bDone)
-        CloseSplit(pSearch, pMaster);
-    SpinUnlock(&pMaster->m_nSplitLock);
-    return bDone;
-}
 
 // Runs the node's move loop for one share on its record; the result goes to the record's best score.
 void RunSplitShare(CSearchThread* pThread, CSearchData* pData)
@@ -224,10 +92,6 @@ void RunSplitShare(CSearchThread* pThread, CSearchData* pData)
                                       w.m_pKillers, w.m_bFirstRootMove, w.m_bPvNode, &pData->m_bThreat,
                                       w.m_bThreatCheck, w.m_bNoTree, w.m_nMovesDone, w.m_hTreeItem,
                                       w.m_bCheckBoard, w.m_nFirstScore, &pData->m_sstBestMove, w.m_nEvalOffset);
-    // The loop ends when the generator has run dry or the split point is done with: a late share would
-    // find nothing to search.
-    if (pData->m_pParent != nullptr)
-        CloseSplit(pThread->m_pSearch, pData->m_pParent);
 }
 
 void HandOutSplit(CSearchThread* pThread, const CSplitWork& work, CSearchData* pData, CSearchData* pMaster,
@@ -350,7 +214,7 @@ int TrySplit(CSearchThread* pThread, CBoard* pBoard, const CSplitWork& work, con
     }
 
     // 3. The caller's record becomes the master; one record for each share.
-    CSearchData* records[2 * SEARCH_THREAD_MAX] = {};  // the shares handed out, then the late ones
+    CSearchData* records[SEARCH_THREAD_MAX] = {};
     if (!AllocateRecords(pSearch, pMaster, n, records)) {
         OutputLog("[MT_ERR] 空きのSearchDataが無い\r\n", kErrorColour, 0);
         ReleaseThreads(pSearch, slots, n - 1);
@@ -362,10 +226,6 @@ int TrySplit(CSearchThread* pThread, CBoard* pBoard, const CSplitWork& work, con
     pMaster->m_nSplit += n;
     for (int t = 0; t < n; t++)
         records[t]->m_Board = *pBoard;
-
-    // Threads that fall idle while the split point has moves left take late shares; the node's position
-    // and hand-out block stay here until the merge.
-    OpenSplit(pSearch, pMaster, pBoard, &work);
 
     // 4. The other threads get their shares by event; this thread runs the last one itself.
     slots[n - 1] = pThread;
@@ -379,19 +239,11 @@ int TrySplit(CSearchThread* pThread, CBoard* pBoard, const CSplitWork& work, con
     SpinUnlock(&pSearch->m_nIdleLock);
     pSearch->MT_Loop(pThread, records, n - 1);
 
-    // 6. Merge and free the records, the late shares' too (the wait has closed the split point).
+    // 6. Merge and free the records.
     pThread->m_pSearchData = pMaster;
-    SpinLock(&pMaster->m_nSplitLock);
-    const int nLate = pMaster->m_nLateCount;
-    for (int t = 0; t < nLate; t++)
-        records[n + t] = pMaster->m_pLate[t];
-    pMaster->m_nLateCount = 0;
-    pMaster->m_pSplitBoard = nullptr;
-    pMaster->m_pSplitWork = nullptr;
-    SpinUnlock(&pMaster->m_nSplitLock);
-    for (int t = 0; t < n + nLate; t++)
+    for (int t = 0; t < n; t++)
         MergeSearchResult(pMaster, records[t]);
-    ReleaseRecords(pSearch, records, n + nLate);
+    ReleaseRecords(pSearch, records, n);
 
     // 7. The node's result.
     *pScore = pMaster->m_nBestScore;

@@ -1,6 +1,5 @@
 // The additional search threads: their start, the worker loop that takes split-point shares and the
-// parallel root mate search, and the wait of a split point's own thread for its other shares. An idle
-// loop that gets no share handed out takes a late share of an open split point.
+// parallel root mate search, and the wait of a split point's own thread for its other shares.
 #include "platform/system_info.h"
 #include "search/search.h"
 #include "shared/info_window.h"
@@ -28,10 +27,6 @@ inline void PauseTurn(unsigned& nTurns)
     }
     std::this_thread::yield();
 }
-
-// Turns an idle thread lets pass after a failed attempt at a late share before it looks again, so that
-// idle threads do not keep the idle and record locks from the threads that split.
-constexpr int kJoinPause = 16;
 
 }  // namespace
 
@@ -79,7 +74,6 @@ void StartTsumeThread(CSearchThread* pThread)
 void CSearch::MT_Loop(CSearchThread* pThread, CSearchData* const* ppWait, int nWaitCount)
 {
     unsigned nTurns = 0;
-    int nJoinPause = 0;
     for (;;) {
         if (pThread->m_hWorkEvent.TryWait()) {
             CSearchData* pData = pThread->m_pSearchData;
@@ -113,9 +107,6 @@ void CSearch::MT_Loop(CSearchThread* pThread, CSearchData* const* ppWait, int nW
             pThread->m_bExit.exchange(0);
             return;
         }
-        // The master record of the split point whose shares this thread waits for (none in the worker's
-        // outermost loop).
-        CSearchData* pWaitMaster = nWaitCount > 0 ? ppWait[0]->m_pParent : nullptr;
         if (nWaitCount > 0) {
             bool bDone = false;
             SpinLock(&m_nIdleLock);
@@ -123,8 +114,6 @@ void CSearch::MT_Loop(CSearchThread* pThread, CSearchData* const* ppWait, int nW
                 bDone = true;
                 for (int i = 0; i < nWaitCount && bDone; i++)
                     bDone = ppWait[i]->m_hDoneEvent.IsSet();
-                if (bDone && pWaitMaster != nullptr)
-                    bDone = SplitSharesDone(this, pWaitMaster);
                 if (bDone) {
                     for (int i = 0; i < nWaitCount; i++)
                         ppWait[i]->m_hDoneEvent.Reset();
@@ -135,16 +124,6 @@ void CSearch::MT_Loop(CSearchThread* pThread, CSearchData* const* ppWait, int nW
             SpinUnlock(&m_nIdleLock);
             if (bDone)
                 return;
-        }
-        // Idle: help a split point that still has moves, below its own one for a thread that waits.
-        if (nJoinPause > 0) {
-            nJoinPause--;
-        } else if (m_nOpenSplits.load(std::memory_order_relaxed) > 0) {
-            if (JoinOpenSplit(pThread, pWaitMaster)) {
-                nTurns = 0;
-                continue;
-            }
-            nJoinPause = kJoinPause;
         }
         PauseTurn(nTurns);
     }

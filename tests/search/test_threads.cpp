@@ -1,13 +1,10 @@
 // The additional search threads and split points: the merge of a share, the abort of a split point and
 // everything below it, the wait of a split point's own thread, the split's refusals (no idle thread, too
-// few free records, a promised thread or record that is not there), late shares of an open split point,
-// and real searches on several threads.
+// few free records, a promised thread or record that is not there), and real searches on several threads.
 #include "threads_fixture.h"
 
 #include "board/movegen.h"
-#include "node_search_fixture.h"
 #include "search/alphabeta.h"
-#include "search/sst_gen.h"
 
 #include <algorithm>
 #include <string>
@@ -276,136 +273,4 @@ TEST_F(SearchThreads, ShortMultiThreadSearch)
     for (int i = 1; i < search.m_nThreads; i++)
         EXPECT_EQ(search.m_pSearchThread[i]->m_bRunning.load(), 0);
     EXPECT_EQ(search.m_nIdleThreads + 1, search.m_nThreads);
-}
-
-// ---- Late shares
-
-namespace {
-
-// A split node after its first move: the node's generator with the first move drawn and its hand-out
-// block, on the test controller's one thread record and record 0 as the master.
-class SplitLateShares : public CNodeSearchFixture {
-protected:
-    static constexpr const char* kSfen = "ln1g3nl/1r2gks2/p1pppp1pp/1p4p2/7P1/2P6/PPSPPPP1P/2G2S1R1/LN2KG1NL b BSb 1";
-
-    void SetUpNode()
-    {
-        m_board = BoardFromSfen(kSfen);
-        Prepare(m_board, 14, 4);
-        m_last.Clear();
-        m_gen.Set(&m_board, 0, 1, 32, 0, 16, &m_last, nullptr, nullptr, &m_killers, nullptr, nullptr, nullptr,
-                  nullptr, 0, 0, 0, 0, 0, -1, 0);
-        ASSERT_TRUE(m_gen.Next(&m_board, m_first));
-        m_work = CSplitWork{};
-        m_work.m_pGen = &m_gen;
-        m_work.m_pLastSST = m_work.m_pLastSST2 = &m_last;
-        m_work.m_nAlphaScore = -SCORE_MATE;
-        m_work.m_nBetaScore = SCORE_MATE;
-        m_work.m_nRestPoint = 32;
-        m_work.m_nPly = 1;
-        m_work.m_pKillers = &m_killers;
-        m_work.m_nMovesDone = 1;
-        m_work.m_nFirstScore = -SCORE_MATE;
-        CSearchData& master = Search().m_SearchData[0];
-        master.m_sstBestMove = m_first;
-        master.m_bThreat = 0;
-    }
-
-    CBoard m_board{};
-    CSST m_last;
-    CSST m_first;
-    CSSTKillerMoves m_killers;
-    CSSTGen m_gen;
-    CSplitWork m_work{};
-};
-
-}  // namespace
-
-// An idle thread that finds a split point open takes the node's remaining moves as a late share: on a
-// record of its own linked to the master, with the node's window, so that its result is the one the
-// node's own loop gets over the same moves; the split point is closed after it, the record is listed
-// for the merge and the thread is idle again. Of two open split points it helps the one with less depth
-// left. A thread that was hired meanwhile, a waiting thread whose own split point is not above the open
-// one, and free records down to the margin take nothing.
-TEST_F(SplitLateShares, AnIdleThreadTakesTheRemainingMovesOfAnOpenSplitPoint)
-{
-    // The node's own loop over the remaining moves, for comparison.
-    SetUpNode();
-    CSST ownBest = m_first;
-    int nAlpha = m_work.m_nAlphaScore, nBeta = m_work.m_nBetaScore, nThreat = 0;
-    const int nOwn = SearchMoves(Thread(), &m_board, 0, 1, &m_gen, nullptr, &m_last, &nAlpha, &nBeta, 32, 0, 1,
-                                 &m_killers, 0, 0, &nThreat, 0, 0, 1, nullptr, 0, m_work.m_nFirstScore, &ownBest, 0);
-    ASSERT_GT(nOwn, -SCORE_DECISIVE);
-
-    SetUpNode();
-    CSearch& search = Search();
-    CSearchData& master = search.m_SearchData[0];
-    CSearchThread* pThread = Thread();
-    const std::uint64_t nHash = m_board.m_nHash;
-    OpenSplit(&search, &master, &m_board, &m_work);
-    EXPECT_EQ(search.m_nOpenSplits.load(), 1);
-
-    struct Case {
-        const char* name;
-        int bBusy;
-        const CSearchData* pWaitMaster;
-        int nUsed;
-    } const refusals[] = {
-        {"hired meanwhile", 1, nullptr, 2},
-        {"waits for a split point that is not above", 0, &search.m_SearchData[5], 2},
-        {"records at the margin", 0, nullptr, SEARCH_DATA_NUM - 9},
-    };
-    for (const Case& c : refusals) {
-        pThread->m_bBusy.exchange(c.bBusy);
-        search.m_nIdleThreads = 1 - c.bBusy;
-        search.m_nSearchDataUsed = c.nUsed;
-        const int nDraws = m_gen.m_nDrawCount;
-        EXPECT_FALSE(JoinOpenSplit(pThread, c.pWaitMaster)) << c.name;
-        EXPECT_EQ(pThread->m_bBusy.load(), c.bBusy) << c.name;
-        EXPECT_EQ(search.m_nIdleThreads, 1 - c.bBusy) << c.name;
-        EXPECT_EQ(search.m_nSearchDataUsed, c.nUsed) << c.name;
-        EXPECT_EQ(search.m_SearchData[1].m_bInUse.load(), 0) << c.name;
-        EXPECT_EQ(master.m_bSplitOpen.load(), 1) << c.name;
-        EXPECT_EQ(m_gen.m_nDrawCount, nDraws) << c.name;
-    }
-
-    // A thread waiting for its own split point helps one below it, of two the one with less depth left.
-    CSearchData& own = search.m_SearchData[5];
-    CSearchData& deeper = search.m_SearchData[6];
-    CSplitWork deeperWork = m_work;
-    deeperWork.m_nRestPoint = 64;
-    own.m_bInUse.exchange(1);
-    deeper.m_bInUse.exchange(1);
-    master.m_pParent = deeper.m_pParent = &own;
-    OpenSplit(&search, &deeper, &m_board, &deeperWork);
-    pThread->m_bBusy.exchange(0);
-    search.m_nIdleThreads = 1;
-    search.m_nSearchDataUsed = 4;
-    ASSERT_TRUE(JoinOpenSplit(pThread, &own));
-    master.m_pParent = deeper.m_pParent = nullptr;
-    EXPECT_EQ(deeper.m_bSplitOpen.load(), 1);
-    EXPECT_EQ(deeper.m_nLateCount, 0);
-    EXPECT_TRUE(SplitSharesDone(&search, &deeper));
-
-    CSearchData& late = search.m_SearchData[1];
-    EXPECT_EQ(master.m_nLateCount, 1);
-    EXPECT_EQ(master.m_pLate[0], &late);
-    EXPECT_EQ(late.m_bInUse.load(), 1);
-    EXPECT_EQ(late.m_pParent, &master);
-    EXPECT_EQ(late.m_nBestScore, nOwn);
-    EXPECT_EQ(ToUsi(late.m_sstBestMove), ToUsi(ownBest));
-    EXPECT_GT(late.m_nNode, 0);
-    CSST more;
-    EXPECT_FALSE(m_gen.Next(&m_board, more)) << "the late share drew every remaining move";
-    EXPECT_EQ(m_board.m_nHash, nHash);
-    EXPECT_EQ(master.m_bSplitOpen.load(), 0);
-    EXPECT_EQ(search.m_nOpenSplits.load(), 0);
-    EXPECT_EQ(pThread->m_bBusy.load(), 0);
-    EXPECT_EQ(search.m_nIdleThreads, 1);
-    EXPECT_EQ(search.m_nSearchDataUsed, 5);
-
-    // Closed: nothing more is taken, and the master's wait is over.
-    EXPECT_FALSE(JoinOpenSplit(pThread, nullptr));
-    EXPECT_EQ(search.m_nSearchDataUsed, 5);
-    EXPECT_TRUE(SplitSharesDone(&search, &master));
 }
