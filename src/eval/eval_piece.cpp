@@ -8,36 +8,154 @@ using namespace eval;
 
 namespace {
 
-// Free squares of a slider from pos along one board offset: empty squares the enemy does not attack, and
-// a blocking enemy piece whose square the enemy does not attack. An own piece or the edge ends the line.
-int CountFree(const CBoard& b, int side, int pos, int offset)
+// The squares a rook (kind 0) or bishop (kind 1) on a board square could reach on an empty board, ray
+// by ray, each with its line group (0 up the board, 1 down it, 2 sideways) and a mark on the first square
+// of each ray. A bishop's list is filled up with square 0, a wall square, which never counts.
+struct CRayStep {
+    std::uint8_t m_nPos;
+    std::uint8_t m_nFlags;  // bits 0-1 the group; RAY_START on a ray's first square
+};
+constexpr int RAY_START = 4;
+constexpr int RAY_SQUARES = 16;
+struct CSliderRays {
+    CRayStep m_Step[2][81][RAY_SQUARES];
+};
+constexpr CSliderRays MakeSliderRays()
 {
-    const int enemy = side ^ 1;
-    int n = 0;
-    for (int q = pos + offset;; q += offset) {
-        if (IsWall(b, q))
-            break;
-        if (IsEmpty(b, q)) {
-            if (b.m_pKiki[enemy][q] == 0)
-                n++;
-            continue;
+    CSliderRays t{};
+    constexpr int s_nOffset[2][4] = {{-BOARD_WIDTH, BOARD_WIDTH, -1, 1}, {-BOARD_WIDTH - 1, -BOARD_WIDTH + 1, BOARD_WIDTH - 1, BOARD_WIDTH + 1}};
+    constexpr int s_nDRow[2][4] = {{-1, 1, 0, 0}, {-1, -1, 1, 1}};
+    constexpr int s_nDCol[2][4] = {{0, 0, -1, 1}, {-1, 1, -1, 1}};
+    constexpr int s_nGroup[2][4] = {{0, 1, 2, 2}, {0, 0, 1, 1}};
+    for (int kind = 0; kind < 2; kind++) {
+        for (int row = 0; row < 9; row++) {
+            for (int col = 0; col < 9; col++) {
+                int n = 0;
+                for (int d = 0; d < 4; d++) {
+                    int r = row + s_nDRow[kind][d], c = col + s_nDCol[kind][d];
+                    int pos = BOARD_ORIGIN + row * BOARD_WIDTH + col + s_nOffset[kind][d];
+                    for (bool bFirst = true; r >= 0 && r < 9 && c >= 0 && c < 9; bFirst = false) {
+                        t.m_Step[kind][row * 9 + col][n].m_nPos = static_cast<std::uint8_t>(pos);
+                        t.m_Step[kind][row * 9 + col][n].m_nFlags =
+                            static_cast<std::uint8_t>(s_nGroup[kind][d] | (bFirst ? RAY_START : 0));
+                        n++;
+                        r += s_nDRow[kind][d];
+                        c += s_nDCol[kind][d];
+                        pos += s_nOffset[kind][d];
+                    }
+                }
+                for (; n < RAY_SQUARES; n++)
+                    t.m_Step[kind][row * 9 + col][n] = {0, RAY_START};
+            }
         }
-        if (OwnerAt(b, q) == enemy && b.m_pKiki[enemy][q] == 0)
-            n++;
-        break;
     }
-    return n;
+    return t;
+}
+constexpr CSliderRays g_SliderRays = MakeSliderRays();
+
+// Free squares of a slider of the side on pos, by line group (bytes 0, 1, 2 of the result: up the board,
+// down it, sideways): empty squares the enemy does not attack, and a blocking enemy piece whose square the
+// enemy does not attack. An own piece or the edge ends a ray. kKind 0 reads the rook's lines, 1 the
+// bishop's. Every square of the list is read, without a branch: a ray stays open while its squares are
+// empty.
+template <int kKind>
+unsigned CountFree(const CBoard& b, int side, int pos)
+{
+    const std::uint8_t* opp = b.m_pKiki[side ^ 1];
+    const CRayStep* step = g_SliderRays.m_Step[kKind][g_OwnFrame.m_nSq[0][pos]];
+    unsigned counts = 0, open = 0;
+    for (int k = 0; k < RAY_SQUARES; k++) {
+        const int q = step[k].m_nPos, flags = step[k].m_nFlags;
+        const int info = b.BoardInfo[q];
+        open |= static_cast<unsigned>(flags >> 2);
+        // Not an own piece (an empty square and the wall read 15), and no enemy attack (the wall reads 0xFF).
+        const unsigned bFree = static_cast<unsigned>((info >> 4) != side) & static_cast<unsigned>(opp[q] == 0);
+        counts += (open & bFree) << (8 * (flags & 3));
+        open &= static_cast<unsigned>(info == SQ_EMPTY);
+    }
+    return counts;
 }
 
 inline bool IsOwnPawnOnFile(const CBoard& b, int side, int col) { return b.m_bFu[side][col] != 0; }
 
-// Does the piece have a promoting move to a square it can use? See EvalPromotionThreat.
-bool HasPromotion(const CBoard& b, const CKoma& x)
+// Own-frame row of each square for each side, 0-8 on the board; the wall and a piece in hand (POS_HAND)
+// read 15, so that one comparison passes over a piece off the board.
+struct CRowOrOff {
+    std::uint8_t m_nRow[2][256];
+};
+constexpr CRowOrOff MakeRowOrOff()
 {
-    const int s = x.m_nOwner, enemy = s ^ 1, pos = x.m_nPos;
-    const int row = g_OwnFrame.m_nRow[s][pos];
-    const bool bInZone = row <= 2;
-    auto inZone = [&](int q) { return g_OwnFrame.m_nRow[s][q] <= 2; };
+    CRowOrOff t{};
+    for (int s = 0; s < 2; s++)
+        for (int pos = 0; pos < 256; pos++)
+            t.m_nRow[s][pos] = 15;
+    for (int row = 0; row < 9; row++) {
+        for (int col = 0; col < 9; col++) {
+            const int pos = BOARD_ORIGIN + row * BOARD_WIDTH + col;
+            t.m_nRow[0][pos] = static_cast<std::uint8_t>(row);
+            t.m_nRow[1][pos] = static_cast<std::uint8_t>(8 - row);
+        }
+    }
+    return t;
+}
+constexpr CRowOrOff g_RowOrOff = MakeRowOrOff();
+
+// For a square behind the zone of a side (own-frame row 3 or more), the square where its file and its two
+// forward diagonals enter the zone (own-frame row 2); square 0, a wall square, where a diagonal leaves
+// the board first. A rook, bishop or lance that does not reach it, which shows as no attack of its side
+// there, reaches no zone square along that line.
+struct CZoneEntry {
+    std::uint8_t m_nPos[2][BOARD_SIZE][3];  // file, forward-left diagonal, forward-right diagonal
+};
+constexpr CZoneEntry MakeZoneEntry()
+{
+    CZoneEntry t{};
+    for (int s = 0; s < 2; s++) {
+        for (int row = 3; row < 9; row++) {
+            for (int col = 0; col < 9; col++) {
+                // Own-frame (row, col) to a square: the second player's frame is rotated.
+                auto square = [&](int r, int c) {
+                    return s == 0 ? BOARD_ORIGIN + r * BOARD_WIDTH + c : BOARD_ORIGIN + (8 - r) * BOARD_WIDTH + (8 - c);
+                };
+                const int pos = square(row, col), steps = row - 2;
+                t.m_nPos[s][pos][0] = static_cast<std::uint8_t>(square(2, col));
+                t.m_nPos[s][pos][1] = static_cast<std::uint8_t>(col - steps >= 0 ? square(2, col - steps) : 0);
+                t.m_nPos[s][pos][2] = static_cast<std::uint8_t>(col + steps <= 8 ? square(2, col + steps) : 0);
+            }
+        }
+    }
+    return t;
+}
+constexpr CZoneEntry g_ZoneEntry = MakeZoneEntry();
+
+// Whether the square holds a piece of the side: the high nibble of a piece code is its owner, and an
+// empty square (0xFE) or the wall (0xFF) reads 15.
+inline unsigned IsOwnAt(const CBoard& b, int side, int pos) { return (b.BoardInfo[pos] >> 4) == side; }
+
+// The square of an unpromoted piece on the board and its owner's sign as its weight; any other piece
+// weighs 0 and reads the centre square, so that a loop adds it in without a branch.
+struct CCounted {
+    int m_nPos;
+    int m_nWeight;
+};
+inline CCounted UnpromotedOnBoard(const CKoma& x)
+{
+    const bool bCounted = x.m_nPos != POS_HAND && x.m_bNari == 0;
+    return {bCounted ? x.m_nPos : MakePos(5, 5), bCounted ? 1 - 2 * x.m_nOwner : 0};
+}
+
+// Does the unpromoted piece of kind kKind on pos have a promoting move to a square it can use? See
+// EvalPromotionThreat. The wall counts 0xFF attacks for both sides in m_pKiki, so "fewer enemy attacks
+// than own" and "no enemy attack" are false there without a test of their own.
+template <int kKind>
+bool HasPromotion(const CBoard& b, int s, int pos)
+{
+    const int enemy = s ^ 1;
+    const std::uint8_t* own = b.m_pKiki[s];
+    const std::uint8_t* opp = b.m_pKiki[enemy];
+    const std::uint8_t* rows = g_RowOrOff.m_nRow[s];
+    const bool bInZone = rows[pos] <= 2;
+    auto inZone = [&](int q) { return rows[q] <= 2; };
     // Along a line: squares it attacks directly, not attacked by the enemy, empty or enemy-held; only
     // zone squares count when bZoneOnly.
     auto lineHas = [&](int offset, bool bZoneOnly) {
@@ -45,7 +163,7 @@ bool HasPromotion(const CBoard& b, const CKoma& x)
             const bool bEmpty = IsEmpty(b, q);
             if (!bEmpty && OwnerAt(b, q) == s)
                 return false;
-            if ((!bZoneOnly || inZone(q)) && b.m_pKiki[enemy][q] == 0)
+            if ((!bZoneOnly || inZone(q)) && opp[q] == 0)
                 return true;
             if (!bEmpty)
                 return false;
@@ -53,59 +171,82 @@ bool HasPromotion(const CBoard& b, const CKoma& x)
         return false;
     };
     const int ahead = Ahead(s);
-    switch (x.m_nKind) {
-    case KIND_HI:
+    const std::uint8_t* entry = g_ZoneEntry.m_nPos[s][pos];
+    if constexpr (kKind == KIND_HI) {
         if (bInZone)
             return lineHas(-17, false) || lineHas(17, false) || lineHas(-1, false) || lineHas(1, false);
-        return lineHas(ahead, true);
-    case KIND_KAKU:
+        return own[entry[0]] != 0 && lineHas(ahead, true);
+    } else if constexpr (kKind == KIND_KAKU) {
         if (bInZone)
             return lineHas(-18, false) || lineHas(-16, false) || lineHas(16, false) || lineHas(18, false);
-        return lineHas(ahead - 1, true) || lineHas(ahead + 1, true);
-    case KIND_GIN: {
-        if (row > 3)
-            return false;
-        const int steps[5] = {ahead - 1, ahead, ahead + 1, -ahead - 1, -ahead + 1};
-        for (int d : steps) {
+        // For the first player ahead - 1 runs towards column 0; the second player's frame is rotated.
+        return (own[entry[1]] != 0 && lineHas(ahead - 1 + 2 * s, true)) ||
+               (own[entry[2]] != 0 && lineHas(ahead + 1 - 2 * s, true));
+    } else if constexpr (kKind == KIND_GIN) {
+        // A step to a square the enemy does not attack and no own piece holds, into or inside the zone.
+        unsigned any = 0;
+        for (int d : {ahead - 1, ahead, ahead + 1, -ahead - 1, -ahead + 1}) {
             const int q = pos + d;
-            if (IsWall(b, q) || b.m_pKiki[enemy][q] != 0 || (HasPiece(b, q) && OwnerAt(b, q) == s))
-                continue;
-            if (bInZone || inZone(q))
-                return true;
+            any |= static_cast<unsigned>(opp[q] == 0) & (IsOwnAt(b, s, q) ^ 1u) &
+                   static_cast<unsigned>(bInZone || inZone(q));
         }
-        return false;
-    }
-    case KIND_KEI: {
-        if (row > 4)
-            return false;
+        return any != 0;
+    } else if constexpr (kKind == KIND_KEI) {
+        unsigned any = 0;
         for (int d : {2 * ahead - 1, 2 * ahead + 1}) {
             const int q = pos + d;
-            if (IsWall(b, q) || (HasPiece(b, q) && OwnerAt(b, q) == s))
-                continue;
-            if (b.m_pKiki[enemy][q] < b.m_pKiki[s][q])
-                return true;
+            any |= static_cast<unsigned>(opp[q] < own[q]) & (IsOwnAt(b, s, q) ^ 1u);
         }
-        return false;
-    }
-    case KIND_KYO:
+        return any != 0;
+    } else if constexpr (kKind == KIND_KYO) {
+        if (!bInZone && own[entry[0]] == 0)
+            return false;
         for (int q = pos + ahead; !IsWall(b, q); q += ahead) {
             const bool bEmpty = IsEmpty(b, q);
             if (!bEmpty && OwnerAt(b, q) == s)
                 return false;
-            if (inZone(q) && b.m_pKiki[enemy][q] < b.m_pKiki[s][q])
+            if (inZone(q) && opp[q] < own[q])
                 return true;
             if (!bEmpty)
                 return false;
         }
         return false;
-    case KIND_FU: {
-        if (row > 3)
-            return false;
+    } else {
+        static_assert(kKind == KIND_FU);
         const int q = pos + ahead;
-        return !IsWall(b, q) && !(HasPiece(b, q) && OwnerAt(b, q) == s) && b.m_pKiki[enemy][q] < b.m_pKiki[s][q];
+        return (static_cast<unsigned>(opp[q] < own[q]) & (IsOwnAt(b, s, q) ^ 1u)) != 0;
     }
-    default:
-        return false;
+}
+
+// The three largest promotion gains of each side, largest first (0 where a side has fewer).
+struct CTopGains {
+    int m_nGain[2][3] = {};
+    void Add(int side, int gain)
+    {
+        int* g = m_nGain[side];
+        const int g0 = Max(g[0], gain), t0 = Min(g[0], gain);
+        const int g1 = Max(g[1], t0), t1 = Min(g[1], t0);
+        g[0] = g0;
+        g[1] = g1;
+        g[2] = Max(g[2], t1);
+    }
+};
+
+// Adds the gains of the candidates of kind kKind (piece indexes in pCand[0..n)).
+// A gain counts 0.4 of itself for a piece of the side not to move that the enemy attacks and no own piece
+// defends.
+template <int kKind>
+void AddPromotionGains(const CBoard& b, const std::uint8_t* pCand, int n, CTopGains* pTop)
+{
+    const int full = g_nKomaValue[8 | kKind] - g_nKomaValue[kKind];
+    const int reduced = static_cast<int>(full * 0.4);
+    for (int c = 0; c < n; c++) {
+        const CKoma& x = b.m_Koma[pCand[c]];
+        const int s = x.m_nOwner, pos = x.m_nPos;
+        if (!HasPromotion<kKind>(b, s, pos))
+            continue;
+        const bool bReduced = s != b.m_nSide && b.m_pKiki[s][pos] == 0 && b.m_pKiki[s ^ 1][pos] > 0;
+        pTop->Add(s, bReduced ? reduced : full);
     }
 }
 
@@ -123,11 +264,11 @@ void CBoard::EvalBishop(int* pForward, int* pBackward, int* pCantMove, int* pOne
             continue;
         const int s = x.m_nOwner, enemy = s ^ 1, sg = Sign(s), pos = x.m_nPos;
         const int ahead = Ahead(s);
-        const int fl = CountFree(*this, s, pos, ahead - 1), fr = CountFree(*this, s, pos, ahead + 1);
-        const int bl = CountFree(*this, s, pos, -ahead - 1), br = CountFree(*this, s, pos, -ahead + 1);
-        forward += sg * (fl + fr);
-        backward += sg * (bl + br);
-        const int total = fl + fr + bl + br;
+        const unsigned counts = CountFree<1>(*this, s, pos);
+        const int up = static_cast<int>(counts & 0xFF), down = static_cast<int>(counts >> 8 & 0xFF);
+        forward += sg * (s == 0 ? up : down);
+        backward += sg * (s == 0 ? down : up);
+        const int total = up + down;
         if (total == 0)
             cantMove += sg;
         if (x.m_bNari) {
@@ -190,9 +331,9 @@ void CBoard::EvalRook(int* pForward, int* pSideways, int* pBackward, int* pCantM
         if (x.m_nPos == POS_HAND)
             continue;
         const int s = x.m_nOwner, sg = Sign(s), pos = x.m_nPos;
-        const int ahead = Ahead(s);
-        const int f = CountFree(*this, s, pos, ahead), bk = CountFree(*this, s, pos, -ahead);
-        const int lr = CountFree(*this, s, pos, -1) + CountFree(*this, s, pos, 1);
+        const unsigned counts = CountFree<0>(*this, s, pos);
+        const int up = static_cast<int>(counts & 0xFF), down = static_cast<int>(counts >> 8 & 0xFF);
+        const int f = s == 0 ? up : down, bk = s == 0 ? down : up, lr = static_cast<int>(counts >> 16);
         forward += sg * f;
         sideways += sg * lr;
         backward += sg * bk;
@@ -212,44 +353,38 @@ void CBoard::EvalRook(int* pForward, int* pSideways, int* pBackward, int* pCantM
 
 int CBoard::EvalPromotionThreat() const
 {
-    // Gains per side, at most one per piece that can promote.
-    // The pieces are taken kind by kind (kings and golds cannot promote); the lists hold values only, so
-    // the order in which equal gains arrive does not matter.
-    int gains[2][KOMA_MAX];
-    int num[2] = {0, 0};
-    // A silver or pawn further back than own-frame row 3, or a knight further back than row 4, has no
-    // promoting move, so it is passed over before its moves are looked at.
-    static constexpr struct {
-        int m_nKind, m_nRowMax;
-    } s_Kinds[6] = {{KIND_HI, 8}, {KIND_KAKU, 8}, {KIND_GIN, 3}, {KIND_KEI, 4}, {KIND_KYO, 8}, {KIND_FU, 3}};
-    for (const auto& kindRows : s_Kinds) {
-        const int kind = kindRows.m_nKind;
-        const int top = m_nKindTop[kind];
-        for (int i = top; i < top + m_nKindNum[kind]; i++) {
+    // The candidates, kind by kind (kings and golds cannot promote): unpromoted pieces on the board. A
+    // silver or pawn further back than own-frame row 3, or a knight further back than row 4, has no
+    // promoting move, so it is no candidate. Indexes are written at every piece and kept by advancing the
+    // count, without a branch per piece.
+    static constexpr int s_nKind[6] = {KIND_HI, KIND_KAKU, KIND_GIN, KIND_KEI, KIND_KYO, KIND_FU};
+    static constexpr int s_nRowMax[6] = {8, 8, 3, 4, 8, 3};
+    std::uint8_t cand[KOMA_MAX];
+    int end[6];
+    int n = 0;
+    for (int k = 0; k < 6; k++) {
+        const int kind = s_nKind[k];
+        const int rowMax = s_nRowMax[k];
+        for (int i = m_nKindTop[kind], last = i + m_nKindNum[kind]; i < last; i++) {
             const CKoma& x = m_Koma[i];
-            if (x.m_nPos == POS_HAND || x.m_bNari || g_OwnFrame.m_nRow[x.m_nOwner][x.m_nPos] > kindRows.m_nRowMax ||
-                !HasPromotion(*this, x))
-                continue;
-            const int s = x.m_nOwner;
-            int gain = g_nKomaValue[8 | kind] - g_nKomaValue[kind];
-            if (s != m_nSide && m_pKiki[s][x.m_nPos] == 0 && m_pKiki[s ^ 1][x.m_nPos] > 0)
-                gain = static_cast<int>(gain * 0.4);
-            // Insertion keeps each list sorted, largest first.
-            int j = num[s]++;
-            for (; j > 0 && gains[s][j - 1] < gain; j--)
-                gains[s][j] = gains[s][j - 1];
-            gains[s][j] = gain;
+            cand[n] = static_cast<std::uint8_t>(i);
+            n += (g_RowOrOff.m_nRow[x.m_nOwner][x.m_nPos] | x.m_bNari << 4) <= rowMax;
         }
+        end[k] = n;
     }
-    static constexpr int s_nWeight[6] = {256, 77, 26, 13, 8, 5};
-    int next[2] = {0, 0};
-    int result = 0;
-    int side = m_nSide;
-    for (int e = 0; e < 6 && (next[0] < num[0] || next[1] < num[1]); e++, side ^= 1) {
-        const int g = next[side] < num[side] ? gains[side][next[side]++] : 0;
-        result += Sign(side) * g * s_nWeight[e];
-    }
-    return result;
+    // Gains per side, at most one per piece that can promote; only each side's three largest are weighed.
+    CTopGains top;
+    AddPromotionGains<KIND_HI>(*this, cand, end[0], &top);
+    AddPromotionGains<KIND_KAKU>(*this, cand + end[0], end[1] - end[0], &top);
+    AddPromotionGains<KIND_GIN>(*this, cand + end[1], end[2] - end[1], &top);
+    AddPromotionGains<KIND_KEI>(*this, cand + end[2], end[3] - end[2], &top);
+    AddPromotionGains<KIND_KYO>(*this, cand + end[3], end[4] - end[3], &top);
+    AddPromotionGains<KIND_FU>(*this, cand + end[4], end[5] - end[4], &top);
+    // The largest gains alternate between the sides, the side to move first, with falling weights.
+    const int S = m_nSide;
+    const int* g = top.m_nGain[S];
+    const int* h = top.m_nGain[S ^ 1];
+    return Sign(S) * (g[0] * 256 + g[1] * 26 + g[2] * 8) - Sign(S) * (h[0] * 77 + h[1] * 13 + h[2] * 5);
 }
 
 int CBoard::EvalLancePin() const
@@ -299,14 +434,17 @@ int CBoard::EvalSilver() const
     const int top = m_nKindTop[KIND_GIN];
     for (int i = top; i < top + m_nKindNum[KIND_GIN]; i++) {
         const CKoma& x = m_Koma[i];
-        if (x.m_nPos == POS_HAND || x.m_bNari)
-            continue;
-        const int s = x.m_nOwner, enemy = s ^ 1, pos = x.m_nPos, ahead = Ahead(s);
-        auto winning = [&](int q) { return !IsWall(*this, q) && m_pKiki[enemy][q] < m_pKiki[s][q]; };
+        const auto [pos, w] = UnpromotedOnBoard(x);
+        const int s = x.m_nOwner, ahead = Ahead(s);
+        const std::uint8_t* own = m_pKiki[s];
+        const std::uint8_t* opp = m_pKiki[s ^ 1];
+        // A square the silver would win: more own attacks than enemy ones (never the wall, which reads
+        // 0xFF for both).
+        auto winning = [&](int q) { return static_cast<unsigned>(opp[q] < own[q]); };
         const int y = Max(OwnRow(s, pos), 2);
-        const int front = (winning(pos + ahead - 1) || winning(pos + ahead) || winning(pos + ahead + 1)) ? 1 : 0;
-        const int back = (winning(pos - ahead - 1) || winning(pos - ahead + 1)) ? 1 : 0;
-        sum += Sign(s) * (pc[PM::GIN_FORWARD + front * 9 + y] + pc[PM::GIN_BACK + back * 9 + y]);
+        const int front = static_cast<int>(winning(pos + ahead - 1) | winning(pos + ahead) | winning(pos + ahead + 1));
+        const int back = static_cast<int>(winning(pos - ahead - 1) | winning(pos - ahead + 1));
+        sum += w * (pc[PM::GIN_FORWARD + front * 9 + y] + pc[PM::GIN_BACK + back * 9 + y]);
     }
     return sum;
 }
@@ -318,26 +456,25 @@ int CBoard::EvalKnight() const
     const int top = m_nKindTop[KIND_KEI];
     for (int i = top; i < top + m_nKindNum[KIND_KEI]; i++) {
         const CKoma& x = m_Koma[i];
-        if (x.m_nPos == POS_HAND || x.m_bNari)
-            continue;
-        const int s = x.m_nOwner, enemy = s ^ 1, sg = Sign(s), ahead = Ahead(s);
+        const auto [pos, w] = UnpromotedOnBoard(x);
+        const int s = x.m_nOwner, enemy = s ^ 1, ahead = Ahead(s);
         const int t = m_nSide == s ? 0 : 1;
-        bool bSafe = false;
+        const std::uint8_t* own = m_pKiki[s];
+        const std::uint8_t* opp = m_pKiki[enemy];
+        unsigned safe = 0;
         for (int d : {2 * ahead - 1, 2 * ahead + 1}) {
-            const int q = x.m_nPos + d;
-            if (IsWall(*this, q) || (HasPiece(*this, q) && OwnerAt(*this, q) == s))
-                continue;
-            if (HasPiece(*this, q)) {
-                const int c = m_pKiki[enemy][q] > 0 ? 1 : 0;
-                sum += sg * p0[PM::KEIMA_KIKI_OP_KOMA + (t * 2 + c) * 14 + g_nKind14[BoardInfo[q] & 15]];
-            }
-            if (m_pKiki[enemy][q] < m_pKiki[s][q])
-                bSafe = true;
+            const int q = pos + d;
+            const int info = BoardInfo[q];
+            // An enemy piece there (an empty square and the wall read 15 in the high nibble).
+            const int bEnemy = (info >> 4) == enemy ? 1 : 0;
+            const int c = opp[q] > 0 ? 1 : 0;
+            sum += w * bEnemy * p0[PM::KEIMA_KIKI_OP_KOMA + (t * 2 + c) * 14 + g_nKind14[info & 15]];
+            // A square to go to: not an own piece, fewer enemy attacks than own (never the wall).
+            safe |= static_cast<unsigned>(opp[q] < own[q]) & (IsOwnAt(*this, s, q) ^ 1u);
         }
-        if (!bSafe) {
-            sum += sg * p0[PM::KEIMA_NOT_MOVABLE_Y + OwnRow(s, x.m_nPos)];
-            count += sg;
-        }
+        const int stuck = w * static_cast<int>(safe ^ 1u);
+        sum += stuck * p0[PM::KEIMA_NOT_MOVABLE_Y + OwnRow(s, pos)];
+        count += stuck;
     }
     return sum + count * p0[PM::KEIMA_NOT_MOVABLE];
 }
@@ -352,9 +489,8 @@ void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide)
     const int top = b.m_nKindTop[KIND_FU];
     for (int i = top; i < top + b.m_nKindNum[KIND_FU]; i++) {
         const CKoma& x = b.m_Koma[i];
-        if (x.m_nPos == POS_HAND || x.m_bNari)
-            continue;
-        const int s = x.m_nOwner, pos = x.m_nPos, ahead = Ahead(s), sg = 1 - 2 * s;
+        const auto [pos, w] = UnpromotedOnBoard(x);
+        const int s = x.m_nOwner, ahead = Ahead(s);
         const int row = g_OwnFrame.m_nRow[s][pos], col = g_OwnFrame.m_nCol[0][pos];
         const int support = b.m_pKiki[s][pos] > 0 ? 1 : 0;
         const int next2 = pos + 2 * ahead;
@@ -363,10 +499,9 @@ void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide)
         const int clear = (b.BoardInfo[pos + ahead] == SQ_EMPTY ? 1 : 0) & (b.BoardInfo[next2] >= SQ_EMPTY ? 1 : 0);
         // File class: edge files 0, the centre file 1, the others 2.
         static constexpr int s_nFileClass[9] = {0, 2, 2, 2, 1, 2, 2, 2, 0};
-        rank += sg * rankTable[((support * 2 + clear) * 3 + s_nFileClass[col]) * 9 + row];
+        rank += w * rankTable[((support * 2 + clear) * 3 + s_nFileClass[col]) * 9 + row];
         // A file without an enemy pawn.
-        if (!b.m_bFu[s ^ 1][col])
-            oneSide += sg * oneSideTable[row];
+        oneSide += w * (b.m_bFu[s ^ 1][col] ? 0 : oneSideTable[row]);
     }
     *pRank = rank;
     *pOneSide = oneSide;
