@@ -1,4 +1,6 @@
 // CSSTUniq, the set of moves a node has already handed out, and the list filters that use it.
+#include <cstdint>
+
 #include "board/board.h"
 #include "shared/info_window.h"
 
@@ -8,15 +10,29 @@ constexpr int kUniqBits = 810 * 8;
 // The filters' mark in m_nScore: the 16-bit pattern 35535.
 constexpr std::int16_t kUniqMark = static_cast<std::int16_t>(35535 - 65536);
 
+// The 81-square index of every destination byte, -1 for a byte that names no board square.
+struct CUniqSquares {
+    std::int16_t m_nIndex[256];
+};
+constexpr CUniqSquares MakeUniqSquares()
+{
+    CUniqSquares t{};
+    for (int pos = 0; pos < 256; pos++) {
+        const int row = (pos - BOARD_ORIGIN) / BOARD_WIDTH;
+        const int col = (pos - BOARD_ORIGIN) % BOARD_WIDTH;
+        t.m_nIndex[pos] = static_cast<std::int16_t>(pos < BOARD_ORIGIN || row > 8 || col > 8 ? -1 : 9 * row + col);
+    }
+    return t;
+}
+constexpr CUniqSquares kUniqSquares = MakeUniqSquares();
+
 // The bit of a move: (piece x 81 + destination) x 2 + promotion; kUniqBits or more overflows.
 int UniqBit(const CSST& sst)
 {
-    const int pos = sst.m_nAfterPos;
-    const int row = (pos - BOARD_ORIGIN) / BOARD_WIDTH;
-    const int col = (pos - BOARD_ORIGIN) % BOARD_WIDTH;
-    if (pos < BOARD_ORIGIN || row > 8 || col > 8)
+    const int sq = kUniqSquares.m_nIndex[sst.m_nAfterPos];
+    if (sq < 0)
         return kUniqBits;  // no board square: counts as an overflow
-    return (sst.m_nSrcIndex * 81 + 9 * row + col) * 2 + sst.m_bAfterNari;
+    return (sst.m_nSrcIndex * 81 + sq) * 2 + sst.m_bAfterNari;
 }
 
 }  // namespace
@@ -66,9 +82,18 @@ void CSSTBase::RemoveGenerated(CSSTUniq* pUniq)
 {
     if (pUniq == nullptr)
         return;
-    for (int i = 0; i < m_nSize; i++)
-        m_pSST[i].m_nScore = pUniq->isSet(m_pSST[i]) ? kUniqMark : 0;
-    RemoveByScore(kUniqMark);
+    // One pass: every move gets the filter's mark or 0 as its score, and the unmarked ones close up.
+    int n = 0;
+    for (int i = 0; i < m_nSize; i++) {
+        const CSST& m = m_pSST[i];
+        // isSet, with its test of a plain move made here; a pass or a move off the board goes the long way.
+        const int bit = m.m_nStatus == SST_PASS ? kUniqBits : UniqBit(m);
+        const bool bSet = bit < kUniqBits ? ((pUniq->m_Bits[bit >> 3] >> (bit & 7)) & 1) != 0 : pUniq->isSet(m) != 0;
+        m_pSST[i].m_nScore = bSet ? kUniqMark : 0;
+        if (!bSet)
+            m_pSST[n++] = m_pSST[i];
+    }
+    m_nSize = n;
 }
 
 void CSSTBase::AddUniqAll(CSSTUniq* pUniq)
