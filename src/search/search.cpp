@@ -110,8 +110,8 @@ double CSearchData::GetClockSeconds()
 // ---- Thread records
 
 CSearchThread::CSearchThread(CSearch* pSearch, int nThreadID)
-    : m_pSearch(pSearch), m_pSearchData(nullptr), m_bBusy(0), m_bExit(0), m_bRunning(0), m_nNodeCount(0),
-      m_nThreadID(nThreadID), m_pThread(nullptr)
+    : m_pSearch(pSearch), m_pSearchData(nullptr), m_nNodeCount(0), m_nThreadID(nThreadID), m_pThread(nullptr),
+      m_bBusy(0), m_bExit(0), m_bRunning(0)
 {
 }
 

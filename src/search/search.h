@@ -70,7 +70,12 @@ extern const CLevelEntry g_LevelTable[LEVEL_NUM];
 class CAutoResetEvent {
 public:
     void Set() { m_bSignalled.store(1, std::memory_order_release); }
-    bool TryWait() { return m_bSignalled.exchange(0, std::memory_order_acq_rel) != 0; }
+    // A plain read first: a poll of a signal that is not raised leaves the cache line shared.
+    bool TryWait()
+    {
+        return m_bSignalled.load(std::memory_order_relaxed) != 0 &&
+               m_bSignalled.exchange(0, std::memory_order_acq_rel) != 0;
+    }
     bool IsSet() const { return m_bSignalled.load(std::memory_order_acquire) != 0; }
     void Reset() { m_bSignalled.store(0, std::memory_order_release); }
 
@@ -102,8 +107,10 @@ struct CSplitWork {
 };
 
 // One search-node record: a root (record 0 normal search, record 1 mate search) or a split point's share.
-// The statistics are 64-bit: long searches at many threads count more than 2^31 nodes.
-class CSearchData {
+// The statistics are 64-bit: long searches at many threads count more than 2^31 nodes. Records start on a
+// cache line of their own, and the two signals other threads poll (abort, done) share one with nothing the
+// owning thread writes while it searches.
+class alignas(64) CSearchData {
 public:
     CSearchData();
     CSearchData(const CSearchData&) = delete;
@@ -154,18 +161,20 @@ public:
     int m_bThreat;                       // threat flag of the split node
     std::int64_t m_nTsumeNodeBase;       // the master's m_nTsumeNodeTotal at hand-out
     CSearchData* m_pParent;              // master record of the split point (null for records 0 and 1)
-    std::atomic<int> m_bAborted;         // the split point is refuted
-    std::int64_t m_nClockStart;          // counter at the start of the current mate probe
+    alignas(64) std::atomic<int> m_bAborted;  // the split point is refuted
+    CAutoResetEvent m_hDoneEvent;        // an additional thread finished its share
+    alignas(64) std::int64_t m_nClockStart;  // counter at the start of the current mate probe
     std::int64_t m_nClockFrequency;
     std::uint8_t m_nClockLock;
     double m_dTsumeSeconds;              // 詰め将棋処理時間
-    CAutoResetEvent m_hDoneEvent;        // an additional thread finished its share
     CBoardKey m_Path[SEARCH_PATH_NUM];   // positions on the path from the root, by ply
     CSplitWork m_Split;                  // the hand-out block
 };
 
-// The record of one search thread (m_nThreadID 0 is the search thread itself).
-class CSearchThread {
+// The record of one search thread (m_nThreadID 0 is the search thread itself). The fields other threads
+// poll and write at a hand-out (busy, work signal) lie on a cache line apart from those the thread itself
+// uses at every node.
+class alignas(64) CSearchThread {
 public:
     CSearchThread(CSearch* pSearch, int nThreadID);
     ~CSearchThread();
@@ -187,12 +196,12 @@ public:
 
     CSearch* m_pSearch;
     CSearchData* m_pSearchData;          // the record it works on
-    std::atomic<int> m_bBusy;
-    std::atomic<int> m_bExit;
-    std::atomic<int> m_bRunning;
     int m_nNodeCount;                    // nodes since the last time check
     int m_nThreadID;
     std::thread* m_pThread;              // the worker, null when none
+    alignas(64) std::atomic<int> m_bBusy;
+    std::atomic<int> m_bExit;
+    std::atomic<int> m_bRunning;
     CAutoResetEvent m_hWorkEvent;        // work handed out
 };
 
@@ -330,12 +339,13 @@ public:
     CSearchThread* m_pSearchThread[SEARCH_THREAD_MAX];
     int m_nMaxThreads;
     int m_nThreads;
-    int m_nIdleThreads;
+    // The split bookkeeping lies on cache lines of its own: the fields above are read at every node.
+    alignas(64) int m_nIdleThreads;
     std::uint8_t m_nIdleLock;
     CSearchData m_SearchData[SEARCH_DATA_NUM];
     int m_nSearchDataUsed;               // records in use (split-point allocation)
     std::uint8_t m_nSearchDataLock;
-    std::int64_t m_nStartCount;
+    alignas(64) std::int64_t m_nStartCount;
     std::int64_t m_nFrequency;
     std::uint8_t m_nClockLock;
     double m_dSearchTime;

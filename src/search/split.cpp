@@ -31,6 +31,18 @@ int ClaimIdleThreads(CSearch* pSearch, CSearchThread* pSelf, int nWanted, CSearc
     return nFound;
 }
 
+// Whether a thread record other than the caller's reads idle. A plain look at the busy flags, no claim:
+// a split whose look finds none is not worth the locks.
+bool AnyOtherThreadIdle(CSearch* pSearch, const CSearchThread* pSelf)
+{
+    for (int i = 0; i < pSearch->m_nThreads && i < SEARCH_THREAD_MAX; i++) {
+        const CSearchThread* p = pSearch->m_pSearchThread[i];
+        if (p != nullptr && p != pSelf && p->m_bBusy.load(std::memory_order_relaxed) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Gives claimed threads back to the idle pool (a split that could not get its records).
 void ReleaseThreads(CSearch* pSearch, CSearchThread** ppSlots, int nCount)
 {
@@ -181,6 +193,10 @@ int TrySplit(CSearchThread* pThread, CBoard* pBoard, const CSplitWork& work, con
 {
     CSearch* pSearch = pThread->m_pSearch;
     CSearchData* pMaster = pThread->m_pSearchData;
+
+    // Most calls find every thread busy: that is seen on the threads' own flags, without the two locks.
+    if (!AnyOtherThreadIdle(pSearch, pThread))
+        return 0;
 
     SpinLock(&pSearch->m_nSearchDataLock);
     const int nUsed = pSearch->m_nSearchDataUsed;

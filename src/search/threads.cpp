@@ -28,6 +28,14 @@ inline void PauseTurn(unsigned& nTurns)
     std::this_thread::yield();
 }
 
+bool AllSharesDone(CSearchData* const* ppWait, int nWaitCount)
+{
+    for (int i = 0; i < nWaitCount; i++)
+        if (!ppWait[i]->m_hDoneEvent.IsSet())
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void CSearchThread::Start()
@@ -107,13 +115,14 @@ void CSearch::MT_Loop(CSearchThread* pThread, CSearchData* const* ppWait, int nW
             pThread->m_bExit.exchange(0);
             return;
         }
-        if (nWaitCount > 0) {
+        // The test is made on plain reads first and under the idle lock only once it looks done: a lock
+        // taken at every turn would keep the lock's line moving between this core and the working ones.
+        if (nWaitCount > 0 && pThread->m_bBusy.load(std::memory_order_relaxed) == 0 &&
+            AllSharesDone(ppWait, nWaitCount)) {
             bool bDone = false;
             SpinLock(&m_nIdleLock);
             if (pThread->m_bBusy.load() == 0) {
-                bDone = true;
-                for (int i = 0; i < nWaitCount && bDone; i++)
-                    bDone = ppWait[i]->m_hDoneEvent.IsSet();
+                bDone = AllSharesDone(ppWait, nWaitCount);
                 if (bDone) {
                     for (int i = 0; i < nWaitCount; i++)
                         ppWait[i]->m_hDoneEvent.Reset();
