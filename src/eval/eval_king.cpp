@@ -1,6 +1,7 @@
 // King safety: the guard of the eight neighbour squares with the openness count, the 24-square guard of
 // the 5 x 5 square around the king, and the king-attack term over the whole board. Values are read from
 // the king owner's point of view and returned from the first player's.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -50,25 +51,30 @@ constexpr CSecondRingSquares MakeSecondRing()
 }
 constexpr CSecondRingSquares g_SecondRing = MakeSecondRing();
 
-// The second-ring squares (offsets from the king) reached from each set of free neighbours.
-struct CSecondRingReach {
-    std::uint8_t m_nNum[256];
-    std::int8_t m_nOffset[256][24];
+// The second-ring squares in the order the openness count gathers them, as offsets from the king: the row
+// two above, the two ends of the three middle rows, the row two below.
+constexpr int s_nRing[16] = {-36, -35, -34, -33, -32, -19, -15, -2, 2, 15, 19, 32, 33, 34, 35, 36};
+// The ring squares (bit k for s_nRing[k]) reached from each set of free neighbours.
+struct CRingReach {
+    std::uint16_t m_nMask[256];
 };
-constexpr CSecondRingReach MakeSecondRingReach()
+constexpr CRingReach MakeRingReach()
 {
-    CSecondRingReach t{};
+    CRingReach t{};
     for (int mask = 0; mask < 256; mask++) {
-        int n = 0;
-        for (int k = 0; k < g_SecondRing.m_nNum; k++) {
-            if ((g_SecondRing.m_nReach[k] & mask) != 0)
-                t.m_nOffset[mask][n++] = static_cast<std::int8_t>(g_SecondRing.m_nOffset[k]);
+        for (int j = 0; j < g_SecondRing.m_nNum; j++) {
+            if ((g_SecondRing.m_nReach[j] & mask) == 0)
+                continue;
+            for (int k = 0; k < 16; k++) {
+                if (s_nRing[k] == g_SecondRing.m_nOffset[j])
+                    t.m_nMask[mask] = static_cast<std::uint16_t>(t.m_nMask[mask] | 1u << k);
+            }
         }
-        t.m_nNum[mask] = static_cast<std::uint8_t>(n);
     }
     return t;
 }
-constexpr CSecondRingReach g_SecondRingReach = MakeSecondRingReach();
+constexpr CRingReach g_RingReach = MakeRingReach();
+static_assert(g_SecondRing.m_nNum == 16 && g_RingReach.m_nMask[255] == 0xFFFF);
 
 // Set bits of each byte, from a table: the portable build has no population-count instruction.
 struct CBitCount8 {
@@ -82,77 +88,309 @@ constexpr CBitCount8 MakeBitCount8()
     return t;
 }
 constexpr CBitCount8 g_BitCount8 = MakeBitCount8();
-
-// Whether a square's BoardInfo byte leaves it free for a king, by the enemy side: empty, or an enemy piece
-// (the wall and the king's own pieces are not free).
-struct CFreeByCode {
-    std::uint8_t m_bFree[2][256];
+// Each byte with its bits in reverse order.
+struct CReverseByte {
+    std::uint8_t m_nByte[256];
 };
-constexpr CFreeByCode MakeFreeByCode()
+constexpr CReverseByte MakeReverseByte()
 {
-    CFreeByCode t{};
-    for (int enemy = 0; enemy < 2; enemy++)
-        for (int code = 0; code < 256; code++)
-            t.m_bFree[enemy][code] = code == SQ_EMPTY || (code < 32 && (code >> 4) == enemy) ? 1 : 0;
+    CReverseByte t{};
+    for (int x = 0; x < 256; x++) {
+        for (int d = 0; d < 8; d++)
+            t.m_nByte[x] = static_cast<std::uint8_t>(t.m_nByte[x] | ((x >> d) & 1) << (7 - d));
+    }
     return t;
 }
-constexpr CFreeByCode g_FreeByCode = MakeFreeByCode();
+constexpr CReverseByte g_ReverseByte = MakeReverseByte();
 
 // Turn index: 0 when the king's side is to move, else 1. Tables with a turn dimension of 3 add the
 // entry at that index and at 2 (turn not considered).
 inline int Turn(const CBoard& b, int side) { return b.m_nSide == side ? 0 : 1; }
 
-// The neighbour column toward the centre that counts as inner free space, for a king column 1, 2, 6 or 7.
-inline int InnerColumn(int kingCol)
+// v when c holds, else 0, without a branch.
+inline int Masked(bool c, int v) { return v & -static_cast<int>(c); }
+inline unsigned Masked(bool c, unsigned v) { return v & (0u - static_cast<unsigned>(c)); }
+
+// The neighbours (bit d for s_nNeighbour[d]) in the column toward the centre that counts as inner free
+// space, for a king column 1, 2, 6 or 7 (0 for the other columns).
+constexpr unsigned NEIGHBOURS_RIGHT = 1u << 2 | 1u << 4 | 1u << 7, NEIGHBOURS_LEFT = 1u << 0 | 1u << 3 | 1u << 5;
+constexpr unsigned s_nInnerNeighbours[9] = {
+    0, NEIGHBOURS_RIGHT, NEIGHBOURS_RIGHT, 0, 0, 0, NEIGHBOURS_LEFT, NEIGHBOURS_LEFT, 0,
+};
+// The neighbour rows below and above the king (behind it for the first and the second player).
+constexpr unsigned NEIGHBOURS_DOWN = 0xE0, NEIGHBOURS_UP = 0x07;
+
+// The bytes of a board array at the king's neighbours (byte d for s_nNeighbour[d]), and at the ring squares
+// (byte k for s_nRing[k]), low byte first.
+inline std::uint64_t GatherNeighbours(const std::uint8_t* p, int king)
 {
-    switch (kingCol) {
-    case 1: return 2;
-    case 2: return 3;
-    case 6: return 5;
-    case 7: return 6;
-    default: return -1;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t up, middle, down;
+        std::memcpy(&up, p + king - 18, 4);
+        std::memcpy(&middle, p + king - 1, 4);
+        std::memcpy(&down, p + king + 16, 4);
+        return (up & 0xFFFFFFu) | static_cast<std::uint64_t>(middle & 0xFFu) << 24 |
+               static_cast<std::uint64_t>(middle & 0xFF0000u) << 16 |
+               static_cast<std::uint64_t>(down & 0xFFFFFFu) << 40;
+    } else {
+        std::uint64_t w = 0;
+        for (int d = 0; d < 8; d++)
+            w |= static_cast<std::uint64_t>(p[king + s_nNeighbour[d]]) << 8 * d;
+        return w;
     }
 }
-
-// The 5 x 5 square around each king square for the 24-square guard, clipped at the board's edges: each
-// square with its cell (own-frame row from two ahead to two behind, times 3, plus the distance from the
-// king's file) and its side of the king's file (-1 left, 0 on it, +1 right, in board columns).
-struct CKing24Scan {
-    std::uint8_t m_nNum;
-    std::uint8_t m_nPos[24];
-    std::uint8_t m_nCell[24];
-    std::int8_t m_nSide[24];
-};
-struct CKing24Scans {
-    CKing24Scan m_Scan[2][81];
-    constexpr const CKing24Scan* operator[](int side) const { return m_Scan[side]; }
-};
-constexpr CKing24Scans MakeKing24Scans()
+inline void GatherRing(const std::uint8_t* p, int king, std::uint64_t* pLow, std::uint64_t* pHigh)
 {
-    CKing24Scans t{};
-    for (int a = 0; a < 2; a++) {
-        for (int R = 0; R < 9; R++) {
-            for (int C = 0; C < 9; C++) {
-                CKing24Scan& scan = t.m_Scan[a][9 * R + C];
-                for (int i = 0; i < 5; i++) {
-                    const int row = a == 0 ? R - 2 + i : R + 2 - i;
-                    if (row < 0 || row > 8)
+    if constexpr (std::endian::native == std::endian::little) {
+        // The two five-square rows as 8-byte loads that stay inside the array (the lower one from three
+        // squares early).
+        std::uint64_t top, bottom;
+        std::memcpy(&top, p + king - 36, 8);
+        std::memcpy(&bottom, p + king + 29, 8);
+        *pLow = (top & 0xFFFFFFFFFFu) | static_cast<std::uint64_t>(p[king - 19]) << 40 |
+                static_cast<std::uint64_t>(p[king - 15]) << 48 | static_cast<std::uint64_t>(p[king - 2]) << 56;
+        *pHigh = static_cast<std::uint64_t>(p[king + 2]) | static_cast<std::uint64_t>(p[king + 15]) << 8 |
+                 static_cast<std::uint64_t>(p[king + 19]) << 16 | (bottom >> 24) << 24;
+    } else {
+        *pLow = *pHigh = 0;
+        for (int k = 0; k < 16; k++)
+            (k < 8 ? *pLow : *pHigh) |= static_cast<std::uint64_t>(p[king + s_nRing[k]]) << 8 * (k % 8);
+    }
+}
+static_assert(BOARD_ORIGIN - 36 >= 0 && BOARD_ORIGIN + 8 * BOARD_WIDTH + 8 + 37 <= BOARD_SIZE);
+
+// Facts about the king's neighbours as bit masks (bit d for s_nNeighbour[d]). Attack counts are read as
+// they stand on the wall too; users mask the wall out where it matters.
+struct CNeighbourMasks {
+    unsigned m_nWall, m_nEmpty, m_nEnemy;  // enemy: holds an enemy piece
+    unsigned m_nAttacked;                  // the enemy's attack count is not 0
+    unsigned m_nLess, m_nEqual;            // the own count is below / equal to the enemy's
+};
+CNeighbourMasks NeighbourMasks(const CBoard& b, int side, int king)
+{
+    const int enemy = side ^ 1;
+    const std::uint64_t info = GatherNeighbours(b.BoardInfo, king);
+    const std::uint64_t own = GatherNeighbours(b.m_pKiki[side], king);
+    const std::uint64_t opp = GatherNeighbours(b.m_pKiki[enemy], king);
+    CNeighbourMasks m;
+#if defined(__SSE2__)
+    const __m128i vInfo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&info));
+    const __m128i vOwn = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&own));
+    const __m128i vOpp = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&opp));
+    const __m128i zero = _mm_setzero_si128();
+    auto bits = [](__m128i x) { return static_cast<unsigned>(_mm_movemask_epi8(x)) & 0xFFu; };
+    m.m_nWall = bits(_mm_cmpeq_epi8(vInfo, _mm_set1_epi8(static_cast<char>(SQ_WALL))));
+    m.m_nEmpty = bits(_mm_cmpeq_epi8(vInfo, _mm_set1_epi8(static_cast<char>(SQ_EMPTY))));
+    m.m_nEnemy = bits(_mm_cmpeq_epi8(_mm_and_si128(vInfo, _mm_set1_epi8(static_cast<char>(0xF0))),
+                                     _mm_set1_epi8(static_cast<char>(enemy << 4))));
+    m.m_nAttacked = ~bits(_mm_cmpeq_epi8(vOpp, zero)) & 0xFFu;
+    m.m_nLess = ~bits(_mm_cmpeq_epi8(_mm_subs_epu8(vOpp, vOwn), zero)) & 0xFFu;
+    m.m_nEqual = bits(_mm_cmpeq_epi8(vOwn, vOpp));
+#else
+    m = {};
+    for (int d = 0; d < 8; d++) {
+        const unsigned c = (info >> 8 * d) & 0xFF, u = (own >> 8 * d) & 0xFF, v = (opp >> 8 * d) & 0xFF;
+        m.m_nWall |= (c == SQ_WALL ? 1u : 0u) << d;
+        m.m_nEmpty |= (c == SQ_EMPTY ? 1u : 0u) << d;
+        m.m_nEnemy |= ((c & 0xF0) == static_cast<unsigned>(enemy << 4) ? 1u : 0u) << d;
+        m.m_nAttacked |= (v != 0 ? 1u : 0u) << d;
+        m.m_nLess |= (u < v ? 1u : 0u) << d;
+        m.m_nEqual |= (u == v ? 1u : 0u) << d;
+    }
+#endif
+    return m;
+}
+
+// The openness count: a free neighbour (one the enemy does not attack that is empty or holds an enemy piece)
+// counts 100 and each free second-ring square reached from a free neighbour 75, once however many free
+// neighbours reach it; the sum is rounded to hundreds.
+int KingOpenness(const CBoard& b, int enemy, int king, const CNeighbourMasks& m)
+{
+    const unsigned freeNeighbours = (m.m_nEmpty | m.m_nEnemy) & ~m.m_nAttacked;
+    std::uint64_t infoLow, infoHigh, oppLow, oppHigh;
+    GatherRing(b.BoardInfo, king, &infoLow, &infoHigh);
+    GatherRing(b.m_pKiki[enemy], king, &oppLow, &oppHigh);
+    unsigned freeRing;
+#if defined(__SSE2__)
+    const __m128i info = _mm_set_epi64x(static_cast<long long>(infoHigh), static_cast<long long>(infoLow));
+    const __m128i opp = _mm_set_epi64x(static_cast<long long>(oppHigh), static_cast<long long>(oppLow));
+    const __m128i empty = _mm_cmpeq_epi8(info, _mm_set1_epi8(static_cast<char>(SQ_EMPTY)));
+    const __m128i enemyPiece = _mm_cmpeq_epi8(_mm_and_si128(info, _mm_set1_epi8(static_cast<char>(0xF0))),
+                                              _mm_set1_epi8(static_cast<char>(enemy << 4)));
+    const __m128i unattacked = _mm_cmpeq_epi8(opp, _mm_setzero_si128());
+    freeRing =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_or_si128(empty, enemyPiece), unattacked)));
+#else
+    freeRing = 0;
+    for (int k = 0; k < 16; k++) {
+        const unsigned c = ((k < 8 ? infoLow : infoHigh) >> 8 * (k % 8)) & 0xFF;
+        const unsigned v = ((k < 8 ? oppLow : oppHigh) >> 8 * (k % 8)) & 0xFF;
+        const bool bFree = (c == SQ_EMPTY || (c & 0xF0) == static_cast<unsigned>(enemy << 4)) && v == 0;
+        freeRing |= (bFree ? 1u : 0u) << k;
+    }
+#endif
+    const unsigned reached = freeRing & g_RingReach.m_nMask[freeNeighbours];
+    const int sum = 100 * g_BitCount8.m_nCount[freeNeighbours] +
+                    75 * (g_BitCount8.m_nCount[reached & 0xFF] + g_BitCount8.m_nCount[reached >> 8]);
+    return (sum + 50) / 100;
+}
+
+// The 24-square guard reads the 5 x 5 square around the king as a grid of five board rows (two above the
+// king's row to two below) of eight lanes (four columns left of the king's file to three right, so lanes 2
+// to 6 are the square's columns), as the vector code loads them: lane 8 x row + column, 40 lanes. For each
+// king square, the lanes on the board other than the king's own square, as a byte mask and as a list.
+struct CKing24Grid {
+    alignas(16) std::uint8_t m_nValid[48];
+    std::uint8_t m_nNum;
+    std::uint8_t m_nLane[24];
+};
+struct CKing24Grids {
+    CKing24Grid m_Grid[81];
+    // Each lane's table cell by the king's side: own-frame row from two ahead to two behind, times 3, plus
+    // the distance from the king's file.
+    alignas(16) std::uint8_t m_nCell[2][48];
+};
+constexpr CKing24Grids MakeKing24Grids()
+{
+    CKing24Grids t{};
+    for (int R = 0; R < 9; R++) {
+        for (int C = 0; C < 9; C++) {
+            CKing24Grid& grid = t.m_Grid[9 * R + C];
+            for (int r = 0; r < 5; r++) {
+                for (int lane = 2; lane <= 6; lane++) {
+                    const int row = R + r - 2, col = C + lane - 4;
+                    if (row < 0 || row > 8 || col < 0 || col > 8 || (row == R && col == C))
                         continue;
-                    for (int col = C - 2; col <= C + 2; col++) {
-                        if (col < 0 || col > 8 || (row == R && col == C))
-                            continue;
-                        const int n = scan.m_nNum++;
-                        scan.m_nPos[n] = static_cast<std::uint8_t>(BOARD_ORIGIN + row * BOARD_WIDTH + col);
-                        scan.m_nCell[n] = static_cast<std::uint8_t>(i * 3 + (col < C ? C - col : col - C));
-                        scan.m_nSide[n] = static_cast<std::int8_t>(col < C ? -1 : (col > C ? 1 : 0));
-                    }
+                    grid.m_nValid[8 * r + lane] = 0xFF;
+                    grid.m_nLane[grid.m_nNum++] = static_cast<std::uint8_t>(8 * r + lane);
                 }
+            }
+        }
+    }
+    for (int a = 0; a < 2; a++) {
+        for (int r = 0; r < 5; r++) {
+            for (int lane = 2; lane <= 6; lane++) {
+                const int cell = (a == 0 ? r : 4 - r) * 3 + (lane < 4 ? 4 - lane : lane - 4);
+                t.m_nCell[a][8 * r + lane] = static_cast<std::uint8_t>(cell);
             }
         }
     }
     return t;
 }
-constexpr CKing24Scans g_King24Scan = MakeKing24Scans();
+constexpr CKing24Grids g_King24 = MakeKing24Grids();
+// Lanes left and right of the king's file in a pair of grid rows, as movemask bits.
+constexpr unsigned KING24_LEFT = 0x0C0C, KING24_RIGHT = 0x6060;
+
+// What the 24-square guard reads for each grid lane: the table words of OU24_BOTH, OU24_ENEMY, OU24_OWN and
+// OU24_STATE (own and enemy attacks capped at 5, the cell, the own pawn behind and the balance of attacks),
+// and -1 where the enemy attacks the square (the state term counts there only).
+struct CKing24Lanes {
+    alignas(16) std::int16_t m_nBoth[48];
+    alignas(16) std::uint8_t m_nEnemy[48];
+    alignas(16) std::uint8_t m_nOwn[48];
+    alignas(16) std::uint8_t m_nState[48];
+    alignas(16) std::int8_t m_nAttacked[48];
+    int m_nOwnSum, m_nEnemySum;
+    // Movemask bits (low 16) of the lanes the enemy attacks, and of those where the enemy outnumbers the
+    // king's side, over all grid rows.
+    unsigned m_nAttackedBits, m_nLostBits;
+};
+
+#if defined(__SSE2__)
+// The eight bytes of a board array from four columns left of pos: a grid row. Every square from two rows
+// above the board to two rows below loads inside the array.
+inline __m128i LoadGridRow(const std::uint8_t* p, int pos)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pos - 4));
+}
+static_assert(BOARD_ORIGIN - 2 * BOARD_WIDTH - 4 >= 0);
+static_assert(BOARD_ORIGIN + 10 * BOARD_WIDTH + 8 + 4 <= BOARD_SIZE);
+inline __m128i LoadGridRows(const std::uint8_t* p, int pos0, int pos1)
+{
+    return _mm_unpacklo_epi64(LoadGridRow(p, pos0), LoadGridRow(p, pos1));
+}
+#endif
+
+void FillKing24Lanes(const CBoard& b, int a, int king, const CKing24Grid& grid, CKing24Lanes* pL)
+{
+    const int enemy = a ^ 1;
+    const int ownPawn = MakeKomaCode(a, 0, KIND_FU);
+    const int behind = -Ahead(a);
+    const std::uint8_t* ownKiki = b.m_pKiki[a];
+    const std::uint8_t* enemyKiki = b.m_pKiki[enemy];
+    const std::uint8_t* cells = g_King24.m_nCell[a];
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i ownSum = zero, enemySum = zero, attackedAny = zero, lostAny = zero;
+    for (int pair = 0; pair < 3; pair++) {
+        // Grid rows 2 x pair and 2 x pair + 1 (row 4 twice in the last pair, whose upper half is not valid).
+        const int pos0 = king + (2 * pair - 2) * BOARD_WIDTH;
+        const int pos1 = pair == 2 ? pos0 : pos0 + BOARD_WIDTH;
+        // The square behind each lane, kept inside the array (only rows off the board leave it).
+        const int f0 = std::clamp(pos0 + behind, 4, BOARD_SIZE - 5);
+        const int f1 = std::clamp(pos1 + behind, 4, BOARD_SIZE - 5);
+        const __m128i valid = _mm_load_si128(reinterpret_cast<const __m128i*>(grid.m_nValid + 16 * pair));
+        const __m128i cell = _mm_load_si128(reinterpret_cast<const __m128i*>(cells + 16 * pair));
+        const __m128i u = _mm_and_si128(LoadGridRows(ownKiki, pos0, pos1), valid);
+        const __m128i v = _mm_and_si128(LoadGridRows(enemyKiki, pos0, pos1), valid);
+        const __m128i info = LoadGridRows(b.BoardInfo, f0, f1);
+        ownSum = _mm_add_epi64(ownSum, _mm_sad_epu8(u, zero));
+        enemySum = _mm_add_epi64(enemySum, _mm_sad_epu8(v, zero));
+        // Values up to 15 times 15 (the 16-bit shift moves no bits across bytes).
+        const __m128i u5 = _mm_min_epu8(u, _mm_set1_epi8(5)), v5 = _mm_min_epu8(v, _mm_set1_epi8(5));
+        const __m128i u15 = _mm_sub_epi8(_mm_slli_epi16(u5, 4), u5), v15 = _mm_sub_epi8(_mm_slli_epi16(v5, 4), v5);
+        const __m128i enemyIdx = _mm_add_epi8(v15, cell);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nEnemy + 16 * pair), enemyIdx);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nOwn + 16 * pair), _mm_add_epi8(u15, cell));
+        // OU24_BOTH: u5 x 90 + v5 x 15 + cell, in 16 bits.
+        const __m128i u90lo = _mm_mullo_epi16(_mm_unpacklo_epi8(u15, zero), _mm_set1_epi16(6));
+        const __m128i u90hi = _mm_mullo_epi16(_mm_unpackhi_epi8(u15, zero), _mm_set1_epi16(6));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nBoth + 16 * pair),
+                        _mm_add_epi16(u90lo, _mm_unpacklo_epi8(enemyIdx, zero)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nBoth + 16 * pair + 8),
+                        _mm_add_epi16(u90hi, _mm_unpackhi_epi8(enemyIdx, zero)));
+        // The balance 0 (two or more defenders ahead) to 3 (enemy ahead): 2 - min(u - v, 2) + min(v - u, 1)
+        // with the differences saturated at 0.
+        const __m128i ahead = _mm_subs_epu8(u, v), behindBy = _mm_subs_epu8(v, u);
+        const __m128i balance = _mm_sub_epi8(_mm_add_epi8(_mm_min_epu8(behindBy, _mm_set1_epi8(1)), _mm_set1_epi8(2)),
+                                             _mm_min_epu8(ahead, _mm_set1_epi8(2)));
+        const __m128i pawn = _mm_and_si128(_mm_cmpeq_epi8(info, _mm_set1_epi8(static_cast<char>(ownPawn))),
+                                           _mm_set1_epi8(60));
+        const __m128i state = _mm_add_epi8(_mm_add_epi8(pawn, _mm_sub_epi8(_mm_slli_epi16(balance, 4), balance)), cell);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nState + 16 * pair), state);
+        const __m128i attacked = _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), valid);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nAttacked + 16 * pair), attacked);
+        attackedAny = _mm_or_si128(attackedAny, attacked);
+        lostAny = _mm_or_si128(lostAny, _mm_andnot_si128(_mm_cmpeq_epi8(behindBy, zero), valid));
+    }
+    ownSum = _mm_add_epi64(ownSum, _mm_srli_si128(ownSum, 8));
+    enemySum = _mm_add_epi64(enemySum, _mm_srli_si128(enemySum, 8));
+    pL->m_nOwnSum = _mm_cvtsi128_si32(ownSum);
+    pL->m_nEnemySum = _mm_cvtsi128_si32(enemySum);
+    pL->m_nAttackedBits = static_cast<unsigned>(_mm_movemask_epi8(attackedAny));
+    pL->m_nLostBits = static_cast<unsigned>(_mm_movemask_epi8(lostAny));
+#else
+    pL->m_nOwnSum = pL->m_nEnemySum = 0;
+    pL->m_nAttackedBits = pL->m_nLostBits = 0;
+    for (int k = 0; k < grid.m_nNum; k++) {
+        const int lane = grid.m_nLane[k];
+        const int Q = king + (lane / 8 - 2) * BOARD_WIDTH + lane % 8 - 4, cell = cells[lane];
+        const int u = ownKiki[Q], v = enemyKiki[Q];
+        pL->m_nOwnSum += u;
+        pL->m_nEnemySum += v;
+        const int u5 = Min(u, 5), v5 = Min(v, 5);
+        pL->m_nEnemy[lane] = static_cast<std::uint8_t>(v5 * 15 + cell);
+        pL->m_nOwn[lane] = static_cast<std::uint8_t>(u5 * 15 + cell);
+        pL->m_nBoth[lane] = static_cast<std::int16_t>((u5 * 6 + v5) * 15 + cell);
+        const int F = b.BoardInfo[Q + behind] == ownPawn ? 1 : 0;
+        const int B = u >= v + 2 ? 0 : (u == v + 1 ? 1 : (u == v ? 2 : 3));
+        pL->m_nState[lane] = static_cast<std::uint8_t>((F * 4 + B) * 15 + cell);
+        pL->m_nAttacked[lane] = static_cast<std::int8_t>(v > 0 ? -1 : 0);
+        pL->m_nAttackedBits |= (v > 0 ? 1u : 0u) << (lane % 16);
+        pL->m_nLostBits |= (u < v ? 1u : 0u) << (lane % 16);
+    }
+#endif
+}
 
 }  // namespace
 
@@ -161,23 +399,7 @@ int CBoard::CalcKingOpenness(int side) const
     const int king = KingSquare(*this, side);
     if (king < 0)
         return 0;
-    const int enemy = side ^ 1;
-    // A square is free when the enemy does not attack it and it is empty or holds an enemy piece.
-    const std::uint8_t* freeByCode = g_FreeByCode.m_bFree[enemy];
-    const std::uint8_t* enemyKiki = m_pKiki[enemy];
-    auto isFree = [&](int pos) -> unsigned { return freeByCode[BoardInfo[pos]] & (enemyKiki[pos] == 0 ? 1u : 0u); };
-    // A free neighbour counts 100 and each free second-ring square reached from a free neighbour 75, once
-    // however many free neighbours reach it.
-    unsigned freeMask = 0;
-    for (int d = 0; d < 8; d++)
-        freeMask |= isFree(king + s_nNeighbour[d]) << d;
-    int sum = 100 * g_BitCount8.m_nCount[freeMask];
-    int reached = 0;
-    const std::int8_t* ring = g_SecondRingReach.m_nOffset[freeMask];
-    for (int k = 0; k < g_SecondRingReach.m_nNum[freeMask]; k++)
-        reached += static_cast<int>(isFree(king + ring[k]));
-    sum += 75 * reached;
-    return (sum + 50) / 100;
+    return KingOpenness(*this, side ^ 1, king, NeighbourMasks(*this, side, king));
 }
 
 int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, int bPrint) const
@@ -187,81 +409,54 @@ int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, in
         return 0;
     const std::int16_t* pc = PC();
     const int enemy = a ^ 1;
-    const int R = g_OwnFrame.m_nRow[0][king], C = g_OwnFrame.m_nCol[0][king];
-    int W = 0, g = 0, h = 0, u = 0, k = 0, l = 0, m = 0, o = 0, t = 0, pattern = 0;
-    bool bBlockedLeft = true, bBlockedRight = true;
-    const bool bHome = a == 0 ? R >= 6 : R <= 2;
-    const int inner = InnerColumn(C);
-    for (int A = 0; A < 8; A++) {
-        const int N = king + s_nNeighbour[A];
-        const bool bBehind = bHome && (a == 0 ? A >= 5 : A <= 2);
-        const bool bWall = IsWall(*this, N);
-        const int own = bWall ? 0 : m_pKiki[a][N];
-        const int opp = bWall ? 0 : m_pKiki[enemy][N];
-        if (A != 1 && A != 6 && IsEmpty(*this, N) && opp == 0) {
-            const bool bLeft = a == 0 ? (A == 0 || A == 3 || A == 5) : (A == 2 || A == 4 || A == 7);
-            (bLeft ? bBlockedLeft : bBlockedRight) = false;
-        }
-        if (bWall) {
-            if (!bBehind)
-                W++;
-            continue;
-        }
-        if (opp > 0)
-            pattern |= 1 << (a == 0 ? 7 - A : A);
-        if (IsEmpty(*this, N)) {
-            u++;
-            if (opp > 0) {
-                k++;
-                if (own < opp)
-                    l++;
-                else if (own == opp)
-                    m++;
-            } else if (inner >= 0 && g_OwnFrame.m_nCol[0][N] == inner) {
-                g++;
-            } else {
-                h++;
-            }
-        } else if (OwnerAt(*this, N) == enemy && opp == 0) {
-            u++;
-        }
-        if (own < opp)
-            o++;
-        else if (own == opp)
-            t++;
-    }
+    const int C = g_OwnFrame.m_nCol[0][king];
+    const CNeighbourMasks nb = NeighbourMasks(*this, a, king);
+    const unsigned onBoard = ~nb.m_nWall & 0xFFu;
+    const unsigned attackedNb = nb.m_nAttacked & onBoard;
+    // Walls behind the king do not count when it stands in its own camp (own-frame rows 6 to 8).
+    const int ownSq = g_OwnFrame.m_nSq[a][king];
+    const unsigned behindRow = Masked(ownSq >= 54, a == 0 ? NEIGHBOURS_DOWN : NEIGHBOURS_UP);
+    // Empty neighbours the enemy does not attack, and those it does.
+    const unsigned freeEmpty = nb.m_nEmpty & ~attackedNb, attackedEmpty = nb.m_nEmpty & attackedNb;
+    const unsigned innerColumn = s_nInnerNeighbours[C];
+    auto count = [](unsigned mask) { return static_cast<int>(g_BitCount8.m_nCount[mask]); };
+    const int W = count(nb.m_nWall & ~behindRow);
+    const int g = count(freeEmpty & innerColumn), h = count(freeEmpty & ~innerColumn);
+    // Squares the king could step to: empty ones and enemy pieces the enemy does not defend.
+    const int u = count(nb.m_nEmpty) + count(nb.m_nEnemy & ~attackedNb);
+    const int k = count(attackedEmpty);
+    const int l = count(attackedEmpty & nb.m_nLess), m = count(attackedEmpty & nb.m_nEqual);
+    const int o = count(nb.m_nLess & onBoard), t = count(nb.m_nEqual & onBoard);
+    // The attacked neighbours with bit 7 - d for the first player (its frame) and bit d for the second.
+    const int pattern = static_cast<int>(a == 0 ? g_ReverseByte.m_nByte[attackedNb] : attackedNb);
+    // The king cannot step sideways: no free empty neighbour on that side (the squares straight ahead and
+    // behind do not count), left and right in the king's own frame.
+    const unsigned ownLeft = a == 0 ? NEIGHBOURS_LEFT : NEIGHBOURS_RIGHT;
+    const unsigned ownRight = a == 0 ? NEIGHBOURS_RIGHT : NEIGHBOURS_LEFT;
+    const bool bBlockedLeft = (freeEmpty & ownLeft) == 0, bBlockedRight = (freeEmpty & ownRight) == 0;
 
     const int T = Turn(*this, a);
     int wallTerm = pc[PM::OU_WALL + Min(W, 5)] + pc[PM::OU_FREE_SPACE + 6 + Min(h, 5)];
-    if (inner >= 0)
-        wallTerm += pc[PM::OU_FREE_SPACE + Min(g, 5)];
-    const int openness = CalcKingOpenness(a);
-    const bool bCorner = R == (a == 0 ? 8 : 0) && (C == 0 || C == 8);
-    const int opennessTerm = pc[PM::OU_OPENNESS + (bCorner ? 16 : 0) + Min(openness, 15)];
+    wallTerm += Masked(innerColumn != 0, pc[PM::OU_FREE_SPACE + Min(g, 5)]);
+    const int openness = KingOpenness(*this, enemy, king, nb);
+    const bool bCorner = (ownSq == 72) | (ownSq == 80);
+    const int opennessTerm = pc[PM::OU_OPENNESS + Masked(bCorner, 16) + Min(openness, 15)];
     const int G = Hand(*this, enemy, KIND_KIN) > 0 ? 0 : (Hand(*this, enemy, KIND_GIN) > 0 ? 1 : 2);
     const int E = l > 0 ? 0 : (m > 0 ? 1 : 2);
-    int attacked = 0;
-    if (k >= 1) {
-        const int x = Min(k, 5) - 1;
-        attacked = pc[PM::OU_ATTACKED_SPACE + ((T * 3 + G) * 3 + E) * 5 + x] +
-                   pc[PM::OU_ATTACKED_SPACE + ((2 * 3 + G) * 3 + E) * 5 + x];
-    }
-    int cannotMove = 0;
-    if (u > 0 && u == k)
-        cannotMove = pc[PM::OU_CANNOT_MOVE + (T * 3 + G) * 3 + E] + pc[PM::OU_CANNOT_MOVE + (2 * 3 + G) * 3 + E];
-    int losing = 0;
-    if (o >= 1) {
-        const int c = u == k ? 0 : 1;
-        losing += pc[PM::OU_KIKI_LOSE + (T * 3 + c) * 5 + Min(o, 5) - 1] +
-                  pc[PM::OU_KIKI_LOSE + (2 * 3 + c) * 5 + Min(o, 5) - 1];
-    }
-    if (t >= 1) {
-        losing += pc[PM::OU_KIKI_LOSE + (T * 3 + 2) * 5 + Min(t, 5) - 1] +
-                  pc[PM::OU_KIKI_LOSE + (2 * 3 + 2) * 5 + Min(t, 5) - 1];
-    }
+    // The terms for counts of 0 are read one word early (inside the set) and masked out, without branches.
+    const int kx = Min(k, 5) - 1;
+    const int attacked = Masked(k >= 1, pc[PM::OU_ATTACKED_SPACE + ((T * 3 + G) * 3 + E) * 5 + kx] +
+                                            pc[PM::OU_ATTACKED_SPACE + ((2 * 3 + G) * 3 + E) * 5 + kx]);
+    const int cannotMove = Masked(u > 0 && u == k, pc[PM::OU_CANNOT_MOVE + (T * 3 + G) * 3 + E] +
+                                                       pc[PM::OU_CANNOT_MOVE + (2 * 3 + G) * 3 + E]);
+    const int c = u == k ? 0 : 1;
+    const int ox = Min(o, 5) - 1, tx = Min(t, 5) - 1;
+    const int losing =
+        Masked(o >= 1, pc[PM::OU_KIKI_LOSE + (T * 3 + c) * 5 + ox] + pc[PM::OU_KIKI_LOSE + (2 * 3 + c) * 5 + ox]) +
+        Masked(t >= 1, pc[PM::OU_KIKI_LOSE + (T * 3 + 2) * 5 + tx] + pc[PM::OU_KIKI_LOSE + (2 * 3 + 2) * 5 + tx]);
     const int x = a == 0 ? C : 8 - C;
-    const int sideways = (bBlockedLeft ? pc[PM::OU_SIDE_BLOCKED + x] : 0) +
-                         (bBlockedRight ? pc[PM::OU_SIDE_BLOCKED + 9 + x] : 0);
+    const int sideways =
+        Masked(bBlockedLeft, pc[PM::OU_SIDE_BLOCKED + x]) + Masked(bBlockedRight, pc[PM::OU_SIDE_BLOCKED + 9 + x]);
     const int patternTerm = pc[PM::OU_KIKI_PATTERN + pattern];
 
     const int sg = Sign(a);
@@ -286,42 +481,28 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
     if (king < 0)
         return 0;
     const std::int16_t* pc = PC();
-    const int enemy = a ^ 1;
     const int T = Turn(*this, a);
-    const int ownPawn = MakeKomaCode(a, 0, KIND_FU);
-    const int behind = -Ahead(a);
-    const std::uint8_t* ownKiki = m_pKiki[a];
-    const std::uint8_t* enemyKiki = m_pKiki[enemy];
+    const CKing24Grid& grid = g_King24.m_Grid[g_OwnFrame.m_nSq[0][king]];
+    CKing24Lanes lanes;
+    FillKing24Lanes(*this, a, king, grid, &lanes);
+    const std::int16_t* both = pc + PM::OU24_BOTH;
+    const std::int16_t* enemyTable = pc + PM::OU24_ENEMY;
+    const std::int16_t* ownTable = pc + PM::OU24_OWN;
     const std::int16_t* stateTurn = pc + PM::OU24_STATE + T * 2 * 4 * 15;
     const std::int16_t* stateAny = pc + PM::OU24_STATE + 2 * 2 * 4 * 15;
-    const CKing24Scan& scan = g_King24Scan[a][g_OwnFrame.m_nSq[0][king]];
-    int ownSum = 0, enemySum = 0, sumOwn = 0, sumEnemy = 0, sumBoth = 0, sumState = 0;
-    bool bLeftAttacked = false, bRightAttacked = false, bLeftLost = false, bRightLost = false;
-    for (int k = 0; k < scan.m_nNum; k++) {
-        const int Q = scan.m_nPos[k], cell = scan.m_nCell[k];
-        const int u = ownKiki[Q], v = enemyKiki[Q];
-        ownSum += u;
-        enemySum += v;
-        const int u5 = Min(u, 5), v5 = Min(v, 5);
-        sumBoth += pc[PM::OU24_BOTH + (u5 * 6 + v5) * 15 + cell];
-        sumEnemy += pc[PM::OU24_ENEMY + v5 * 15 + cell];
-        sumOwn += pc[PM::OU24_OWN + u5 * 15 + cell];
-        if (v > 0) {
-            const int side = scan.m_nSide[k];
-            if (side < 0)
-                bLeftAttacked = true;
-            else if (side > 0)
-                bRightAttacked = true;
-            const int F = BoardInfo[Q + behind] == ownPawn ? 1 : 0;
-            const int B = u >= v + 2 ? 0 : (u == v + 1 ? 1 : (u == v ? 2 : 3));
-            if (B == 3 && side < 0)
-                bLeftLost = true;
-            else if (B == 3 && side > 0)
-                bRightLost = true;
-            const int state = (F * 4 + B) * 15 + cell;
-            sumState += stateTurn[state] + stateAny[state];
-        }
+    int sumOwn = 0, sumEnemy = 0, sumBoth = 0, sumState = 0;
+    for (int k = 0; k < grid.m_nNum; k++) {
+        const int lane = grid.m_nLane[k];
+        sumBoth += both[lanes.m_nBoth[lane]];
+        sumEnemy += enemyTable[lanes.m_nEnemy[lane]];
+        sumOwn += ownTable[lanes.m_nOwn[lane]];
+        const int state = lanes.m_nState[lane];
+        sumState += (stateTurn[state] + stateAny[state]) & lanes.m_nAttacked[lane];
     }
+    const int ownSum = lanes.m_nOwnSum, enemySum = lanes.m_nEnemySum;
+    const bool bLeftAttacked = (lanes.m_nAttackedBits & KING24_LEFT) != 0;
+    const bool bRightAttacked = (lanes.m_nAttackedBits & KING24_RIGHT) != 0;
+    const bool bLeftLost = (lanes.m_nLostBits & KING24_LEFT) != 0, bRightLost = (lanes.m_nLostBits & KING24_RIGHT) != 0;
     const int sg = Sign(a);
     const int value = sg * (sumBoth + sumEnemy + sumOwn + sumState);
     *pOwnSum = Min(ownSum, 31);
