@@ -98,6 +98,10 @@ public:
                   int bPvNode);
     // The same on the facts of the node worked out once for a list (COrderingNode::Set).
     int CalcScore(CBoard& board, const COrderingNode& node, std::string* pDetail);
+    // Its two versions, for a drop and for a board move (the first, a pass included, when m_nSrcPos
+    // is POS_HAND).
+    template <bool kDrop>
+    int CalcScoreOf(CBoard& board, const COrderingNode& node, std::string* pDetail);
     // The exchange estimate of the move, from the first player's point of view.
     int CalcExchange(CBoard& board) const;
     // The attack value of the moved piece from its destination (h: the exchange term, k and nProgress:

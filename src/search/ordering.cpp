@@ -233,6 +233,12 @@ int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const
 
 int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDetail)
 {
+    return m_nSrcPos == POS_HAND ? CalcScoreOf<true>(board, node, pDetail) : CalcScoreOf<false>(board, node, pDetail);
+}
+
+template <bool kDrop>
+int CSST::CalcScoreOf(CBoard& board, const COrderingNode& node, std::string* pDetail)
+{
     m_nScore = 0;
     m_bNoCut = 0;
     if (m_nStatus == SST_PASS)
@@ -244,7 +250,7 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     const int kind = m_nSrcKind;
     const int from = m_nSrcPos;
     const int to = m_nAfterPos;
-    const bool bDrop = from == POS_HAND;
+    constexpr bool bDrop = kDrop;
     const bool bCapture = m_nGetIndex != NO_INDEX;
     const int P = node.m_nProgress;
     const double k = node.m_dK;
@@ -288,8 +294,15 @@ int CSST::CalcScore(CBoard& board, const COrderingNode& node, std::string* pDeta
     const int h = t.h;
 
     // 2. Checks.
+    // A move that arrives and leaves away from every line and near square of the enemy king gives no
+    // check: IsOute's answer, cached as it would cache it, without the call.
     int bDiscovered = 0;
-    const bool bCheck = IsOute(board, &bDiscovered) != 0;
+    bool bCheck = false;
+    if (m_nOute == OUTE_UNKNOWN && kingO >= 0 && OnBoard(to) && OffKingLines(to, kingO) &&
+        (bDrop || (OnBoard(from) && OffKingLines(from, kingO))))
+        m_nOute = OUTE_NONE;
+    else
+        bCheck = IsOute(board, &bDiscovered) != 0;
     if (bCheck) {
         if (node.m_nRest >= 32 || To == 1)
             m_bNoCut = 1;

@@ -25,6 +25,7 @@ struct CSquareTables {
     std::int8_t m_nRow[256];
     std::int8_t m_nCol[256];
     std::int16_t m_nIndex81[256];
+    bool m_bOn[256];  // IsBoardSquare
 };
 constexpr CSquareTables MakeSquareTables()
 {
@@ -33,6 +34,7 @@ constexpr CSquareTables MakeSquareTables()
         t.m_nRow[pos] = static_cast<std::int8_t>(PosRow(pos));
         t.m_nCol[pos] = static_cast<std::int8_t>(PosCol(pos));
         t.m_nIndex81[pos] = static_cast<std::int16_t>(PosCol(pos) + PosRow(pos) * 9);
+        t.m_bOn[pos] = IsBoardSquare(pos);
     }
     return t;
 }
@@ -40,6 +42,18 @@ inline constexpr CSquareTables kSquare = MakeSquareTables();
 inline int Row(int pos) { return kSquare.m_nRow[pos]; }
 inline int Col(int pos) { return kSquare.m_nCol[pos]; }
 inline int Index81(int pos) { return kSquare.m_nIndex81[pos]; }
+inline bool OnBoard(int pos) { return kSquare.m_bOn[pos]; }
+
+// Neither on a file, rank or diagonal through the king nor within two files and two rows of it: no
+// piece arriving on pos checks that king, and none leaving pos uncovers a check on it. Both squares on
+// the board.
+inline bool OffKingLines(int pos, int king)
+{
+    const int dr = Row(pos) - Row(king);
+    const int dc = Col(pos) - Col(king);
+    const bool bNear = dr >= -2 && dr <= 2 && dc >= -2 && dc <= 2;
+    return !bNear && dr != 0 && dc != 0 && dr != dc && dr != -dc;
+}
 
 // A direction offset in a side's frame.
 inline int Off(int side, int d) { return side ? -g_nDirOffset[d] : g_nDirOffset[d]; }
