@@ -104,17 +104,20 @@ struct CKpRows {
     }
 };
 
-// KOMA_POS and KOMA_KIKI_ST entries of one piece before the owner's sign; enemy and own are attack counts
-// capped at 3.
-inline int KomaPosEntry(const std::int16_t* t, int s, int code, int pos, int enemy, int own)
+// KOMA_POS and KOMA_KIKI_ST entries of one piece before the owner's sign; attack is the attack cell, the
+// enemy's attack count capped at 3, times 4, plus the own side's capped at 3.
+inline int KomaPosEntry(const std::int16_t* t, int s, int code, int pos, int attack)
 {
-    return t[((g_nKind13[code] * 81 + g_OwnFrame.m_nSq[s][pos]) * 4 + enemy) * 4 + own];
+    return t[(g_nKind13[code] * 81 + g_OwnFrame.m_nSq[s][pos]) * 16 + attack];
 }
-inline int KikiStateEntry(const std::int16_t* st, const std::int16_t* sty, int s, int code, int pos, int enemy,
-                          int own)
+inline int KikiStateEntry(const std::int16_t* st, const std::int16_t* sty, int s, int code, int pos, int attack)
 {
-    const int cell = (g_nKind13[code] * 4 + enemy) * 4 + own;
+    const int cell = g_nKind13[code] * 16 + attack;
     return st[cell] + sty[cell * 9 + g_OwnFrame.m_nRow[s][pos]];
+}
+inline int AttackCell(const CBoard& b, int s, int pos)
+{
+    return Min(b.m_pKiki[s ^ 1][pos], 3) * 4 + Min(b.m_pKiki[s][pos], 3);
 }
 
 // The derived neighbouring-pair values for one side to move.
@@ -125,6 +128,7 @@ using CAdjPairs = std::int32_t[2 * 13][4][PM::ADJ_NONE + 1];
 // The board's pieces other than kings by owner: squares and codes without owner.
 struct CBoardPieces {
     int m_nNum[2] = {0, 0};
+    int m_nMaterial = 0;  // KOMA_VAL of the pieces, first player's view
     std::uint8_t m_nPos[2][KOMA_MAX];
     std::uint8_t m_nCode[2][KOMA_MAX];
 
@@ -132,6 +136,8 @@ struct CBoardPieces {
     {
         // The kings' run comes first in the piece list: the pieces start after it.
         static_assert(KIND_OU == 0);
+        const std::int16_t* value = PC() + PM::KOMA_VAL;  // [kind][promoted]
+        int material = 0;
         for (int i = b.m_nKindTop[KIND_OU] + b.m_nKindNum[KIND_OU]; i < b.m_nKomaNum; i++) {
             const CKoma& x = b.m_Koma[i];
             if (x.m_nPos == POS_HAND)
@@ -139,33 +145,62 @@ struct CBoardPieces {
             const int s = x.m_nOwner, n = m_nNum[s]++;
             m_nPos[s][n] = x.m_nPos;
             m_nCode[s][n] = static_cast<std::uint8_t>(Code(x));
+            // The piece's value, negated for the second player (-s is 0 or all ones).
+            material += (value[x.m_nKind * 2 + x.m_bNari] ^ -s) + s;
+        }
+        m_nMaterial = material;
+    }
+};
+
+// The attack cell of every board square for each side's pieces there: the enemy's attack count capped at 3,
+// times 4, plus the side's own capped at 3 (KOMA_POS and KOMA_KIKI_ST read by it). Made a board row at a
+// time; squares off the board are left unset and never read.
+struct CAttackCells {
+    alignas(16) std::uint8_t m_nCell[2][BOARD_SIZE + 16];
+
+    explicit CAttackCells(const CBoard& b)
+    {
+        // A side's pieces read the enemy's count x 4: the first player's pieces the second player's cells.
+        for (int row = 0; row < 9; row++) {
+            const int offset = BOARD_ORIGIN + row * BOARD_WIDTH;
+#if defined(__SSE2__)
+            __m128i first, second;
+            AttackCellRow(b, row, &first, &second);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_nCell[0] + offset), second);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_nCell[1] + offset), first);
+#else
+            for (int pos = offset; pos < offset + 9; pos++) {
+                m_nCell[0][pos] = static_cast<std::uint8_t>(AttackCell(b, 0, pos));
+                m_nCell[1][pos] = static_cast<std::uint8_t>(AttackCell(b, 1, pos));
+            }
+#endif
         }
     }
 };
+// KP's attack index by attack cell: 2 when the enemy attacks the square, plus 1 when the own side does.
+inline constexpr std::uint8_t g_nKpAttack[16] = {0, 1, 1, 1, 2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3};
 
 // The pieces of side S added to the sums with the side's sign: KP's six sums, and with bAllTerms the piece
 // squares, attack states and neighbours too. The side is a constant, so every row by side is fixed.
 template <int S, bool bAllTerms>
 [[gnu::always_inline]] inline void SumSidePieces(const CBoard& b, const CKpRows& kp, const CBoardPieces& pieces,
-                                                 CPieceTermSums* pSums)
+                                                 const CAttackCells& cells, CPieceTermSums* pSums)
 {
     const std::int16_t* pc = PC();
     const std::int16_t* komaPos = pc + PM::KOMA_POS;
     const std::int16_t* st = pc + PM::KOMA_KIKI_ST;
     const std::int16_t* sty = pc + PM::KOMA_KIKI_ST_Y;
     const CAdjPairs& adjPairs = g_pEngineData->m_ParamManager.m_AdjPair[b.m_nSide];
-    const std::uint8_t* ownKiki = b.m_pKiki[S];
-    const std::uint8_t* enemyKiki = b.m_pKiki[S ^ 1];
+    const std::uint8_t* cell = cells.m_nCell[S];
     int A[6] = {0, 0, 0, 0, 0, 0};
     int sumPos = 0, sumState = 0, sumAdjacent = 0;
     for (int k = 0; k < pieces.m_nNum[S]; k++) {
         const int pos = pieces.m_nPos[S][k], code = pieces.m_nCode[S][k];
-        const int ownCount = ownKiki[pos], enemyCount = enemyKiki[pos];
-        kp.Add<S, bAllTerms>(code, pos, (enemyCount > 0 ? 2 : 0) + (ownCount > 0 ? 1 : 0), A);
+        const int c = cell[pos];
+        kp.Add<S, bAllTerms>(code, pos, g_nKpAttack[c], A);
         if constexpr (bAllTerms) {
-            const int enemy = Min(enemyCount, 3), own = Min(ownCount, 3);
-            sumPos += KomaPosEntry(komaPos, S, code, pos, enemy, own);
-            sumState += KikiStateEntry(st, sty, S, code, pos, enemy, own);
+            sumPos += KomaPosEntry(komaPos, S, code, pos, c);
+            sumState += KikiStateEntry(st, sty, S, code, pos, c);
             sumAdjacent += AdjacentOfPiece(b, adjPairs, S, code, pos);
         }
     }
@@ -203,9 +238,11 @@ void SumPieceTerms(const CBoard& b, CPieceTermSums* pSums)
 {
     const CKpRows kp(b, true);
     const CBoardPieces pieces(b);
+    const CAttackCells cells(b);
     *pSums = CPieceTermSums{};
-    SumSidePieces<0, true>(b, kp, pieces, pSums);
-    SumSidePieces<1, true>(b, kp, pieces, pSums);
+    pSums->m_nMaterial = pieces.m_nMaterial;
+    SumSidePieces<0, true>(b, kp, pieces, cells, pSums);
+    SumSidePieces<1, true>(b, kp, pieces, cells, pSums);
 }
 
 }  // namespace eval
@@ -214,9 +251,10 @@ int CBoard::EvalKP(int p, int bPrint) const
 {
     const CKpRows kp(*this, bPrint || g_pEngineData->m_nLevel > 8);
     const CBoardPieces pieces(*this);
+    const CAttackCells cells(*this);
     CPieceTermSums sums{};
-    SumSidePieces<0, false>(*this, kp, pieces, &sums);
-    SumSidePieces<1, false>(*this, kp, pieces, &sums);
+    SumSidePieces<0, false>(*this, kp, pieces, cells, &sums);
+    SumSidePieces<1, false>(*this, kp, pieces, cells, &sums);
     return WeighKP(p, bPrint, sums.m_nKp);
 }
 
@@ -479,7 +517,7 @@ int EvalKomaPos(const CBoard& b)
     int sum = 0;
     ForEachBoardPiece(b, [&](int, const CKoma& x) {
         const int s = x.m_nOwner, pos = x.m_nPos;
-        sum += Sign(s) * KomaPosEntry(t, s, Code(x), pos, Min(b.m_pKiki[s ^ 1][pos], 3), Min(b.m_pKiki[s][pos], 3));
+        sum += Sign(s) * KomaPosEntry(t, s, Code(x), pos, AttackCell(b, s, pos));
     });
     return sum;
 }
@@ -491,8 +529,7 @@ int EvalKomaKikiState(const CBoard& b)
     int sum = 0;
     ForEachBoardPiece(b, [&](int, const CKoma& x) {
         const int s = x.m_nOwner, pos = x.m_nPos;
-        sum += Sign(s) *
-               KikiStateEntry(st, sty, s, Code(x), pos, Min(b.m_pKiki[s ^ 1][pos], 3), Min(b.m_pKiki[s][pos], 3));
+        sum += Sign(s) * KikiStateEntry(st, sty, s, Code(x), pos, AttackCell(b, s, pos));
     });
     return sum;
 }

@@ -186,23 +186,30 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
         return side == 0 ? KING_CAPTURE_SCORE : -KING_CAPTURE_SCORE;
 
     CEvalTerms t{};
-    // 4. Hand.
+    // 4. Hand. Without a branch on the counts: a count of 0 reads the word before the kind's row (the
+    // previous kind's last word) and keeps none of it.
     for (int kind = KIND_HI; kind <= KIND_FU; kind++) {
+        const std::int16_t* value = p0 + PM::MOCHIGOMA_VAL + kind * 18 - 1;  // by count
         const int c0 = Hand(*this, 0, kind), c1 = Hand(*this, 1, kind);
-        if (c0 > 0)
-            t.hand += p0[PM::MOCHIGOMA_VAL + kind * 18 + c0 - 1];
-        if (c1 > 0)
-            t.hand -= p0[PM::MOCHIGOMA_VAL + kind * 18 + c1 - 1];
+        t.hand += (value[c0] & -(c0 > 0)) - (value[c1] & -(c1 > 0));
     }
-    // 5. Board material, worth more early in the game.
+    // 5. Board material, worth more early in the game. A full evaluation takes the other piece-by-piece
+    // sums from the same pass over the pieces now.
+    const bool bFull = level > STAGED_LEVEL_MAX || bPrint;
+    CPieceTermSums pieceSums;
     int mat = 0;
-    // Kind by kind from the kind runs of the piece list, the kings' run left out.
-    for (int kind = KIND_HI; kind <= KIND_FU; kind++) {
-        const std::int16_t* value = pc + PM::KOMA_VAL + kind * 2;  // unpromoted, promoted
-        for (int i = m_nKindTop[kind], end = i + m_nKindNum[kind]; i < end; i++) {
-            const CKoma& k = m_Koma[i];
-            if (k.m_nPos != POS_HAND)
-                mat += Sign(k.m_nOwner) * value[k.m_bNari];
+    if (bFull) {
+        SumPieceTerms(*this, &pieceSums);
+        mat = pieceSums.m_nMaterial;
+    } else {
+        // Kind by kind from the kind runs of the piece list, the kings' run left out.
+        for (int kind = KIND_HI; kind <= KIND_FU; kind++) {
+            const std::int16_t* value = pc + PM::KOMA_VAL + kind * 2;  // unpromoted, promoted
+            for (int i = m_nKindTop[kind], end = i + m_nKindNum[kind]; i < end; i++) {
+                const CKoma& k = m_Koma[i];
+                if (k.m_nPos != POS_HAND)
+                    mat += Sign(k.m_nOwner) * value[k.m_bNari];
+            }
         }
     }
     t.material = static_cast<int>((1.2 - p / 900.0) * mat);
@@ -318,12 +325,8 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
         }
     }
 
-    // 17. Pieces against both kings. A full evaluation takes the other piece-by-piece sums (piece
-    // squares, neighbours, attack states) from the same pass over the pieces.
-    const bool bFull = level > STAGED_LEVEL_MAX || bPrint;
-    CPieceTermSums pieceSums;
+    // 17. Pieces against both kings (a full evaluation summed them with the material).
     if (bFull) {
-        SumPieceTerms(*this, &pieceSums);
         t.kp = WeighKP(p, bPrint, pieceSums.m_nKp);
     } else {
         t.kp = EvalKP(p, bPrint);

@@ -4,6 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/board.h"
 #include "eval/param_manager.h"
 #include "search/engine_data.h"
@@ -80,6 +84,23 @@ inline void KingOwnRC(const CBoard& b, int side, int* pRow, int* pCol)
 }
 
 inline int Min(int a, int b) { return a < b ? a : b; }
+
+#if defined(__SSE2__)
+// The attack cells of one board row (its 9 squares and the 7 beyond them, which mean nothing), as a
+// first player's and a second player's count read them: the reader's attack count capped at 3, times 4,
+// plus the other side's capped at 3.
+inline void AttackCellRow(const CBoard& b, int row, __m128i* pFirst, __m128i* pSecond)
+{
+    static_assert(BOARD_ORIGIN + 8 * BOARD_WIDTH + 16 <= BOARD_SIZE);
+    const int offset = BOARD_ORIGIN + row * BOARD_WIDTH;
+    const __m128i three = _mm_set1_epi8(3);
+    const __m128i k0 = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_pKiki[0] + offset)), three);
+    const __m128i k1 = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_pKiki[1] + offset)), three);
+    const __m128i k0x2 = _mm_add_epi8(k0, k0), k1x2 = _mm_add_epi8(k1, k1);
+    *pFirst = _mm_add_epi8(_mm_add_epi8(k0x2, k0x2), k1);
+    *pSecond = _mm_add_epi8(_mm_add_epi8(k1x2, k1x2), k0);
+}
+#endif
 inline int Max(int a, int b) { return a > b ? a : b; }
 inline int Abs(int a) { return a < 0 ? -a : a; }
 inline int Hand(const CBoard& b, int side, int kind) { return b.m_nMochigomaNum[side][kind]; }
@@ -98,14 +119,15 @@ int EvalLanceFreedom(const CBoard& b);
 int EvalPawnOneSide(const CBoard& b);
 // CBoard::EvalPawnRank and EvalPawnOneSide from one pass over the pawns.
 void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide);
-// The raw sums of the terms read piece by piece (KP's six sums, KOMA_POS, KOMA_KIKI_ST and neighbours),
-// from one pass over the board's pieces for a full evaluation; each equals what its own function sums
-// (KP's absolute-enemy and KKP sums included).
+// The raw sums of the terms read piece by piece (KP's six sums, KOMA_POS, KOMA_KIKI_ST, neighbours and
+// the board's material by KOMA_VAL), from one pass over the board's pieces for a full evaluation; each
+// equals what its own function or loop sums (KP's absolute-enemy and KKP sums included).
 struct CPieceTermSums {
     int m_nKp[6];
     int m_nKomaPos;
     int m_nKikiState;
     int m_nAdjacent;
+    int m_nMaterial;
 };
 void SumPieceTerms(const CBoard& b, CPieceTermSums* pSums);
 // CBoard::EvalKP's value from its six raw sums, with its report line when printing.
