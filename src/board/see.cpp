@@ -244,10 +244,19 @@ public:
             nCandidate[nNum] = static_cast<std::uint8_t>(i);
             nNum += static_cast<int>((k.m_nOwner ^ static_cast<unsigned>(side)) & bOnBoard & bAttacked);
         }
+        // No exchange on a square gains more than the target's value plus GainSlack: once there is a gain,
+        // a target that cannot beat it is passed over without reading its attackers.
+        int slack = INT_MIN;
         for (int c = 0; c < nNum; c++) {
             const int i = nCandidate[c];
             if (kingPos >= 0 && m_board.m_pKomaKiki[i][kingPos] == 0)
                 continue;
+            if (best != 0) {
+                if (slack == INT_MIN)
+                    slack = GainSlack(side);
+                if (PieceValue(i, side) + slack <= (side == 0 ? best : -best))
+                    continue;
+            }
             const int g = SquareExchange(m_board.m_Koma[i].m_nPos, side);
             if (g != 0 && (side == 0 ? g > best : g < best)) {
                 best = g;
@@ -260,6 +269,22 @@ public:
     }
 
 private:
+    // What an exchange on a square can gain beyond the value of its target, at most: the first capturer
+    // is charged its pin loss (at least the smallest value it can take, or 0) and may add a promotion,
+    // either its own or the one its capturer could have made that stopping gives up.
+    int GainSlack(int side) const
+    {
+        int minPin = std::min(0, m_values.KingPinValue());
+        for (int kind = KIND_HI; kind <= KIND_GIN; kind++)
+            for (int nari = 0; nari <= 1; nari++)
+                minPin = std::min(minPin, m_values.Value(m_board, kind, nari, 1 - side));
+        int maxGain = 0;
+        for (int kind = KIND_HI; kind <= KIND_FU; kind++)
+            if (kind != KIND_KIN)
+                maxGain = std::max(maxGain, m_values.PromotionGain(kind));
+        return maxGain - minPin;
+    }
+
     // Whether an attacker of a square reaches it through another piece (an x-ray in the attack tables):
     // told from the squares between the two on the board, which an evaluation has read already, rather
     // than from the attacker's own attack row, a cold part of the position record.
