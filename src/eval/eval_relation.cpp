@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
 #include "eval/evaluate.h"
 #include "shared/info_window.h"
@@ -296,10 +297,11 @@ struct CKppScan {
 // three word offsets as second member (Q) and which of them a first member at this cell picks (Q's
 // column offset kept when P is right of the file, negated when left, made absolute on it).
 struct CKppItem {
-    int m_nP;
-    int m_nQ[3];
-    int m_nSign;
+    std::int32_t m_nP;
+    std::int16_t m_nQ[4];  // the fourth is not read
+    std::int32_t m_nSign;
 };
+static_assert(sizeof(CKppItem) == 16);
 struct CKppItems {
     CKppItem m_Item[KPP_BUCKET_NUM][6 * 8];
 };
@@ -345,14 +347,42 @@ constexpr CKppItems MakeKppItems()
                 CKppItem& it = t.m_Item[b][dy3 * 8 + dx + 3];
                 it.m_nP = (((e * 9 + k9) * 6 + dy3) * 4 + adx) * KPP_Q_SIZE;
                 const int q = ((e * 9 + k9) * 6 + dy3) * 7 + 3;
-                it.m_nQ[0] = q + dx;
-                it.m_nQ[1] = q - dx;
-                it.m_nQ[2] = q + adx;
+                it.m_nQ[0] = static_cast<std::int16_t>(q + dx);
+                it.m_nQ[1] = static_cast<std::int16_t>(q - dx);
+                it.m_nQ[2] = static_cast<std::int16_t>(q + adx);
                 it.m_nSign = dx > 0 ? 0 : (dx < 0 ? 1 : 2);
             }
         }
     }
     return t;
+}
+
+// Turns the member counts of the buckets into each bucket's first slot (the counts before it).
+inline void KppBucketStarts(std::uint8_t* count)
+{
+#if defined(__SSE2__)
+    // A prefix sum over the first 16 counts, then the last ones with the first 16's total added.
+    const __m128i c0 = _mm_load_si128(reinterpret_cast<const __m128i*>(count));
+    const __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(count + 16));
+    __m128i s0 = _mm_add_epi8(c0, _mm_slli_si128(c0, 1));
+    s0 = _mm_add_epi8(s0, _mm_slli_si128(s0, 2));
+    s0 = _mm_add_epi8(s0, _mm_slli_si128(s0, 4));
+    s0 = _mm_add_epi8(s0, _mm_slli_si128(s0, 8));
+    __m128i total = _mm_srli_si128(s0, 15);
+    total = _mm_unpacklo_epi8(total, total);
+    total = _mm_shuffle_epi32(_mm_shufflelo_epi16(total, 0), 0);
+    static_assert(KPP_BUCKET_NUM - 16 <= 2);  // one step sums the last two
+    const __m128i s1 = _mm_add_epi8(_mm_add_epi8(c1, _mm_slli_si128(c1, 1)), total);
+    _mm_store_si128(reinterpret_cast<__m128i*>(count), _mm_sub_epi8(s0, c0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(count + 16), _mm_sub_epi8(s1, c1));
+#else
+    int first = 0;
+    for (int b = 0; b < KPP_BUCKET_NUM; b++) {
+        const int c = count[b];
+        count[b] = static_cast<std::uint8_t>(first);
+        first += c;
+    }
+#endif
 }
 
 constexpr CKppScan g_KppScan = MakeKppScan();
@@ -409,18 +439,15 @@ int CBoard::EvalKPP() const
             n += b >= 0 ? 1 : 0;
         }
         // Counting sort by bucket: each bucket's first slot, then the members in scan order.
-        std::uint8_t start[KPP_BUCKET_NUM] = {};
+        alignas(16) std::uint8_t start[32] = {};
         for (int i = 0; i < n; i++)
             start[memberBucket[i]]++;
-        int first = 0;
-        for (int b = 0; b < KPP_BUCKET_NUM; b++) {
-            const int c = start[b];
-            start[b] = static_cast<std::uint8_t>(first);
-            first += c;
-        }
+        KppBucketStarts(start);
+        // Each member's row as first member, and its three word offsets as second member; a first member
+        // reads the offsets of its pick (qSorted[sign]) of each later member.
         const std::int16_t* pRow[KPP_ITEM_MAX];
-        const int* pQ[KPP_ITEM_MAX];
-        int qSorted[3][KPP_ITEM_MAX];
+        const std::int16_t* pQ[KPP_ITEM_MAX];
+        std::int16_t qSorted[3][KPP_ITEM_MAX];
         for (int i = 0; i < n; i++) {
             const int b = memberBucket[i];
             const int r = start[b]++;
@@ -431,17 +458,22 @@ int CBoard::EvalKPP() const
             qSorted[1][r] = it.m_nQ[1];
             qSorted[2][r] = it.m_nQ[2];
         }
-        // Two first members at a time, so that the inner loops and their ends are halved.
+        // Four first members at a time, so that the inner loop's overhead and its ends are shared.
         int side = 0;
         int i = 0;
-        for (; i + 1 < n; i += 2) {
-            const std::int16_t* row0 = pRow[i];
-            const std::int16_t* row1 = pRow[i + 1];
-            const int* q0 = pQ[i];
-            const int* q1 = pQ[i + 1];
-            side += row0[q0[i + 1]];
-            for (int j = i + 2; j < n; j++)
-                side += row0[q0[j]] + row1[q1[j]];
+        for (; i + 3 < n; i += 4) {
+            const std::int16_t *row0 = pRow[i], *row1 = pRow[i + 1], *row2 = pRow[i + 2], *row3 = pRow[i + 3];
+            const std::int16_t *q0 = pQ[i], *q1 = pQ[i + 1], *q2 = pQ[i + 2], *q3 = pQ[i + 3];
+            side += row0[q0[i + 1]] + row0[q0[i + 2]] + row0[q0[i + 3]] + row1[q1[i + 2]] + row1[q1[i + 3]] +
+                    row2[q2[i + 3]];
+            for (int j = i + 4; j < n; j++)
+                side += row0[q0[j]] + row1[q1[j]] + row2[q2[j]] + row3[q3[j]];
+        }
+        for (; i + 1 < n; i++) {
+            const std::int16_t* row = pRow[i];
+            const std::int16_t* q0 = pQ[i];
+            for (int j = i + 1; j < n; j++)
+                side += row[q0[j]];
         }
         sum += Sign(s) * side;
     }
