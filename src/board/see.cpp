@@ -4,7 +4,12 @@
 // from the attack tables (x-rays included, so backing pieces join in the right order); an attacker is
 // charged for what its departure exposes (pin loss). Results are from the first player's point of view.
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/board.h"
 #include "board/see.h"
@@ -46,6 +51,40 @@ constexpr CLineSteps MakeLineSteps()
     return t;
 }
 constexpr CLineSteps g_LineSteps = MakeLineSteps();
+
+// The pieces of one owner that stand on the board, as bits by piece index.
+inline std::uint64_t OnBoardPieces(const CKoma* koma, int owner)
+{
+    static_assert(KOMA_MAX == 40 && sizeof(CKoma) == 4);
+    static_assert(offsetof(CKoma, m_nOwner) == 1 && offsetof(CKoma, m_nPos) == 2);
+#if defined(__SSE2__)
+    // Four pieces to a vector, one 32-bit lane each (owner in bits 8-15, square in bits 16-23); lanes
+    // packed down to one byte a piece give sixteen pieces to a mask.
+    const __m128i ownerBits = _mm_set1_epi32(0xFF00);
+    const __m128i ownerWanted = _mm_set1_epi32(owner << 8);
+    const __m128i posBits = _mm_set1_epi32(0xFF0000);
+    const __m128i handPos = _mm_set1_epi32(POS_HAND << 16);
+    const auto four = [&](int n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(koma + n));
+        const __m128i own = _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), ownerWanted);
+        const __m128i inHand = _mm_cmpeq_epi32(_mm_and_si128(v, posBits), handPos);
+        return _mm_andnot_si128(inHand, own);
+    };
+    const auto sixteen = [&](int n) {
+        const __m128i lo = _mm_packs_epi32(four(n), four(n + 4));
+        const __m128i hi = _mm_packs_epi32(four(n + 8), four(n + 12));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+    };
+    const __m128i last = _mm_packs_epi32(four(32), four(36));
+    const auto lastBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(last, _mm_setzero_si128())));
+    return sixteen(0) | sixteen(16) << 16 | std::uint64_t{lastBits} << 32;
+#else
+    std::uint64_t m = 0;
+    for (int i = 0; i < KOMA_MAX; i++)
+        m |= std::uint64_t{koma[i].m_nOwner == owner && koma[i].m_nPos != POS_HAND} << i;
+    return m;
+#endif
+}
 
 inline std::int16_t ClampToShort(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
 
@@ -233,16 +272,16 @@ public:
         int nNum = 0;
         // The kings' run comes first in the piece list: the scan starts after it.
         static_assert(KIND_OU == 0);
-        // Locals for the loop's bounds and tables: the byte stores to the target list may alias the record.
+        const int first = m_board.m_nKindTop[KIND_OU] + m_board.m_nKindNum[KIND_OU];
+        const std::uint64_t inRange =
+            ((std::uint64_t{1} << m_board.m_nKomaNum) - 1) & ~((std::uint64_t{1} << first) - 1);
+        // Locals for the tables: the byte stores to the target list may alias the record.
         const std::uint8_t* kiki = m_board.m_pKiki[side];
         const CKoma* koma = m_board.m_Koma;
-        const int end = m_board.m_nKomaNum;
-        for (int i = m_board.m_nKindTop[KIND_OU] + m_board.m_nKindNum[KIND_OU]; i < end; i++) {
-            const CKoma& k = koma[i];
-            const unsigned bOnBoard = k.m_nPos != POS_HAND;
-            const unsigned bAttacked = kiki[bOnBoard ? k.m_nPos : 0] != 0;
+        for (std::uint64_t m = OnBoardPieces(koma, 1 - side) & inRange; m != 0; m &= m - 1) {
+            const int i = std::countr_zero(m);
             nCandidate[nNum] = static_cast<std::uint8_t>(i);
-            nNum += static_cast<int>((k.m_nOwner ^ static_cast<unsigned>(side)) & bOnBoard & bAttacked);
+            nNum += kiki[koma[i].m_nPos] != 0;
         }
         // No exchange on a square gains more than the target's value plus GainSlack: once there is a gain,
         // a target that cannot beat it is passed over without reading its attackers.
