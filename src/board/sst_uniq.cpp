@@ -1,5 +1,10 @@
 // CSSTUniq, the set of moves a node has already handed out, and the list filters that use it.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/board.h"
 #include "shared/info_window.h"
@@ -39,8 +44,18 @@ int UniqBit(const CSST& sst)
 
 void CSSTUniq::Clear()
 {
-    for (auto& b : m_Bits)
-        b = 0;
+#if defined(__SSE2__)
+    // Every node clears the set: 16 bytes a store, the last store overlapping the one before it.
+    static_assert(sizeof m_Bits >= 16);
+    constexpr std::size_t kLast = sizeof m_Bits - 16;
+    const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 51
+    for (std::size_t i = 0; i < kLast; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_Bits + i), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(m_Bits + kLast), zero);
+#else
+    std::memset(m_Bits, 0, sizeof m_Bits);
+#endif
     m_bPass = 0;
 }
 
