@@ -4,48 +4,61 @@
 // weighs it.
 #include "eval/evaluate.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace eval;
 
 namespace {
 
-// The squares a rook (kind 0) or bishop (kind 1) on a board square could reach on an empty board, ray
-// by ray, each with its line group (0 up the board, 1 down it, 2 sideways) and a mark on the first square
-// of each ray. A bishop's list is filled up with square 0, a wall square, which never counts.
-struct CRayStep {
-    std::uint8_t m_nPos;
-    std::uint8_t m_nFlags;  // bits 0-1 the group; RAY_START on a ray's first square
-};
-constexpr int RAY_START = 4;
+// The squares a rook (kind 0) or bishop (kind 1) on a board square could reach on an empty board, ray by
+// ray, with one bit per place in the list for the first and the last square of each ray and for the
+// places of each line group (up the board, down it, sideways). A bishop's list is filled up with one-square
+// rays on square 0, a wall square, which never counts.
 constexpr int RAY_SQUARES = 16;
+struct alignas(32) CRayList {
+    std::uint8_t m_nPos[RAY_SQUARES];
+    std::uint16_t m_nFirst, m_nLast;
+    std::uint16_t m_nGroup[3];  // up, down, sideways
+};
 struct CSliderRays {
-    CRayStep m_Step[2][81][RAY_SQUARES];
+    CRayList m_List[2][81];
 };
 constexpr CSliderRays MakeSliderRays()
 {
     CSliderRays t{};
-    constexpr int s_nOffset[2][4] = {{-BOARD_WIDTH, BOARD_WIDTH, -1, 1}, {-BOARD_WIDTH - 1, -BOARD_WIDTH + 1, BOARD_WIDTH - 1, BOARD_WIDTH + 1}};
+    constexpr int s_nOffset[2][4] = {{-BOARD_WIDTH, BOARD_WIDTH, -1, 1},
+                                     {-BOARD_WIDTH - 1, -BOARD_WIDTH + 1, BOARD_WIDTH - 1, BOARD_WIDTH + 1}};
     constexpr int s_nDRow[2][4] = {{-1, 1, 0, 0}, {-1, -1, 1, 1}};
     constexpr int s_nDCol[2][4] = {{0, 0, -1, 1}, {-1, 1, -1, 1}};
     constexpr int s_nGroup[2][4] = {{0, 1, 2, 2}, {0, 0, 1, 1}};
     for (int kind = 0; kind < 2; kind++) {
         for (int row = 0; row < 9; row++) {
             for (int col = 0; col < 9; col++) {
+                CRayList& list = t.m_List[kind][row * 9 + col];
                 int n = 0;
                 for (int d = 0; d < 4; d++) {
                     int r = row + s_nDRow[kind][d], c = col + s_nDCol[kind][d];
                     int pos = BOARD_ORIGIN + row * BOARD_WIDTH + col + s_nOffset[kind][d];
-                    for (bool bFirst = true; r >= 0 && r < 9 && c >= 0 && c < 9; bFirst = false) {
-                        t.m_Step[kind][row * 9 + col][n].m_nPos = static_cast<std::uint8_t>(pos);
-                        t.m_Step[kind][row * 9 + col][n].m_nFlags =
-                            static_cast<std::uint8_t>(s_nGroup[kind][d] | (bFirst ? RAY_START : 0));
-                        n++;
+                    const int first = n;
+                    for (; r >= 0 && r < 9 && c >= 0 && c < 9; n++) {
+                        list.m_nPos[n] = static_cast<std::uint8_t>(pos);
+                        list.m_nGroup[s_nGroup[kind][d]] |= static_cast<std::uint16_t>(1 << n);
                         r += s_nDRow[kind][d];
                         c += s_nDCol[kind][d];
                         pos += s_nOffset[kind][d];
                     }
+                    if (n > first) {
+                        list.m_nFirst |= static_cast<std::uint16_t>(1 << first);
+                        list.m_nLast |= static_cast<std::uint16_t>(1 << (n - 1));
+                    }
                 }
-                for (; n < RAY_SQUARES; n++)
-                    t.m_Step[kind][row * 9 + col][n] = {0, RAY_START};
+                for (; n < RAY_SQUARES; n++) {
+                    list.m_nPos[n] = 0;
+                    list.m_nFirst |= static_cast<std::uint16_t>(1 << n);
+                    list.m_nLast |= static_cast<std::uint16_t>(1 << n);
+                }
             }
         }
     }
@@ -53,27 +66,65 @@ constexpr CSliderRays MakeSliderRays()
 }
 constexpr CSliderRays g_SliderRays = MakeSliderRays();
 
+// Set bits of each byte value.
+struct CBitCount {
+    std::uint8_t m_nCount[256];
+};
+constexpr CBitCount MakeBitCount()
+{
+    CBitCount t{};
+    for (int v = 0; v < 256; v++)
+        for (int bit = 0; bit < 8; bit++)
+            t.m_nCount[v] += static_cast<std::uint8_t>(v >> bit & 1);
+    return t;
+}
+constexpr CBitCount g_BitCount = MakeBitCount();
+inline unsigned BitCount16(unsigned v) { return g_BitCount.m_nCount[v & 0xFF] + g_BitCount.m_nCount[v >> 8]; }
+
 // Free squares of a slider of the side on pos, by line group (bytes 0, 1, 2 of the result: up the board,
 // down it, sideways): empty squares the enemy does not attack, and a blocking enemy piece whose square the
 // enemy does not attack. An own piece or the edge ends a ray. kKind 0 reads the rook's lines, 1 the
-// bishop's. Every square of the list is read, without a branch: a ray stays open while its squares are
-// empty.
+// bishop's. The squares of the list are read into bit masks without a branch, and the squares a ray
+// reaches (its first square and on while the squares before it are empty) come from one addition: a ray's
+// first bit added to its run of empty squares carries up to the first square that is not empty, and the
+// bits that change are the squares reached. The last square of each ray is left out of the run, so that
+// no carry leaves a ray.
 template <int kKind>
 unsigned CountFree(const CBoard& b, int side, int pos)
 {
+    const CRayList& list = g_SliderRays.m_List[kKind][g_OwnFrame.m_nSq[0][pos]];
     const std::uint8_t* opp = b.m_pKiki[side ^ 1];
-    const CRayStep* step = g_SliderRays.m_Step[kKind][g_OwnFrame.m_nSq[0][pos]];
-    unsigned counts = 0, open = 0;
-    for (int k = 0; k < RAY_SQUARES; k++) {
-        const int q = step[k].m_nPos, flags = step[k].m_nFlags;
-        const int info = b.BoardInfo[q];
-        open |= static_cast<unsigned>(flags >> 2);
-        // Not an own piece (an empty square and the wall read 15), and no enemy attack (the wall reads 0xFF).
-        const unsigned bFree = static_cast<unsigned>((info >> 4) != side) & static_cast<unsigned>(opp[q] == 0);
-        counts += (open & bFree) << (8 * (flags & 3));
-        open &= static_cast<unsigned>(info == SQ_EMPTY);
+    unsigned empty = 0, blocked = 0;
+#if defined(__SSE2__)
+    std::uint64_t info[2] = {0, 0}, kiki[2] = {0, 0};
+    for (int k = 0; k < 8; k++) {
+        for (int h = 0; h < 2; h++) {
+            const int q = list.m_nPos[8 * h + k];
+            info[h] |= std::uint64_t{b.BoardInfo[q]} << (8 * k);
+            kiki[h] |= std::uint64_t{opp[q]} << (8 * k);
+        }
     }
-    return counts;
+    const __m128i vInfo = _mm_set_epi64x(static_cast<long long>(info[1]), static_cast<long long>(info[0]));
+    const __m128i vKiki = _mm_set_epi64x(static_cast<long long>(kiki[1]), static_cast<long long>(kiki[0]));
+    empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(vInfo, _mm_set1_epi8(static_cast<char>(SQ_EMPTY)))));
+    // Not counted: an own piece (the owner in the high nibble), the wall, or a square the enemy attacks.
+    const __m128i vOwn = _mm_cmpeq_epi8(_mm_and_si128(vInfo, _mm_set1_epi8(static_cast<char>(0xF0))),
+                                        _mm_set1_epi8(static_cast<char>(side << 4)));
+    const __m128i vWall = _mm_cmpeq_epi8(vInfo, _mm_set1_epi8(static_cast<char>(SQ_WALL)));
+    const __m128i vAttacked = _mm_xor_si128(_mm_cmpeq_epi8(vKiki, _mm_setzero_si128()), _mm_set1_epi8(-1));
+    blocked = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(vOwn, vWall), vAttacked)));
+#else
+    for (int k = 0; k < RAY_SQUARES; k++) {
+        const int q = list.m_nPos[k], code = b.BoardInfo[q];
+        empty |= static_cast<unsigned>(code == SQ_EMPTY) << k;
+        blocked |= static_cast<unsigned>((code >> 4) == side || code == SQ_WALL || opp[q] != 0) << k;
+    }
+#endif
+    const unsigned run = empty & ~static_cast<unsigned>(list.m_nLast);
+    const unsigned reached = (run + list.m_nFirst) ^ run;
+    const unsigned counted = reached & ~blocked;
+    return BitCount16(counted & list.m_nGroup[0]) | BitCount16(counted & list.m_nGroup[1]) << 8 |
+           BitCount16(counted & list.m_nGroup[2]) << 16;
 }
 
 inline bool IsOwnPawnOnFile(const CBoard& b, int side, int col) { return b.m_bFu[side][col] != 0; }
@@ -140,13 +191,41 @@ struct CCounted {
 };
 inline CCounted UnpromotedOnBoard(const CKoma& x)
 {
-    const bool bCounted = x.m_nPos != POS_HAND && x.m_bNari == 0;
-    return {bCounted ? x.m_nPos : MakePos(5, 5), bCounted ? 1 - 2 * x.m_nOwner : 0};
+    // Masks rather than conditions, which the compiler would turn into branches.
+    const int mask = -static_cast<int>((x.m_nPos != POS_HAND) & (x.m_bNari == 0));
+    constexpr int CENTRE = MakePos(5, 5);
+    return {CENTRE + ((x.m_nPos - CENTRE) & mask), (1 - 2 * x.m_nOwner) & mask};
 }
 
+// A pawn's square for its owner: the cell of the rank table without the support and clear-ahead
+// classes (file class x 9 + own-frame row; the file class is 0 on the edge files, 1 on the centre file and
+// 2 on the others), the own-frame row, and the enemy's file entry in m_bFu as one index.
+struct CPawnSquare {
+    std::uint8_t m_nRankCell, m_nRow, m_nEnemyFile, m_nPad;
+};
+struct CPawnSquares {
+    CPawnSquare m_Sq[2][BOARD_SIZE];
+};
+constexpr CPawnSquares MakePawnSquares()
+{
+    CPawnSquares t{};
+    constexpr int s_nFileClass[9] = {0, 2, 2, 2, 1, 2, 2, 2, 0};
+    for (int s = 0; s < 2; s++) {
+        for (int row = 0; row < 9; row++) {
+            for (int col = 0; col < 9; col++) {
+                const int pos = BOARD_ORIGIN + row * BOARD_WIDTH + col, ownRow = s == 0 ? row : 8 - row;
+                t.m_Sq[s][pos] = {static_cast<std::uint8_t>(s_nFileClass[col] * 9 + ownRow),
+                                  static_cast<std::uint8_t>(ownRow), static_cast<std::uint8_t>((s ^ 1) * 9 + col), 0};
+            }
+        }
+    }
+    return t;
+}
+constexpr CPawnSquares g_PawnSquare = MakePawnSquares();
+
 // Does the unpromoted piece of kind kKind on pos have a promoting move to a square it can use? See
-// EvalPromotionThreat. The wall counts 0xFF attacks for both sides in m_pKiki, so "fewer enemy attacks
-// than own" and "no enemy attack" are false there without a test of their own.
+// EvalPromotionThreat. The wall has as many attacks of one side as of the other in m_pKiki (0xFF each
+// once the tables are built), so "fewer enemy attacks than own" is false there without a test of its own.
 template <int kKind>
 bool HasPromotion(const CBoard& b, int s, int pos)
 {
@@ -183,12 +262,13 @@ bool HasPromotion(const CBoard& b, int s, int pos)
         return (own[entry[1]] != 0 && lineHas(ahead - 1 + 2 * s, true)) ||
                (own[entry[2]] != 0 && lineHas(ahead + 1 - 2 * s, true));
     } else if constexpr (kKind == KIND_GIN) {
-        // A step to a square the enemy does not attack and no own piece holds, into or inside the zone.
+        // A step to a square the enemy does not attack and no own piece holds, into or inside the zone
+        // (the wall's row is 15, never in the zone).
         unsigned any = 0;
         for (int d : {ahead - 1, ahead, ahead + 1, -ahead - 1, -ahead + 1}) {
             const int q = pos + d;
             any |= static_cast<unsigned>(opp[q] == 0) & (IsOwnAt(b, s, q) ^ 1u) &
-                   static_cast<unsigned>(bInZone || inZone(q));
+                   static_cast<unsigned>(bInZone || inZone(q)) & static_cast<unsigned>(!IsWall(b, q));
         }
         return any != 0;
     } else if constexpr (kKind == KIND_KEI) {
@@ -438,8 +518,8 @@ int CBoard::EvalSilver() const
         const int s = x.m_nOwner, ahead = Ahead(s);
         const std::uint8_t* own = m_pKiki[s];
         const std::uint8_t* opp = m_pKiki[s ^ 1];
-        // A square the silver would win: more own attacks than enemy ones (never the wall, which reads
-        // 0xFF for both).
+        // A square the silver would win: more own attacks than enemy ones (never the wall, which has as
+        // many of one as of the other).
         auto winning = [&](int q) { return static_cast<unsigned>(opp[q] < own[q]); };
         const int y = Max(OwnRow(s, pos), 2);
         const int front = static_cast<int>(winning(pos + ahead - 1) | winning(pos + ahead) | winning(pos + ahead + 1));
@@ -485,23 +565,21 @@ void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide)
 {
     const std::int16_t* rankTable = PC() + PM::FU_RANK;
     const std::int16_t* oneSideTable = P0() + PM::FU_RANK_ONE_SIDE;
+    const std::uint8_t* pawnFiles = &b.m_bFu[0][0];
     int rank = 0, oneSide = 0;
     const int top = b.m_nKindTop[KIND_FU];
     for (int i = top; i < top + b.m_nKindNum[KIND_FU]; i++) {
         const CKoma& x = b.m_Koma[i];
         const auto [pos, w] = UnpromotedOnBoard(x);
-        const int s = x.m_nOwner, ahead = Ahead(s);
-        const int row = g_OwnFrame.m_nRow[s][pos], col = g_OwnFrame.m_nCol[0][pos];
+        const int s = x.m_nOwner, ahead = 2 * BOARD_WIDTH * s - BOARD_WIDTH;
+        const CPawnSquare sq = g_PawnSquare.m_Sq[s][pos];
         const int support = b.m_pKiki[s][pos] > 0 ? 1 : 0;
-        const int next2 = pos + 2 * ahead;
         // Clear: the square ahead is empty and the one beyond it empty or the wall (the two highest bytes).
         static_assert(SQ_WALL == SQ_EMPTY + 1 && SQ_WALL == 0xFF);
-        const int clear = (b.BoardInfo[pos + ahead] == SQ_EMPTY ? 1 : 0) & (b.BoardInfo[next2] >= SQ_EMPTY ? 1 : 0);
-        // File class: edge files 0, the centre file 1, the others 2.
-        static constexpr int s_nFileClass[9] = {0, 2, 2, 2, 1, 2, 2, 2, 0};
-        rank += w * rankTable[((support * 2 + clear) * 3 + s_nFileClass[col]) * 9 + row];
+        const int clear = (b.BoardInfo[pos + ahead] == SQ_EMPTY ? 1 : 0) & (b.BoardInfo[pos + 2 * ahead] >= SQ_EMPTY ? 1 : 0);
+        rank += w * rankTable[(support * 2 + clear) * 27 + sq.m_nRankCell];
         // A file without an enemy pawn.
-        oneSide += w * (b.m_bFu[s ^ 1][col] ? 0 : oneSideTable[row]);
+        oneSide += w * (oneSideTable[sq.m_nRow] & -static_cast<int>(pawnFiles[sq.m_nEnemyFile] == 0));
     }
     *pRank = rank;
     *pOneSide = oneSide;
@@ -562,17 +640,18 @@ int CBoard::EvalGoldSilverDefence() const
     const int kings[2] = {KingSquare(*this, 0), KingSquare(*this, 1)};
     if (kings[0] < 0 || kings[1] < 0)
         return 0;
-    int count[2] = {0, 0};
-    for (int kind : {KIND_KIN, KIND_GIN}) {
-        for (int i = m_nKindTop[kind]; i < m_nKindTop[kind] + m_nKindNum[kind]; i++) {
-            const CKoma& x = m_Koma[i];
-            if (x.m_nPos == POS_HAND)
-                continue;
-            count[x.m_nOwner] += g_Within2.m_bNear[x.m_nPos - kings[x.m_nOwner] + SQUARE_DELTA_MAX];
-        }
+    // Golds and silvers in one pass (their runs follow one another), each side's count in a byte of its
+    // own; a piece in hand reads the difference 0 and adds nothing.
+    static_assert(KIND_GIN == KIND_KIN + 1);
+    unsigned counts = 0;
+    for (int i = m_nKindTop[KIND_KIN], last = m_nKindTop[KIND_GIN] + m_nKindNum[KIND_GIN]; i < last; i++) {
+        const CKoma& x = m_Koma[i];
+        const int onBoard = -static_cast<int>(x.m_nPos != POS_HAND);
+        const unsigned near = g_Within2.m_bNear[((x.m_nPos - kings[x.m_nOwner]) & onBoard) + SQUARE_DELTA_MAX];
+        counts += (near & static_cast<unsigned>(onBoard)) << (8 * x.m_nOwner);
     }
     const std::int16_t* t = P0() + PM::KIN_GIN_DEFENSE_NUM;
-    return t[count[0]] - t[count[1]];
+    return t[counts & 0xFF] - t[counts >> 8];
 }
 
 namespace eval {
@@ -619,10 +698,37 @@ int EvalLanceFreedom(const CBoard& b)
         if (x.m_nPos == POS_HAND || x.m_bNari)
             continue;
         const int s = x.m_nOwner, ahead = Ahead(s);
+        const std::uint8_t* own = b.m_pKiki[s];
+        const std::uint8_t* opp = b.m_pKiki[s ^ 1];
+        // The squares ahead that the lance's row of the attack tables marks, read from the board (the
+        // row itself is seldom in the cache): the empty squares and the first piece, and past an own
+        // piece the x-ray squares as the tables mark them. Counted: more own attacks than enemy ones.
         int n = 0;
-        for (int q = x.m_nPos + ahead; !IsWall(b, q) && b.m_pKomaKiki[i][q] != 0; q += ahead) {
-            if (b.m_pKiki[s ^ 1][q] < b.m_pKiki[s][q])
-                n++;
+        int q = x.m_nPos + ahead;
+        for (; IsEmpty(b, q); q += ahead)
+            n += opp[q] < own[q] ? 1 : 0;
+        if (!IsWall(b, q)) {
+            n += opp[q] < own[q] ? 1 : 0;
+            // Through own pieces that move straight ahead: a step marks the square beyond and ends the
+            // x-ray; a rook, dragon or lance runs on to the next piece and through it again when it is
+            // own. A king, an unpromoted knight or bishop ends it.
+            while (OwnerAt(b, q) == s) {
+                const int code = b.BoardInfo[q] & 15;
+                const int type = g_nMoveType[code][1];
+                if ((code & 7) == KIND_OU || code == KIND_KEI || type == MOVE_NONE)
+                    break;
+                q += ahead;
+                if (type == MOVE_STEP) {
+                    if (!IsWall(b, q))
+                        n += opp[q] < own[q] ? 1 : 0;
+                    break;
+                }
+                for (; IsEmpty(b, q); q += ahead)
+                    n += opp[q] < own[q] ? 1 : 0;
+                if (IsWall(b, q))
+                    break;
+                n += opp[q] < own[q] ? 1 : 0;
+            }
         }
         sum += Sign(s) * t[n];
     }
@@ -670,12 +776,11 @@ void EvalPawnDropNearKing(const CBoard& b, int* pU, int* pV)
         if (Hand(b, s, KIND_FU) == 0 || king < 0)
             continue;
         const int x = PosCol(king);
-        if (!b.m_bFu[s][x])
-            r[s] += 8;
-        if (x - 1 >= 0 && !b.m_bFu[s][x - 1])
-            r[s] += 4;
-        if (x + 1 <= 8 && !b.m_bFu[s][x + 1])
-            r[s] += 4;
+        const std::uint8_t* files = b.m_bFu[s];
+        // The files beside the king's, where they exist (the neighbour index stays on the king's file
+        // at an edge and is masked out).
+        const int bLeft = x > 0, bRight = x < 8;
+        r[s] += 8 * (files[x] == 0) + 4 * (bLeft & (files[x - bLeft] == 0)) + 4 * (bRight & (files[x + bRight] == 0));
     }
     *pU = r[0];
     *pV = r[1];
@@ -689,7 +794,8 @@ int EvalPawnShortage(const CBoard& b)
     int c[2] = {0, 0};
     const int top = b.m_nKindTop[KIND_FU];
     for (int i = top; i < top + b.m_nKindNum[KIND_FU]; i++)
-        c[b.m_Koma[i].m_nOwner]++;
+        c[1] += b.m_Koma[i].m_nOwner;
+    c[0] = b.m_nKindNum[KIND_FU] - c[1];
     return (bNone0 && c[0] < c[1] ? 1 : 0) - (bNone1 && c[0] > c[1] ? 1 : 0);
 }
 
