@@ -221,36 +221,35 @@ public:
         return value;
     }
 
-    int SquareExchange(int pos, int side) const
+    // The side's gain on the square. Given a gain to beat (in the side's own sign, 0 or more), an exchange
+    // that cannot beat it may be answered with 0 once the side's first capturer is known, before the
+    // other side's attackers are read.
+    int SquareExchange(int pos, int side, int toBeat = INT_MIN) const
     {
         if (!IsBoardSquare(pos) || m_board.Board[pos] >= KOMA_MAX || side < 0 || side > 1)
             return 0;
         int nList[2][KIKI_LIST_MAX];
         int nKey[2][KIKI_LIST_MAX];
-        int nNum[2] = {0, 0};
         // Pin losses and pinning pieces by piece index: only the attackers' entries are written and read.
         int nPinLoss[KOMA_MAX];
         int nPinKoma[KOMA_MAX];
-        for (int s = 0; s < 2; s++) {
-            const int n = std::min<int>(m_board.m_pKiki[s][pos], KIKI_LIST_MAX);
-            for (int i = 0; i < n; i++) {
-                const int a = m_board.m_pKikiKomaList[s][pos][i];
-                const CKoma& k = m_board.m_Koma[a];
-                nPinLoss[a] = AttackerPinLoss(a, pos, &nPinKoma[a]);
-                int own = PieceValue(a, 1 - s);
-                if (k.m_nKind == KIND_OU)
-                    own /= 2;
-                nList[s][i] = a;
-                nKey[s][i] = nPinLoss[a] + own + (IsXRay(k.m_nPos, pos) ? SEE_XRAY_KEY : 0);
-            }
-            nNum[s] = n;
-        }
+        int nNum[2];
+        nNum[side] = ListAttackers(side, pos, nList[side], nKey[side], nPinLoss, nPinKoma);
         if (nNum[side] == 0)
             return 0;
-        SortByKey(nList[0], nKey[0], nNum[0]);
-        SortByKey(nList[1], nKey[1], nNum[1]);
-        return Sequence(side, 0, pos, m_board.Board[pos], nNum[0], nNum[1], nList[0], nList[1], 0, 0, nPinLoss,
-                        nPinKoma);
+        SortByKey(nList[side], nKey[side], nNum[side]);
+        const int nTarget = m_board.Board[pos];
+        if (toBeat != INT_MIN) {
+            // The first capture gains the target less the capturer's pin loss; the capturer's promotion,
+            // made or given up by stopping, is the most the rest of the sequence can add.
+            const int x = nList[side][0];
+            const int gain = PieceValue(nTarget, side) - nPinLoss[x] + FirstCapturerPromotion(x, pos, side);
+            if (gain <= toBeat)
+                return 0;
+        }
+        nNum[1 - side] = ListAttackers(1 - side, pos, nList[1 - side], nKey[1 - side], nPinLoss, nPinKoma);
+        SortByKey(nList[1 - side], nKey[1 - side], nNum[1 - side]);
+        return Sequence(side, 0, pos, nTarget, nNum[0], nNum[1], nList[0], nList[1], 0, 0, nPinLoss, nPinKoma);
     }
 
     // The side's best gain over the enemy pieces it attacks; when its king is attacked, only over the
@@ -296,7 +295,7 @@ public:
                 if (PieceValue(i, side) + slack <= (side == 0 ? best : -best))
                     continue;
             }
-            const int g = SquareExchange(m_board.m_Koma[i].m_nPos, side);
+            const int g = SquareExchange(m_board.m_Koma[i].m_nPos, side, side == 0 ? best : -best);
             if (g != 0 && (side == 0 ? g > best : g < best)) {
                 best = g;
                 nTarget = i;
@@ -324,6 +323,35 @@ private:
         return maxGain - minPin;
     }
 
+    // One side's attackers of a square with their pin losses and sort keys; returns their number.
+    int ListAttackers(int s, int pos, int* pList, int* pKey, int* pPinLoss, int* pPinKoma) const
+    {
+        const int n = std::min<int>(m_board.m_pKiki[s][pos], KIKI_LIST_MAX);
+        for (int i = 0; i < n; i++) {
+            const int a = m_board.m_pKikiKomaList[s][pos][i];
+            const CKoma& k = m_board.m_Koma[a];
+            pPinLoss[a] = AttackerPinLoss(a, pos, &pPinKoma[a]);
+            int own = PieceValue(a, 1 - s);
+            if (k.m_nKind == KIND_OU)
+                own /= 2;
+            pList[i] = a;
+            pKey[i] = pPinLoss[a] + own + (IsXRay(k.m_nPos, pos) ? SEE_XRAY_KEY : 0);
+        }
+        return n;
+    }
+
+    // The promotion gain the side's first capturer on a square can bring into the sequence (0 if none):
+    // its own on the capture, or the one its capturer gives up by stopping on the side's promotion ranks.
+    int FirstCapturerPromotion(int x, int pos, int side) const
+    {
+        const CKoma& k = m_board.m_Koma[x];
+        if (k.m_bNari || k.m_nKind == KIND_OU || k.m_nKind == KIND_KIN)
+            return 0;
+        if (!InZone(side, k.m_nPos) && !InZone(side, pos))
+            return 0;
+        return std::max(0, m_values.PromotionGain(k.m_nKind));
+    }
+
     // Whether an attacker of a square reaches it through another piece (an x-ray in the attack tables):
     // told from the squares between the two on the board, which an evaluation has read already, rather
     // than from the attacker's own attack row, a cold part of the position record.
@@ -338,11 +366,14 @@ private:
         return false;
     }
 
-    // A piece in hand or on no enemy slider's line has no pin loss.
+    // A piece in hand or on no enemy slider's line has no pin loss. The enemy's attack count, read all
+    // through an evaluation, answers first for a square the enemy does not attack at all; the slider
+    // counts are a colder table.
     bool OffSliderLines(int nAttacker) const
     {
         const CKoma& x = m_board.m_Koma[nAttacker];
-        return x.m_nPos == POS_HAND || m_board.m_pTobiKiki[1 - x.m_nOwner][x.m_nPos] == 0;
+        return x.m_nPos == POS_HAND || m_board.m_pKiki[1 - x.m_nOwner][x.m_nPos] == 0 ||
+               m_board.m_pTobiKiki[1 - x.m_nOwner][x.m_nPos] == 0;
     }
 
     static bool Contains(const int* pList, int n, int nIndex)

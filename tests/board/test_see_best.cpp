@@ -38,7 +38,8 @@ int BestOverSquares(CBoard& b, int side, int* pTarget)
 }
 
 // A later, cheaper target beats the first gain only through the promotion of its capturer: the silver
-// hangs to a gold (50), the knight on the promotion ranks to a rook that promotes taking it (38 + 20).
+// hangs to a gold (50), the knight to a rook that promotes taking it (38 + 20), on the promotion ranks
+// or from them.
 TEST_F(SeeBestTest, ACheaperTargetWinsByThePromotionOfItsCapturer)
 {
     struct Case {
@@ -49,6 +50,8 @@ TEST_F(SeeBestTest, ACheaperTargetWinsByThePromotionOfItsCapturer)
     } cases[] = {
         {"k8/9/7n1/9/4s4/4G4/9/7R1/8K b - 1", 0, 58, 2, 3},
         {"k8/1r7/9/4g4/4S4/9/1N7/9/8K w - 1", 1, -58, 8, 7},
+        {"k8/9/7R1/7n1/4s4/4G4/9/9/8K b - 1", 0, 58, 2, 4},
+        {"k8/9/9/4g4/4S4/1N7/1r7/9/8K w - 1", 1, -58, 8, 6},
     };
     for (const Case& c : cases) {
         CBoard b = FromSfen(c.sfen);
