@@ -6,6 +6,19 @@
 #include <cstdio>
 #include <new>
 
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::align_val_t kCellAlign{std::size_t{2} << 20};
+
+}  // namespace
+
+void CEvalTPTCellFree::operator()(CEvalTPTCell* p) const
+{
+    ::operator delete[](p, kCellAlign);
+}
+
 CEvalTPT::CEvalTPT() : m_nCellNum(0xFFFFFFFFu), m_nUsed(0), m_nLock(0) {}
 
 CEvalTPT::~CEvalTPT() = default;
@@ -14,11 +27,18 @@ int CEvalTPT::Init()
 {
     m_pCell.reset();
     m_nCellNum = CELL_NUM;
-    m_pCell.reset(new (std::nothrow) CEvalTPTCell[CELL_NUM]);
-    if (!m_pCell) {
+    const std::size_t nBytes = sizeof(CEvalTPTCell) * CELL_NUM;
+    void* p = ::operator new[](nBytes, kCellAlign, std::nothrow);
+    if (p == nullptr) {
         OutputLog(" CEvalTPTCell::Init() 領域確保エラー\r\n", 0x000000, 0);
         return 0;
     }
+#ifdef MADV_HUGEPAGE
+    // Before the first write (Clear below): the pages then come in large where the system has them. A
+    // hint; refused, the table works the same.
+    madvise(p, nBytes, MADV_HUGEPAGE);
+#endif
+    m_pCell.reset(new (p) CEvalTPTCell[CELL_NUM]);
     char line[128];
     std::snprintf(line, sizeof(line), "   ハッシュサイズ:%3dMB セル数:%d\r\n", SIZE_MB, static_cast<int>(m_nCellNum));
     OutputLog(line, 0x000000, 0);

@@ -34,6 +34,11 @@ struct CEvalTPTCell {
 static_assert(sizeof(CEvalTPTCell) == 16);
 static_assert(std::is_trivially_copyable_v<CEvalTPTCell>);
 
+// Frees cells allocated by CEvalTPT::Init (aligned to a large page).
+struct CEvalTPTCellFree {
+    void operator()(CEvalTPTCell* p) const;
+};
+
 class CEvalTPT {
 public:
     static constexpr std::uint32_t CELL_NUM = 1835009;  // 28 MB of cells, independent of HASH_SIZE
@@ -45,7 +50,9 @@ public:
     CEvalTPT(const CEvalTPT&) = delete;
     CEvalTPT& operator=(const CEvalTPT&) = delete;
 
-    // Allocates the fixed table and clears it; 0 (logged) when the allocation fails.
+    // Allocates the fixed table on a large-page boundary, offered to the system for large pages (the
+    // probes land at random over 28 MB; with small pages nearly each would also miss the address
+    // translation cache), and clears it; 0 (logged) when the allocation fails.
     int Init();
     // Marks every cell empty; no lock (callers clear only while no search runs).
     void Clear();
@@ -54,15 +61,49 @@ public:
     // Replaces the position's cell, whatever it held.
     void Store(const CBoard& board, int score);
 
-    // The cell of a position (the table must exist), and the array itself (null for no table).
-    CEvalTPTCell* GetCell(const CBoard& board) const
+    // The key of a pair of formations, folded into the position hash of every full evaluation's cell:
+    // 0 without formations, so the view's evaluations (no formations) share the plain position key with
+    // every other reader of the cache.
+    static std::uint64_t FormKey(const CForm* pSente, const CForm* pGote)
     {
-        return &m_pCell[(board.m_nHash ^ std::uint64_t{board.MochigomaPack}) % m_nCellNum];
+        auto mix = [](std::uint64_t x) {
+            x += 0x9e3779b97f4a7c15ULL;
+            x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+            x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+            return x ^ (x >> 31);
+        };
+        std::uint64_t key = 0;
+        if (pSente != nullptr)
+            key ^= mix(reinterpret_cast<std::uintptr_t>(pSente));
+        if (pGote != nullptr)
+            key ^= mix(reinterpret_cast<std::uintptr_t>(pGote) ^ 0x5555555555555555ULL);
+        return key;
     }
+    // The cell index of a key (hash XOR hand pack). Init is the only allocation and always makes
+    // CELL_NUM cells, so the remainder is taken by the constant (a multiply, not a division).
+    static std::uint32_t CellIndex(std::uint64_t key) { return static_cast<std::uint32_t>(key % CELL_NUM); }
+    // The cell that a full evaluation of the position with the formations of formKey probes (and, on a
+    // miss, writes); null without a table.
+    CEvalTPTCell* CellFor(const CBoard& board, std::uint64_t formKey) const
+    {
+        CEvalTPTCell* pCells = m_pCell.get();
+        return pCells == nullptr
+                   ? nullptr
+                   : pCells + CellIndex(board.m_nHash ^ formKey ^ std::uint64_t{board.MochigomaPack});
+    }
+    // Starts loading that cell, so that the evaluation's probe does not wait for memory. Changes nothing.
+    void Prefetch(const CBoard& board, std::uint64_t formKey) const
+    {
+        if (const CEvalTPTCell* pCell = CellFor(board, formKey))
+            __builtin_prefetch(pCell, 1);
+    }
+    // The cell of a position without formations (the table must exist), and the array itself (null for
+    // no table).
+    CEvalTPTCell* GetCell(const CBoard& board) const { return CellFor(board, 0); }
     CEvalTPTCell* GetCells() const { return m_pCell.get(); }
 
     std::uint32_t m_nCellNum;
     std::uint32_t m_nUsed;
-    std::unique_ptr<CEvalTPTCell[]> m_pCell;
+    std::unique_ptr<CEvalTPTCell[], CEvalTPTCellFree> m_pCell;
     std::uint8_t m_nLock;
 };

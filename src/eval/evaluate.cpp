@@ -33,24 +33,6 @@ namespace {
 
 constexpr int STAGED_LEVEL_MAX = 11;  // levels up to this one return a staged sum
 
-// The cache key of a pair of formations: 0 without formations, so the view's evaluations (no
-// formations) share the plain position key with every other reader of the cache.
-std::uint64_t FormKey(const CForm* pSente, const CForm* pGote)
-{
-    auto mix = [](std::uint64_t x) {
-        x += 0x9e3779b97f4a7c15ULL;
-        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-        return x ^ (x >> 31);
-    };
-    std::uint64_t key = 0;
-    if (pSente != nullptr)
-        key ^= mix(reinterpret_cast<std::uintptr_t>(pSente));
-    if (pGote != nullptr)
-        key ^= mix(reinterpret_cast<std::uintptr_t>(pGote) ^ 0x5555555555555555ULL);
-    return key;
-}
-
 // Probe and store of the evaluation cache with the formation key folded into the hash; under the
 // cache's spin lock. Without a table (a failed allocation) nothing is cached.
 int ProbeCache(CEvalTPT& tpt, const CBoard& b, std::uint64_t formKey)
@@ -60,7 +42,7 @@ int ProbeCache(CEvalTPT& tpt, const CBoard& b, std::uint64_t formKey)
     const std::uint64_t hash = b.m_nHash ^ formKey;
     int score = CEvalTPT::NOT_FOUND;
     SpinLock(&tpt.m_nLock);
-    const CEvalTPTCell& c = tpt.m_pCell[(hash ^ std::uint64_t{b.MochigomaPack}) % tpt.m_nCellNum];
+    const CEvalTPTCell& c = tpt.m_pCell[CEvalTPT::CellIndex(hash ^ std::uint64_t{b.MochigomaPack})];
     if (c.IsUsed() && c.m_nHash == hash && c.MochigomaPack == b.MochigomaPack && c.m_nSide == b.m_nSide)
         score = c.m_nScore;
     SpinUnlock(&tpt.m_nLock);
@@ -73,7 +55,7 @@ void StoreCache(CEvalTPT& tpt, const CBoard& b, std::uint64_t formKey, int score
         return;
     const std::uint64_t hash = b.m_nHash ^ formKey;
     SpinLock(&tpt.m_nLock);
-    CEvalTPTCell& c = tpt.m_pCell[(hash ^ std::uint64_t{b.MochigomaPack}) % tpt.m_nCellNum];
+    CEvalTPTCell& c = tpt.m_pCell[CEvalTPT::CellIndex(hash ^ std::uint64_t{b.MochigomaPack})];
     if (!c.IsUsed())
         tpt.m_nUsed++;
     c.Set(b, score);
@@ -168,7 +150,7 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
     const std::int16_t* pc = ed.m_ParamManager.PC;
     const int level = ed.m_nLevel;
     const bool bStaged = !bPrint;  // a printed evaluation computes every term
-    const std::uint64_t formKey = FormKey(pFormSente, pFormGote);
+    const std::uint64_t formKey = CEvalTPT::FormKey(pFormSente, pFormGote);
 
     // 1. Report header, or the cache for a full evaluation.
     if (bPrint) {

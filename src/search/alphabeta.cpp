@@ -151,6 +151,9 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
     engine.m_CacheSennichite.Prefetch(board);
     engine.m_CacheTsumeOute.Prefetch(board);
     engine.m_CacheNormal[board.m_nSide].Prefetch(board);
+    // The evaluation cache's cell too: most nodes end in a leaf evaluation (or a null-move test) after
+    // the probes.
+    engine.m_EvalTPT.Prefetch(board, CEvalTPT::FormKey(engine.m_pForm[0], engine.m_pForm[1]));
     pData->m_nNode++;
     pThread->m_nNodeCount++;
     pBest->Clear();
