@@ -313,20 +313,44 @@ struct CTopGains {
 };
 
 // Adds the gains of the candidates of kind kKind (piece indexes in pCand[0..n)).
-// A gain counts 0.4 of itself for a piece of the side not to move that the enemy attacks and no own piece
-// defends.
+// Adds the gain of an unpromoted piece of kind kKind on the board that can promote. A gain counts 0.4 of
+// itself for a piece of the side not to move that the enemy attacks and no own piece defends.
 template <int kKind>
-void AddPromotionGains(const CBoard& b, const std::uint8_t* pCand, int n, CTopGains* pTop)
+void AddIfPromotes(const CBoard& b, const CKoma& x, CTopGains* pTop)
 {
+    const int s = x.m_nOwner, pos = x.m_nPos;
+    if (!HasPromotion<kKind>(b, s, pos))
+        return;
     const int full = g_nKomaValue[8 | kKind] - g_nKomaValue[kKind];
-    const int reduced = static_cast<int>(full * 0.4);
-    for (int c = 0; c < n; c++) {
-        const CKoma& x = b.m_Koma[pCand[c]];
-        const int s = x.m_nOwner, pos = x.m_nPos;
-        if (!HasPromotion<kKind>(b, s, pos))
-            continue;
-        const bool bReduced = s != b.m_nSide && b.m_pKiki[s][pos] == 0 && b.m_pKiki[s ^ 1][pos] > 0;
-        pTop->Add(s, bReduced ? reduced : full);
+    const bool bReduced = s != b.m_nSide && b.m_pKiki[s][pos] == 0 && b.m_pKiki[s ^ 1][pos] > 0;
+    pTop->Add(s, bReduced ? static_cast<int>(full * 0.4) : full);
+}
+
+// The gains of the pieces of kind kKind. Rooks, bishops and lances are looked at whenever they stand
+// unpromoted on the board. A silver or pawn further back than own-frame row 3, or a knight further back
+// than row 4, has no promoting move: their candidates are gathered first, the index written at every
+// piece and kept by advancing the count, without a branch per piece.
+template <int kKind>
+void AddPromotionGains(const CBoard& b, CTopGains* pTop)
+{
+    const int first = b.m_nKindTop[kKind], last = first + b.m_nKindNum[kKind];
+    if constexpr (kKind == KIND_HI || kKind == KIND_KAKU || kKind == KIND_KYO) {
+        for (int i = first; i < last; i++) {
+            const CKoma& x = b.m_Koma[i];
+            if (x.m_nPos != POS_HAND && !x.m_bNari)
+                AddIfPromotes<kKind>(b, x, pTop);
+        }
+    } else {
+        constexpr int ROW_MAX = kKind == KIND_KEI ? 4 : 3;
+        std::uint8_t cand[KOMA_MAX];
+        int n = 0;
+        for (int i = first; i < last; i++) {
+            const CKoma& x = b.m_Koma[i];
+            cand[n] = static_cast<std::uint8_t>(i);
+            n += (g_RowOrOff.m_nRow[x.m_nOwner][x.m_nPos] | x.m_bNari << 4) <= ROW_MAX;
+        }
+        for (int c = 0; c < n; c++)
+            AddIfPromotes<kKind>(b, b.m_Koma[cand[c]], pTop);
     }
 }
 
@@ -433,33 +457,15 @@ void CBoard::EvalRook(int* pForward, int* pSideways, int* pBackward, int* pCantM
 
 int CBoard::EvalPromotionThreat() const
 {
-    // The candidates, kind by kind (kings and golds cannot promote): unpromoted pieces on the board. A
-    // silver or pawn further back than own-frame row 3, or a knight further back than row 4, has no
-    // promoting move, so it is no candidate. Indexes are written at every piece and kept by advancing the
-    // count, without a branch per piece.
-    static constexpr int s_nKind[6] = {KIND_HI, KIND_KAKU, KIND_GIN, KIND_KEI, KIND_KYO, KIND_FU};
-    static constexpr int s_nRowMax[6] = {8, 8, 3, 4, 8, 3};
-    std::uint8_t cand[KOMA_MAX];
-    int end[6];
-    int n = 0;
-    for (int k = 0; k < 6; k++) {
-        const int kind = s_nKind[k];
-        const int rowMax = s_nRowMax[k];
-        for (int i = m_nKindTop[kind], last = i + m_nKindNum[kind]; i < last; i++) {
-            const CKoma& x = m_Koma[i];
-            cand[n] = static_cast<std::uint8_t>(i);
-            n += (g_RowOrOff.m_nRow[x.m_nOwner][x.m_nPos] | x.m_bNari << 4) <= rowMax;
-        }
-        end[k] = n;
-    }
-    // Gains per side, at most one per piece that can promote; only each side's three largest are weighed.
+    // Gains per side, at most one per piece that can promote (kings and golds cannot); only each side's
+    // three largest are weighed.
     CTopGains top;
-    AddPromotionGains<KIND_HI>(*this, cand, end[0], &top);
-    AddPromotionGains<KIND_KAKU>(*this, cand + end[0], end[1] - end[0], &top);
-    AddPromotionGains<KIND_GIN>(*this, cand + end[1], end[2] - end[1], &top);
-    AddPromotionGains<KIND_KEI>(*this, cand + end[2], end[3] - end[2], &top);
-    AddPromotionGains<KIND_KYO>(*this, cand + end[3], end[4] - end[3], &top);
-    AddPromotionGains<KIND_FU>(*this, cand + end[4], end[5] - end[4], &top);
+    AddPromotionGains<KIND_HI>(*this, &top);
+    AddPromotionGains<KIND_KAKU>(*this, &top);
+    AddPromotionGains<KIND_GIN>(*this, &top);
+    AddPromotionGains<KIND_KEI>(*this, &top);
+    AddPromotionGains<KIND_KYO>(*this, &top);
+    AddPromotionGains<KIND_FU>(*this, &top);
     // The largest gains alternate between the sides, the side to move first, with falling weights.
     const int S = m_nSide;
     const int* g = top.m_nGain[S];
