@@ -7,7 +7,10 @@
 #include "shared/info_window.h"
 #include "shared/utility.h"
 
+#include <sys/mman.h>
+
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -75,8 +78,28 @@ static_assert(CShogiParamManager::KKP_ABS + 9 * 9 * 9 * 9 * 9 * 9 * 9 == CShogiP
 static_assert(CShogiParamManager::KPP + 2 * 9 * 6 * 4 * 2 * 9 * 6 * 7 == CShogiParamManager::KKiki);
 static_assert(CShogiParamManager::FU_DROP_FILE + 2 * 9 == CShogiParamManager::PC_NUM);
 
+namespace {
+
+// Offers large pages for the whole 2 MB pages inside a block, before its first write. The evaluation reads
+// the king-square rows of the large PC tables (KKP alone spans 9.5 MB) at places that change with every
+// position; with small pages most of those reads also miss the address translation caches. A hint:
+// refused, the block works the same.
+void OfferLargePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t nBytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t{1} << 21;
+    const auto first = (reinterpret_cast<std::uintptr_t>(p) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(p) + nBytes) & ~(LARGE_PAGE - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace
+
 CShogiParamManager::CShogiParamManager(NoLoad)
 {
+    OfferLargePages(this, sizeof(*this));
     std::memset(P0, 0, sizeof(P0));
     std::memset(PC, 0, sizeof(PC));
     RebuildDerived();
