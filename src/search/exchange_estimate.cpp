@@ -51,43 +51,22 @@ bool LineReaches(const CBoard& b, int from, int to, int offset)
     return false;
 }
 
-// CBoard::CalcPinLoss, with its first answer made here: a piece on the board that no enemy slider
-// attacks is pinned by nothing, so it loses nothing and names no pinning piece. Most attackers are such
-// pieces and need no call.
-int PinLoss(CBoard& b, int idx, int to, int bCanPromote, int* pPinKoma)
-{
-    const CKoma& k = b.m_Koma[idx];
-    if (k.m_nPos != POS_HAND && Slide(b, 1 - k.m_nOwner, k.m_nPos) == 0) {
-        if (pPinKoma != nullptr)
-            *pPinKoma = -1;
-        return 0;
-    }
-    return b.CalcPinLoss(idx, to, bCanPromote, pPinKoma);
-}
-
 }  // namespace
 
 int CSST::CalcExchange(CBoard& board) const
 {
-    const int s = m_nSrcOwner & 1;
-    const int o = s ^ 1;
-    const int to = m_nAfterPos;
-    const bool bDrop = m_nSrcPos == POS_HAND;
-    const int nMover = m_nSrcIndex;
+    return ExchangeEstimate(*this, board);
+}
 
-    int v = 0;
-    if (m_nGetIndex != NO_INDEX) {
-        v = V(m_nGetKind, m_bGetNari) + V1(m_nGetKind);
-        if (s == 1)
-            v = -v;
-    }
-    if (!bDrop) {
-        const int p = PinLoss(board, nMover, to, m_bAfterNari, nullptr);
-        v += s == 0 ? -p : p;
-    }
-    const bool bSliderBehind = !bDrop && Slide(board, o, m_nSrcPos) > 0;
-    if (Count(board, o, to) == 0 && !bSliderBehind)
-        return v;
+int ordering::ContestedExchange(const CSST& m, CBoard& board, int v)
+{
+    const int s = m.m_nSrcOwner & 1;
+    const int o = s ^ 1;
+    const int to = m.m_nAfterPos;
+    const bool bDrop = m.m_nSrcPos == POS_HAND;
+    const int nMover = m.m_nSrcIndex;
+    const int bPromotes = m.m_bAfterNari;
+    const bool bSliderBehind = !bDrop && Slide(board, o, m.m_nSrcPos) > 0;
 
     // Only the entries of listed attackers are set and read.
     int nPinLoss[KOMA_MAX];
@@ -99,21 +78,21 @@ int CSST::CalcExchange(CBoard& board) const
             const int a = Attacker(board, side, to, i);
             if (a == nMover)
                 continue;
-            nPinLoss[a] = PinLoss(board, a, to, m_bAfterNari, &nPinKoma[a]);
+            nPinLoss[a] = PinLoss(board, a, to, bPromotes, &nPinKoma[a]);
             const int key = nPinLoss[a] + AttackerWorth(board, a) + (Code(board, a, to) >= KIKI_XRAY ? kXRayKey : 0);
             list[side].Add(a, key);
         }
     }
     // Enemy sliders whose line the move opens through its source onto the destination.
     if (bSliderBehind) {
-        const int from = m_nSrcPos;
+        const int from = m.m_nSrcPos;
         const int n = Attackers(board, o, from);
         for (int i = 0; i < n; i++) {
             const int b = Attacker(board, o, from, i);
             const int c = Code(board, b, from);
             if (!IsSlideCode(c) || !LineReaches(board, from, to, Off(o, c - KIKI_SLIDE)))
                 continue;
-            nPinLoss[b] = PinLoss(board, b, to, m_bAfterNari, &nPinKoma[b]);
+            nPinLoss[b] = PinLoss(board, b, to, bPromotes, &nPinKoma[b]);
             list[o].Add(b, AttackerWorth(board, b) + nPinLoss[b]);
         }
     }

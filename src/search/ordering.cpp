@@ -286,7 +286,7 @@ int CSST::CalcScoreOf(CBoard& board, const COrderingNode& node, std::string* pDe
     }
 
     // 1. The exchange on the destination.
-    int x = CalcExchange(board);
+    int x = ExchangeEstimate(*this, board);
     if (s == 1)
         x = -x;
     if (x != 0)

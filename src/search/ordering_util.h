@@ -94,6 +94,49 @@ inline bool IsAdjacent(int a, int b)
 // A move or threat move that exists, has an owner and is not a pass.
 inline bool IsGiven(const CSST* p) { return p != nullptr && p->m_nSrcOwner != 255 && p->m_nStatus != SST_PASS; }
 
+// CBoard::CalcPinLoss, with its first answer made here: a piece on the board that no enemy slider
+// attacks is pinned by nothing, so it loses nothing and names no pinning piece. Most pieces are such
+// pieces and need no call.
+inline int PinLoss(CBoard& b, int idx, int to, int bCanPromote, int* pPinKoma)
+{
+    const CKoma& k = b.m_Koma[idx];
+    if (k.m_nPos != POS_HAND && Slide(b, 1 - k.m_nOwner, k.m_nPos) == 0) {
+        if (pPinKoma != nullptr)
+            *pPinKoma = -1;
+        return 0;
+    }
+    return b.CalcPinLoss(idx, to, bCanPromote, pPinKoma);
+}
+
+// The exchange estimate of a move after its capture and its own pin loss v (first player's view), when
+// the opponent attacks the destination or an enemy slider stands behind the source (exchange_estimate.cpp).
+int ContestedExchange(const CSST& m, CBoard& board, int v);
+
+// CSST::CalcExchange: a move to a square the opponent does not attack, with no enemy slider behind its
+// source, is worth its capture less its pin loss; the others run the capture sequence. Inline, so that the
+// many moves of the first kind make no call.
+inline int ExchangeEstimate(const CSST& m, CBoard& board)
+{
+    const int s = m.m_nSrcOwner & 1;
+    const int o = s ^ 1;
+    const int to = m.m_nAfterPos;
+    const bool bDrop = m.m_nSrcPos == POS_HAND;
+    int v = 0;
+    if (m.m_nGetIndex != NO_INDEX) {
+        v = V(m.m_nGetKind, m.m_bGetNari) + V1(m.m_nGetKind);
+        if (s == 1)
+            v = -v;
+    }
+    if (!bDrop) {
+        const int p = PinLoss(board, m.m_nSrcIndex, to, m.m_bAfterNari, nullptr);
+        v += s == 0 ? -p : p;
+    }
+    const bool bSliderBehind = !bDrop && Slide(board, o, m.m_nSrcPos) > 0;
+    if (Count(board, o, to) == 0 && !bSliderBehind)
+        return v;
+    return ContestedExchange(m, board, v);
+}
+
 // The eight neighbour offsets in the fixed order.
 inline constexpr int kNeighbour[8] = {-18, -17, -16, -1, 1, 16, 17, 18};
 
