@@ -86,16 +86,23 @@ public:
     // miss, writes); null without a table.
     CEvalTPTCell* CellFor(const CBoard& board, std::uint64_t formKey) const
     {
+        return CellFor(board.m_nHash, board.MochigomaPack, formKey);
+    }
+    // The same for a position given by its hash and hand pack (a child before its move is made).
+    CEvalTPTCell* CellFor(std::uint64_t hash, std::uint32_t pack, std::uint64_t formKey) const
+    {
         CEvalTPTCell* pCells = m_pCell.get();
-        return pCells == nullptr
-                   ? nullptr
-                   : pCells + CellIndex(board.m_nHash ^ formKey ^ std::uint64_t{board.MochigomaPack});
+        return pCells == nullptr ? nullptr : pCells + CellIndex(hash ^ formKey ^ std::uint64_t{pack});
     }
     // Starts loading that cell, so that the evaluation's probe does not wait for memory. Changes nothing.
+    void Prefetch(std::uint64_t hash, std::uint32_t pack, std::uint64_t formKey) const
+    {
+        if (const CEvalTPTCell* pCell = CellFor(hash, pack, formKey))
+            __builtin_prefetch(pCell, 1);
+    }
     void Prefetch(const CBoard& board, std::uint64_t formKey) const
     {
-        if (const CEvalTPTCell* pCell = CellFor(board, formKey))
-            __builtin_prefetch(pCell, 1);
+        Prefetch(board.m_nHash, board.MochigomaPack, formKey);
     }
     // The cell of a position without formations (the table must exist), and the array itself (null for
     // no table).

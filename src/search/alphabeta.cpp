@@ -120,6 +120,37 @@ int MateProbeDepth(int nPly, int nRestPoint, int bPvNode, int bMoverThreatened)
 
 }  // namespace
 
+CBoardKey ChildKey(CBoard& board, const CSST& sst)
+{
+    CBoardKey key{};
+    key.m_nSide = static_cast<std::uint8_t>(board.m_nSide ^ 1);
+    key.MochigomaPack = board.MochigomaPack;
+    // The hash by the move's own update, on the board's word and back.
+    const std::uint64_t hash = board.m_nHash;
+    board.UpdateHash(sst);
+    key.m_nHash = board.m_nHash;
+    board.m_nHash = hash;
+    // The pack counts the first player's hand: one less after a drop, one more after a capture (a king
+    // has no field).
+    if (sst.m_nStatus == SST_MOVE && sst.m_nSrcOwner == 0) {
+        if (sst.m_nSrcPos == POS_HAND)
+            key.MochigomaPack -= 1u << MochigomaShift(sst.m_nSrcKind);
+        else if (sst.m_nGetIndex != NO_INDEX && sst.m_nGetKind != KIND_OU)
+            key.MochigomaPack += 1u << MochigomaShift(sst.m_nGetKind);
+    }
+    return key;
+}
+
+void PrefetchChild(CBoard& board, const CSST& sst)
+{
+    if (sst.m_nSrcOwner == 255 || g_pEngineData == nullptr)
+        return;
+    CEngineData& engine = *g_pEngineData;
+    const CBoardKey key = ChildKey(board, sst);
+    engine.m_CacheNormal[key.m_nSide].Prefetch(key.m_nHash, key.MochigomaPack);
+    engine.m_EvalTPT.Prefetch(key.m_nHash, key.MochigomaPack, CEvalTPT::FormKey(engine.m_pForm[0], engine.m_pForm[1]));
+}
+
 bool IsSplitAborted(const CSearchData* pData)
 {
     return pData->m_pParent != nullptr && pData->m_pParent->m_bAborted.load(std::memory_order_acquire) != 0;

@@ -24,10 +24,18 @@ void LogSearchf(COLORREF colour, int nLevel, const char* pFormat, Args... args)
     OutputLog(line, colour, nLevel);
 }
 
+// The key of the position after a move (hash, hand pack and side to move; m_bOute 0), worked out before
+// the move is made. The board is left as it was.
+CBoardKey ChildKey(CBoard& board, const CSST& sst);
+// Starts loading the normal-table and evaluation-cache cells of the position after a move, so that
+// they arrive while the move is made. Changes nothing.
+void PrefetchChild(CBoard& board, const CSST& sst);
+
 // Makes a move with a fresh undo record; 1 when it captured a king (the board is then only fit for
 // UnMove).
 inline int MakeMove(CBoard& board, const CSST& sst, CBoardUndo& undo)
 {
+    PrefetchChild(board, sst);
     undo.ClearLog();
     board.SaveUndo(undo);
     return board.Move(sst, undo);

@@ -173,12 +173,14 @@ public:
 
     // Starts loading the home cell of the board's position into the processor's cache, so that a probe
     // or store of the position soon after does not wait for memory at its first cell. Changes nothing.
-    void Prefetch(const CBoard& board) const
+    void Prefetch(const CBoard& board) const { Prefetch(board.m_nHash, board.MochigomaPack); }
+    // The same for a position given by its hash and hand pack (a child before its move is made).
+    void Prefetch(std::uint64_t hash, std::uint32_t pack) const
     {
         if (m_pCell == nullptr || IsEmpty())
             return;
         const std::uint32_t nSize = CellSize();
-        const std::uint8_t* p = m_pCell + static_cast<std::size_t>(Home(MakeKey(board))) * nSize;
+        const std::uint8_t* p = m_pCell + static_cast<std::size_t>(Home(Key{hash, pack, 0})) * nSize;
         // The lock byte is written first; a cell may straddle two lines.
         __builtin_prefetch(p, 1);
         __builtin_prefetch(p + nSize - 1, 1);
