@@ -1,5 +1,7 @@
 // tavrine-cli evalbench: full static evaluations per second on one core, with the evaluation cache off,
-// over middle-game positions from seeded random playouts (so runs are comparable).
+// over fixed middle-game positions so runs are comparable: by default positions from the engine's own games
+// (as they occur in play), with --random those of seeded random playouts (far more chaotic, kept for
+// comparison with earlier figures).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,18 +12,36 @@
 
 #include "board/board.h"
 #include "board/random_positions.h"
+#include "cli/bench_games.h"
 #include "cli/command.h"
 #include "search/engine_data.h"
 
 namespace {
 
-int RunEvalBench(const std::vector<std::string>& args)
+// The positions of the old set: seeded random playouts of 40 to 99 plies.
+std::vector<CBoard> RandomPlayoutPositions(int nPositions)
 {
+    std::mt19937 rng(4357);
+    std::vector<CBoard> boards;
+    boards.reserve(static_cast<std::size_t>(nPositions));
+    while (static_cast<int>(boards.size()) < nPositions) {
+        CBoard b{};
+        if (RandomPlayout(rng, 40 + static_cast<int>(rng() % 60), b) && !b.IsOute(b.m_nSide))
+            boards.push_back(b);
+    }
+    return boards;
+}
+
+int RunEvalBench(std::vector<std::string> args)
+{
+    const bool bRandom = !args.empty() && args[0] == "--random";
+    if (bRandom)
+        args.erase(args.begin());
     const int nPositions = args.size() > 0 ? std::atoi(args[0].c_str()) : 256;
     const int nRounds = args.size() > 1 ? std::atoi(args[1].c_str()) : 400;
     const int level = args.size() > 2 ? std::atoi(args[2].c_str()) : 12;
     if (nPositions <= 0 || nRounds <= 0 || level < 12 || level > 47) {
-        std::fprintf(stderr, "evalbench: usage: evalbench [POSITIONS [ROUNDS [LEVEL 12-47]]]\n");
+        std::fprintf(stderr, "evalbench: usage: evalbench [--random] [POSITIONS [ROUNDS [LEVEL 12-47]]]\n");
         return 2;
     }
     InitHashKeyTable();
@@ -30,15 +50,8 @@ int RunEvalBench(const std::vector<std::string>& args)
     engine->m_nLevel = level;
     engine->m_EvalTPT.m_pCell.reset();  // cache off: every call evaluates
 
-    std::mt19937 rng(4357);
-    std::vector<CBoard> boards;
-    boards.reserve(static_cast<std::size_t>(nPositions));
-    while (static_cast<int>(boards.size()) < nPositions) {
-        CBoard b{};
-        // 40 to 99 random legal plies from the even game.
-        if (RandomPlayout(rng, 40 + static_cast<int>(rng() % 60), b) && !b.IsOute(b.m_nSide))
-            boards.push_back(b);
-    }
+    // Progress is computed with the engine's weights, so the positions are made after the engine.
+    std::vector<CBoard> boards = bRandom ? RandomPlayoutPositions(nPositions) : BenchGamePositions(nPositions);
 
     long long sum = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -52,14 +65,17 @@ int RunEvalBench(const std::vector<std::string>& args)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double n = static_cast<double>(nRounds) * nPositions;
-    std::printf("evalbench: %d positions x %d rounds at level %d: %.0f evaluations in %.3f s, %.0f per second "
+    std::printf("evalbench: %d %s positions x %d rounds at level %d: %.0f evaluations in %.3f s, %.0f per second "
                 "(checksum %lld)\n",
-                nPositions, nRounds, level, n, seconds, n / seconds, sum);
+                nPositions, bRandom ? "random-playout" : "self-play", nRounds, level, n, seconds, n / seconds, sum);
     g_pEngineData = nullptr;
     return 0;
 }
 
-const CliCommandRegistrar s_registrar({"evalbench", "[POSITIONS [ROUNDS [LEVEL]]]: full evaluations per second",
-                                       RunEvalBench});
+const CliCommandRegistrar s_registrar(
+    {"evalbench",
+     "[--random] [POSITIONS [ROUNDS [LEVEL]]]: full evaluations per second over positions from self-play games "
+     "(--random: from random playouts)",
+     RunEvalBench});
 
 }  // namespace
