@@ -3,8 +3,10 @@
 // the moved piece attacks from its destination, and what the move uncovers). Both read the attack tables
 // of the position before the move and never change it.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "board/board.h"
 #include "search/ordering.h"
@@ -63,16 +65,15 @@ int ordering::ContestedExchange(const CSST& m, CBoard& board, int v)
     const int s = m.m_nSrcOwner & 1;
     const int o = s ^ 1;
     const int to = m.m_nAfterPos;
-    const bool bDrop = m.m_nSrcPos == POS_HAND;
+    const int from = m.m_nSrcPos;
     const int nMover = m.m_nSrcIndex;
     const int bPromotes = m.m_bAfterNari;
-    const bool bSliderBehind = !bDrop && Slide(board, o, m.m_nSrcPos) > 0;
 
     // Only the entries of listed attackers are set and read.
     int nPinLoss[KOMA_MAX];
     int nPinKoma[KOMA_MAX];
     CAttackerList list[2];
-    for (int side = 0; side < 2; side++) {
+    auto addAttackers = [&](int side) __attribute__((always_inline)) {
         const int n = Attackers(board, side, to);
         for (int i = 0; i < n; i++) {
             const int a = Attacker(board, side, to, i);
@@ -82,10 +83,11 @@ int ordering::ContestedExchange(const CSST& m, CBoard& board, int v)
             const int key = nPinLoss[a] + AttackerWorth(board, a) + (Code(board, a, to) >= KIKI_XRAY ? kXRayKey : 0);
             list[side].Add(a, key);
         }
-    }
+    };
+    // The opponent's capturers first: without one the move keeps v, and the own list is not needed.
+    addAttackers(o);
     // Enemy sliders whose line the move opens through its source onto the destination.
-    if (bSliderBehind) {
-        const int from = m.m_nSrcPos;
+    if (from != POS_HAND && Slide(board, o, from) > 0) {
         const int n = Attackers(board, o, from);
         for (int i = 0; i < n; i++) {
             const int b = Attacker(board, o, from, i);
@@ -98,10 +100,18 @@ int ordering::ContestedExchange(const CSST& m, CBoard& board, int v)
     }
     if (list[o].m_nNum == 0)
         return v;
-    // A list of one is in order already.
-    for (CAttackerList& l : list)
-        if (l.m_nNum >= 2)
+    addAttackers(s);
+    // A list of one is in order already; a list of two needs at most a swap (what SortByKey does).
+    for (CAttackerList& l : list) {
+        if (l.m_nNum == 2) {
+            if (l.m_nKey[1] < l.m_nKey[0]) {
+                std::swap(l.m_nId[0], l.m_nId[1]);
+                std::swap(l.m_nKey[0], l.m_nKey[1]);
+            }
+        } else if (l.m_nNum > 2) {
             SortByKey(l.m_nId, l.m_nKey, l.m_nNum);
+        }
+    }
     return board.CalcExchangeSequence(o, v, to, nMover, list[0].m_nNum, list[1].m_nNum, list[0].m_nId,
                                       list[1].m_nId, 0, 0, nPinLoss, nPinKoma);
 }
@@ -110,17 +120,17 @@ namespace {
 
 // The running sums of the attack value.
 struct CAttackSums {
-    double m_dOwn = 0;      // own pieces defended
-    double m_dDisc = 0;     // enemy pieces hit by an uncovered own slider
+    double m_dOwn = 0;  // own pieces defended
+    int m_nDisc = 0;    // enemy pieces hit by an uncovered own slider (whole values only)
     // The enemy targets' values (never negative): how many, the largest and the largest of the others
     // (the second largest, equal to the largest when that comes twice). Only these two values are read.
     int m_nTargetNum = 0;
     int m_nTargetBest = 0;
     int m_nTargetNext = 0;
-    int m_nWeight = 0;      // square weights of the analysis
-    bool m_bE1 = false;     // the enemy king attacks a new square
-    bool m_bE2 = false;     // ... that the mover attacks as well
-    bool m_bZ2 = false;     // a safe promotion square is reached
+    int m_nWeight = 0;   // square weights of the analysis
+    bool m_bE1 = false;  // the enemy king attacks a new square
+    bool m_bE2 = false;  // ... that the mover attacks as well
+    bool m_bZ2 = false;  // a safe promotion square is reached
     void AddTarget(int w)
     {
         if (m_nTargetNum == 0 || w > m_nTargetBest) {
@@ -133,160 +143,9 @@ struct CAttackSums {
     }
 };
 
-// Rows of zeros that stand in for the attack row of a missing previous move or enemy king and for the
-// square weights of a position not analysed, so that the walk reads them without a test.
-constexpr std::uint8_t kNoCode[BOARD_SIZE] = {};
-constexpr int kNoWeight[256] = {};
-
-// The moved piece's view of its destination.
-struct CAttackWalk {
-    const CBoard& b;
-    const CSST& m;
-    const std::uint8_t* pPrevCode;  // the previous move's piece's attacks (zeros unless given)
-    const int* pWeight;             // the analysis' square weights (zeros when not analysed)
-    int s, o, kind, W;
-    bool bPromoted, Z, bPawnOrLance, bCanPromoteLater;
-    int nEnemyKing;  // piece index of the opponent's king, or -1
-    CAttackSums& sum;
-    // Rows read for every square: the mover's attacks before the move, the enemy king's attacks (zeros
-    // for a king move or without an enemy king) and both sides' attack counts.
-    const std::uint8_t* pOldCode = nullptr;
-    const std::uint8_t* pKingCode = nullptr;
-    const std::uint8_t* pCountS = nullptr;
-    const std::uint8_t* pCountO = nullptr;
-    // Tests of the mover that are the same for every square: an unpromoted knight (it looks for a second
-    // jump), and a rook, bishop or silver on an unpromoted arrival in the zone (any safe square counts).
-    bool bKnight = false;
-    bool bBigInZone = false;
-
-    bool PrevAttacks(int q) const { return pPrevCode[q] != 0; }
-
-    // One square the piece attacks from its destination that it did not attack before the move.
-    [[gnu::always_inline]] void NewSquare(int q, bool bSlideLine)
-    {
-        const int cs = pCountS[q];
-        const int co = pCountO[q];
-        sum.m_nWeight += pWeight[q];
-        if (pKingCode[q] != 0) {
-            sum.m_bE1 = true;
-            if (cs > 0)
-                sum.m_bE2 = true;
-        }
-        if (bCanPromoteLater) {
-            const bool bSafe = bPawnOrLance ? co <= cs : co == 0;
-            if (bSafe && (bBigInZone || InZone(s, q)))
-                sum.m_bZ2 = true;
-        }
-        if (bKnight && co == 0)
-            KnightFollowUp(q);
-        if (!HasPiece(b, q) || q == m.m_nSrcPos)
-            return;
-        const int idx = b.Board[q];
-        const CKoma& k = b.m_Koma[idx];
-        if (k.m_nOwner == s) {
-            if (k.m_nKind == KIND_OU)
-                return;
-            double u = V(k.m_nKind, k.m_bNari);
-            if (co <= cs)
-                u = (co == 0 || kind == KIND_FU) ? 0 : u * 0.4;
-            if (PrevAttacks(q))
-                u *= 1.3;
-            sum.m_dOwn += u;
-            return;
-        }
-        const int w = (kind == KIND_HI && bSlideLine) ? V(k.m_nKind, k.m_bNari) : S(k.m_nKind, k.m_bNari);
-        const bool bDefended = bPawnOrLance ? (co > 0 && cs < co) : co > 0;
-        if (!bDefended)
-            sum.AddTarget(w);
-        else if (w > W)
-            sum.AddTarget(w - W);
-    }
-
-    // An unpromoted knight's second jump: a valuable enemy piece one further jump away toward the
-    // ninth file.
-    void KnightFollowUp(int q)
-    {
-        const int q2 = q + (s == 0 ? -35 : 35);
-        if (q2 < 0 || q2 >= BOARD_SIZE || !IsPieceOf(b, o, q2))
-            return;
-        const int mv = PieceV(b, b.Board[q2]);
-        if (mv > W)
-            sum.AddTarget(static_cast<int>((mv - W) * 0.8));
-    }
-
-    void Slides(int off)
-    {
-        for (int q = m.m_nAfterPos + off; !IsWall(b, q); q += off) {
-            const bool bOccupied = HasPiece(b, q) && q != m.m_nSrcPos;
-            if (pOldCode[q] != 0) {
-                if (bOccupied)
-                    return;
-                continue;
-            }
-            NewSquare(q, true);
-            if (!bOccupied)
-                continue;
-            // A lance looks on through an own unpromoted lance.
-            const int c = b.BoardInfo[q];
-            if (!(kind == KIND_KYO && c == MakeKomaCode(s, 0, KIND_KYO)))
-                return;
-        }
-    }
-
-    void Step(int off)
-    {
-        const int q = m.m_nAfterPos + off;
-        if (IsWall(b, q) || pOldCode[q] != 0)
-            return;
-        NewSquare(q, false);
-    }
-
-    // Own sliders behind the source whose line the move opens.
-    void Discovered()
-    {
-        const int from = m.m_nSrcPos;
-        if (m.m_nSrcPos == POS_HAND || Slide(b, s, from) == 0)
-            return;
-        const int n = Attackers(b, s, from);
-        for (int i = 0; i < n; i++) {
-            const int p = Attacker(b, s, from, i);
-            const int c = Code(b, p, from);
-            if (!IsSlideCode(c) || Code(b, p, m.m_nAfterPos) == c)
-                continue;
-            const int off = Off(s, c - KIKI_SLIDE);
-            const int sp = PieceS(b, p);
-            for (int q = from + off; !IsWall(b, q) && q != m.m_nAfterPos; q += off) {
-                sum.m_nWeight += pWeight[q];
-                if (IsEmpty(b, q))
-                    continue;
-                const CKoma& k = b.m_Koma[b.Board[q]];
-                const int cs = Count(b, s, q);
-                const int co = Count(b, o, q);
-                if (k.m_nOwner == s) {
-                    if (k.m_nKind != KIND_OU) {
-                        double u = V(k.m_nKind, k.m_bNari);
-                        if (co <= cs)
-                            u = co == 0 ? 2.0 : u * 0.2;
-                        if (PrevAttacks(q))
-                            u *= 1.3;
-                        sum.m_dOwn += u;
-                    }
-                    break;
-                }
-                const int w = S(k.m_nKind, k.m_bNari);
-                if (co > 0) {
-                    if (w > sp)
-                        sum.m_dDisc += w - sp;
-                } else {
-                    sum.m_dDisc += w;
-                    if (!k.m_bNari && InZone(s, q))
-                        sum.m_dDisc += G(kind);
-                }
-                break;
-            }
-        }
-    }
-};
+// Values by piece code without owner: board value V and swing value S.
+inline int CodeV(int c) { return g_nKomaValue[c & 15]; }
+inline int CodeS(int c) { return g_nKomaValue[c & 15] + g_nKomaValue[c & 7]; }
 
 // Each side's offsets of a code's slide directions, then of its step directions, each in direction order.
 struct CWalkDirs {
@@ -316,7 +175,242 @@ constexpr CWalkDirs MakeWalkDirs()
 }
 constexpr CWalkDirs kWalkDirs = MakeWalkDirs();
 
+// The moved piece's view of its destination, for one side and one piece code (the kind with the
+// promoted bit set when the piece stands promoted after the move): every test of the piece itself is
+// settled at compile time, and the sums stay in registers.
+template <int kSide, int kCode>
+struct CAttackWalk {
+    static constexpr int s = kSide;
+    static constexpr int o = kSide ^ 1;
+    static constexpr int kind = kCode & 7;
+    static constexpr bool bPromoted = kCode >= 8;
+    static constexpr bool bPawnOrLance = kind == KIND_FU || kind == KIND_KYO;
+    static constexpr bool bCanPromoteLater = !bPromoted && kind != KIND_OU && kind != KIND_KIN;
+    static constexpr bool bKnight = kind == KIND_KEI && !bPromoted;
+    static constexpr int nSlide = kWalkDirs.m_nSlideNum[kCode];
+    static constexpr int nDir = kWalkDirs.m_nNum[kCode];
+
+    const CBoard& b;
+    int from, to;
+    int W;             // the mover's swing value
+    bool Z;            // an unpromoted arrival in the zone
+    bool bBigInZone;   // ... of a rook, bishop or silver (any safe square counts)
+    const std::uint8_t* pOldCode;   // the mover's attacks before the move
+    const std::uint8_t* pPrevCode;  // the previous move's piece's attacks (zeros unless given)
+    const std::uint8_t* pKingCode;  // the enemy king's attacks (zeros without that king; unread for a king)
+    const std::uint8_t* pCountS;
+    const std::uint8_t* pCountO;
+    const int* pWeight;             // the analysis' square weights (zeros when not analysed)
+    CAttackSums sum;
+
+    CAttackWalk(const CSST& m, const CBoard& board, const COrderingNode& node)
+        : b(board),
+          from(m.m_nSrcPos),
+          to(m.m_nAfterPos),
+          W(S(kind, bPromoted)),
+          Z(!bPromoted && InZone(s, m.m_nAfterPos)),
+          bBigInZone(Z && (kind == KIND_HI || kind == KIND_KAKU || kind == KIND_GIN)),
+          pOldCode(board.m_pKomaKiki[m.m_nSrcIndex]),
+          pPrevCode(node.m_pPrevCode),
+          pKingCode(node.m_pEnemyKingCode[s]),
+          pCountS(board.m_pKiki[s]),
+          pCountO(board.m_pKiki[o]),
+          pWeight(node.m_pSquareWeight)
+    {
+    }
+
+    // One square the piece attacks from its destination that it did not attack before the move.
+    template <bool bSlideLine>
+    [[gnu::always_inline]] void NewSquare(int q)
+    {
+        const int cs = pCountS[q];
+        const int co = pCountO[q];
+        sum.m_nWeight += pWeight[q];
+        if constexpr (kind != KIND_OU) {
+            const bool bKing = pKingCode[q] != 0;
+            sum.m_bE1 |= bKing;
+            sum.m_bE2 |= bKing & (cs > 0);
+        }
+        if constexpr (bCanPromoteLater) {
+            const bool bSafe = bPawnOrLance ? co <= cs : co == 0;
+            sum.m_bZ2 |= bSafe & (bBigInZone | InZone(s, q));
+        }
+        if constexpr (bKnight)
+            if (co == 0)
+                KnightFollowUp(q);
+        if (b.Board[q] >= SQ_EMPTY || q == from)
+            return;
+        const int c = b.BoardInfo[q];
+        if ((c >> 4) == s) {
+            if ((c & 7) == KIND_OU)
+                return;
+            double u = CodeV(c);
+            if (co <= cs)
+                u = (co == 0 || kind == KIND_FU) ? 0 : u * 0.4;
+            if (pPrevCode[q] != 0)
+                u *= 1.3;
+            sum.m_dOwn += u;
+            return;
+        }
+        const int w = (kind == KIND_HI && bSlideLine) ? CodeV(c) : CodeS(c);
+        const bool bDefended = bPawnOrLance ? (co > 0 && cs < co) : co > 0;
+        if (!bDefended)
+            sum.AddTarget(w);
+        else if (w > W)
+            sum.AddTarget(w - W);
+    }
+
+    // An unpromoted knight's second jump: a valuable enemy piece one further jump away toward the
+    // ninth file.
+    void KnightFollowUp(int q)
+    {
+        const int q2 = q + (s == 0 ? -35 : 35);
+        if (q2 < 0 || q2 >= BOARD_SIZE || !IsPieceOf(b, o, q2))
+            return;
+        const int mv = CodeV(b.BoardInfo[q2]);
+        if (mv > W)
+            sum.AddTarget(static_cast<int>((mv - W) * 0.8));
+    }
+
+    template <int off>
+    [[gnu::always_inline]] void Slides()
+    {
+        for (int q = to + off;; q += off) {
+            const int x = b.Board[q];
+            if (x == SQ_WALL)
+                return;
+            const bool bOccupied = x < SQ_EMPTY && q != from;
+            if (pOldCode[q] != 0) {
+                if (bOccupied)
+                    return;
+                continue;
+            }
+            NewSquare<true>(q);
+            if (!bOccupied)
+                continue;
+            // A lance looks on through an own unpromoted lance.
+            if (!(kind == KIND_KYO && b.BoardInfo[q] == MakeKomaCode(s, 0, KIND_KYO)))
+                return;
+        }
+    }
+
+    template <int off>
+    [[gnu::always_inline]] void Step()
+    {
+        const int q = to + off;
+        if (b.Board[q] == SQ_WALL || pOldCode[q] != 0)
+            return;
+        NewSquare<false>(q);
+    }
+
+    // Slides first, then steps, each in direction order.
+    template <std::size_t... I>
+    [[gnu::always_inline]] void WalkAll(std::index_sequence<I...>)
+    {
+        ((I < nSlide ? Slides<kWalkDirs.m_nOff[s][kCode][I]>() : Step<kWalkDirs.m_nOff[s][kCode][I]>()), ...);
+    }
+
+    // Own sliders behind the source whose line the move opens.
+    void Discovered()
+    {
+        if (from == POS_HAND || Slide(b, s, from) == 0)
+            return;
+        const int n = Attackers(b, s, from);
+        for (int i = 0; i < n; i++) {
+            const int p = Attacker(b, s, from, i);
+            const int c = Code(b, p, from);
+            if (!IsSlideCode(c) || Code(b, p, to) == c)
+                continue;
+            const int off = Off(s, c - KIKI_SLIDE);
+            const int sp = PieceS(b, p);
+            for (int q = from + off; !IsWall(b, q) && q != to; q += off) {
+                sum.m_nWeight += pWeight[q];
+                if (IsEmpty(b, q))
+                    continue;
+                const CKoma& k = b.m_Koma[b.Board[q]];
+                const int cs = Count(b, s, q);
+                const int co = Count(b, o, q);
+                if (k.m_nOwner == s) {
+                    if (k.m_nKind != KIND_OU) {
+                        double u = V(k.m_nKind, k.m_bNari);
+                        if (co <= cs)
+                            u = co == 0 ? 2.0 : u * 0.2;
+                        if (pPrevCode[q] != 0)
+                            u *= 1.3;
+                        sum.m_dOwn += u;
+                    }
+                    break;
+                }
+                const int w = S(k.m_nKind, k.m_bNari);
+                if (co > 0) {
+                    if (w > sp)
+                        sum.m_nDisc += w - sp;
+                } else {
+                    sum.m_nDisc += w;
+                    if (!k.m_bNari && InZone(s, q))
+                        sum.m_nDisc += G(kind);
+                }
+                break;
+            }
+        }
+    }
+};
+
+// The detail text of the attack value's parts.
+[[gnu::noinline, gnu::cold]] void AttackDetail(double dOwn, double dEnemy, double dPromote, int nKing, int nWeight,
+                                               double dDisc, double k, std::string* pDetail)
+{
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "(自駒:%2.0f 敵駒:%2.0f 成:%2.0f 敵飛利:%2.0f 敵玉周利:%2d 良利:%2d 利T:%2d 飛利:%2.0f)",
+                  dOwn * k, dEnemy * k, dPromote * k, 0.0, nKing, 0, nWeight, dDisc * k);
+    *pDetail = buf;
+}
+
+// The attack value from the walk's sums; the detail text only when asked for.
+[[gnu::always_inline]] inline int AttackValue(const CAttackSums& sum, int kind, bool bDrop, bool Z, int h,
+                                              const COrderingNode& node, std::string* pDetail)
+{
+    const double k = node.m_dK;
+    const double dOwn = std::min(0.7 * sum.m_dOwn, 16.0);
+    double dEnemy = 0;
+    if (sum.m_nTargetNum == 1)
+        dEnemy = std::min(0.4 * sum.m_nTargetBest, 12.0);
+    else if (sum.m_nTargetNum >= 2)
+        dEnemy = std::min(0.4 * sum.m_nTargetBest + 0.7 * sum.m_nTargetNext, 40.0);
+    double dPromote = 0;
+    if (sum.m_bZ2)
+        dPromote = G(kind) * (bDrop ? (Z ? 1.5 : 1.3) : 0.9);
+    const int nKing = sum.m_bE1 ? (sum.m_bE2 ? node.m_nKingAttack30 : node.m_nKingAttack8) : 0;
+    const int nWeight = sum.m_nWeight != 0 ? static_cast<int>(node.m_dWeightScale * sum.m_nWeight) : 0;
+    int r = static_cast<int>((dOwn + dEnemy + dPromote) * k + 0.5) + nWeight;
+    if (h < 0)
+        r = static_cast<int>(0.6 * r);
+    const double dDisc = sum.m_nDisc;
+    const int result = r + static_cast<int>(dDisc * k) + nKing;
+    if (pDetail != nullptr)
+        AttackDetail(dOwn, dEnemy, dPromote, nKing, nWeight, dDisc, k, pDetail);
+    return result;
+}
+
+template <int kSide, int kCode>
+int AttackScoreOf(const CSST& m, const CBoard& board, int h, const COrderingNode& node, std::string* pDetail)
+{
+    using CWalk = CAttackWalk<kSide, kCode>;
+    CWalk walk(m, board, node);
+    walk.WalkAll(std::make_index_sequence<CWalk::nDir>{});
+    walk.Discovered();
+    return AttackValue(walk.sum, CWalk::kind, m.m_nSrcPos == POS_HAND, walk.Z, h, node, pDetail);
+}
+
+template <std::size_t... I>
+constexpr std::array<FAttackScore, 32> MakeAttackScores(std::index_sequence<I...>)
+{
+    return {&AttackScoreOf<static_cast<int>(I / 16), static_cast<int>(I % 16)>...};
+}
+
 }  // namespace
+
+const std::array<FAttackScore, 32> ordering::g_AttackScoreByCode = MakeAttackScores(std::make_index_sequence<32>{});
 
 int CSST::CalcAttackScore(CBoard& board, int h, const CSST* pPrev, double k, const COrderingAnalysis* pAnalysis,
                           int nProgress, std::string* pDetail) const
@@ -333,68 +427,5 @@ int ordering::AttackScore(const CSST& m, const CBoard& board, int h, const COrde
             *pDetail = "( 0" + std::string(51, ' ') + ")";
         return 0;
     }
-    const int s = m.m_nSrcOwner & 1;
-    const int o = s ^ 1;
-    const int kind = m.m_nSrcKind;
-    const bool bPromoted = m.m_bSrcNari || m.m_bAfterNari;
-    const double k = node.m_dK;
-    CAttackSums sum;
-    const bool bZone = InZone(s, m.m_nAfterPos);
-    CAttackWalk walk{board,
-                     m,
-                     node.m_pPrev != nullptr ? board.m_pKomaKiki[node.m_pPrev->m_nSrcIndex] : kNoCode,
-                     node.m_pA != nullptr ? node.m_pA->m_nSquareWeight : kNoWeight,
-                     s,
-                     o,
-                     kind,
-                     S(kind, bPromoted),
-                     bPromoted,
-                     !bPromoted && bZone,
-                     kind == KIND_FU || kind == KIND_KYO,
-                     !bPromoted && kind != KIND_OU && kind != KIND_KIN,
-                     node.m_nKingIndex[o],
-                     sum};
-    walk.pOldCode = board.m_pKomaKiki[m.m_nSrcIndex];
-    walk.pKingCode = kind != KIND_OU && node.m_nKingIndex[o] >= 0 ? board.m_pKomaKiki[node.m_nKingIndex[o]] : kNoCode;
-    walk.pCountS = board.m_pKiki[s];
-    walk.pCountO = board.m_pKiki[o];
-    walk.bKnight = kind == KIND_KEI && !bPromoted;
-    walk.bBigInZone = walk.Z && (kind == KIND_HI || kind == KIND_KAKU || kind == KIND_GIN);
-
-    // Slides first, then steps, each in direction order.
-    const int code = (bPromoted ? 8 : 0) | kind;
-    const std::int8_t* pOff = kWalkDirs.m_nOff[s][code];
-    const int nSlide = kWalkDirs.m_nSlideNum[code];
-    const int nDir = kWalkDirs.m_nNum[code];
-    for (int i = 0; i < nSlide; i++)
-        walk.Slides(pOff[i]);
-    for (int i = nSlide; i < nDir; i++)
-        walk.Step(pOff[i]);
-    walk.Discovered();
-
-    const double dOwn = std::min(0.7 * sum.m_dOwn, 16.0);
-    double dEnemy = 0;
-    if (sum.m_nTargetNum == 1)
-        dEnemy = std::min(0.4 * sum.m_nTargetBest, 12.0);
-    else if (sum.m_nTargetNum >= 2)
-        dEnemy = std::min(0.4 * sum.m_nTargetBest + 0.7 * sum.m_nTargetNext, 40.0);
-    double dPromote = 0;
-    if (sum.m_bZ2) {
-        const bool bDrop = m.m_nSrcPos == POS_HAND;
-        dPromote = G(kind) * (bDrop ? (walk.Z ? 1.5 : 1.3) : 0.9);
-    }
-    const int nKing = sum.m_bE1 ? (sum.m_bE2 ? node.m_nKingAttack30 : node.m_nKingAttack8) : 0;
-    const int nWeight = sum.m_nWeight != 0 ? static_cast<int>(node.m_dWeightScale * sum.m_nWeight) : 0;
-    int r = static_cast<int>((dOwn + dEnemy + dPromote) * k + 0.5) + nWeight;
-    if (h < 0)
-        r = static_cast<int>(0.6 * r);
-    const int result = r + static_cast<int>(sum.m_dDisc * k) + nKing;
-
-    if (pDetail != nullptr) {
-        char buf[200];
-        std::snprintf(buf, sizeof buf, "(自駒:%2.0f 敵駒:%2.0f 成:%2.0f 敵飛利:%2.0f 敵玉周利:%2d 良利:%2d 利T:%2d 飛利:%2.0f)",
-                      dOwn * k, dEnemy * k, dPromote * k, 0.0, nKing, 0, nWeight, sum.m_dDisc * k);
-        *pDetail = buf;
-    }
-    return result;
+    return g_AttackScoreByCode[AttackScoreIndex(m)](m, board, h, node, pDetail);
 }

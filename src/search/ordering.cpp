@@ -101,6 +101,21 @@ void ForEachOnBoard(const CBoard& b, int side, int kind, Fn fn)
 }
 
 constexpr int kKindWeight[16] = {3, 2, 2, 3, 3, 2, 1, 1, 3, 4, 4, 3, 5, 5, 6, 11};
+// Term 25 by progress 0..180 and piece code: the same double operations as on the node's scale g.
+struct CKindTerms {
+    std::int8_t m_nTerm[181][16];
+};
+constexpr CKindTerms MakeKindTerms()
+{
+    CKindTerms t{};
+    for (int P = 0; P <= 180; P++) {
+        const double g = 1.0 - P / 180.0;
+        for (int c = 0; c < 16; c++)
+            t.m_nTerm[P][c] = static_cast<std::int8_t>(static_cast<int>(kKindWeight[c] * g));
+    }
+    return t;
+}
+constexpr CKindTerms kKindTerms = MakeKindTerms();
 constexpr int kKingForward[9] = {2, 4, 32, 24, 12, 6, 0, 2, 0};
 
 }  // namespace
@@ -165,6 +180,7 @@ void COrderingNode::Set(const CBoard& board, const CSST* pPrev, const CSST* pThr
     m_dF = P / 180.0;
     m_dG = 1.0 - m_dF;
     m_dK = 3.2 - 0.01 * P;
+    m_pKindTerm = P >= 0 ? kKindTerms.m_nTerm[P] : nullptr;
     const double f = m_dF;
     for (int side = 0; side < 2; side++) {
         const int king = KingSquare(board, side);
@@ -220,6 +236,12 @@ void COrderingNode::SetForAttack(const CBoard& board, const CSST* pPrev, double 
                 m_nKingIndex[side] = i;
         }
     }
+    m_pPrevCode = m_pPrev != nullptr ? board.m_pKomaKiki[m_pPrev->m_nSrcIndex] : kNoAttackRow;
+    for (int side = 0; side < 2; side++) {
+        const int king = m_nKingIndex[side ^ 1];
+        m_pEnemyKingCode[side] = king >= 0 ? board.m_pKomaKiki[king] : kNoAttackRow;
+    }
+    m_pSquareWeight = m_pA != nullptr ? m_pA->m_nSquareWeight : kNoSquareWeight;
 }
 
 int CSST::CalcScore(CBoard& board, const CSST* pPrev, const CSST* pThreat, const CForm* pForm,
@@ -294,12 +316,12 @@ int CSST::CalcScoreOf(CBoard& board, const COrderingNode& node, std::string* pDe
     const int h = t.h;
 
     // 2. Checks.
-    // A move that arrives and leaves away from every line and near square of the enemy king gives no
-    // check: IsOute's answer, cached as it would cache it, without the call.
+    // A move whose piece cannot reach the enemy king from its destination and that can uncover no own
+    // slider gives no check: IsOute's answer, cached as it would cache it, without the call.
     int bDiscovered = 0;
     bool bCheck = false;
-    if (m_nOute == OUTE_UNKNOWN && kingO >= 0 && OnBoard(to) && OffKingLines(to, kingO) &&
-        (bDrop || (OnBoard(from) && OffKingLines(from, kingO))))
+    if (m_nOute == OUTE_UNKNOWN && kingO >= 0 && OnBoard(to) && (bDrop || OnBoard(from)) &&
+        CannotCheck(b, s, kind, nHistCode | m_bAfterNari << 3, from, to, kingO))
         m_nOute = OUTE_NONE;
     else
         bCheck = IsOute(board, &bDiscovered) != 0;
@@ -395,7 +417,7 @@ int CSST::CalcScoreOf(CBoard& board, const COrderingNode& node, std::string* pDe
     }
 
     // 8. What the piece attacks.
-    t.attack = AttackScore(*this, board, h, node, nullptr);
+    t.attack = g_AttackScoreByCode[AttackScoreIndex(*this)](*this, board, h, node, nullptr);
     const int A = t.attack;
 
     // 9. Drops.
@@ -654,7 +676,7 @@ int CSST::CalcScoreOf(CBoard& board, const COrderingNode& node, std::string* pDe
     }
 
     // 25. Piece kind.
-    t.kind = Trunc(kKindWeight[(m_bSrcNari << 3 | kind) & 15] * g);
+    t.kind = node.m_pKindTerm != nullptr ? node.m_pKindTerm[nHistCode] : Trunc(kKindWeight[nHistCode] * g);
 
     // 26. Piece patterns: the first that fits.
     if (kind == KIND_KIN && bDrop) {

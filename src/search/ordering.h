@@ -3,6 +3,7 @@
 // is). Callers without a threat search keep both flags 0. And the per-node facts of the ordering values,
 // worked out once for a whole move list instead of once per move.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -62,6 +63,7 @@ struct COrderingNode {
     int m_nPly = 0, m_nRest = 0;
     int m_nProgress = 0;                            // P: the progress capped at 180
     double m_dF = 0, m_dG = 1, m_dK = 3.2;          // P / 180, 1 - f, 3.2 - 0.01 P
+    const std::int8_t* m_pKindTerm = nullptr;       // the piece-kind term by code at P, null when P < 0
     // The attack value's progress scales: of the analysis' square weights, and its enemy-king term for
     // the new squares next to that king (8, or 30 when the mover also attacks one of them).
     double m_dWeightScale = 0.8;
@@ -69,6 +71,12 @@ struct COrderingNode {
     int m_nKing[2] = {-1, -1};                      // king squares (-1 without a king)
     int m_nKingCol[2] = {5, 5}, m_nKingRow[2] = {5, 5};  // 5 without a king
     int m_nKingIndex[2] = {-1, -1};                 // the king among the first two pieces, for the attack value
+    // The rows the attack value reads on every square, in the board the node was set on (rows of zeros
+    // stand in for what is missing): the previous move's piece's attacks, the attacks of each side's
+    // enemy king (by the mover's side) and the analysis' square weights.
+    const std::uint8_t* m_pPrevCode = nullptr;
+    const std::uint8_t* m_pEnemyKingCode[2] = {nullptr, nullptr};
+    const int* m_pSquareWeight = nullptr;
     bool m_bKingAttacked[2] = {false, false};       // the king stands attacked by the other side
     int m_nCastleTerm = 0;                          // the castle-breaking term of a move that breaks it
     // Best-move statistics (null rows when not read).
@@ -89,4 +97,9 @@ struct COrderingNode {
 namespace ordering {
 // The attack value of a move (CSST::CalcAttackScore) on the node's facts.
 int AttackScore(const CSST& m, const CBoard& board, int h, const COrderingNode& node, std::string* pDetail);
+// The same for a move other than a pass, one function per side and piece code (the kind, plus 8 when the
+// piece stands promoted after the move), indexed by side times 16 plus that code.
+using FAttackScore = int (*)(const CSST& m, const CBoard& board, int h, const COrderingNode& node,
+                             std::string* pDetail);
+extern const std::array<FAttackScore, 32> g_AttackScoreByCode;
 }  // namespace ordering

@@ -44,17 +44,6 @@ inline int Col(int pos) { return kSquare.m_nCol[pos]; }
 inline int Index81(int pos) { return kSquare.m_nIndex81[pos]; }
 inline bool OnBoard(int pos) { return kSquare.m_bOn[pos]; }
 
-// Neither on a file, rank or diagonal through the king nor within two files and two rows of it: no
-// piece arriving on pos checks that king, and none leaving pos uncovers a check on it. Both squares on
-// the board.
-inline bool OffKingLines(int pos, int king)
-{
-    const int dr = Row(pos) - Row(king);
-    const int dc = Col(pos) - Col(king);
-    const bool bNear = dr >= -2 && dr <= 2 && dc >= -2 && dc <= 2;
-    return !bNear && dr != 0 && dc != 0 && dr != dc && dr != -dc;
-}
-
 // A direction offset in a side's frame.
 inline int Off(int side, int d) { return side ? -g_nDirOffset[d] : g_nDirOffset[d]; }
 // One step forward in the side's frame.
@@ -89,6 +78,43 @@ inline bool IsAdjacent(int a, int b)
 {
     const int d = a > b ? a - b : b - a;
     return d == 1 || d == 16 || d == 17 || d == 18;
+}
+
+// Each piece code's reach on an empty board, by the offset of a square from the piece in the first
+// player's frame (squares of the board differ by at most 144): bit c is set when a piece of code c
+// attacks that square by a step, a knight's jump or a slide of any length.
+constexpr int REACH_DIFF_MAX = 8 * BOARD_WIDTH + 8;
+struct CReachTable {
+    std::uint16_t m_nCodes[2 * REACH_DIFF_MAX + 1];
+};
+constexpr CReachTable MakeReachTable()
+{
+    CReachTable t{};
+    for (int c = 0; c < 16; c++) {
+        for (int d = 0; d < DIR_NUM; d++) {
+            const int n = g_nMoveType[c][d] == MOVE_SLIDE ? 8 : g_nMoveType[c][d] == MOVE_STEP ? 1 : 0;
+            for (int i = 1; i <= n; i++)
+                t.m_nCodes[REACH_DIFF_MAX + i * g_nDirOffset[d]] |= static_cast<std::uint16_t>(1u << c);
+        }
+    }
+    return t;
+}
+inline constexpr CReachTable kReach = MakeReachTable();
+
+// The move (code: its kind, plus 8 when the piece stands promoted after it) cannot give check to the
+// enemy king on `king`: a king moves, or the piece cannot reach that king from its destination even on
+// an empty board; and no own slider can be uncovered (a drop, no own slider attacks the source, or the
+// source is on no file, rank or diagonal through the king). All squares on the board.
+inline bool CannotCheck(const CBoard& b, int side, int kind, int code, int from, int to, int king)
+{
+    const int f = side ? to - king : king - to;
+    if (kind != KIND_OU && (kReach.m_nCodes[REACH_DIFF_MAX + f] >> code & 1) != 0)
+        return false;
+    if (from == POS_HAND || Slide(b, side, from) == 0)
+        return true;
+    const int dr = Row(from) - Row(king);
+    const int dc = Col(from) - Col(king);
+    return dr != 0 && dc != 0 && dr != dc && dr != -dc;
 }
 
 // A move or threat move that exists, has an owner and is not a pass.
@@ -135,6 +161,17 @@ inline int ExchangeEstimate(const CSST& m, CBoard& board)
     if (Count(board, o, to) == 0 && !bSliderBehind)
         return v;
     return ContestedExchange(m, board, v);
+}
+
+// Rows of zeros that stand in for a missing attack row or for the square weights of a position not analysed.
+inline constexpr std::uint8_t kNoAttackRow[BOARD_SIZE] = {};
+inline constexpr int kNoSquareWeight[256] = {};
+
+// Index of the move's attack-value function: side times 16 plus the kind, plus 8 when the piece stands
+// promoted after the move.
+inline int AttackScoreIndex(const CSST& m)
+{
+    return (m.m_nSrcOwner & 1) << 4 | (((m.m_bSrcNari | m.m_bAfterNari) << 3 | m.m_nSrcKind) & 15);
 }
 
 // The eight neighbour offsets in the fixed order.
