@@ -28,32 +28,36 @@ inline std::uint8_t* Bytes(CBoard& b)
     return reinterpret_cast<std::uint8_t*>(&b);
 }
 
-// The directions of every piece code with its owner, offsets already turned for the second player.
+// The directions of every piece code with its owner, offsets already turned for the second player: the
+// single steps (a knight's jumps included) and the slides, each in direction order. A piece's attacks are
+// entered or removed steps first; the order does not matter, as no two directions share a square.
 struct CRay {
     std::int8_t m_nOffset;
     std::uint8_t m_nDir;
-    std::uint8_t m_bSlide;
 };
 struct CCodeRays {
-    CRay m_Ray[DIR_NUM];
-    std::uint8_t m_nNum;
+    std::int8_t m_nStep[DIR_NUM];
+    std::uint8_t m_nStepNum;
+    CRay m_Slide[4];
+    std::uint8_t m_nSlideNum;
 };
 constexpr std::array<CCodeRays, 32> MakeCodeRays()
 {
     std::array<CCodeRays, 32> r{};
     for (int code = 0; code < 32; code++) {
         const int sign = code >> 4 ? -1 : 1;
-        int n = 0;
+        int nStep = 0;
+        int nSlide = 0;
         for (int d = 0; d < DIR_NUM; d++) {
             const int type = g_nMoveType[code & 15][d];
-            if (type == MOVE_NONE)
-                continue;
-            r[code].m_Ray[n].m_nOffset = static_cast<std::int8_t>(g_nDirOffset[d] * sign);
-            r[code].m_Ray[n].m_nDir = static_cast<std::uint8_t>(d);
-            r[code].m_Ray[n].m_bSlide = type == MOVE_SLIDE;
-            n++;
+            const auto off = static_cast<std::int8_t>(g_nDirOffset[d] * sign);
+            if (type == MOVE_STEP)
+                r[code].m_nStep[nStep++] = off;
+            else if (type == MOVE_SLIDE)
+                r[code].m_Slide[nSlide++] = CRay{off, static_cast<std::uint8_t>(d)};
         }
-        r[code].m_nNum = static_cast<std::uint8_t>(n);
+        r[code].m_nStepNum = static_cast<std::uint8_t>(nStep);
+        r[code].m_nSlideNum = static_cast<std::uint8_t>(nSlide);
     }
     return r;
 }
@@ -107,6 +111,15 @@ constexpr std::uint64_t MakeOp(std::uint64_t kind, int o, int s, int p, int aux,
            static_cast<std::uint64_t>(place) << 56 | static_cast<std::uint64_t>(flag) << 61;
 }
 static_assert(KOMA_MAX * BOARD_SIZE <= 65536 && KIKI_LIST_MAX < OP_NO_PLACE);
+// MakeOp without the kind and the square: the square s then adds s * kOpSquare (neither index carries
+// over into the next field, as both stay below 65536).
+constexpr std::uint64_t kOpSquare = 0x10001;
+constexpr std::uint64_t PieceOp(int o, int p)
+{
+    return MakeOp(0, o, 0, p, 0);
+}
+static_assert((PieceOp(1, KOMA_MAX - 1) + (BOARD_SIZE - 1) * kOpSquare) ==
+              MakeOp(0, 1, BOARD_SIZE - 1, KOMA_MAX - 1, 0));
 
 // Where the attack tables start in the record.
 constexpr std::size_t kKikiAt = offsetof(CBoard, m_pKiki);
@@ -119,6 +132,16 @@ inline std::uint64_t LowBytes(int n)
 {
     return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
 }
+
+// The same from a table, for a removal's places that move down (n from 0 to 8).
+inline constexpr std::uint64_t kLowBytes[9] = {
+    0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, ~std::uint64_t{0},
+};
+
+// The first n places of an attacker list as bits (n from 0 to 16).
+inline constexpr std::uint32_t kPlaceMask[17] = {
+    0x0, 0x1, 0x3, 0x7, 0xF, 0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF,
+};
 
 // The places holding p among the first nLimit of an attacker list, as bits.
 inline std::uint32_t ListPlaces(const std::uint8_t* pList, int p, int nLimit)
@@ -146,7 +169,7 @@ void ReplayLog(CBoard& b, CBoardUndo& undo)
     const std::uint64_t* pLog = undo.m_nLog + undo.m_nTop;
     for (;;) {
         const std::uint64_t e = *--pLog;
-        const std::uint64_t kind = e & (std::uint64_t{3} << 62);
+        const unsigned kind = static_cast<unsigned>(e >> 62);
         const int aux = static_cast<std::uint8_t>(e >> 48);
         if (kind == 0) {
             if (e == 0)
@@ -158,14 +181,14 @@ void ReplayLog(CBoard& b, CBoardUndo& undo)
         std::uint8_t& kiki = pRecord[kKikiAt + os];
         std::uint8_t& tobi = pRecord[kTobiAt + os];
         std::uint8_t& kk = pRecord[kKomaKikiAt + static_cast<std::uint16_t>(e >> 16)];
-        if (kind == OP_ADD) {
+        if (kind == OP_ADD >> 62) {
             const unsigned n = kiki;
             kiki = static_cast<std::uint8_t>(n - 1);
             tobi = static_cast<std::uint8_t>(tobi - IsSlideEntry(kk));
             kk = 0;
             if (n - 1 < KIKI_LIST_MAX)
                 pRecord[kListAt + os * KIKI_LIST_MAX + n - 1] = static_cast<std::uint8_t>(aux);
-        } else if (kind == OP_REMOVE) {
+        } else if (kind == OP_REMOVE >> 62) {
             const int nNew = kiki;
             kiki = static_cast<std::uint8_t>(nNew + 1);
             tobi = static_cast<std::uint8_t>(tobi + IsSlideEntry(aux));
@@ -248,13 +271,19 @@ public:
     [[gnu::noinline]] void AddPiece(int p, int pos, int code)
     {
         CKikiEditor local(*this);
-        local.template PieceBody<true>(p, pos, code);
+        if (local.HasRoomForPiece()) [[likely]]
+            local.template PieceBody<true, false>(p, pos, code);
+        else
+            local.template PieceBody<true, true>(p, pos, code);
         TakeBack(local);
     }
     [[gnu::noinline]] void RemovePiece(int p, int pos, int code)
     {
         CKikiEditor local(*this);
-        local.template PieceBody<false>(p, pos, code);
+        if (local.HasRoomForPiece()) [[likely]]
+            local.template PieceBody<false, false>(p, pos, code);
+        else
+            local.template PieceBody<false, true>(p, pos, code);
         TakeBack(local);
     }
     // The slides and x-rays through pos after a piece arrived there or left it; nothing to do without
@@ -290,10 +319,20 @@ private:
         m_bOverflow = local.m_bOverflow;
     }
 
+    // The edits of one piece's attacks make at most one entry per square of the board: with that much
+    // room left in the log, they need not test each for the log's end (kCheck false).
+    bool HasRoomForPiece() const
+    {
+        if constexpr (kLog)
+            return m_pEnd - m_pLog >= 81;
+        return true;
+    }
+
+    template <bool kCheck = true>
     [[gnu::always_inline]] void Log(std::uint64_t entry)
     {
         if constexpr (kLog) {
-            if (m_pLog != m_pEnd) [[likely]]
+            if (!kCheck || m_pLog != m_pEnd) [[likely]]
                 *m_pLog++ = entry;
             else
                 m_bOverflow = true;
@@ -301,12 +340,14 @@ private:
     }
 
     // Enters one attack of piece p (owner o) on square s; the square had no entry of p.
-    [[gnu::always_inline]] void AddEntry(int o, int s, int p, int entry)
+    template <bool kCheck = true>
+    [[gnu::always_inline]] void AddEntry(int o, int s, int p, int entry, std::uint64_t pieceOp)
     {
         std::uint8_t& kiki = m_b.m_pKiki[o][s];
         std::uint8_t* list = m_b.m_pKikiKomaList[o][s];
         const int n = kiki + 1;
-        Log(MakeOp(OP_ADD, o, s, p, n <= KIKI_LIST_MAX ? list[n - 1] : 0));
+        const std::uint64_t aux = n <= KIKI_LIST_MAX ? list[n - 1] : 0;
+        Log<kCheck>(OP_ADD | (pieceOp + static_cast<std::uint64_t>(s) * kOpSquare) | aux << 48);
         kiki = static_cast<std::uint8_t>(n);
         if (IsSlideEntry(entry))
             m_b.m_pTobiKiki[o][s]++;
@@ -320,31 +361,52 @@ private:
     // Removes the attack of piece p (owner o) on square s, whatever kind of entry it is, and takes p
     // out of the attacker list: the entries after it move down one place, the last place keeps its
     // old value.
-    [[gnu::always_inline]] void RemoveEntry(int o, int s, int p)
+    template <bool kCheck = true>
+    [[gnu::always_inline]] void RemoveEntry(int o, int s, int p, std::uint64_t pieceOp)
     {
         std::uint8_t& kiki = m_b.m_pKiki[o][s];
         std::uint8_t* list = m_b.m_pKikiKomaList[o][s];
         const int entry = m_b.m_pKomaKiki[p][s];
-        const int nNewCount = kiki - 1;
-        const int nLimit = kiki < KIKI_LIST_MAX ? kiki : KIKI_LIST_MAX;
-        const std::uint32_t found = ListPlaces(list, p, nLimit);
-        const int i = found ? std::countr_zero(found) : OP_NO_PLACE;
-        Log(MakeOp(OP_REMOVE, o, s, p, entry, i));
-        if (IsSlideEntry(entry))
-            m_b.m_pTobiKiki[o][s]--;
-        kiki--;
-        m_b.m_pKomaKiki[p][s] = 0;
+        // Up to 16 attackers (nearly always) the list's head is searched at once.
+        const int nCount = kiki;
+        int nLimit;
+        std::uint32_t found;
+#if defined(__SSE2__)
+        if (nCount <= 16) [[likely]] {
+            nLimit = nCount;
+            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list));
+            found = static_cast<std::uint32_t>(
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8(static_cast<char>(p))))) &
+                    kPlaceMask[nCount];
+        } else
+#endif
+        {
+            nLimit = nCount < KIKI_LIST_MAX ? nCount : KIKI_LIST_MAX;
+            found = ListPlaces(list, p, nLimit);
+        }
+        const std::uint64_t op = OP_REMOVE | (pieceOp + static_cast<std::uint64_t>(s) * kOpSquare) |
+                                 static_cast<std::uint64_t>(entry) << 48;
         if (found == 0) [[unlikely]] {
+            Log<kCheck>(op | static_cast<std::uint64_t>(OP_NO_PLACE) << 56);
+            m_b.m_pTobiKiki[o][s] -= IsSlideEntry(entry);
+            const int nNewCount = kiki - 1;
+            kiki--;
+            m_b.m_pKomaKiki[p][s] = 0;
             ReportMissingAttacker(m_b, p, list, nNewCount);
             return;
         }
+        const int i = std::countr_zero(found);
+        Log<kCheck>(op | static_cast<std::uint64_t>(i) << 56);
+        m_b.m_pTobiKiki[o][s] -= IsSlideEntry(entry);
+        kiki--;
+        m_b.m_pKomaKiki[p][s] = 0;
         const int nMove = nLimit - 1 - i;
         if (nMove <= 8) [[likely]] {
             std::uint64_t cur;
             std::uint64_t next;
             std::memcpy(&cur, list + i, sizeof cur);
             std::memcpy(&next, list + i + 1, sizeof next);
-            const std::uint64_t mask = LowBytes(nMove);
+            const std::uint64_t mask = kLowBytes[nMove];
             cur = (next & mask) | (cur & ~mask);
             std::memcpy(list + i, &cur, sizeof cur);
             return;
@@ -364,10 +426,12 @@ private:
     }
 
     // Removes p's entries from s on along the ray until a square without an entry or a wall.
+    template <bool kCheck = true>
     [[gnu::always_inline]] void RemoveRay(int o, int s, int p, int off)
     {
+        const std::uint64_t pieceOp = PieceOp(o, p);
         for (; m_b.Board[s] != SQ_WALL && m_b.m_pKomaKiki[p][s] != 0; s += off)
-            RemoveEntry(o, s, p);
+            RemoveEntry<kCheck>(o, s, p, pieceOp);
     }
 
     // The nearest occupied square from s going back along -off (a wall or a piece).
@@ -380,35 +444,35 @@ private:
     }
 
     // Enters (kAdd) or removes every attack of piece p with the given code standing on pos.
-    template <bool kAdd>
+    template <bool kAdd, bool kCheck>
     [[gnu::always_inline]] void PieceBody(int p, int pos, int code)
     {
         const int owner = code >> 4;
         const CCodeRays& rays = g_CodeRays[code];
-        for (int k = 0; k < rays.m_nNum; k++) {
-            const CRay ray = rays.m_Ray[k];
-            const int off = ray.m_nOffset;
-            if (!ray.m_bSlide) {
-                const int s = pos + off;
-                if (m_b.Board[s] == SQ_WALL)
-                    continue;
-                if constexpr (kAdd)
-                    AddEntry(owner, s, p, KIKI_STEP);
-                else
-                    RemoveEntry(owner, s, p);
+        const std::uint64_t pieceOp = PieceOp(owner, p);
+        for (int k = 0; k < rays.m_nStepNum; k++) {
+            const int s = pos + rays.m_nStep[k];
+            if (m_b.Board[s] == SQ_WALL)
                 continue;
-            }
+            if constexpr (kAdd)
+                AddEntry<kCheck>(owner, s, p, KIKI_STEP, pieceOp);
+            else
+                RemoveEntry<kCheck>(owner, s, p, pieceOp);
+        }
+        for (int k = 0; k < rays.m_nSlideNum; k++) {
+            const CRay ray = rays.m_Slide[k];
+            const int off = ray.m_nOffset;
             for (int s = pos + off; m_b.Board[s] != SQ_WALL; s += off) {
                 if constexpr (kAdd)
-                    AddEntry(owner, s, p, KIKI_SLIDE + ray.m_nDir);
+                    AddEntry<kCheck>(owner, s, p, KIKI_SLIDE + ray.m_nDir, pieceOp);
                 else
-                    RemoveEntry(owner, s, p);
+                    RemoveEntry<kCheck>(owner, s, p, pieceOp);
                 if (m_b.Board[s] == SQ_EMPTY)
                     continue;
                 if constexpr (!kAdd)
-                    RemoveRay(owner, s + off, p, off);
+                    RemoveRay<kCheck>(owner, s + off, p, off);
                 else if ((m_b.BoardInfo[s] >> 4) == owner)
-                    AddXRay(s, p, owner, ray.m_nDir, off);
+                    AddXRay<kCheck>(s, p, owner, ray.m_nDir, off);
                 break;
             }
         }
@@ -416,8 +480,10 @@ private:
 
     // The x-ray of slider p (owner o) along direction d through its own piece on blockerPos and on
     // through further own pieces that move the same way.
+    template <bool kCheck = true>
     [[gnu::always_inline]] void AddXRay(int blockerPos, int p, int o, int d, int off)
     {
+        const std::uint64_t pieceOp = PieceOp(o, p);
         int b = blockerPos;
         for (;;) {
             const int code = m_b.BoardInfo[b] & 15;
@@ -431,7 +497,7 @@ private:
                 if (m_b.Board[s] == SQ_WALL)
                     return;
                 if (m_b.m_pKomaKiki[p][s] == 0)
-                    AddEntry(o, s, p, KIKI_XRAY + d);
+                    AddEntry<kCheck>(o, s, p, KIKI_XRAY + d, pieceOp);
                 if (type == MOVE_STEP)
                     return;
                 if (m_b.Board[s] != SQ_EMPTY)
@@ -496,7 +562,7 @@ private:
             for (int s = pos + off; m_b.Board[s] != SQ_WALL; s += off) {
                 const int old = m_b.m_pKomaKiki[p][s];
                 if (old == 0)
-                    AddEntry(o, s, p, KIKI_SLIDE + d);
+                    AddEntry(o, s, p, KIKI_SLIDE + d, PieceOp(o, p));
                 else
                     SetEntry(o, s, p, KIKI_SLIDE + d, old >= KIKI_XRAY);
                 if (m_b.Board[s] == SQ_EMPTY)
@@ -533,23 +599,47 @@ void CBoard::SaveUndo(CBoardUndo& undo) const
     undo.m_bRejected = 0;
 }
 
-void CBoard::UpdateKomaToku(const CSST& sst)
+namespace {
+
+// The material balance after the move, from the hand counts before it.
+[[gnu::always_inline]] inline void UpdateKomaTokuOf(CBoard& b, const CSST& sst)
 {
     const int o = sst.m_nSrcOwner & 1;
     int delta = 0;
     if (sst.m_nGetIndex != NO_INDEX) {
         const int kind = sst.m_nGetKind & 7;
-        const int n = m_nMochigomaNum[o][kind];
+        const int n = b.m_nMochigomaNum[o][kind];
         delta += g_nKomaValue[sst.m_bGetNari << 3 | kind] + g_nMochiValue[kind][n + 1] - g_nMochiValue[kind][n];
     }
     const int kind = sst.m_nSrcKind & 7;
     if (sst.m_nSrcPos == POS_HAND) {
-        const int n = m_nMochigomaNum[o][kind];
+        const int n = b.m_nMochigomaNum[o][kind];
         delta += g_nKomaValue[kind] + g_nMochiValue[kind][n - 1] - g_nMochiValue[kind][n];
     }
     if (sst.m_bAfterNari)
         delta += g_nKomaValue[8 | kind] - g_nKomaValue[kind];
-    m_nKomaToku = static_cast<std::int16_t>(o == 0 ? m_nKomaToku + delta : m_nKomaToku - delta);
+    b.m_nKomaToku = static_cast<std::int16_t>(o == 0 ? b.m_nKomaToku + delta : b.m_nKomaToku - delta);
+}
+
+// The hash after a move other than a pass or another special move.
+[[gnu::always_inline]] inline void UpdateMoveHash(CBoard& b, const CSST& sst)
+{
+    const int o = sst.m_nSrcOwner & 1;
+    const int kind = sst.m_nSrcKind & 7;
+    const int nariAfter = sst.m_bSrcNari | sst.m_bAfterNari;
+    std::uint64_t h = b.m_nHash ^ g_HashKey[MakeKomaCode(o, nariAfter, kind)][sst.m_nAfterPos];
+    if (sst.m_nSrcPos != POS_HAND)
+        h ^= g_HashKey[MakeKomaCode(o, sst.m_bSrcNari, kind)][sst.m_nSrcPos];
+    if (sst.m_nGetIndex != NO_INDEX)
+        h ^= g_HashKey[MakeKomaCode(o ^ 1, sst.m_bGetNari, sst.m_nGetKind & 7)][sst.m_nAfterPos];
+    b.m_nHash = ~h;
+}
+
+}  // namespace
+
+void CBoard::UpdateKomaToku(const CSST& sst)
+{
+    UpdateKomaTokuOf(*this, sst);
 }
 
 void CBoard::UpdateHash(const CSST& sst)
@@ -558,15 +648,7 @@ void CBoard::UpdateHash(const CSST& sst)
         m_nHash = ~m_nHash;
         return;
     }
-    const int o = sst.m_nSrcOwner & 1;
-    const int kind = sst.m_nSrcKind & 7;
-    const int nariAfter = sst.m_bSrcNari | sst.m_bAfterNari;
-    std::uint64_t h = m_nHash ^ g_HashKey[MakeKomaCode(o, nariAfter, kind)][sst.m_nAfterPos];
-    if (sst.m_nSrcPos != POS_HAND)
-        h ^= g_HashKey[MakeKomaCode(o, sst.m_bSrcNari, kind)][sst.m_nSrcPos];
-    if (sst.m_nGetIndex != NO_INDEX)
-        h ^= g_HashKey[MakeKomaCode(o ^ 1, sst.m_bGetNari, sst.m_nGetKind & 7)][sst.m_nAfterPos];
-    m_nHash = ~h;
+    UpdateMoveHash(*this, sst);
 }
 
 // A record that would make Move read or write outside the record's tables is refused. Moves from
@@ -613,7 +695,7 @@ int CBoard::Move(const CSST& sst, CBoardUndo& undo)
     }
 
     undo.PushMarker();
-    UpdateKomaToku(sst);
+    UpdateKomaTokuOf(*this, sst);
 
     const int p = sst.m_nSrcIndex;
     const int o = sst.m_nSrcOwner;
@@ -686,7 +768,7 @@ int CBoard::Move(const CSST& sst, CBoardUndo& undo)
 
     m_nTesu++;
     m_nSide ^= 1;
-    UpdateHash(sst);
+    UpdateMoveHash(*this, sst);
     return 0;
 }
 
@@ -735,13 +817,6 @@ void CBoard::UnMove(CBoardUndo& undo, const CSST& sst)
             m_nMochigomaNum[o][sst.m_nGetKind]--;
     }
 
-    ReplayLog(*this, undo);
-    if (undo.m_bOverflow) {
-        // Part of the change log was lost: the pieces are back, so the tables are rebuilt from them.
-        InitKiki();
-        undo.m_bOverflow = 0;
-    }
-
     if (kind == KIND_FU) {
         if (from == POS_HAND)
             m_bFu[o][PosCol(to)] = 0;
@@ -750,6 +825,14 @@ void CBoard::UnMove(CBoardUndo& undo, const CSST& sst)
     }
     if (bCapture && sst.m_nGetKind == KIND_FU && !sst.m_bGetNari)
         m_bFu[o ^ 1][PosCol(to)] = 1;
+
+    // The attack tables last: the replay then needs nothing else of the move.
+    ReplayLog(*this, undo);
+    if (undo.m_bOverflow) {
+        // Part of the change log was lost: the pieces are back, so the tables are rebuilt from them.
+        InitKiki();
+        undo.m_bOverflow = 0;
+    }
 }
 
 void CBoard::InitKiki()
