@@ -446,54 +446,68 @@ TEST_F(SSTGenTest, MateSearchModes)
 }
 
 // Two threads drawing from one generator, each on its own copy of the position as at a split point,
-// share out exactly the moves one thread alone draws.
+// share out exactly the moves one thread alone draws: running freely, and taking turns move by move, so
+// that both threads surely draw some moves even where the machine runs one thread at a time.
 TEST_F(SSTGenTest, TwoThreadsShareOneGenerator)
 {
     const auto& samples = naive::Samples();
     int nShared = 0;
-    for (std::size_t i = 3; i < samples.size(); i += 37) {
-        CBoard b = samples[i].m_Board;
-        b.CalcProgress();
-        const bool bInCheck = movegen::InCheck(b, b.m_nSide);
-        auto setUp = [&](CSSTGen& gen, CBoard& board) {
-            gen.Set(&board, bInCheck, 1, 0, 0, 16, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, 0, 0, 0, 1, 0, -1, 0);
-        };
-        CBoard alone = b;
-        setUp(*m_pGen, alone);
-        std::multiset<Ident> single;
-        for (const CSST& m : DrawAll(*m_pGen, alone))
-            single.insert(IdOf(m));
+    for (const bool bTurns : {false, true}) {
+        for (std::size_t i = 3; i < samples.size(); i += 37) {
+            CBoard b = samples[i].m_Board;
+            b.CalcProgress();
+            const bool bInCheck = movegen::InCheck(b, b.m_nSide);
+            auto setUp = [&](CSSTGen& gen, CBoard& board) {
+                gen.Set(&board, bInCheck, 1, 0, 0, 16, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, 0, 0, 0, 1, 0, -1, 0);
+            };
+            CBoard alone = b;
+            setUp(*m_pGen, alone);
+            std::multiset<Ident> single;
+            for (const CSST& m : DrawAll(*m_pGen, alone))
+                single.insert(IdOf(m));
 
-        auto shared = std::make_unique<CSSTGen>();
-        CBoard master = b;
-        setUp(*shared, master);
-        std::vector<CSST> got[2];
-        std::atomic<int> ready{0};
-        auto work = [&](int t) {
-            CBoard own = b;
-            ready.fetch_add(1);
-            while (ready.load() < 2) {
-            }
-            CSST m;
-            while (shared->Next(&own, m))
-                got[t].push_back(m);
-        };
-        std::thread t0(work, 0), t1(work, 1);
-        t0.join();
-        t1.join();
+            auto shared = std::make_unique<CSSTGen>();
+            CBoard master = b;
+            setUp(*shared, master);
+            std::vector<CSST> got[2];
+            std::atomic<int> ready{0};
+            std::atomic<int> turn{0};
+            std::atomic<bool> done[2] = {false, false};
+            auto work = [&](int t) {
+                CBoard own = b;
+                ready.fetch_add(1);
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                CSST m;
+                for (;;) {
+                    while (bTurns && turn.load() != t && !done[1 - t].load())
+                        std::this_thread::yield();
+                    const bool bGot = shared->Next(&own, m);
+                    if (bGot)
+                        got[t].push_back(m);
+                    turn.store(1 - t);
+                    if (!bGot)
+                        break;
+                }
+                done[t].store(true);
+            };
+            std::thread t0(work, 0), t1(work, 1);
+            t0.join();
+            t1.join();
 
-        std::set<Ident> first;
-        for (const CSST& m : got[0])
-            first.insert(IdOf(m));
-        std::multiset<Ident> both;
-        for (int t = 0; t < 2; t++)
-            for (const CSST& m : got[t])
-                both.insert(IdOf(m));
-        for (const CSST& m : got[1])
-            EXPECT_EQ(0u, first.count(IdOf(m))) << "given to both threads";
-        EXPECT_EQ(single, both) << b.GetSFENString(0);
-        nShared += !got[0].empty() && !got[1].empty() ? 1 : 0;
+            std::set<Ident> first;
+            for (const CSST& m : got[0])
+                first.insert(IdOf(m));
+            std::multiset<Ident> both;
+            for (int t = 0; t < 2; t++)
+                for (const CSST& m : got[t])
+                    both.insert(IdOf(m));
+            for (const CSST& m : got[1])
+                EXPECT_EQ(0u, first.count(IdOf(m))) << "given to both threads";
+            EXPECT_EQ(single, both) << b.GetSFENString(0);
+            nShared += bTurns && !got[0].empty() && !got[1].empty() ? 1 : 0;
+        }
     }
     EXPECT_GT(nShared, 0);
 }
