@@ -106,9 +106,11 @@ struct CParamValues {
     const std::int16_t* m_pPC;
 
     int P(int kind, int nari) const { return m_pPC[CShogiParamManager::KOMA_VAL + kind * 2 + nari]; }
+    // For a count of 0 to 18, without a branch on it: a count of 0 reads the word before the kind's row (the
+    // previous row's last word, or a scalar word) and keeps none of it.
     int H(int kind, int count) const
     {
-        return count <= 0 ? 0 : m_pP0[CShogiParamManager::MOCHIGOMA_VAL + kind * 18 + (count - 1)];
+        return m_pP0[CShogiParamManager::MOCHIGOMA_VAL + kind * 18 + (count - 1)] & -static_cast<int>(count > 0);
     }
     int HandIncrement(int kind, int held) const
     {
@@ -281,6 +283,13 @@ public:
             const int i = std::countr_zero(m);
             nCandidate[nNum] = static_cast<std::uint8_t>(i);
             nNum += kiki[koma[i].m_nPos] != 0;
+        }
+        // The attacker lists of the targets' squares are a cold part of the position record: asked for all
+        // at once here, they arrive while the first exchanges are worked out.
+        for (int c = 0; c < nNum; c++) {
+            const int pos = koma[nCandidate[c]].m_nPos;
+            __builtin_prefetch(m_board.m_pKikiKomaList[side][pos]);
+            __builtin_prefetch(m_board.m_pKikiKomaList[1 - side][pos]);
         }
         // No exchange on a square gains more than the target's value plus GainSlack: once there is a gain,
         // a target that cannot beat it is passed over without reading its attackers.

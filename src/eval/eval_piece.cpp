@@ -197,32 +197,6 @@ inline CCounted UnpromotedOnBoard(const CKoma& x)
     return {CENTRE + ((x.m_nPos - CENTRE) & mask), (1 - 2 * x.m_nOwner) & mask};
 }
 
-// A pawn's square for its owner: the cell of the rank table without the support and clear-ahead
-// classes (file class x 9 + own-frame row; the file class is 0 on the edge files, 1 on the centre file and
-// 2 on the others), the own-frame row, and the enemy's file entry in m_bFu as one index.
-struct CPawnSquare {
-    std::uint8_t m_nRankCell, m_nRow, m_nEnemyFile, m_nPad;
-};
-struct CPawnSquares {
-    CPawnSquare m_Sq[2][BOARD_SIZE];
-};
-constexpr CPawnSquares MakePawnSquares()
-{
-    CPawnSquares t{};
-    constexpr int s_nFileClass[9] = {0, 2, 2, 2, 1, 2, 2, 2, 0};
-    for (int s = 0; s < 2; s++) {
-        for (int row = 0; row < 9; row++) {
-            for (int col = 0; col < 9; col++) {
-                const int pos = BOARD_ORIGIN + row * BOARD_WIDTH + col, ownRow = s == 0 ? row : 8 - row;
-                t.m_Sq[s][pos] = {static_cast<std::uint8_t>(s_nFileClass[col] * 9 + ownRow),
-                                  static_cast<std::uint8_t>(ownRow), static_cast<std::uint8_t>((s ^ 1) * 9 + col), 0};
-            }
-        }
-    }
-    return t;
-}
-constexpr CPawnSquares g_PawnSquare = MakePawnSquares();
-
 // Does the unpromoted piece of kind kKind on pos have a promoting move to a square it can use? See
 // EvalPromotionThreat. The wall has as many attacks of one side as of the other in m_pKiki (0xFF each
 // once the tables are built), so "fewer enemy attacks than own" is false there without a test of its own.
@@ -337,7 +311,7 @@ void AddPromotionGains(const CBoard& b, CTopGains* pTop)
     if constexpr (kKind == KIND_HI || kKind == KIND_KAKU || kKind == KIND_KYO) {
         for (int i = first; i < last; i++) {
             const CKoma& x = b.m_Koma[i];
-            if (x.m_nPos != POS_HAND && !x.m_bNari)
+            if (((x.m_nPos != POS_HAND ? 1 : 0) & (x.m_bNari ^ 1)) != 0)
                 AddIfPromotes<kKind>(b, x, pTop);
         }
     } else {
@@ -480,7 +454,10 @@ int CBoard::EvalLancePin() const
     for (int i = top; i < top + m_nKindNum[KIND_KYO]; i++) {
         const CKoma& x = m_Koma[i];
         const int s = x.m_nOwner, enemy = s ^ 1;
-        if (x.m_nPos == POS_HAND || x.m_bNari || s == m_nSide || m_pKiki[enemy][x.m_nPos] != 0)
+        // One test for the four conditions (each too random to predict); a lance in hand reads the attack
+        // count of square 0, a wall, and is passed over by its first condition.
+        const int inHand = x.m_nPos == POS_HAND ? 1 : 0;
+        if ((inHand | x.m_bNari | (s == m_nSide ? 1 : 0) | (m_pKiki[enemy][x.m_nPos & (inHand - 1)] != 0 ? 1 : 0)) != 0)
             continue;
         const int ahead = Ahead(s);
         int q = x.m_nPos + ahead;
@@ -578,14 +555,19 @@ void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide)
         const CKoma& x = b.m_Koma[i];
         const auto [pos, w] = UnpromotedOnBoard(x);
         const int s = x.m_nOwner, ahead = 2 * BOARD_WIDTH * s - BOARD_WIDTH;
-        const CPawnSquare sq = g_PawnSquare.m_Sq[s][pos];
+        // The pawn's own-frame row and its column, from the frame tables every term reads (a table of the
+        // pawns' own would mostly have left the cache by the time they are looked at). The rank table's
+        // cell without the support and clear-ahead classes is file class x 9 + row: the file class is 0 on
+        // the edge files, 1 on the centre file and 2 on the others.
+        const int row = g_OwnFrame.m_nRow[s][pos], col = g_OwnFrame.m_nCol[0][pos];
+        const int fileClass = 2 - 2 * static_cast<int>((col == 0) | (col == 8)) - static_cast<int>(col == 4);
         const int support = b.m_pKiki[s][pos] > 0 ? 1 : 0;
         // Clear: the square ahead is empty and the one beyond it empty or the wall (the two highest bytes).
         static_assert(SQ_WALL == SQ_EMPTY + 1 && SQ_WALL == 0xFF);
         const int clear = (b.BoardInfo[pos + ahead] == SQ_EMPTY ? 1 : 0) & (b.BoardInfo[pos + 2 * ahead] >= SQ_EMPTY ? 1 : 0);
-        rank += w * rankTable[(support * 2 + clear) * 27 + sq.m_nRankCell];
-        // A file without an enemy pawn.
-        oneSide += w * (oneSideTable[sq.m_nRow] & -static_cast<int>(pawnFiles[sq.m_nEnemyFile] == 0));
+        rank += w * rankTable[(support * 2 + clear) * 27 + fileClass * 9 + row];
+        // A file without an enemy pawn (the enemy's entry of the file in m_bFu).
+        oneSide += w * (oneSideTable[row] & -static_cast<int>(pawnFiles[(s ^ 1) * 9 + col] == 0));
     }
     *pRank = rank;
     *pOneSide = oneSide;
@@ -752,15 +734,17 @@ int EvalEnteringKing(const CBoard& b, int* pFirst, int* pSecond)
 {
     static constexpr int s_nRowWeight[9] = {16, 16, 16, 12, 8, 5, 3, 2, 1};
     int points[2] = {0, 0};
-    for (int i = 0; i < b.m_nKomaNum; i++) {
+    // The kings' run comes first in the piece list: the count starts after it. A piece in hand and one on
+    // the board are told apart without a branch (which it is is too random to predict): both points are
+    // made, a piece in hand reading the row of a wall square for its board points.
+    static_assert(KIND_OU == 0);
+    for (int i = b.m_nKindTop[KIND_OU] + b.m_nKindNum[KIND_OU]; i < b.m_nKomaNum; i++) {
         const CKoma& x = b.m_Koma[i];
-        if (x.m_nKind == KIND_OU)
-            continue;
-        const bool bBig = x.m_nKind == KIND_HI || x.m_nKind == KIND_KAKU;
-        if (x.m_nPos == POS_HAND)
-            points[x.m_nOwner] += bBig ? 80 : 16;
-        else
-            points[x.m_nOwner] += (bBig ? 5 : 1) * s_nRowWeight[OwnRow(x.m_nOwner, x.m_nPos)];
+        const int big = x.m_nKind == KIND_HI || x.m_nKind == KIND_KAKU ? 1 : 0;
+        const int inHand = -static_cast<int>(x.m_nPos == POS_HAND);
+        const int pos = x.m_nPos & ~inHand;  // square 0 (a wall) for a piece in hand
+        const int onBoard = (big * 4 + 1) * s_nRowWeight[OwnRow(x.m_nOwner, pos)];
+        points[x.m_nOwner] += onBoard + ((big * 64 + 16 - onBoard) & inHand);
     }
     const std::int16_t* t = P0() + PM::NYUUGYOKU_Y_SCORE;
     int v[2];

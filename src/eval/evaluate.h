@@ -28,7 +28,8 @@ inline constexpr std::int8_t g_nKind14[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 8, 9, 3
 inline constexpr std::int8_t g_nKind13[16] = {-1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 2, 9, 10, 11, 12};
 inline constexpr std::int8_t g_nKind9[16] = {-1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 2, 2, 2, 2, 2};
 
-inline int Sign(int side) { return side == 0 ? 1 : -1; }
+// Without a branch, which the compiler would otherwise make in some loops (the owner is too random to predict).
+inline int Sign(int side) { return 1 | -static_cast<int>(side != 0); }
 inline int Code(const CKoma& k) { return k.m_bNari << 3 | k.m_nKind; }
 
 // Row, column and 9 x row + column of a square in each side's frame, as tables, so that the per-piece
