@@ -25,6 +25,24 @@ inline void ForEachBoardPiece(const CBoard& b, Fn fn)
     }
 }
 
+// A piece's kind index, kind x 2 + promoted (the order of KOMA_VAL), and its code without owner.
+constexpr int CodeOfKindIndex(int index) { return (index & 1) << 3 | index >> 1; }
+// kind13 and kind9 by kind index.
+struct CKindIndexClasses {
+    std::int8_t m_nKind13[16];
+    std::int8_t m_nKind9[16];
+};
+constexpr CKindIndexClasses MakeKindIndexClasses()
+{
+    CKindIndexClasses t{};
+    for (int i = 0; i < 16; i++) {
+        t.m_nKind13[i] = g_nKind13[CodeOfKindIndex(i)];
+        t.m_nKind9[i] = g_nKind9[CodeOfKindIndex(i)];
+    }
+    return t;
+}
+constexpr CKindIndexClasses g_KindIndexClasses = MakeKindIndexClasses();
+
 // The square part of KP's relative index by own-frame king square and piece square:
 // (|piece column - king column| x 17 + piece row - king row + 8) x 4.
 struct CKpRelCells {
@@ -80,13 +98,12 @@ struct CKpRows {
         }
     }
 
-    // One piece of side S added to the six sums, before the owner's sign: code without owner, square, and
-    // attack = 2 when the enemy attacks the square, plus 1 when its own side does. With bKkp the
-    // absolute-enemy and KKP sums are taken whatever the rows were made for.
-    template <int S, bool bKkp>
-    [[gnu::always_inline]] void Add(int code, int pos, int attack, int* A) const
+    // One piece of side S added to the six sums, before the owner's sign: kind index, square, and
+    // attack = 2 when the enemy attacks the square, plus 1 when its own side does.
+    template <int S>
+    [[gnu::always_inline]] void Add(int kindIndex, int pos, int attack, int* A) const
     {
-        const int o = g_nKind13[code];
+        const int o = g_KindIndexClasses.m_nKind13[kindIndex];
         // The piece's square in its owner's frame (P) and in the enemy's frame (80 - P).
         const int Psq = g_OwnFrame.m_nSq[S][pos];
         const int rel = o * 9 * 17 * 4 + m_pRelCellOwn[S][Psq] + attack;
@@ -98,9 +115,9 @@ struct CKpRows {
         A[1] += m_pRelEnemy[relEnemy][m_nTurn[S]];
         A[2] += m_pRelEnemy[relEnemy][2];
         A[3] += m_pAbsOwn[S][o * 81 + Psq];
-        if (bKkp || m_bKkp) {
+        if (m_bKkp) {
             A[4] += m_pAbsEnemy[S][o * 81 + 80 - Psq];
-            A[5] += m_pKkp[S][g_nKind9[code] * 81 + Psq];
+            A[5] += m_pKkp[S][g_KindIndexClasses.m_nKind9[kindIndex] * 81 + Psq];
         }
     }
 };
@@ -123,33 +140,31 @@ inline int AttackCell(const CBoard& b, int s, int pos)
 
 // The derived neighbouring-pair values for one side to move.
 using CAdjPairs = std::int32_t[2 * 13][4][PM::ADJ_NONE + 1];
-[[gnu::always_inline]] inline int AdjacentOfPiece(const CBoard& b, const CAdjPairs& pairs, int s, int code,
-                                                   int pos);
 
-// The board's pieces other than kings by owner: squares and codes without owner.
+// The board's pieces other than kings by owner: squares and kind indexes.
 struct CBoardPieces {
-    int m_nNum[2] = {0, 0};
-    int m_nMaterial = 0;  // KOMA_VAL of the pieces, first player's view
-    std::uint8_t m_nPos[2][KOMA_MAX];
-    std::uint8_t m_nCode[2][KOMA_MAX];
+    // Side s's pieces fill slots s x KOMA_MAX onward; m_nEnd[s] is one past its last, so that adding a
+    // piece takes no address arithmetic.
+    std::intptr_t m_nEnd[2] = {0, KOMA_MAX};
+    std::uint8_t m_nPos[2 * KOMA_MAX];
+    std::uint8_t m_nKindIndex[2 * KOMA_MAX];
+
+    int Num(int s) const { return static_cast<int>(m_nEnd[s] - s * KOMA_MAX); }
+    const std::uint8_t* Pos(int s) const { return m_nPos + s * KOMA_MAX; }
+    const std::uint8_t* KindIndex(int s) const { return m_nKindIndex + s * KOMA_MAX; }
 
     explicit CBoardPieces(const CBoard& b)
     {
         // The kings' run comes first in the piece list: the pieces start after it.
         static_assert(KIND_OU == 0);
-        const std::int16_t* value = PC() + PM::KOMA_VAL;  // [kind][promoted]
-        int material = 0;
         for (int i = b.m_nKindTop[KIND_OU] + b.m_nKindNum[KIND_OU]; i < b.m_nKomaNum; i++) {
             const CKoma& x = b.m_Koma[i];
             if (x.m_nPos == POS_HAND)
                 continue;
-            const int s = x.m_nOwner, n = m_nNum[s]++;
-            m_nPos[s][n] = x.m_nPos;
-            m_nCode[s][n] = static_cast<std::uint8_t>(Code(x));
-            // The piece's value, negated for the second player (-s is 0 or all ones).
-            material += (value[x.m_nKind * 2 + x.m_bNari] ^ -s) + s;
+            const std::intptr_t n = m_nEnd[x.m_nOwner]++;
+            m_nPos[n] = x.m_nPos;
+            m_nKindIndex[n] = static_cast<std::uint8_t>(x.m_nKind * 2 + x.m_bNari);
         }
-        m_nMaterial = material;
     }
 };
 
@@ -181,36 +196,23 @@ struct CAttackCells {
 // KP's attack index by attack cell: 2 when the enemy attacks the square, plus 1 when the own side does.
 inline constexpr std::uint8_t g_nKpAttack[16] = {0, 1, 1, 1, 2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3};
 
-// The pieces of side S added to the sums with the side's sign: KP's six sums, and with bAllTerms the piece
-// squares, attack states and neighbours too. The side is a constant, so every row by side is fixed.
-template <int S, bool bAllTerms>
-[[gnu::always_inline]] inline void SumSidePieces(const CBoard& b, const CKpRows& kp, const CBoardPieces& pieces,
-                                                 const CAttackCells& cells, CPieceTermSums* pSums)
+// KP's six sums of the pieces of side S added with the side's sign. The side is a constant, so every row
+// by side is fixed.
+template <int S>
+[[gnu::always_inline]] inline void SumSideKp(const CKpRows& kp, const CBoardPieces& pieces, const CAttackCells& cells,
+                                             int* pKp)
 {
-    const std::int16_t* pc = PC();
-    const std::int16_t* komaPos = pc + PM::KOMA_POS;
-    const std::int16_t* st = pc + PM::KOMA_KIKI_ST;
-    const std::int16_t* sty = pc + PM::KOMA_KIKI_ST_Y;
-    const CAdjPairs& adjPairs = g_pEngineData->m_ParamManager.m_AdjPair[b.m_nSide];
     const std::uint8_t* cell = cells.m_nCell[S];
     int A[6] = {0, 0, 0, 0, 0, 0};
-    int sumPos = 0, sumState = 0, sumAdjacent = 0;
-    for (int k = 0; k < pieces.m_nNum[S]; k++) {
-        const int pos = pieces.m_nPos[S][k], code = pieces.m_nCode[S][k];
-        const int c = cell[pos];
-        kp.Add<S, bAllTerms>(code, pos, g_nKpAttack[c], A);
-        if constexpr (bAllTerms) {
-            sumPos += KomaPosEntry(komaPos, S, code, pos, c);
-            sumState += KikiStateEntry(st, sty, S, code, pos, c);
-            sumAdjacent += AdjacentOfPiece(b, adjPairs, S, code, pos);
-        }
+    const std::uint8_t* posOf = pieces.Pos(S);
+    const std::uint8_t* kindOf = pieces.KindIndex(S);
+    for (int k = 0, num = pieces.Num(S); k < num; k++) {
+        const int pos = posOf[k];
+        kp.Add<S>(kindOf[k], pos, g_nKpAttack[cell[pos]], A);
     }
     constexpr int sg = S == 0 ? 1 : -1;
     for (int k = 0; k < 6; k++)
-        pSums->m_nKp[k] += sg * A[k];
-    pSums->m_nKomaPos += sg * sumPos;
-    pSums->m_nKikiState += sg * sumState;
-    pSums->m_nAdjacent += sg * sumAdjacent;
+        pKp[k] += sg * A[k];
 }
 
 }  // namespace
@@ -235,17 +237,6 @@ int WeighKP(int p, int bPrint, const int* A)
     return result;
 }
 
-void SumPieceTerms(const CBoard& b, CPieceTermSums* pSums)
-{
-    const CKpRows kp(b, true);
-    const CBoardPieces pieces(b);
-    const CAttackCells cells(b);
-    *pSums = CPieceTermSums{};
-    pSums->m_nMaterial = pieces.m_nMaterial;
-    SumSidePieces<0, true>(b, kp, pieces, cells, pSums);
-    SumSidePieces<1, true>(b, kp, pieces, cells, pSums);
-}
-
 }  // namespace eval
 
 int CBoard::EvalKP(int p, int bPrint) const
@@ -254,8 +245,8 @@ int CBoard::EvalKP(int p, int bPrint) const
     const CBoardPieces pieces(*this);
     const CAttackCells cells(*this);
     CPieceTermSums sums{};
-    SumSidePieces<0, false>(*this, kp, pieces, cells, &sums);
-    SumSidePieces<1, false>(*this, kp, pieces, cells, &sums);
+    SumSideKp<0>(kp, pieces, cells, sums.m_nKp);
+    SumSideKp<1>(kp, pieces, cells, sums.m_nKp);
     return WeighKP(p, bPrint, sums.m_nKp);
 }
 
@@ -506,7 +497,7 @@ namespace {
 // What the neighbouring pairs met from one piece add before the owner's sign (owner s, code without owner,
 // square), from the derived pair values for the side to move: one word per pair, no branch on the
 // neighbour.
-inline int AdjacentOfPiece(const CBoard& b, const CAdjPairs& pairs, int s, int code, int pos)
+[[gnu::always_inline]] inline int AdjacentOfPiece(const CBoard& b, const CAdjPairs& pairs, int s, int code, int pos)
 {
     const int piece = s * 13 + g_nKind13[code];
     const std::uint8_t* nb = b.BoardInfo + pos;
@@ -564,6 +555,167 @@ int EvalKomaKikiState(const CBoard& b)
         sum += Sign(s) * KikiStateEntry(st, sty, s, Code(x), pos, AttackCell(b, s, pos));
     });
     return sum;
+}
+
+}  // namespace eval
+
+namespace {
+
+// The small constant tables the full pass reads per piece, in one block so that one base register serves
+// them all, with the piece classes by kind index already scaled to their tables' strides.
+struct CPieceLookup {
+    // Unsigned, so that they widen to an index for free.
+    std::uint16_t m_nRel[16];   // kind13 x 9 x 17 x 4: KP relative block
+    std::uint16_t m_nAbs[16];   // kind13 x 81: KP absolute and KOMA_POS row
+    std::uint16_t m_nKkp[16];   // kind9 x 81: KKP row
+    std::uint16_t m_nCell[16];  // kind13 x 16: KOMA_KIKI_ST cell
+    std::uint16_t m_nAdj[16];   // kind13 x 4 x (ADJ_NONE + 1): a side's neighbouring-pair rows
+    std::uint8_t m_nKpAttack[16];
+    std::uint8_t m_nSq[2][BOARD_SIZE];       // P: square in the owner's frame
+    std::uint8_t m_nSqEnemy[2][BOARD_SIZE];  // 80 - P: square in the enemy's frame
+    std::uint8_t m_nRow[2][BOARD_SIZE];
+    std::uint8_t m_nAdjClass[256];
+};
+constexpr CPieceLookup MakePieceLookup()
+{
+    CPieceLookup t{};
+    for (int kind = 0; kind < 16; kind++) {
+        // Kind indexes without a kind13 (kings, the unused promoted king) never reach the pass.
+        const int k13 = g_KindIndexClasses.m_nKind13[kind], k9 = g_KindIndexClasses.m_nKind9[kind];
+        const int o = k13 < 0 ? 0 : k13;
+        t.m_nRel[kind] = static_cast<std::uint16_t>(o * 9 * 17 * 4);
+        t.m_nAbs[kind] = static_cast<std::uint16_t>(o * 81);
+        t.m_nKkp[kind] = static_cast<std::uint16_t>(k9 < 0 ? 0 : k9 * 81);
+        t.m_nCell[kind] = static_cast<std::uint16_t>(o * 16);
+        t.m_nAdj[kind] = static_cast<std::uint16_t>(o * 4 * (ADJ_NONE + 1));
+    }
+    for (int c = 0; c < 16; c++)
+        t.m_nKpAttack[c] = g_nKpAttack[c];
+    for (int s = 0; s < 2; s++) {
+        for (int pos = 0; pos < BOARD_SIZE; pos++) {
+            t.m_nSq[s][pos] = static_cast<std::uint8_t>(g_OwnFrame.m_nSq[s][pos]);
+            t.m_nSqEnemy[s][pos] = static_cast<std::uint8_t>(80 - g_OwnFrame.m_nSq[s][pos]);
+            t.m_nRow[s][pos] = static_cast<std::uint8_t>(g_OwnFrame.m_nRow[s][pos]);
+        }
+    }
+    for (int code = 0; code < 256; code++)
+        t.m_nAdjClass[code] = g_AdjNeighbours.m_nClass[code];
+    return t;
+}
+constexpr CPieceLookup g_PieceLookup = MakePieceLookup();
+
+// The pieces of side S added to the sums with the side's sign, in two passes (KP's six sums, then the
+// piece squares, attack states and neighbours), so that each pass keeps its table rows in registers.
+template <int S>
+[[gnu::always_inline]] inline void SumSideAllTerms(const CBoard& b, const CKpRows& kp, const CBoardPieces& pieces,
+                                                   const CAttackCells& cells, CPieceTermSums* pSums)
+{
+    using Index = std::intptr_t;
+    const CPieceLookup& L = g_PieceLookup;
+    const std::uint8_t* cell = cells.m_nCell[S];
+    const std::uint8_t* posOf = pieces.Pos(S);
+    const std::uint8_t* kindOf = pieces.KindIndex(S);
+    const int num = pieces.Num(S);
+    int A[6] = {0, 0, 0, 0, 0, 0};
+    int material = 0;
+    {
+        // KP_REL_OWN and the turnless words of KP_REL_ENEMY sit at fixed places in the parameters.
+        const PM& pm = g_pEngineData->m_ParamManager;
+        const std::int16_t* relOwn = pm.PC + PM::KP_REL_OWN;
+        const std::int16_t* relEnemyWords = &pm.m_KpRelEnemy[0][0];
+        const std::int16_t* cellOwn = kp.m_pRelCellOwn[S];
+        const std::int16_t* cellEnemy = kp.m_pRelCellEnemy[S];
+        const std::int16_t* absOwn = kp.m_pAbsOwn[S];
+        const std::int16_t* absEnemy = kp.m_pAbsEnemy[S];
+        const std::int16_t* kkp = kp.m_pKkp[S];
+#if defined(__SSE2__)
+        // A piece's words go to one vector: its three KP_REL_ENEMY words with one load (its entry and the
+        // first word after it, inside the array by its spare entry, and replaced), its KOMA_VAL, then
+        // KP_REL_OWN, KP_ABS_OWN, KP_ABS_ENEMY and KKP. The even and the odd words are summed in 32-bit
+        // lanes, widened by a multiply-add with 1 and 0.
+        const std::int16_t* value = pm.PC + PM::KOMA_VAL;  // by kind index
+        const __m128i evenWords = _mm_set1_epi32(1), oddWords = _mm_set1_epi32(1 << 16);
+        __m128i sumsEven = _mm_setzero_si128(), sumsOdd = _mm_setzero_si128();
+#endif
+        for (Index k = num - 1; k >= 0; k--) {
+            const Index pos = posOf[k], kind = kindOf[k];
+            const Index P = L.m_nSq[S][pos], Pe = L.m_nSqEnemy[S][pos];
+            const Index rel = Index{L.m_nRel[kind]} + L.m_nKpAttack[cell[pos]];
+            const Index abs = L.m_nAbs[kind];
+            const std::int16_t* enemyWords = relEnemyWords + (rel + cellEnemy[Pe]) * 3;
+#if defined(__SSE2__)
+            __m128i words = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(enemyWords));
+            words = _mm_insert_epi16(words, value[kind], 3);
+            words = _mm_insert_epi16(words, relOwn[rel + cellOwn[P]], 4);
+            words = _mm_insert_epi16(words, absOwn[abs + P], 5);
+            words = _mm_insert_epi16(words, absEnemy[abs + Pe], 6);
+            words = _mm_insert_epi16(words, kkp[L.m_nKkp[kind] + P], 7);
+            sumsEven = _mm_add_epi32(sumsEven, _mm_madd_epi16(words, evenWords));
+            sumsOdd = _mm_add_epi32(sumsOdd, _mm_madd_epi16(words, oddWords));
+#else
+            A[0] += relOwn[rel + cellOwn[P]];
+            A[1] += enemyWords[kp.m_nTurn[S]];
+            A[2] += enemyWords[2];
+            A[3] += absOwn[abs + P];
+            A[4] += absEnemy[abs + Pe];
+            A[5] += kkp[L.m_nKkp[kind] + P];
+            material += pm.PC[PM::KOMA_VAL + kind];
+#endif
+        }
+#if defined(__SSE2__)
+        alignas(16) int even[4], odd[4];  // words 0, 2, 4, 6 and 1, 3, 5, 7
+        _mm_store_si128(reinterpret_cast<__m128i*>(even), sumsEven);
+        _mm_store_si128(reinterpret_cast<__m128i*>(odd), sumsOdd);
+        A[0] = even[2];
+        A[1] = kp.m_nTurn[S] == 0 ? even[0] : odd[0];
+        A[2] = even[1];
+        A[3] = odd[2];
+        A[4] = even[3];
+        A[5] = odd[3];
+        material = odd[1];
+#endif
+    }
+    int sumPos = 0, sumState = 0, sumAdjacent = 0;
+    {
+        const std::int16_t* pc = PC();
+        const std::int16_t* komaPos = pc + PM::KOMA_POS;
+        const std::int16_t* st = pc + PM::KOMA_KIKI_ST;
+        const std::int16_t* sty = pc + PM::KOMA_KIKI_ST_Y;
+        const std::int32_t* adjPairs = &g_pEngineData->m_ParamManager.m_AdjPair[b.m_nSide][S * 13][0][0];
+        for (Index k = num - 1; k >= 0; k--) {
+            const Index pos = posOf[k], kind = kindOf[k];
+            const Index c = cell[pos];
+            const Index stCell = Index{L.m_nCell[kind]} + c;
+            sumPos += komaPos[(Index{L.m_nAbs[kind]} + L.m_nSq[S][pos]) * 16 + c];
+            sumState += st[stCell] + sty[stCell * 9 + L.m_nRow[S][pos]];
+            const std::int32_t* pairs = adjPairs + L.m_nAdj[kind];
+            const std::uint8_t* nb = b.BoardInfo + pos;
+            constexpr int D = ADJ_NONE + 1;
+            sumAdjacent += pairs[L.m_nAdjClass[nb[1]]] + pairs[D + L.m_nAdjClass[nb[16]]] +
+                           pairs[2 * D + L.m_nAdjClass[nb[17]]] + pairs[3 * D + L.m_nAdjClass[nb[18]]];
+        }
+    }
+    constexpr int sg = S == 0 ? 1 : -1;
+    for (int k = 0; k < 6; k++)
+        pSums->m_nKp[k] += sg * A[k];
+    pSums->m_nKomaPos += sg * sumPos;
+    pSums->m_nKikiState += sg * sumState;
+    pSums->m_nAdjacent += sg * sumAdjacent;
+    pSums->m_nMaterial += sg * material;
+}
+
+}  // namespace
+
+namespace eval {
+
+void SumPieceTerms(const CBoard& b, CPieceTermSums* pSums)
+{
+    const CKpRows kp(b, true);
+    const CBoardPieces pieces(b);
+    const CAttackCells cells(b);
+    *pSums = CPieceTermSums{};
+    SumSideAllTerms<0>(b, kp, pieces, cells, pSums);
+    SumSideAllTerms<1>(b, kp, pieces, cells, pSums);
 }
 
 }  // namespace eval

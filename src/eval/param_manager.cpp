@@ -102,6 +102,7 @@ CShogiParamManager::CShogiParamManager(NoLoad)
     OfferLargePages(this, sizeof(*this));
     std::memset(P0, 0, sizeof(P0));
     std::memset(PC, 0, sizeof(PC));
+    std::memset(m_KpRelEnemy[KP_REL_BLOCK], 0, sizeof(m_KpRelEnemy[KP_REL_BLOCK]));
     RebuildDerived();
 }
 

@@ -168,7 +168,9 @@ public:
     // KP_REL_ENEMY with the three turn blocks (king's side to move, the other side, turn not considered)
     // side by side: entry r holds word r of each block, so a piece's two reads share a cache line.
     static constexpr int KP_REL_BLOCK = 13 * 9 * 17 * 4;
-    std::int16_t m_KpRelEnemy[KP_REL_BLOCK][3];
+    // One spare entry (zero) after the last, so that a vector load of a piece's three words (8 bytes) from
+    // the last entry stays inside the array.
+    std::int16_t m_KpRelEnemy[KP_REL_BLOCK + 1][3];
     // What one neighbouring pair adds to the neighbour term before the owner's sign, by side to move, the
     // piece (owner x 13 + kind13), the offset toward the neighbour (+1, +16, +17, +18 board squares) and the
     // neighbour's class (owner x 13 + kind13, or ADJ_NONE for an empty square, the wall or a king): the
