@@ -2,7 +2,6 @@
 // the 5 x 5 square around the king, and the king-attack term over the whole board. Values are read from
 // the king owner's point of view and returned from the first player's.
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -76,18 +75,6 @@ constexpr CRingReach MakeRingReach()
 constexpr CRingReach g_RingReach = MakeRingReach();
 static_assert(g_SecondRing.m_nNum == 16 && g_RingReach.m_nMask[255] == 0xFFFF);
 
-// Set bits of each byte, from a table: the portable build has no population-count instruction.
-struct CBitCount8 {
-    std::uint8_t m_nCount[256];
-};
-constexpr CBitCount8 MakeBitCount8()
-{
-    CBitCount8 t{};
-    for (int x = 0; x < 256; x++)
-        t.m_nCount[x] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(x)));
-    return t;
-}
-constexpr CBitCount8 g_BitCount8 = MakeBitCount8();
 // Each byte with its bits in reverse order.
 struct CReverseByte {
     std::uint8_t m_nByte[256];
@@ -230,8 +217,8 @@ int KingOpenness(const CBoard& b, int enemy, int king, const CNeighbourMasks& m)
     }
 #endif
     const unsigned reached = freeRing & g_RingReach.m_nMask[freeNeighbours];
-    const int sum = 100 * g_BitCount8.m_nCount[freeNeighbours] +
-                    75 * (g_BitCount8.m_nCount[reached & 0xFF] + g_BitCount8.m_nCount[reached >> 8]);
+    const int sum = 100 * eval::g_ByteBitCount.m_nCount[freeNeighbours] +
+                    75 * (eval::g_ByteBitCount.m_nCount[reached & 0xFF] + eval::g_ByteBitCount.m_nCount[reached >> 8]);
     return (sum + 50) / 100;
 }
 
@@ -419,7 +406,7 @@ int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, in
     // Empty neighbours the enemy does not attack, and those it does.
     const unsigned freeEmpty = nb.m_nEmpty & ~attackedNb, attackedEmpty = nb.m_nEmpty & attackedNb;
     const unsigned innerColumn = s_nInnerNeighbours[C];
-    auto count = [](unsigned mask) { return static_cast<int>(g_BitCount8.m_nCount[mask]); };
+    auto count = [](unsigned mask) { return static_cast<int>(eval::g_ByteBitCount.m_nCount[mask]); };
     const int W = count(nb.m_nWall & ~behindRow);
     const int g = count(freeEmpty & innerColumn), h = count(freeEmpty & ~innerColumn);
     // Squares the king could step to: empty ones and enemy pieces the enemy does not defend.

@@ -66,20 +66,10 @@ constexpr CSliderRays MakeSliderRays()
 }
 constexpr CSliderRays g_SliderRays = MakeSliderRays();
 
-// Set bits of each byte value.
-struct CBitCount {
-    std::uint8_t m_nCount[256];
-};
-constexpr CBitCount MakeBitCount()
+inline unsigned BitCount16(unsigned v)
 {
-    CBitCount t{};
-    for (int v = 0; v < 256; v++)
-        for (int bit = 0; bit < 8; bit++)
-            t.m_nCount[v] += static_cast<std::uint8_t>(v >> bit & 1);
-    return t;
+    return eval::g_ByteBitCount.m_nCount[v & 0xFF] + eval::g_ByteBitCount.m_nCount[v >> 8];
 }
-constexpr CBitCount g_BitCount = MakeBitCount();
-inline unsigned BitCount16(unsigned v) { return g_BitCount.m_nCount[v & 0xFF] + g_BitCount.m_nCount[v >> 8]; }
 
 // Free squares of a slider of the side on pos, by line group (bytes 0, 1, 2 of the result: up the board,
 // down it, sideways): empty squares the enemy does not attack, and a blocking enemy piece whose square the

@@ -32,6 +32,20 @@ inline constexpr std::int8_t g_nKind9[16] = {-1, 0, 1, 2, 3, 4, 5, 6, -1, 7, 8, 
 inline int Sign(int side) { return 1 | -static_cast<int>(side != 0); }
 inline int Code(const CKoma& k) { return k.m_bNari << 3 | k.m_nKind; }
 
+// Set bits of each byte value, from a table: the portable build has no population-count instruction.
+struct CByteBitCount {
+    std::uint8_t m_nCount[256];
+};
+constexpr CByteBitCount MakeByteBitCount()
+{
+    CByteBitCount t{};
+    for (int v = 0; v < 256; v++)
+        for (int bit = 0; bit < 8; bit++)
+            t.m_nCount[v] += static_cast<std::uint8_t>(v >> bit & 1);
+    return t;
+}
+inline constexpr CByteBitCount g_ByteBitCount = MakeByteBitCount();
+
 // Row, column and 9 x row + column of a square in each side's frame, as tables, so that the per-piece
 // loops neither branch on the owner nor divide by the board's width (0 for the wall squares).
 struct COwnFrame {
