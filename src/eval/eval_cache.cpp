@@ -19,7 +19,7 @@ void CEvalTPTCellFree::operator()(CEvalTPTCell* p) const
     ::operator delete[](p, kCellAlign);
 }
 
-CEvalTPT::CEvalTPT() : m_nCellNum(0xFFFFFFFFu), m_nUsed(0), m_nLock(0) {}
+CEvalTPT::CEvalTPT() : m_nCellNum(0xFFFFFFFFu), m_nUsed(0) {}
 
 CEvalTPT::~CEvalTPT() = default;
 
@@ -53,7 +53,10 @@ void CEvalTPT::Clear()
         return;
     }
     for (std::uint32_t i = 0; i < m_nCellNum; i++)
+    {
         m_pCell[i].m_nSide = CEvalTPTCell::EMPTY;
+        m_pCell[i].m_nLock = 0;
+    }
     m_nUsed = 0;
 }
 
@@ -63,11 +66,11 @@ int CEvalTPT::Probe(const CBoard& board)
     if (!m_pCell)
         return NOT_FOUND;
     int score = NOT_FOUND;
-    SpinLock(&m_nLock);
-    const CEvalTPTCell* pCell = GetCell(board);
+    CEvalTPTCell* pCell = GetCell(board);
+    SpinLock(&pCell->m_nLock);
     if (pCell->IsUsed() && pCell->IsSame(board))
         score = pCell->m_nScore;
-    SpinUnlock(&m_nLock);
+    SpinUnlock(&pCell->m_nLock);
     return score;
 }
 
@@ -75,10 +78,10 @@ void CEvalTPT::Store(const CBoard& board, int score)
 {
     if (!m_pCell)
         return;
-    SpinLock(&m_nLock);
     CEvalTPTCell* pCell = GetCell(board);
+    SpinLock(&pCell->m_nLock);
     if (!pCell->IsUsed())
-        m_nUsed++;
+        CountFill();
     pCell->Set(board, score);
-    SpinUnlock(&m_nLock);
+    SpinUnlock(&pCell->m_nLock);
 }

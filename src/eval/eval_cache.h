@@ -1,13 +1,18 @@
 // The evaluation cache: a direct-mapped table of full static evaluations shared by all search threads,
-// one candidate cell per position at (hash XOR hand pack) mod cell count, every access under one spin lock.
+// one candidate cell per position at (hash XOR hand pack) mod cell count, every access under the cell's
+// own spin lock. Every search thread evaluates at nearly every node: one lock for the whole table would
+// keep its cache line moving between all the cores, while a lock in the cell shares the line that the
+// access loads anyway, and two threads wait for each other only on the same cell.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
 
 #include "board/board.h"
 
-// One cached evaluation, 16 bytes. m_nSide 255 marks an empty cell.
+// One cached evaluation, 16 bytes. m_nSide 255 marks an empty cell; m_nLock is the cell's spin lock,
+// which filling a cell leaves alone.
 struct CEvalTPTCell {
     static constexpr std::uint8_t EMPTY = 255;
 
@@ -15,15 +20,16 @@ struct CEvalTPTCell {
     std::uint32_t MochigomaPack;
     std::int16_t m_nScore;
     std::uint8_t m_nSide;
-    std::uint8_t m_nReserved;
+    std::uint8_t m_nLock;
 
-    void Set(const CBoard& board, int score)
+    void Set(const CBoard& board, int score) { Set(board.m_nHash, board, score); }
+    // The same with the hash given (the search folds the formation key into it).
+    void Set(std::uint64_t hash, const CBoard& board, int score)
     {
-        m_nHash = board.m_nHash;
+        m_nHash = hash;
         MochigomaPack = board.MochigomaPack;
         m_nScore = static_cast<std::int16_t>(score);
         m_nSide = board.m_nSide;
-        m_nReserved = 0;
     }
     bool IsUsed() const { return m_nSide != EMPTY; }
     bool IsSame(const CBoard& board) const
@@ -54,7 +60,7 @@ public:
     // probes land at random over 28 MB; with small pages nearly each would also miss the address
     // translation cache), and clears it; 0 (logged) when the allocation fails.
     int Init();
-    // Marks every cell empty; no lock (callers clear only while no search runs).
+    // Marks every cell empty and frees its lock; no lock taken (callers clear only while no search runs).
     void Clear();
     // The cached score of the position, or NOT_FOUND.
     int Probe(const CBoard& board);
@@ -112,5 +118,7 @@ public:
     std::uint32_t m_nCellNum;
     std::uint32_t m_nUsed;
     std::unique_ptr<CEvalTPTCell[], CEvalTPTCellFree> m_pCell;
-    std::uint8_t m_nLock;
+
+    // Counts a fill of an empty cell; the threads count under different cell locks.
+    void CountFill() { std::atomic_ref<std::uint32_t>(m_nUsed).fetch_add(1, std::memory_order_relaxed); }
 };

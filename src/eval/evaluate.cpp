@@ -34,18 +34,18 @@ namespace {
 constexpr int STAGED_LEVEL_MAX = 11;  // levels up to this one return a staged sum
 
 // Probe and store of the evaluation cache with the formation key folded into the hash; under the
-// cache's spin lock. Without a table (a failed allocation) nothing is cached.
+// cell's spin lock. Without a table (a failed allocation) nothing is cached.
 int ProbeCache(CEvalTPT& tpt, const CBoard& b, std::uint64_t formKey)
 {
     if (tpt.GetCells() == nullptr)
         return CEvalTPT::NOT_FOUND;
     const std::uint64_t hash = b.m_nHash ^ formKey;
     int score = CEvalTPT::NOT_FOUND;
-    SpinLock(&tpt.m_nLock);
-    const CEvalTPTCell& c = tpt.m_pCell[CEvalTPT::CellIndex(hash ^ std::uint64_t{b.MochigomaPack})];
+    CEvalTPTCell& c = tpt.m_pCell[CEvalTPT::CellIndex(hash ^ std::uint64_t{b.MochigomaPack})];
+    SpinLock(&c.m_nLock);
     if (c.IsUsed() && c.m_nHash == hash && c.MochigomaPack == b.MochigomaPack && c.m_nSide == b.m_nSide)
         score = c.m_nScore;
-    SpinUnlock(&tpt.m_nLock);
+    SpinUnlock(&c.m_nLock);
     return score;
 }
 
@@ -54,13 +54,12 @@ void StoreCache(CEvalTPT& tpt, const CBoard& b, std::uint64_t formKey, int score
     if (tpt.GetCells() == nullptr)
         return;
     const std::uint64_t hash = b.m_nHash ^ formKey;
-    SpinLock(&tpt.m_nLock);
     CEvalTPTCell& c = tpt.m_pCell[CEvalTPT::CellIndex(hash ^ std::uint64_t{b.MochigomaPack})];
+    SpinLock(&c.m_nLock);
     if (!c.IsUsed())
-        tpt.m_nUsed++;
-    c.Set(b, score);
-    c.m_nHash = hash;
-    SpinUnlock(&tpt.m_nLock);
+        tpt.CountFill();
+    c.Set(hash, b, score);
+    SpinUnlock(&c.m_nLock);
 }
 
 // A staged sum held within the evaluation range (a low level never returns a mate-like score).

@@ -65,10 +65,6 @@ CEngineData::CEngineData()
 
     m_ParamManager.LoadAll();
     PhaseParam::Load(PhaseParam);
-
-    SpinUnlock(&ReplyMoveTable[0].m_nLock);
-    SpinUnlock(&ReplyMoveTable[1].m_nLock);
-    SpinUnlock(&BestMoveHistory.m_nLock);
 }
 
 // Members go in reverse order of construction; every table, the cache and the books release their own

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "shared/utility.h"
 
 namespace {
 
@@ -31,11 +30,16 @@ void CReplyMoveTable::Store(int nTable, const CSST* pKey, const CSST* pReply, in
     const int index = EntryIndex(nTable, *pKey);
     if (index < 0)
         return;
-    SpinLock(&m_nLock);
-    CCacheSSTCell& entry = m_Cell[index];
-    if (entry.ToWord() == 0 || nPly < entry.GetDepth())
-        CCacheSSTCell::Init(&entry, pReply, nPly);
-    SpinUnlock(&m_nLock);
+    std::atomic_ref<CCacheSSTCell> entry(m_Cell[index]);
+    CCacheSSTCell old = entry.load(std::memory_order_relaxed);
+    if (old.ToWord() != 0 && nPly >= old.GetDepth())
+        return;
+    CCacheSSTCell cell;
+    CCacheSSTCell::Init(&cell, pReply, nPly);
+    // A failed exchange reloads the entry: the reply goes in only while the entry still wants it.
+    while (!entry.compare_exchange_weak(old, cell, std::memory_order_relaxed))
+        if (old.ToWord() != 0 && nPly >= old.GetDepth())
+            return;
 }
 
 void CReplyMoveTable::Lookup(int nTable, const CSST* pKey, CCacheSSTCell& reply)
@@ -46,10 +50,9 @@ void CReplyMoveTable::Lookup(int nTable, const CSST* pKey, CCacheSSTCell& reply)
     const int index = EntryIndex(nTable, *pKey);
     if (index < 0)
         return;
-    SpinLock(&m_nLock);
-    if (m_Cell[index].ToWord() != 0)
-        reply = m_Cell[index];
-    SpinUnlock(&m_nLock);
+    const CCacheSSTCell entry = std::atomic_ref<CCacheSSTCell>(m_Cell[index]).load(std::memory_order_relaxed);
+    if (entry.ToWord() != 0)
+        reply = entry;
 }
 
 void CReplyMoveTable::Clear()
@@ -68,18 +71,14 @@ void CBestMoveHistory::Update(const CSST* pSST, int nPly)
     const int s = pSST->m_nSrcOwner;
     const int d = ToIndex81(pSST->m_nAfterPos);
     const int f = pSST->m_nSrcPos == 255 ? INDEX81_DROP : ToIndex81(pSST->m_nSrcPos);
-    // The lock orders the writers; each count is still stored atomically for the lock-free readers.
     auto add = [](std::uint32_t& nCount) {
-        std::atomic_ref<std::uint32_t> count(nCount);
-        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        std::atomic_ref<std::uint32_t>(nCount).fetch_add(1, std::memory_order_relaxed);
     };
-    SpinLock(&m_nLock);
     add(m_nByPly[nPly][c][d]);
     add(m_nPlyTotal[nPly]);
     add(m_nBySide[s][c][d]);
     add(m_nSideTotal[s]);
     add(m_nBySquares[s][f][d]);
-    SpinUnlock(&m_nLock);
 }
 
 void CBestMoveHistory::Clear()

@@ -1,5 +1,7 @@
 // The reply-move tables and the best-move statistics the node search keeps for move ordering.
-// Each block is shared by all search threads under its own one-byte spin lock.
+// Each block is shared by all search threads without a lock: every search thread reads and writes them at
+// nearly every node, and one lock per block would keep its cache line moving between all the cores.
+// An entry is one 4-byte word, read, written and replaced atomically; a count is added to atomically.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -16,17 +18,18 @@ constexpr int INDEX81_DROP = 81;
 struct CReplyMoveTable {
     static constexpr int CELL_NUM = 2 * 2 * 8 * 82 * 82;
 
-    CCacheSSTCell m_Cell[CELL_NUM];  // an all-zero entry is empty
-    std::uint8_t m_nLock;
+    alignas(4) CCacheSSTCell m_Cell[CELL_NUM];  // an all-zero entry is empty; aligned for atomic access
 
     // nTable 1: the replier is the side to move after the key move; 2: the key move's own side.
-    // A reply found at a smaller ply than the stored one replaces it; others leave it.
+    // A reply found at a smaller ply than the stored one replaces it; others leave it. A reply stored by
+    // another thread meanwhile is judged again, as if the two stores had come one after the other.
     void Store(int nTable, const CSST* pKey, const CSST* pReply, int nPly);
     // The stored reply, or a cell marked no move.
     void Lookup(int nTable, const CSST* pKey, CCacheSSTCell& reply);
-    void Clear();  // zero-fills the entries; the lock is left alone
+    void Clear();  // zero-fills the entries
 };
 static_assert(sizeof(CReplyMoveTable::m_Cell) == 860672);
+static_assert(std::atomic_ref<CCacheSSTCell>::is_always_lock_free);
 static_assert(std::is_trivially_copyable_v<CReplyMoveTable>);
 
 // Counts of the best moves of searched nodes by ply, piece and squares.
@@ -39,17 +42,16 @@ struct CBestMoveHistory {
     std::uint32_t m_nSideTotal[2];
     std::uint32_t m_nBySide[2][16][81];
     std::uint32_t m_nBySquares[2][82][81];
-    std::uint8_t m_nLock;
 
     void Update(const CSST* pSST, int nPly);
-    void Clear();  // zero-fills the counts; the lock is left alone
+    void Clear();  // zero-fills the counts
 
-    // The move ordering reads the counts without the lock while other threads add to them under it:
-    // both sides go through relaxed atomic accesses; a count read mid-update only shifts an ordering value.
+    // The move ordering reads the counts while other threads add to them: both sides go through relaxed
+    // atomic accesses; a count read between the five adds of an update only shifts an ordering value.
     static std::uint32_t Read(const std::uint32_t& nCount)
     {
         return std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(nCount)).load(std::memory_order_relaxed);
     }
 };
-static_assert(sizeof(CBestMoveHistory) - 4 == 317724);
+static_assert(sizeof(CBestMoveHistory) == 317724);
 static_assert(std::is_trivially_copyable_v<CBestMoveHistory>);

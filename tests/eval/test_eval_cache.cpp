@@ -110,7 +110,7 @@ TEST_F(EvalCacheTest, StoreReplacesAndCounts)
 }
 
 // Threads storing and probing positions that fight over a few cells: every hit carries the score that
-// belongs to its own key, so no cell is ever seen half written.
+// belongs to its own key, so no cell is ever seen half written, and each filled cell is counted once.
 TEST_F(EvalCacheTest, ConcurrentStoresLeaveNoTornEntries)
 {
     auto scoreOf = [](const CBoard& board) {
@@ -147,4 +147,5 @@ TEST_F(EvalCacheTest, ConcurrentStoresLeaveNoTornEntries)
         thread.join();
     EXPECT_EQ(nTorn.load(), 0);
     EXPECT_GT(nHits.load(), 0);
+    EXPECT_EQ(m_pCache->m_nUsed, 8u);
 }

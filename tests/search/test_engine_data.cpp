@@ -173,10 +173,7 @@ TEST(EngineData, ConstructionSetsTheDefaults)
     EXPECT_EQ(engine->m_CheckBoard.MochigomaPack, 0u);
     EXPECT_EQ(engine->m_CheckBoard.m_nSide, 0);
     EXPECT_EQ(engine->m_CheckBoard.m_nIteration, 0);
-    // Locks released, reply tables and statistics empty.
-    EXPECT_EQ(engine->ReplyMoveTable[0].m_nLock, 0);
-    EXPECT_EQ(engine->ReplyMoveTable[1].m_nLock, 0);
-    EXPECT_EQ(engine->BestMoveHistory.m_nLock, 0);
+    // Reply tables and statistics empty.
     EXPECT_EQ(engine->ReplyMoveTable[1].m_Cell[12345].ToWord(), 0u);
     EXPECT_EQ(engine->BestMoveHistory.m_nSideTotal[0], 0u);
     // The books stay empty until LoadBooks.

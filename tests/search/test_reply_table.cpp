@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -138,4 +140,36 @@ TEST(BestMoveHistory, CountsByPlyPieceAndSquaresUpToPly47)
     EXPECT_EQ(pHistory->m_nBySquares[1][ToIndex81(MakePos(2, 2))][d], 1u);
     EXPECT_EQ(pHistory->m_nBySquares[0][INDEX81_DROP][d], 1u);
     EXPECT_EQ(pHistory->m_nByPly[0][KIND_FU][d], 1u);
+}
+
+// Several threads at once: a reply still ends at the smallest ply any thread stored, and no count is lost.
+TEST_F(ReplyTableTest, ConcurrentStoresAndCountsAreNotLost)
+{
+    auto pHistory = std::make_unique<CBestMoveHistory>();
+    pHistory->Clear();
+    const CSST replies[4] = {Move(1, KIND_FU, MakePos(3, 3), MakePos(3, 4)),
+                             Move(1, KIND_GIN, MakePos(3, 1), MakePos(3, 2)),
+                             Move(1, KIND_KIN, MakePos(4, 1), MakePos(4, 2)),
+                             Move(1, KIND_KEI, MakePos(2, 1), MakePos(3, 3))};
+    constexpr int kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([&, t] {
+            CCacheSSTCell reply;
+            for (int i = 0; i < kRounds; i++) {
+                // Thread t stores at plies 60 - t down to 2 + t; thread 0 reaches the smallest, ply 2.
+                m_pTable->Store(1, &kKey, &replies[t], 60 - t - (i % (59 - 2 * t)));
+                m_pTable->Lookup(1, &kKey, reply);
+                pHistory->Update(&replies[t], 3);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const CCacheSSTCell reply = Lookup(1, kKey);
+    EXPECT_EQ(reply.m_nKind, KIND_FU);
+    EXPECT_EQ(reply.GetDepth(), 2);
+    EXPECT_EQ(pHistory->m_nPlyTotal[3], 4u * kRounds);
+    EXPECT_EQ(pHistory->m_nSideTotal[1], 4u * kRounds);
+    EXPECT_EQ(pHistory->m_nBySide[1][KIND_GIN][ToIndex81(MakePos(3, 2))], static_cast<std::uint32_t>(kRounds));
 }
