@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
+#include "cli/thread_factor.h"
 
 namespace {
 
@@ -33,9 +34,6 @@ const char* const kBenchPosition =
     "+---------------------------+\r\n"
     "先手の持駒：香　歩　\r\n"
     "手数＝74 まで";
-
-// The estimate for n threads, indexed by the configured thread count.
-const double kThreadFactor[SEARCH_THREAD_MAX + 1] = {1.0, 1.0, 1.6, 2.1, 2.5, 2.7, 2.9, 3.1, 3.3};
 
 const std::string kRule = "=========================";  // 25
 
