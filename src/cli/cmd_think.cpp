@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
+#include "cli/usi_moves.h"
 #include "platform/message.h"
 
 namespace {
@@ -68,14 +69,6 @@ bool ParseOptions(const std::vector<std::string>& args, CThinkOptions& o)
            o.nThreads >= 0;
 }
 
-bool IsLegal(CBoard& board, const CSST& sst)
-{
-    CSST store[SST_LIST_MAX];
-    CSSTBase legal(store, SST_LIST_MAX);
-    GenLegalMoves(board, legal);
-    return legal.Find(sst) >= 0;
-}
-
 // "position startpos|sfen <4 fields> [moves m1 m2 ...]": the start position and the moves played from it.
 bool ParsePosition(const std::string& text, CBoard& start, CBoard& current, std::vector<CSST>& moves)
 {
@@ -102,7 +95,7 @@ bool ParsePosition(const std::string& text, CBoard& start, CBoard& current, std:
         return false;
     while (in >> word) {
         CSST sst;
-        if (!sst.SetFromUSI(word, current) || !IsLegal(current, sst)) {
+        if (!sst.SetFromUSI(word, current) || !IsLegalMove(current, sst)) {
             std::fprintf(stderr, "think: move %s is not legal here\n", word.c_str());
             return false;
         }
@@ -113,13 +106,6 @@ bool ParsePosition(const std::string& text, CBoard& start, CBoard& current, std:
     }
     current.CalcProgress();
     return true;
-}
-
-std::string Usi(const CSST& sst)
-{
-    std::string text;
-    sst.GetUSI(text);
-    return text;
 }
 
 int RunThink(const std::vector<std::string>& args)
@@ -158,14 +144,14 @@ int RunThink(const std::vector<std::string>& args)
     if (o.nLogLevel > 0)
         std::fputs(CCliEngineSession::TakeLog().c_str(), stderr);
     if (nResult == RESULT_MOVE && search.m_sstBest.IsMove()) {
-        std::printf("bestmove %s\n", Usi(search.m_sstBest).c_str());
+        std::printf("bestmove %s\n", UsiText(search.m_sstBest).c_str());
     } else {
         std::printf("bestmove resign\n");
     }
     std::string pv;
     for (int i = 0; i < search.m_PV.m_nSize; i++) {
         pv += ' ';
-        pv += Usi(search.m_PV[i]);
+        pv += UsiText(search.m_PV[i]);
     }
     std::printf("result %d score %d%s\n", nResult, static_cast<int>(search.m_sstBest.m_nResultScore),
                 search.m_bBookMove ? " book" : "");
