@@ -110,7 +110,7 @@ CGameResult PlayGame(int nGame, const int (&levels)[2], int nMaxPlies)
 
 int Usage()
 {
-    std::fprintf(stderr, "selfplay: usage: selfplay [--high LEVEL] [--low LEVEL] [--games N] [--max-plies N]\n");
+    std::fprintf(stderr, "selfplay: usage: selfplay [--high LEVEL] [--low LEVEL] [--games N] [--max-plies 3..3000]\n");
     return 2;
 }
 
@@ -131,7 +131,9 @@ int RunSelfPlay(const std::vector<std::string>& args)
             return Usage();
     }
     auto isLevel = [](int n) { return n >= LEVEL_MIN && n < LEVEL_NUM; };
-    if (!isLevel(o.nHigh) || !isLevel(o.nLow) || o.nGames < 1 || o.nMaxPlies < 3)
+    // A game longer than the engine's game record could not be given to the search whole.
+    if (!isLevel(o.nHigh) || !isLevel(o.nLow) || o.nGames < 1 || o.nMaxPlies < 3 ||
+        o.nMaxPlies > CEngineData::HISTORY_MAX)
         return Usage();
 
     CCliEngineSession session(1, 0);
