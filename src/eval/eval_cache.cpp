@@ -52,8 +52,7 @@ void CEvalTPT::Clear()
         OutputLog("CEvalTPT::Clear() 初期化を行う前にクリアしようとした\r\n", 0x000000, 0);
         return;
     }
-    for (std::uint32_t i = 0; i < m_nCellNum; i++)
-    {
+    for (std::uint32_t i = 0; i < m_nCellNum; i++) {
         m_pCell[i].m_nSide = CEvalTPTCell::EMPTY;
         m_pCell[i].m_nLock = 0;
     }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 bool IsUsableMove(const CSST* pSST)
