@@ -60,27 +60,29 @@ void CEvalTPT::Clear()
 }
 
 // Without a table (a failed Init) every probe misses and every store is dropped.
-int CEvalTPT::Probe(const CBoard& board)
+int CEvalTPT::Probe(const CBoard& board, std::uint64_t formKey)
 {
-    if (!m_pCell)
+    CEvalTPTCell* pCell = CellFor(board, formKey);
+    if (pCell == nullptr)
         return NOT_FOUND;
+    const std::uint64_t hash = board.m_nHash ^ formKey;
     int score = NOT_FOUND;
-    CEvalTPTCell* pCell = GetCell(board);
     SpinLock(&pCell->m_nLock);
-    if (pCell->IsUsed() && pCell->IsSame(board))
+    if (pCell->IsUsed() && pCell->m_nHash == hash && pCell->MochigomaPack == board.MochigomaPack &&
+        pCell->m_nSide == board.m_nSide)
         score = pCell->m_nScore;
     SpinUnlock(&pCell->m_nLock);
     return score;
 }
 
-void CEvalTPT::Store(const CBoard& board, int score)
+void CEvalTPT::Store(const CBoard& board, int score, std::uint64_t formKey)
 {
-    if (!m_pCell)
+    CEvalTPTCell* pCell = CellFor(board, formKey);
+    if (pCell == nullptr)
         return;
-    CEvalTPTCell* pCell = GetCell(board);
     SpinLock(&pCell->m_nLock);
     if (!pCell->IsUsed())
         CountFill();
-    pCell->Set(board, score);
+    pCell->Set(board.m_nHash ^ formKey, board, score);
     SpinUnlock(&pCell->m_nLock);
 }

@@ -62,10 +62,11 @@ public:
     int Init();
     // Marks every cell empty and frees its lock; no lock taken (callers clear only while no search runs).
     void Clear();
-    // The cached score of the position, or NOT_FOUND.
-    int Probe(const CBoard& board);
+    // The cached score of the position, or NOT_FOUND. A formation key (FormKey) is folded into the
+    // position hash; 0 for the plain position.
+    int Probe(const CBoard& board, std::uint64_t formKey = 0);
     // Replaces the position's cell, whatever it held.
-    void Store(const CBoard& board, int score);
+    void Store(const CBoard& board, int score, std::uint64_t formKey = 0);
 
     // The key of a pair of formations, folded into the position hash of every full evaluation's cell:
     // 0 without formations, so the view's evaluations (no formations) share the plain position key with

@@ -33,35 +33,6 @@ namespace {
 
 constexpr int STAGED_LEVEL_MAX = 11;  // levels up to this one return a staged sum
 
-// Probe and store of the evaluation cache with the formation key folded into the hash; under the
-// cell's spin lock. Without a table (a failed allocation) nothing is cached.
-int ProbeCache(CEvalTPT& tpt, const CBoard& b, std::uint64_t formKey)
-{
-    if (tpt.GetCells() == nullptr)
-        return CEvalTPT::NOT_FOUND;
-    const std::uint64_t hash = b.m_nHash ^ formKey;
-    int score = CEvalTPT::NOT_FOUND;
-    CEvalTPTCell& c = tpt.m_pCell[CEvalTPT::CellIndex(hash ^ std::uint64_t{b.MochigomaPack})];
-    SpinLock(&c.m_nLock);
-    if (c.IsUsed() && c.m_nHash == hash && c.MochigomaPack == b.MochigomaPack && c.m_nSide == b.m_nSide)
-        score = c.m_nScore;
-    SpinUnlock(&c.m_nLock);
-    return score;
-}
-
-void StoreCache(CEvalTPT& tpt, const CBoard& b, std::uint64_t formKey, int score)
-{
-    if (tpt.GetCells() == nullptr)
-        return;
-    const std::uint64_t hash = b.m_nHash ^ formKey;
-    CEvalTPTCell& c = tpt.m_pCell[CEvalTPT::CellIndex(hash ^ std::uint64_t{b.MochigomaPack})];
-    SpinLock(&c.m_nLock);
-    if (!c.IsUsed())
-        tpt.CountFill();
-    c.Set(hash, b, score);
-    SpinUnlock(&c.m_nLock);
-}
-
 // A staged sum held within the evaluation range (a low level never returns a mate-like score).
 inline int Staged(int f) { return f > EVAL_MAX ? EVAL_MAX : (f < -EVAL_MAX ? -EVAL_MAX : f); }
 inline int Staged(double f) { return Staged(static_cast<int>(f)); }
@@ -155,7 +126,7 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
     if (bPrint) {
         OutputLog("\r\n＋＋＋　盤面評価情報　＋＋＋\r\n", 0x000000, 0);
     } else if (level > STAGED_LEVEL_MAX) {
-        const int cached = ProbeCache(ed.m_EvalTPT, *this, formKey);
+        const int cached = ed.m_EvalTPT.Probe(*this, formKey);
         if (cached != CEvalTPT::NOT_FOUND)
             return cached;
     }
@@ -381,6 +352,6 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
     if (bPrint)
         PrintReport(*this, t, value);
     if (level > STAGED_LEVEL_MAX)
-        StoreCache(ed.m_EvalTPT, *this, formKey, value);
+        ed.m_EvalTPT.Store(*this, value, formKey);
     return value;
 }
