@@ -2,6 +2,7 @@
 // the 5 x 5 square around the king, and the king-attack term over the whole board. Values are read from
 // the king owner's point of view and returned from the first player's.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -225,11 +226,15 @@ int KingOpenness(const CBoard& b, int enemy, int king, const CNeighbourMasks& m)
 // The 24-square guard reads the 5 x 5 square around the king as a grid of five board rows (two above the
 // king's row to two below) of eight lanes (four columns left of the king's file to three right, so lanes 2
 // to 6 are the square's columns), as the vector code loads them: lane 8 x row + column, 40 lanes. For each
-// king square, the lanes on the board other than the king's own square, as a byte mask and as a list.
+// king square, the lanes on the board other than the king's own square, as a byte mask and as a list, and
+// by the king's side the square behind each grid row's square in the king's file (grid row 4 for the
+// sixth) as an offset from the king, kept where a grid row's load stays inside the array: only rows off
+// the board, whose lanes are not valid, would leave it.
 struct CKing24Grid {
     alignas(16) std::uint8_t m_nValid[48];
     std::uint8_t m_nNum;
     std::uint8_t m_nLane[24];
+    std::int8_t m_nBehind[2][6];
 };
 struct CKing24Grids {
     CKing24Grid m_Grid[81];
@@ -243,6 +248,13 @@ constexpr CKing24Grids MakeKing24Grids()
     for (int R = 0; R < 9; R++) {
         for (int C = 0; C < 9; C++) {
             CKing24Grid& grid = t.m_Grid[9 * R + C];
+            const int king = BOARD_ORIGIN + R * BOARD_WIDTH + C;
+            for (int a = 0; a < 2; a++) {
+                for (int h = 0; h < 6; h++) {
+                    const int pos = king + (std::min(h, 4) - 2) * BOARD_WIDTH + (a == 0 ? BOARD_WIDTH : -BOARD_WIDTH);
+                    grid.m_nBehind[a][h] = static_cast<std::int8_t>(std::clamp(pos, 4, BOARD_SIZE - 5) - king);
+                }
+            }
             for (int r = 0; r < 5; r++) {
                 for (int lane = 2; lane <= 6; lane++) {
                     const int row = R + r - 2, col = C + lane - 4;
@@ -268,15 +280,16 @@ constexpr CKing24Grids g_King24 = MakeKing24Grids();
 // Lanes left and right of the king's file in a pair of grid rows, as movemask bits.
 constexpr unsigned KING24_LEFT = 0x0C0C, KING24_RIGHT = 0x6060;
 
-// What the 24-square guard reads for each grid lane: the table words of OU24_BOTH, OU24_ENEMY, OU24_OWN and
-// OU24_STATE (own and enemy attacks capped at 5, the cell, the own pawn behind and the balance of attacks),
-// and -1 where the enemy attacks the square (the state term counts there only).
+// What the 24-square guard reads for each grid lane: the table words of OU24_ENEMY, OU24_OWN and OU24_STATE
+// (own and enemy attacks capped at 5, the cell, the own pawn behind and the balance of attacks), the own
+// attacks capped at 5 times 45 (the OU24_BOTH word is 2 x that plus the OU24_ENEMY word, which keeps the
+// lanes in bytes), and the lanes the enemy attacks (bit lane), where alone the state term counts.
 struct CKing24Lanes {
-    alignas(16) std::int16_t m_nBoth[48];
+    alignas(16) std::uint8_t m_nOwn45[48];
     alignas(16) std::uint8_t m_nEnemy[48];
     alignas(16) std::uint8_t m_nOwn[48];
     alignas(16) std::uint8_t m_nState[48];
-    alignas(16) std::int8_t m_nAttacked[48];
+    std::uint64_t m_nAttackedLanes;
     int m_nOwnSum, m_nEnemySum;
     // Movemask bits (low 16) of the lanes the enemy attacks, and of those where the enemy outnumbers the
     // king's side, over all grid rows.
@@ -302,20 +315,20 @@ void FillKing24Lanes(const CBoard& b, int a, int king, const CKing24Grid& grid, 
 {
     const int enemy = a ^ 1;
     const int ownPawn = MakeKomaCode(a, 0, KIND_FU);
-    const int behind = -Ahead(a);
     const std::uint8_t* ownKiki = b.m_pKiki[a];
     const std::uint8_t* enemyKiki = b.m_pKiki[enemy];
     const std::uint8_t* cells = g_King24.m_nCell[a];
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    __m128i ownSum = zero, enemySum = zero, attackedAny = zero, lostAny = zero;
+    __m128i ownSum = zero, enemySum = zero, lostAny = zero;
+    std::uint64_t attackedLanes = 0;
+#pragma GCC unroll 3
     for (int pair = 0; pair < 3; pair++) {
         // Grid rows 2 x pair and 2 x pair + 1 (row 4 twice in the last pair, whose upper half is not valid).
         const int pos0 = king + (2 * pair - 2) * BOARD_WIDTH;
         const int pos1 = pair == 2 ? pos0 : pos0 + BOARD_WIDTH;
-        // The square behind each lane, kept inside the array (only rows off the board leave it).
-        const int f0 = std::clamp(pos0 + behind, 4, BOARD_SIZE - 5);
-        const int f1 = std::clamp(pos1 + behind, 4, BOARD_SIZE - 5);
+        // The squares behind the lanes.
+        const int f0 = king + grid.m_nBehind[a][2 * pair], f1 = king + grid.m_nBehind[a][2 * pair + 1];
         const __m128i valid = _mm_load_si128(reinterpret_cast<const __m128i*>(grid.m_nValid + 16 * pair));
         const __m128i cell = _mm_load_si128(reinterpret_cast<const __m128i*>(cells + 16 * pair));
         const __m128i u = _mm_and_si128(LoadGridRows(ownKiki, pos0, pos1), valid);
@@ -329,13 +342,8 @@ void FillKing24Lanes(const CBoard& b, int a, int king, const CKing24Grid& grid, 
         const __m128i enemyIdx = _mm_add_epi8(v15, cell);
         _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nEnemy + 16 * pair), enemyIdx);
         _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nOwn + 16 * pair), _mm_add_epi8(u15, cell));
-        // OU24_BOTH: u5 x 90 + v5 x 15 + cell, in 16 bits.
-        const __m128i u90lo = _mm_mullo_epi16(_mm_unpacklo_epi8(u15, zero), _mm_set1_epi16(6));
-        const __m128i u90hi = _mm_mullo_epi16(_mm_unpackhi_epi8(u15, zero), _mm_set1_epi16(6));
-        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nBoth + 16 * pair),
-                        _mm_add_epi16(u90lo, _mm_unpacklo_epi8(enemyIdx, zero)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nBoth + 16 * pair + 8),
-                        _mm_add_epi16(u90hi, _mm_unpackhi_epi8(enemyIdx, zero)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nOwn45 + 16 * pair),
+                        _mm_add_epi8(_mm_add_epi8(u15, u15), u15));
         // The balance 0 (two or more defenders ahead) to 3 (enemy ahead): 2 - min(u - v, 2) + min(v - u, 1)
         // with the differences saturated at 0.
         const __m128i ahead = _mm_subs_epu8(u, v), behindBy = _mm_subs_epu8(v, u);
@@ -346,18 +354,20 @@ void FillKing24Lanes(const CBoard& b, int a, int king, const CKing24Grid& grid, 
         const __m128i state = _mm_add_epi8(_mm_add_epi8(pawn, _mm_sub_epi8(_mm_slli_epi16(balance, 4), balance)), cell);
         _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nState + 16 * pair), state);
         const __m128i attacked = _mm_andnot_si128(_mm_cmpeq_epi8(v, zero), valid);
-        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nAttacked + 16 * pair), attacked);
-        attackedAny = _mm_or_si128(attackedAny, attacked);
+        attackedLanes |= static_cast<std::uint64_t>(_mm_movemask_epi8(attacked)) << 16 * pair;
         lostAny = _mm_or_si128(lostAny, _mm_andnot_si128(_mm_cmpeq_epi8(behindBy, zero), valid));
     }
     ownSum = _mm_add_epi64(ownSum, _mm_srli_si128(ownSum, 8));
     enemySum = _mm_add_epi64(enemySum, _mm_srli_si128(enemySum, 8));
     pL->m_nOwnSum = _mm_cvtsi128_si32(ownSum);
     pL->m_nEnemySum = _mm_cvtsi128_si32(enemySum);
-    pL->m_nAttackedBits = static_cast<unsigned>(_mm_movemask_epi8(attackedAny));
+    pL->m_nAttackedLanes = attackedLanes;
+    pL->m_nAttackedBits = static_cast<unsigned>(attackedLanes | attackedLanes >> 16 | attackedLanes >> 32) & 0xFFFFu;
     pL->m_nLostBits = static_cast<unsigned>(_mm_movemask_epi8(lostAny));
 #else
+    const int behind = -Ahead(a);
     pL->m_nOwnSum = pL->m_nEnemySum = 0;
+    pL->m_nAttackedLanes = 0;
     pL->m_nAttackedBits = pL->m_nLostBits = 0;
     for (int k = 0; k < grid.m_nNum; k++) {
         const int lane = grid.m_nLane[k];
@@ -368,11 +378,11 @@ void FillKing24Lanes(const CBoard& b, int a, int king, const CKing24Grid& grid, 
         const int u5 = Min(u, 5), v5 = Min(v, 5);
         pL->m_nEnemy[lane] = static_cast<std::uint8_t>(v5 * 15 + cell);
         pL->m_nOwn[lane] = static_cast<std::uint8_t>(u5 * 15 + cell);
-        pL->m_nBoth[lane] = static_cast<std::int16_t>((u5 * 6 + v5) * 15 + cell);
+        pL->m_nOwn45[lane] = static_cast<std::uint8_t>(u5 * 45);
         const int F = b.BoardInfo[Q + behind] == ownPawn ? 1 : 0;
         const int B = u >= v + 2 ? 0 : (u == v + 1 ? 1 : (u == v ? 2 : 3));
         pL->m_nState[lane] = static_cast<std::uint8_t>((F * 4 + B) * 15 + cell);
-        pL->m_nAttacked[lane] = static_cast<std::int8_t>(v > 0 ? -1 : 0);
+        pL->m_nAttackedLanes |= static_cast<std::uint64_t>(v > 0 ? 1 : 0) << lane;
         pL->m_nAttackedBits |= (v > 0 ? 1u : 0u) << (lane % 16);
         pL->m_nLostBits |= (u < v ? 1u : 0u) << (lane % 16);
     }
@@ -480,11 +490,15 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
     int sumOwn = 0, sumEnemy = 0, sumBoth = 0, sumState = 0;
     for (int k = 0; k < grid.m_nNum; k++) {
         const int lane = grid.m_nLane[k];
-        sumBoth += both[lanes.m_nBoth[lane]];
-        sumEnemy += enemyTable[lanes.m_nEnemy[lane]];
+        const std::size_t enemyIdx = lanes.m_nEnemy[lane], own45 = lanes.m_nOwn45[lane];
+        sumBoth += (both + enemyIdx)[2 * own45];
+        sumEnemy += enemyTable[enemyIdx];
         sumOwn += ownTable[lanes.m_nOwn[lane]];
-        const int state = lanes.m_nState[lane];
-        sumState += (stateTurn[state] + stateAny[state]) & lanes.m_nAttacked[lane];
+    }
+    // The state term over the attacked lanes only: near a king they are few.
+    for (std::uint64_t bits = lanes.m_nAttackedLanes; bits != 0; bits &= bits - 1) {
+        const int state = lanes.m_nState[std::countr_zero(bits)];
+        sumState += stateTurn[state] + stateAny[state];
     }
     const int ownSum = lanes.m_nOwnSum, enemySum = lanes.m_nEnemySum;
     const bool bLeftAttacked = (lanes.m_nAttackedBits & KING24_LEFT) != 0;
