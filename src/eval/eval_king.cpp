@@ -154,7 +154,7 @@ struct CNeighbourMasks {
     unsigned m_nAttacked;                  // the enemy's attack count is not 0
     unsigned m_nLess, m_nEqual;            // the own count is below / equal to the enemy's
 };
-CNeighbourMasks NeighbourMasks(const CBoard& b, int side, int king)
+[[gnu::always_inline]] inline CNeighbourMasks NeighbourMasks(const CBoard& b, int side, int king)
 {
     const int enemy = side ^ 1;
     const std::uint64_t info = GatherNeighbours(b.BoardInfo, king);
@@ -192,7 +192,7 @@ CNeighbourMasks NeighbourMasks(const CBoard& b, int side, int king)
 // The openness count: a free neighbour (one the enemy does not attack that is empty or holds an enemy piece)
 // counts 100 and each free second-ring square reached from a free neighbour 75, once however many free
 // neighbours reach it; the sum is rounded to hundreds.
-int KingOpenness(const CBoard& b, int enemy, int king, const CNeighbourMasks& m)
+[[gnu::always_inline]] inline int KingOpenness(const CBoard& b, int enemy, int king, const CNeighbourMasks& m)
 {
     const unsigned freeNeighbours = (m.m_nEmpty | m.m_nEnemy) & ~m.m_nAttacked;
     std::uint64_t infoLow, infoHigh, oppLow, oppHigh;
@@ -439,7 +439,7 @@ int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, in
     const bool bCorner = (ownSq == 72) | (ownSq == 80);
     const int opennessTerm = pc[PM::OU_OPENNESS + Masked(bCorner, 16) + Min(openness, 15)];
     const int G = Hand(*this, enemy, KIND_KIN) > 0 ? 0 : (Hand(*this, enemy, KIND_GIN) > 0 ? 1 : 2);
-    const int E = l > 0 ? 0 : (m > 0 ? 1 : 2);
+    const int E = Masked(l == 0, 2 - static_cast<int>(m > 0));  // 0 when l > 0, else 1 when m > 0, else 2
     // The terms for counts of 0 are read one word early (inside the set) and masked out, without branches.
     const int kx = Min(k, 5) - 1;
     const int attacked = Masked(k >= 1, pc[PM::OU_ATTACKED_SPACE + ((T * 3 + G) * 3 + E) * 5 + kx] +
