@@ -544,9 +544,9 @@ int CBoard::EvalKingKiki(int bPrint) const
             _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pKiki[0] + offset)), three);
         const __m128i k1 =
             _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pKiki[1] + offset)), three);
-        const __m128i k0x2 = _mm_add_epi8(k0, k0), k1x2 = _mm_add_epi8(k1, k1);
-        _mm_store_si128(reinterpret_cast<__m128i*>(cell0[row]), _mm_add_epi8(_mm_add_epi8(k0x2, k0x2), k1));
-        _mm_store_si128(reinterpret_cast<__m128i*>(cell1[row]), _mm_add_epi8(_mm_add_epi8(k1x2, k1x2), k0));
+        // Counts up to 3: the 16-bit shift moves no bits across bytes.
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell0[row]), _mm_add_epi8(_mm_slli_epi16(k0, 2), k1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell1[row]), _mm_add_epi8(_mm_slli_epi16(k1, 2), k0));
     }
 #else
     for (int row = 0; row < 9; row++) {
