@@ -473,10 +473,11 @@ int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, in
 int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttacked, int* pBothSidesLost,
                        int bPrint) const
 {
-    *pOwnSum = *pEnemySum = *pBothSidesAttacked = *pBothSidesLost = 0;
     const int king = KingSquare(*this, a);
-    if (king < 0)
+    if (king < 0) {
+        *pOwnSum = *pEnemySum = *pBothSidesAttacked = *pBothSidesLost = 0;
         return 0;
+    }
     const std::int16_t* pc = PC();
     const int T = Turn(*this, a);
     const CKing24Grid& grid = g_King24.m_Grid[g_OwnFrame.m_nSq[0][king]];
