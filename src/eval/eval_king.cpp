@@ -489,6 +489,7 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
     const std::int16_t* stateTurn = pc + PM::OU24_STATE + T * 2 * 4 * 15;
     const std::int16_t* stateAny = pc + PM::OU24_STATE + 2 * 2 * 4 * 15;
     int sumOwn = 0, sumEnemy = 0, sumBoth = 0, sumState = 0;
+#pragma GCC unroll 2
     for (int k = 0; k < grid.m_nNum; k++) {
         const int lane = grid.m_nLane[k];
         const std::size_t enemyIdx = lanes.m_nEnemy[lane], own45 = lanes.m_nOwn45[lane];
