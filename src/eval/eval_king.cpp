@@ -535,8 +535,8 @@ int CBoard::EvalKingKiki(int bPrint) const
     // squares and 7 squares beyond it, which are not read).
     const std::int16_t* t0 = kkiki + (9 * r0 + c0) * 81 * 16;
     const std::int16_t* t1 = kkiki + (9 * r1 + c1) * 81 * 16 + 80 * 16;
-    alignas(16) std::uint8_t cell0[9][16];
-    alignas(16) std::uint8_t cell1[9][16];
+    // Each row's cells for both readers side by side, so that the lookup loop steps one pointer.
+    alignas(16) std::uint8_t cell[9][2][16];
     static_assert(BOARD_ORIGIN + 8 * BOARD_WIDTH + 16 <= BOARD_SIZE);
 #if defined(__SSE2__)
     const __m128i three = _mm_set1_epi8(3);
@@ -547,16 +547,16 @@ int CBoard::EvalKingKiki(int bPrint) const
         const __m128i k1 =
             _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pKiki[1] + offset)), three);
         // Counts up to 3: the 16-bit shift moves no bits across bytes.
-        _mm_store_si128(reinterpret_cast<__m128i*>(cell0[row]), _mm_add_epi8(_mm_slli_epi16(k0, 2), k1));
-        _mm_store_si128(reinterpret_cast<__m128i*>(cell1[row]), _mm_add_epi8(_mm_slli_epi16(k1, 2), k0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell[row][0]), _mm_add_epi8(_mm_slli_epi16(k0, 2), k1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell[row][1]), _mm_add_epi8(_mm_slli_epi16(k1, 2), k0));
     }
 #else
     for (int row = 0; row < 9; row++) {
         const int offset = BOARD_ORIGIN + row * BOARD_WIDTH;
         for (int col = 0; col < 9; col++) {
             const int k0 = Min(m_pKiki[0][offset + col], 3), k1 = Min(m_pKiki[1][offset + col], 3);
-            cell0[row][col] = static_cast<std::uint8_t>(k0 * 4 + k1);
-            cell1[row][col] = static_cast<std::uint8_t>(k1 * 4 + k0);
+            cell[row][0][col] = static_cast<std::uint8_t>(k0 * 4 + k1);
+            cell[row][1][col] = static_cast<std::uint8_t>(k1 * 4 + k0);
         }
     }
 #endif
@@ -564,8 +564,8 @@ int CBoard::EvalKingKiki(int bPrint) const
     for (int row = 0; row < 9; row++, t0 += 9 * 16, t1 -= 9 * 16) {
 #pragma GCC unroll 9
         for (int col = 0; col < 9; col++) {
-            first += (t0 + col * 16)[cell0[row][col]];
-            second -= (t1 - col * 16)[cell1[row][col]];
+            first += (t0 + col * 16)[cell[row][0][col]];
+            second -= (t1 - col * 16)[cell[row][1][col]];
         }
     }
     if (bPrint) {
