@@ -227,9 +227,9 @@ struct CNeighbourMasks {
 // king's row to two below) of eight lanes (four columns left of the king's file to three right, so lanes 2
 // to 6 are the square's columns), as the vector code loads them: lane 8 x row + column, 40 lanes. For each
 // king square, the lanes on the board other than the king's own square, as a byte mask and as a list, and
-// by the king's side the square behind each grid row's square in the king's file (grid row 4 for the
-// sixth) as an offset from the king, kept where a grid row's load stays inside the array: only rows off
-// the board, whose lanes are not valid, would leave it.
+// by the king's side, for each of the six rows the vector code loads (grid row 4 twice), the square behind
+// the row's square in the king's file as an offset from the king. The offset is clamped so that the row's
+// load stays inside the array; only rows off the board, whose lanes are not valid, need it.
 struct CKing24Grid {
     alignas(16) std::uint8_t m_nValid[48];
     std::uint8_t m_nNum;
