@@ -36,6 +36,8 @@ const CKingCase s_cases[] = {
     {"no rows behind a king on the last rank", LONE, KING24, PM::OU24_OWN + 0 * 15 + 4 * 3 + 2, 0},
     {"enemy count 1 one ahead, one file aside", GOLD_AHEAD, KING24, PM::OU24_ENEMY + 1 * 15 + 1 * 3 + 1, 2000},
     {"both counts 1 straight ahead", GOLD_AHEAD, KING24, PM::OU24_BOTH + (1 * 6 + 1) * 15 + 1 * 3 + 0, 1000},
+    {"both counts, own 3 and enemy 1, straight ahead", "4k4/9/9/9/9/9/4g4/3G1G3/4K4 b - 1", KING24,
+     PM::OU24_BOTH + (3 * 6 + 1) * 15 + 1 * 3 + 0, 1000},
     {"state: even, side to move", GOLD_AHEAD, KING24, PM::OU24_STATE + 0 * 120 + (0 * 4 + 2) * 15 + 1 * 3 + 1,
      2000},
     {"state: even, side to move, read when the other moves", GOLD_AHEAD_W, KING24,
