@@ -2,6 +2,11 @@
 // pawn advance and pawn files, the defenders near the king, entering-king material and drop threats
 // against the king. Each returns its raw value from the first player's point of view; the evaluation
 // weighs it.
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
 #include "eval/evaluate.h"
 
 #if defined(__SSE2__)
@@ -181,8 +186,13 @@ struct CCounted {
 };
 inline CCounted UnpromotedOnBoard(const CKoma& x)
 {
-    // Masks rather than conditions, which the compiler would turn into branches.
-    const int mask = -static_cast<int>((x.m_nPos != POS_HAND) & (x.m_bNari == 0));
+    // Masks rather than conditions, which the compiler would turn into branches. The square and the
+    // promotion flag read together (square in the low byte) are below POS_HAND exactly for an unpromoted
+    // piece on the board, so the mask is the sign of their difference.
+    static_assert(offsetof(CKoma, m_bNari) == offsetof(CKoma, m_nPos) + 1 && std::endian::native == std::endian::little);
+    std::uint16_t posNari;
+    std::memcpy(&posNari, &x.m_nPos, sizeof(posNari));
+    const int mask = (static_cast<int>(posNari) - POS_HAND) >> 31;
     constexpr int CENTRE = MakePos(5, 5);
     return {CENTRE + ((x.m_nPos - CENTRE) & mask), (1 - 2 * x.m_nOwner) & mask};
 }
@@ -532,6 +542,34 @@ int CBoard::EvalKnight() const
     return sum + count * p0[PM::KEIMA_NOT_MOVABLE];
 }
 
+namespace {
+
+// Per side and square, what the pawn terms read of a pawn standing there: the rank table's cell without the support and
+// clear-ahead classes (file class x 9 + own-frame row, the file class 0 on the edge files, 1 on the centre
+// file and 2 on the others) and the enemy's entry of the file in m_bFu.
+struct CPawnFrame {
+    std::uint8_t m_nCell[2][BOARD_SIZE];
+    std::uint8_t m_nEnemyFile[2][BOARD_SIZE];
+};
+constexpr CPawnFrame MakePawnFrame()
+{
+    CPawnFrame t{};
+    for (int s = 0; s < 2; s++) {
+        for (int row = 0; row < 9; row++) {
+            for (int col = 0; col < 9; col++) {
+                const int pos = BOARD_ORIGIN + row * BOARD_WIDTH + col;
+                const int fileClass = col == 0 || col == 8 ? 0 : (col == 4 ? 1 : 2);
+                t.m_nCell[s][pos] = static_cast<std::uint8_t>(fileClass * 9 + (s == 0 ? row : 8 - row));
+                t.m_nEnemyFile[s][pos] = static_cast<std::uint8_t>((s ^ 1) * 9 + col);
+            }
+        }
+    }
+    return t;
+}
+constexpr CPawnFrame g_PawnFrame = MakePawnFrame();
+
+}  // namespace
+
 namespace eval {
 
 void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide)
@@ -545,19 +583,15 @@ void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide)
         const CKoma& x = b.m_Koma[i];
         const auto [pos, w] = UnpromotedOnBoard(x);
         const int s = x.m_nOwner, ahead = 2 * BOARD_WIDTH * s - BOARD_WIDTH;
-        // The pawn's own-frame row and its column, from the frame tables every term reads (a table of the
-        // pawns' own would mostly have left the cache by the time they are looked at). The rank table's
-        // cell without the support and clear-ahead classes is file class x 9 + row: the file class is 0 on
-        // the edge files, 1 on the centre file and 2 on the others.
-        const int row = g_OwnFrame.m_nRow[s][pos], col = g_OwnFrame.m_nCol[0][pos];
-        const int fileClass = 2 - 2 * static_cast<int>((col == 0) | (col == 8)) - static_cast<int>(col == 4);
+        // The frame tables and the attack tables share one layout, so [s][pos] is one index for all.
+        const int row = g_OwnFrame.m_nRow[s][pos];
         const int support = b.m_pKiki[s][pos] > 0 ? 1 : 0;
         // Clear: the square ahead is empty and the one beyond it empty or the wall (the two highest bytes).
         static_assert(SQ_WALL == SQ_EMPTY + 1 && SQ_WALL == 0xFF);
         const int clear = (b.BoardInfo[pos + ahead] == SQ_EMPTY ? 1 : 0) & (b.BoardInfo[pos + 2 * ahead] >= SQ_EMPTY ? 1 : 0);
-        rank += w * rankTable[(support * 2 + clear) * 27 + fileClass * 9 + row];
-        // A file without an enemy pawn (the enemy's entry of the file in m_bFu).
-        oneSide += w * (oneSideTable[row] & -static_cast<int>(pawnFiles[(s ^ 1) * 9 + col] == 0));
+        rank += w * rankTable[(support * 2 + clear) * 27 + g_PawnFrame.m_nCell[s][pos]];
+        // A file without an enemy pawn.
+        oneSide += w * (oneSideTable[row] & -static_cast<int>(pawnFiles[g_PawnFrame.m_nEnemyFile[s][pos]] == 0));
     }
     *pRank = rank;
     *pOneSide = oneSide;
