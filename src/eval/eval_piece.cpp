@@ -300,10 +300,47 @@ void AddIfPromotes(const CBoard& b, const CKoma& x, CTopGains* pTop)
     pTop->Add(s, bReduced ? static_cast<int>(full * 0.4) : full);
 }
 
+#if defined(__SSE2__)
+// The pieces of the run [first, last) that stand unpromoted on the board at own-frame row kRowMax or
+// nearer the enemy, as bits by place in the run. Four pieces to a vector, one 32-bit lane each (owner in
+// bits 8-15, square in bits 16-23, promotion flag in bits 24-31). The square and the flag read as one
+// number fall below a bound for the first player's rows (the top of the board) and within a range ending
+// after the last square for the second player's, and a piece in hand (POS_HAND) or a promoted piece (256
+// and more) reads beyond either. The lanes past the run read the fields after the piece list, inside the
+// board object, and are masked off.
+template <int kRowMax>
+unsigned PromotionCandidates(const CBoard& b, int first, int last)
+{
+    static_assert(sizeof(CKoma) == 4 && offsetof(CKoma, m_nOwner) == 1 && offsetof(CKoma, m_nPos) == 2 &&
+                  offsetof(CKoma, m_bNari) == 3);
+    static_assert(offsetof(CBoard, m_Koma) + sizeof(CBoard::m_Koma) + 3 * sizeof(CKoma) <= sizeof(CBoard));
+    constexpr int FIRST_END = BOARD_ORIGIN + (kRowMax + 1) * BOARD_WIDTH;
+    constexpr int SECOND_FROM = BOARD_ORIGIN + (8 - kRowMax) * BOARD_WIDTH, SECOND_END = BOARD_ORIGIN + 9 * BOARD_WIDTH;
+    const __m128i ownerBits = _mm_set1_epi32(0xFF00), secondOwner = _mm_set1_epi32(1 << 8);
+    const __m128i secondFrom = _mm_set1_epi32(SECOND_FROM - 1);
+    const __m128i firstEnd = _mm_set1_epi32(FIRST_END);
+    const __m128i endStep = _mm_set1_epi32(SECOND_END - FIRST_END);
+    const unsigned char* koma = reinterpret_cast<const unsigned char*>(b.m_Koma + first);
+    const int n = last - first;
+    unsigned mask = 0;
+    for (int k = 0; k < n; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(koma + 4 * k));
+        const __m128i second = _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), secondOwner);
+        const __m128i posNari = _mm_srli_epi32(v, 16);
+        // Above 0 (every square is) and below FIRST_END for the first player; above SECOND_FROM - 1 and
+        // below SECOND_END for the second.
+        const __m128i from = _mm_and_si128(second, secondFrom);
+        const __m128i end = _mm_add_epi32(firstEnd, _mm_and_si128(second, endStep));
+        const __m128i in = _mm_and_si128(_mm_cmpgt_epi32(posNari, from), _mm_cmpgt_epi32(end, posNari));
+        mask |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(in))) << k;
+    }
+    return mask & ((1u << n) - 1);
+}
+#endif
+
 // The gains of the pieces of kind kKind. Rooks, bishops and lances are looked at whenever they stand
 // unpromoted on the board. A silver or pawn further back than own-frame row 3, or a knight further back
-// than row 4, has no promoting move: their candidates are gathered first, the index written at every
-// piece and kept by advancing the count, without a branch per piece.
+// than row 4, has no promoting move: their candidates are found first without a branch per piece.
 template <int kKind>
 void AddPromotionGains(const CBoard& b, CTopGains* pTop)
 {
@@ -316,6 +353,11 @@ void AddPromotionGains(const CBoard& b, CTopGains* pTop)
         }
     } else {
         constexpr int ROW_MAX = kKind == KIND_KEI ? 4 : 3;
+#if defined(__SSE2__)
+        for (unsigned cand = PromotionCandidates<ROW_MAX>(b, first, last); cand != 0; cand &= cand - 1)
+            AddIfPromotes<kKind>(b, b.m_Koma[first + std::countr_zero(cand)], pTop);
+#else
+        // The index written at every piece and kept by advancing the count.
         std::uint8_t cand[KOMA_MAX];
         int n = 0;
         for (int i = first; i < last; i++) {
@@ -325,6 +367,7 @@ void AddPromotionGains(const CBoard& b, CTopGains* pTop)
         }
         for (int c = 0; c < n; c++)
             AddIfPromotes<kKind>(b, b.m_Koma[cand[c]], pTop);
+#endif
     }
 }
 
