@@ -564,20 +564,22 @@ int CBoard::EvalKnight() const
         const CKoma& x = m_Koma[i];
         const auto [pos, w] = UnpromotedOnBoard(x);
         const int s = x.m_nOwner, enemy = s ^ 1, ahead = Ahead(s);
-        const int t = m_nSide == s ? 0 : 1;
+        // The table rows for a knight of the side to move or of the other side, by the enemy's attack.
+        const std::int16_t* opKoma = p0 + PM::KEIMA_KIKI_OP_KOMA + (m_nSide == s ? 0 : 2) * 14;
         const std::uint8_t* own = m_pKiki[s];
         const std::uint8_t* opp = m_pKiki[enemy];
-        unsigned safe = 0;
-        for (int d : {2 * ahead - 1, 2 * ahead + 1}) {
-            const int q = pos + d;
+        // One of the two squares the knight reaches: adds its enemy piece's term and tells whether it is
+        // a square to go to (the two squares written out: a loop over them keeps its offsets in memory).
+        auto reach = [&](int q) {
             const int info = BoardInfo[q];
             // An enemy piece there (an empty square and the wall read 15 in the high nibble).
             const int bEnemy = (info >> 4) == enemy ? 1 : 0;
             const int c = opp[q] > 0 ? 1 : 0;
-            sum += w * bEnemy * p0[PM::KEIMA_KIKI_OP_KOMA + (t * 2 + c) * 14 + g_nKind14[info & 15]];
-            // A square to go to: not an own piece, fewer enemy attacks than own (never the wall).
-            safe |= static_cast<unsigned>(opp[q] < own[q]) & (IsOwnAt(*this, s, q) ^ 1u);
-        }
+            sum += w * bEnemy * opKoma[c * 14 + g_nKind14[info & 15]];
+            // Not an own piece, fewer enemy attacks than own (never the wall).
+            return static_cast<unsigned>(opp[q] < own[q]) & (IsOwnAt(*this, s, q) ^ 1u);
+        };
+        const unsigned safe = reach(pos + 2 * ahead - 1) | reach(pos + 2 * ahead + 1);
         const int stuck = w * static_cast<int>(safe ^ 1u);
         sum += stuck * p0[PM::KEIMA_NOT_MOVABLE_Y + OwnRow(s, pos)];
         count += stuck;
