@@ -76,6 +76,17 @@ inline unsigned BitCount16(unsigned v)
     return eval::g_ByteBitCount.m_nCount[v & 0xFF] + eval::g_ByteBitCount.m_nCount[v >> 8];
 }
 
+#if defined(__SSE2__)
+// The bytes of a table at sixteen squares, in their order, two squares to each 16-bit word inserted.
+template <int... kWord>
+inline __m128i GatherBytes(const std::uint8_t* table, const std::uint8_t* squares, std::integer_sequence<int, kWord...>)
+{
+    __m128i v = _mm_setzero_si128();
+    ((v = _mm_insert_epi16(v, table[squares[2 * kWord]] | table[squares[2 * kWord + 1]] << 8, kWord)), ...);
+    return v;
+}
+#endif
+
 // Free squares of a slider of the side on pos, by line group (bytes 0, 1, 2 of the result: up the board,
 // down it, sideways): empty squares the enemy does not attack, and a blocking enemy piece whose square the
 // enemy does not attack. An own piece or the edge ends a ray. kKind 0 reads the rook's lines, 1 the
@@ -91,16 +102,9 @@ unsigned CountFree(const CBoard& b, int side, int pos)
     const std::uint8_t* opp = b.m_pKiki[side ^ 1];
     unsigned empty = 0, blocked = 0;
 #if defined(__SSE2__)
-    std::uint64_t info[2] = {0, 0}, kiki[2] = {0, 0};
-    for (int k = 0; k < 8; k++) {
-        for (int h = 0; h < 2; h++) {
-            const int q = list.m_nPos[8 * h + k];
-            info[h] |= std::uint64_t{b.BoardInfo[q]} << (8 * k);
-            kiki[h] |= std::uint64_t{opp[q]} << (8 * k);
-        }
-    }
-    const __m128i vInfo = _mm_set_epi64x(static_cast<long long>(info[1]), static_cast<long long>(info[0]));
-    const __m128i vKiki = _mm_set_epi64x(static_cast<long long>(kiki[1]), static_cast<long long>(kiki[0]));
+    const auto words = std::make_integer_sequence<int, RAY_SQUARES / 2>{};
+    const __m128i vInfo = GatherBytes(b.BoardInfo, list.m_nPos, words);
+    const __m128i vKiki = GatherBytes(opp, list.m_nPos, words);
     empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(vInfo, _mm_set1_epi8(static_cast<char>(SQ_EMPTY)))));
     // Not counted: an own piece (the owner in the high nibble), the wall, or a square the enemy attacks.
     const __m128i vOwn = _mm_cmpeq_epi8(_mm_and_si128(vInfo, _mm_set1_epi8(static_cast<char>(0xF0))),
