@@ -201,6 +201,57 @@ inline CCounted UnpromotedOnBoard(const CKoma& x)
     return {CENTRE + ((x.m_nPos - CENTRE) & mask), (1 - 2 * x.m_nOwner) & mask};
 }
 
+#if defined(__SSE2__)
+// The pieces of the run [first, last) of the piece list that pass a test, as bits by place in the run.
+// Four pieces to a vector, one 32-bit lane each (owner in bits 8-15, square in bits 16-23, promotion flag
+// in bits 24-31); the test returns all ones in the lanes it passes. The lanes past the run read the
+// fields after the piece list, inside the board object, and are masked off.
+template <class Test>
+std::uint64_t RunBits(const CBoard& b, int first, int last, Test test)
+{
+    static_assert(sizeof(CKoma) == 4 && offsetof(CKoma, m_nOwner) == 1 && offsetof(CKoma, m_nPos) == 2 &&
+                  offsetof(CKoma, m_bNari) == 3);
+    static_assert(offsetof(CBoard, m_Koma) + sizeof(CBoard::m_Koma) + 3 * sizeof(CKoma) <= sizeof(CBoard));
+    const unsigned char* koma = reinterpret_cast<const unsigned char*>(b.m_Koma + first);
+    const int n = last - first;
+    std::uint64_t mask = 0;
+    for (int k = 0; k < n; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(koma + 4 * k));
+        mask |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(test(v)))) << k;
+    }
+    static_assert(KOMA_MAX < 64);
+    return mask & ((std::uint64_t{1} << n) - 1);
+}
+
+// The unpromoted pieces on the board of the run [first, last): the square and the promotion flag read as
+// one number are below POS_HAND.
+inline std::uint64_t UnpromotedOnBoardBits(const CBoard& b, int first, int last)
+{
+    const __m128i handPos = _mm_set1_epi32(POS_HAND);
+    return RunBits(b, first, last, [&](__m128i v) { return _mm_cmpgt_epi32(handPos, _mm_srli_epi32(v, 16)); });
+}
+#endif
+
+// Calls fn(x, pos, w) for the pieces of a kind's run with their square and weight: with SSE2 for the
+// unpromoted pieces on the board only, found four at a time, weighing their owner's sign; otherwise for
+// every piece, as UnpromotedOnBoard reads it.
+template <class Fn>
+[[gnu::always_inline]] inline void ForUnpromotedOnBoard(const CBoard& b, int kind, Fn fn)
+{
+    const int top = b.m_nKindTop[kind], last = top + b.m_nKindNum[kind];
+#if defined(__SSE2__)
+    for (std::uint64_t bits = UnpromotedOnBoardBits(b, top, last); bits != 0; bits &= bits - 1) {
+        const CKoma& x = b.m_Koma[top + std::countr_zero(bits)];
+        fn(x, static_cast<int>(x.m_nPos), Sign(x.m_nOwner));
+    }
+#else
+    for (int i = top; i < last; i++) {
+        const auto [pos, w] = UnpromotedOnBoard(b.m_Koma[i]);
+        fn(b.m_Koma[i], pos, w);
+    }
+#endif
+}
+
 // Does the unpromoted piece of kind kKind on pos have a promoting move to a square it can use? See
 // EvalPromotionThreat. The wall has as many attacks of one side as of the other in m_pKiki (0xFF each
 // once the tables are built), so "fewer enemy attacks than own" is false there without a test of its own.
@@ -306,39 +357,27 @@ void AddIfPromotes(const CBoard& b, const CKoma& x, CTopGains* pTop)
 
 #if defined(__SSE2__)
 // The pieces of the run [first, last) that stand unpromoted on the board at own-frame row kRowMax or
-// nearer the enemy, as bits by place in the run. Four pieces to a vector, one 32-bit lane each (owner in
-// bits 8-15, square in bits 16-23, promotion flag in bits 24-31). The square and the flag read as one
-// number fall below a bound for the first player's rows (the top of the board) and within a range ending
-// after the last square for the second player's, and a piece in hand (POS_HAND) or a promoted piece (256
-// and more) reads beyond either. The lanes past the run read the fields after the piece list, inside the
-// board object, and are masked off.
+// nearer the enemy. The square and the promotion flag read as one number fall below a bound for the first
+// player's rows (the top of the board) and within a range ending after the last square for the second
+// player's, and a piece in hand (POS_HAND) or a promoted piece (256 and more) reads beyond either.
 template <int kRowMax>
-unsigned PromotionCandidates(const CBoard& b, int first, int last)
+std::uint64_t PromotionCandidates(const CBoard& b, int first, int last)
 {
-    static_assert(sizeof(CKoma) == 4 && offsetof(CKoma, m_nOwner) == 1 && offsetof(CKoma, m_nPos) == 2 &&
-                  offsetof(CKoma, m_bNari) == 3);
-    static_assert(offsetof(CBoard, m_Koma) + sizeof(CBoard::m_Koma) + 3 * sizeof(CKoma) <= sizeof(CBoard));
     constexpr int FIRST_END = BOARD_ORIGIN + (kRowMax + 1) * BOARD_WIDTH;
     constexpr int SECOND_FROM = BOARD_ORIGIN + (8 - kRowMax) * BOARD_WIDTH, SECOND_END = BOARD_ORIGIN + 9 * BOARD_WIDTH;
     const __m128i ownerBits = _mm_set1_epi32(0xFF00), secondOwner = _mm_set1_epi32(1 << 8);
     const __m128i secondFrom = _mm_set1_epi32(SECOND_FROM - 1);
     const __m128i firstEnd = _mm_set1_epi32(FIRST_END);
     const __m128i endStep = _mm_set1_epi32(SECOND_END - FIRST_END);
-    const unsigned char* koma = reinterpret_cast<const unsigned char*>(b.m_Koma + first);
-    const int n = last - first;
-    unsigned mask = 0;
-    for (int k = 0; k < n; k += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(koma + 4 * k));
+    return RunBits(b, first, last, [&](__m128i v) {
         const __m128i second = _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), secondOwner);
         const __m128i posNari = _mm_srli_epi32(v, 16);
         // Above 0 (every square is) and below FIRST_END for the first player; above SECOND_FROM - 1 and
         // below SECOND_END for the second.
         const __m128i from = _mm_and_si128(second, secondFrom);
         const __m128i end = _mm_add_epi32(firstEnd, _mm_and_si128(second, endStep));
-        const __m128i in = _mm_and_si128(_mm_cmpgt_epi32(posNari, from), _mm_cmpgt_epi32(end, posNari));
-        mask |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(in))) << k;
-    }
-    return mask & ((1u << n) - 1);
+        return _mm_and_si128(_mm_cmpgt_epi32(posNari, from), _mm_cmpgt_epi32(end, posNari));
+    });
 }
 #endif
 
@@ -358,7 +397,7 @@ void AddPromotionGains(const CBoard& b, CTopGains* pTop)
     } else {
         constexpr int ROW_MAX = kKind == KIND_KEI ? 4 : 3;
 #if defined(__SSE2__)
-        for (unsigned cand = PromotionCandidates<ROW_MAX>(b, first, last); cand != 0; cand &= cand - 1)
+        for (std::uint64_t cand = PromotionCandidates<ROW_MAX>(b, first, last); cand != 0; cand &= cand - 1)
             AddIfPromotes<kKind>(b, b.m_Koma[first + std::countr_zero(cand)], pTop);
 #else
         // The index written at every piece and kept by advancing the count.
@@ -541,10 +580,7 @@ int CBoard::EvalSilver() const
 {
     const std::int16_t* pc = PC();
     int sum = 0;
-    const int top = m_nKindTop[KIND_GIN];
-    for (int i = top; i < top + m_nKindNum[KIND_GIN]; i++) {
-        const CKoma& x = m_Koma[i];
-        const auto [pos, w] = UnpromotedOnBoard(x);
+    ForUnpromotedOnBoard(*this, KIND_GIN, [&](const CKoma& x, int pos, int w) {
         const int s = x.m_nOwner, ahead = Ahead(s);
         const std::uint8_t* own = m_pKiki[s];
         const std::uint8_t* opp = m_pKiki[s ^ 1];
@@ -555,7 +591,7 @@ int CBoard::EvalSilver() const
         const int front = static_cast<int>(winning(pos + ahead - 1) | winning(pos + ahead) | winning(pos + ahead + 1));
         const int back = static_cast<int>(winning(pos - ahead - 1) | winning(pos - ahead + 1));
         sum += w * (pc[PM::GIN_FORWARD + front * 9 + y] + pc[PM::GIN_BACK + back * 9 + y]);
-    }
+    });
     return sum;
 }
 
@@ -563,10 +599,7 @@ int CBoard::EvalKnight() const
 {
     const std::int16_t* p0 = P0();
     int sum = 0, count = 0;
-    const int top = m_nKindTop[KIND_KEI];
-    for (int i = top; i < top + m_nKindNum[KIND_KEI]; i++) {
-        const CKoma& x = m_Koma[i];
-        const auto [pos, w] = UnpromotedOnBoard(x);
+    ForUnpromotedOnBoard(*this, KIND_KEI, [&](const CKoma& x, int pos, int w) {
         const int s = x.m_nOwner, enemy = s ^ 1, ahead = Ahead(s);
         // The table rows for a knight of the side to move or of the other side, by the enemy's attack.
         const std::int16_t* opKoma = p0 + PM::KEIMA_KIKI_OP_KOMA + (m_nSide == s ? 0 : 2) * 14;
@@ -587,7 +620,7 @@ int CBoard::EvalKnight() const
         const int stuck = w * static_cast<int>(safe ^ 1u);
         sum += stuck * p0[PM::KEIMA_NOT_MOVABLE_Y + OwnRow(s, pos)];
         count += stuck;
-    }
+    });
     return sum + count * p0[PM::KEIMA_NOT_MOVABLE];
 }
 
@@ -627,11 +660,9 @@ void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide)
     const std::int16_t* oneSideTable = P0() + PM::FU_RANK_ONE_SIDE;
     const std::uint8_t* pawnFiles = &b.m_bFu[0][0];
     int rank = 0, oneSide = 0;
-    const int top = b.m_nKindTop[KIND_FU];
-    for (int i = top; i < top + b.m_nKindNum[KIND_FU]; i++) {
-        const CKoma& x = b.m_Koma[i];
-        const auto [pos, w] = UnpromotedOnBoard(x);
-        const int s = x.m_nOwner, ahead = 2 * BOARD_WIDTH * s - BOARD_WIDTH;
+    // One pawn of the side on pos, weighed w.
+    auto add = [&](int pos, int s, int w) {
+        const int ahead = 2 * BOARD_WIDTH * s - BOARD_WIDTH;
         // The frame tables and the attack tables share one layout, so [s][pos] is one index for all.
         const int row = g_OwnFrame.m_nRow[s][pos];
         const int support = b.m_pKiki[s][pos] > 0 ? 1 : 0;
@@ -641,7 +672,8 @@ void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide)
         rank += w * rankTable[(support * 2 + clear) * 27 + g_PawnFrame.m_nCell[s][pos]];
         // A file without an enemy pawn.
         oneSide += w * (oneSideTable[row] & -static_cast<int>(pawnFiles[g_PawnFrame.m_nEnemyFile[s][pos]] == 0));
-    }
+    };
+    ForUnpromotedOnBoard(b, KIND_FU, [&](const CKoma& x, int pos, int w) { add(pos, x.m_nOwner, w); });
     *pRank = rank;
     *pOneSide = oneSide;
 }
@@ -856,8 +888,17 @@ int EvalPawnShortage(const CBoard& b)
         return 0;
     int c[2] = {0, 0};
     const int top = b.m_nKindTop[KIND_FU];
+#if defined(__SSE2__)
+    // The second player's pawns, four at a time.
+    const __m128i ownerBits = _mm_set1_epi32(0xFF00), secondOwner = _mm_set1_epi32(1 << 8);
+    const std::uint64_t second = RunBits(b, top, top + b.m_nKindNum[KIND_FU], [&](__m128i v) {
+        return _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), secondOwner);
+    });
+    c[1] = static_cast<int>(BitCount16(second & 0xFFFF) + BitCount16(second >> 16 & 0xFFFF) + BitCount16(second >> 32));
+#else
     for (int i = top; i < top + b.m_nKindNum[KIND_FU]; i++)
         c[1] += b.m_Koma[i].m_nOwner;
+#endif
     c[0] = b.m_nKindNum[KIND_FU] - c[1];
     return (bNone0 && c[0] < c[1] ? 1 : 0) - (bNone1 && c[0] > c[1] ? 1 : 0);
 }
