@@ -698,10 +698,20 @@ int CBoard::EvalPawnDropFiles() const
     for (int s = 0; s < 2; s++) {
         if (Hand(*this, s, KIND_FU) == 0)
             continue;
+        // The files without an own pawn as bits, visited one by one (most files hold one).
+        const std::uint8_t* files = m_bFu[s];
+        unsigned open = static_cast<unsigned>(files[8] == 0) << 8;
+#if defined(__SSE2__)
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(files));
+        open |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(eight, _mm_setzero_si128()))) & 0xFF;
+#else
+        for (int k = 0; k < 8; k++)
+            open |= static_cast<unsigned>(files[k] == 0) << k;
+#endif
         int v = 0;
-        for (int k = 0; k < 9; k++) {
-            if (!m_bFu[s][k])
-                v += t[Abs(k - kc[s])] + t[9 + Abs(k - kc[s ^ 1])];
+        for (; open != 0; open &= open - 1) {
+            const int k = std::countr_zero(open);
+            v += t[Abs(k - kc[s])] + t[9 + Abs(k - kc[s ^ 1])];
         }
         sum += Sign(s) * v;
     }
