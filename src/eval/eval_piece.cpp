@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "eval/evaluate.h"
@@ -223,6 +224,13 @@ std::uint64_t RunBits(const CBoard& b, int first, int last, Test test)
     return mask & ((std::uint64_t{1} << n) - 1);
 }
 
+// The pieces of the run [first, last) that the second player owns.
+inline std::uint64_t SecondPlayerBits(const CBoard& b, int first, int last)
+{
+    const __m128i ownerBits = _mm_set1_epi32(0xFF00), secondOwner = _mm_set1_epi32(1 << 8);
+    return RunBits(b, first, last, [&](__m128i v) { return _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), secondOwner); });
+}
+
 // The unpromoted pieces on the board of the run [first, last): the square and the promotion flag read as
 // one number are below POS_HAND.
 inline std::uint64_t UnpromotedOnBoardBits(const CBoard& b, int first, int last)
@@ -232,22 +240,28 @@ inline std::uint64_t UnpromotedOnBoardBits(const CBoard& b, int first, int last)
 }
 #endif
 
-// Calls fn(x, pos, w) for the pieces of a kind's run with their square and weight: with SSE2 for the
-// unpromoted pieces on the board only, found four at a time, weighing their owner's sign; otherwise for
-// every piece, as UnpromotedOnBoard reads it.
+// Calls fn(pos, s, w) for the pieces of a kind's run with their square, owner and weight. With SSE2 only
+// the unpromoted pieces on the board, found four at a time, are visited, the first player's and then the
+// second player's, the owner and its sign as the weight passed as constants (std::integral_constant), so
+// that fn is compiled once for each side with its offsets and tables fixed. Otherwise every piece is
+// visited as UnpromotedOnBoard reads it.
 template <class Fn>
 [[gnu::always_inline]] inline void ForUnpromotedOnBoard(const CBoard& b, int kind, Fn fn)
 {
     const int top = b.m_nKindTop[kind], last = top + b.m_nKindNum[kind];
 #if defined(__SSE2__)
-    for (std::uint64_t bits = UnpromotedOnBoardBits(b, top, last); bits != 0; bits &= bits - 1) {
-        const CKoma& x = b.m_Koma[top + std::countr_zero(bits)];
-        fn(x, static_cast<int>(x.m_nPos), Sign(x.m_nOwner));
-    }
+    const std::uint64_t on = UnpromotedOnBoardBits(b, top, last), second = SecondPlayerBits(b, top, last);
+    const CKoma* run = b.m_Koma + top;
+    for (std::uint64_t bits = on & ~second; bits != 0; bits &= bits - 1)
+        fn(static_cast<int>(run[std::countr_zero(bits)].m_nPos), std::integral_constant<int, 0>{},
+           std::integral_constant<int, 1>{});
+    for (std::uint64_t bits = on & second; bits != 0; bits &= bits - 1)
+        fn(static_cast<int>(run[std::countr_zero(bits)].m_nPos), std::integral_constant<int, 1>{},
+           std::integral_constant<int, -1>{});
 #else
     for (int i = top; i < last; i++) {
         const auto [pos, w] = UnpromotedOnBoard(b.m_Koma[i]);
-        fn(b.m_Koma[i], pos, w);
+        fn(pos, static_cast<int>(b.m_Koma[i].m_nOwner), w);
     }
 #endif
 }
@@ -580,8 +594,8 @@ int CBoard::EvalSilver() const
 {
     const std::int16_t* pc = PC();
     int sum = 0;
-    ForUnpromotedOnBoard(*this, KIND_GIN, [&](const CKoma& x, int pos, int w) {
-        const int s = x.m_nOwner, ahead = Ahead(s);
+    ForUnpromotedOnBoard(*this, KIND_GIN, [&](int pos, auto s, auto w) {
+        const int ahead = Ahead(s);
         const std::uint8_t* own = m_pKiki[s];
         const std::uint8_t* opp = m_pKiki[s ^ 1];
         // A square the silver would win: more own attacks than enemy ones (never the wall, which has as
@@ -599,8 +613,8 @@ int CBoard::EvalKnight() const
 {
     const std::int16_t* p0 = P0();
     int sum = 0, count = 0;
-    ForUnpromotedOnBoard(*this, KIND_KEI, [&](const CKoma& x, int pos, int w) {
-        const int s = x.m_nOwner, enemy = s ^ 1, ahead = Ahead(s);
+    ForUnpromotedOnBoard(*this, KIND_KEI, [&](int pos, auto s, auto w) {
+        const int enemy = s ^ 1, ahead = Ahead(s);
         // The table rows for a knight of the side to move or of the other side, by the enemy's attack.
         const std::int16_t* opKoma = p0 + PM::KEIMA_KIKI_OP_KOMA + (m_nSide == s ? 0 : 2) * 14;
         const std::uint8_t* own = m_pKiki[s];
@@ -660,20 +674,19 @@ void SumPawnTerms(const CBoard& b, int* pRank, int* pOneSide)
     const std::int16_t* oneSideTable = P0() + PM::FU_RANK_ONE_SIDE;
     const std::uint8_t* pawnFiles = &b.m_bFu[0][0];
     int rank = 0, oneSide = 0;
-    // One pawn of the side on pos, weighed w.
-    auto add = [&](int pos, int s, int w) {
-        const int ahead = 2 * BOARD_WIDTH * s - BOARD_WIDTH;
-        // The frame tables and the attack tables share one layout, so [s][pos] is one index for all.
+    ForUnpromotedOnBoard(b, KIND_FU, [&](int pos, auto s, auto w) {
+        const int ahead = Ahead(s);
         const int row = g_OwnFrame.m_nRow[s][pos];
-        const int support = b.m_pKiki[s][pos] > 0 ? 1 : 0;
+        // Unsigned from here on, which spares the compiler widening each index.
+        const unsigned support = b.m_pKiki[s][pos] > 0 ? 1 : 0;
         // Clear: the square ahead is empty and the one beyond it empty or the wall (the two highest bytes).
         static_assert(SQ_WALL == SQ_EMPTY + 1 && SQ_WALL == 0xFF);
-        const int clear = (b.BoardInfo[pos + ahead] == SQ_EMPTY ? 1 : 0) & (b.BoardInfo[pos + 2 * ahead] >= SQ_EMPTY ? 1 : 0);
+        const std::uint8_t* info = b.BoardInfo + pos;
+        const unsigned clear = (info[ahead] == SQ_EMPTY ? 1 : 0) & (info[2 * ahead] >= SQ_EMPTY ? 1 : 0);
         rank += w * rankTable[(support * 2 + clear) * 27 + g_PawnFrame.m_nCell[s][pos]];
         // A file without an enemy pawn.
         oneSide += w * (oneSideTable[row] & -static_cast<int>(pawnFiles[g_PawnFrame.m_nEnemyFile[s][pos]] == 0));
-    };
-    ForUnpromotedOnBoard(b, KIND_FU, [&](const CKoma& x, int pos, int w) { add(pos, x.m_nOwner, w); });
+    });
     *pRank = rank;
     *pOneSide = oneSide;
 }
@@ -900,10 +913,7 @@ int EvalPawnShortage(const CBoard& b)
     const int top = b.m_nKindTop[KIND_FU];
 #if defined(__SSE2__)
     // The second player's pawns, four at a time.
-    const __m128i ownerBits = _mm_set1_epi32(0xFF00), secondOwner = _mm_set1_epi32(1 << 8);
-    const std::uint64_t second = RunBits(b, top, top + b.m_nKindNum[KIND_FU], [&](__m128i v) {
-        return _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), secondOwner);
-    });
+    const std::uint64_t second = SecondPlayerBits(b, top, top + b.m_nKindNum[KIND_FU]);
     c[1] = static_cast<int>(BitCount16(second & 0xFFFF) + BitCount16(second >> 16 & 0xFFFF) + BitCount16(second >> 32));
 #else
     for (int i = top; i < top + b.m_nKindNum[KIND_FU]; i++)
