@@ -231,12 +231,24 @@ inline std::uint64_t SecondPlayerBits(const CBoard& b, int first, int last)
     return RunBits(b, first, last, [&](__m128i v) { return _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), secondOwner); });
 }
 
-// The unpromoted pieces on the board of the run [first, last): the square and the promotion flag read as
-// one number are below POS_HAND.
-inline std::uint64_t UnpromotedOnBoardBits(const CBoard& b, int first, int last)
+// As RunBits, the pieces that pass the test split by owner in the same pass: pBits[0] the first player's,
+// pBits[1] the second player's.
+template <class Test>
+void RunBitsBySide(const CBoard& b, int first, int last, Test test, std::uint64_t* pBits)
 {
-    const __m128i handPos = _mm_set1_epi32(POS_HAND);
-    return RunBits(b, first, last, [&](__m128i v) { return _mm_cmpgt_epi32(handPos, _mm_srli_epi32(v, 16)); });
+    const unsigned char* koma = reinterpret_cast<const unsigned char*>(b.m_Koma + first);
+    const __m128i ownerBits = _mm_set1_epi32(0xFF00), secondOwner = _mm_set1_epi32(1 << 8);
+    const int n = last - first;
+    std::uint64_t mask[2] = {0, 0};
+    for (int k = 0; k < n; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(koma + 4 * k));
+        const __m128i passed = test(v), second = _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), secondOwner);
+        mask[0] |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(second, passed)))) << k;
+        mask[1] |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(second, passed)))) << k;
+    }
+    const std::uint64_t run = (std::uint64_t{1} << n) - 1;
+    pBits[0] = mask[0] & run;
+    pBits[1] = mask[1] & run;
 }
 #endif
 
@@ -250,12 +262,15 @@ template <class Fn>
 {
     const int top = b.m_nKindTop[kind], last = top + b.m_nKindNum[kind];
 #if defined(__SSE2__)
-    const std::uint64_t on = UnpromotedOnBoardBits(b, top, last), second = SecondPlayerBits(b, top, last);
+    // Unpromoted on the board: the square and the promotion flag read as one number are below POS_HAND.
+    const __m128i handPos = _mm_set1_epi32(POS_HAND);
+    std::uint64_t on[2];
+    RunBitsBySide(b, top, last, [&](__m128i v) { return _mm_cmpgt_epi32(handPos, _mm_srli_epi32(v, 16)); }, on);
     const CKoma* run = b.m_Koma + top;
-    for (std::uint64_t bits = on & ~second; bits != 0; bits &= bits - 1)
+    for (std::uint64_t bits = on[0]; bits != 0; bits &= bits - 1)
         fn(static_cast<int>(run[std::countr_zero(bits)].m_nPos), std::integral_constant<int, 0>{},
            std::integral_constant<int, 1>{});
-    for (std::uint64_t bits = on & second; bits != 0; bits &= bits - 1)
+    for (std::uint64_t bits = on[1]; bits != 0; bits &= bits - 1)
         fn(static_cast<int>(run[std::countr_zero(bits)].m_nPos), std::integral_constant<int, 1>{},
            std::integral_constant<int, -1>{});
 #else
@@ -756,18 +771,35 @@ int CBoard::EvalGoldSilverDefence() const
     const int kings[2] = {KingSquare(*this, 0), KingSquare(*this, 1)};
     if (kings[0] < 0 || kings[1] < 0)
         return 0;
-    // Golds and silvers in one pass (their runs follow one another), each side's count in a byte of its
-    // own; a piece in hand reads the difference 0 and adds nothing.
+    // Golds and silvers in one pass (their runs follow one another).
     static_assert(KIND_GIN == KIND_KIN + 1);
+    const int first = m_nKindTop[KIND_KIN], last = m_nKindTop[KIND_GIN] + m_nKindNum[KIND_GIN];
+    const std::int16_t* t = P0() + PM::KIN_GIN_DEFENSE_NUM;
+#if defined(__SSE2__)
+    // The pieces on the board, found four at a time and visited side by side.
+    const __m128i posBits = _mm_set1_epi32(0xFF0000), handPos = _mm_set1_epi32(POS_HAND << 16);
+    std::uint64_t on[2];
+    RunBitsBySide(*this, first, last, [&](__m128i v) {
+        return _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(v, posBits), handPos), _mm_set1_epi32(-1));
+    }, on);
+    int counts[2] = {0, 0};
+    for (int s = 0; s < 2; s++) {
+        const std::uint8_t* near = g_Within2.m_bNear + SQUARE_DELTA_MAX - kings[s];
+        for (std::uint64_t bits = on[s]; bits != 0; bits &= bits - 1)
+            counts[s] += near[m_Koma[first + std::countr_zero(bits)].m_nPos];
+    }
+    return t[counts[0]] - t[counts[1]];
+#else
+    // Each side's count in a byte of its own; a piece in hand reads the difference 0 and adds nothing.
     unsigned counts = 0;
-    for (int i = m_nKindTop[KIND_KIN], last = m_nKindTop[KIND_GIN] + m_nKindNum[KIND_GIN]; i < last; i++) {
+    for (int i = first; i < last; i++) {
         const CKoma& x = m_Koma[i];
         const int onBoard = -static_cast<int>(x.m_nPos != POS_HAND);
         const unsigned near = g_Within2.m_bNear[((x.m_nPos - kings[x.m_nOwner]) & onBoard) + SQUARE_DELTA_MAX];
         counts += (near & static_cast<unsigned>(onBoard)) << (8 * x.m_nOwner);
     }
-    const std::int16_t* t = P0() + PM::KIN_GIN_DEFENSE_NUM;
     return t[counts & 0xFF] - t[counts >> 8];
+#endif
 }
 
 namespace eval {
