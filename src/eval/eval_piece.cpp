@@ -565,43 +565,40 @@ int CBoard::EvalPromotionThreat() const
 int CBoard::EvalLancePin() const
 {
     int sum = 0;
-    const int top = m_nKindTop[KIND_KYO];
-    for (int i = top; i < top + m_nKindNum[KIND_KYO]; i++) {
-        const CKoma& x = m_Koma[i];
-        const int s = x.m_nOwner, enemy = s ^ 1;
-        // One test for the four conditions (each too random to predict); a lance in hand reads the attack
-        // count of square 0, a wall, and is passed over by its first condition.
-        const int inHand = x.m_nPos == POS_HAND ? 1 : 0;
-        if ((inHand | x.m_bNari | (s == m_nSide ? 1 : 0) | (m_pKiki[enemy][x.m_nPos & (inHand - 1)] != 0 ? 1 : 0)) != 0)
-            continue;
+    ForUnpromotedOnBoard(*this, KIND_KYO, [&](int pos, auto s, auto w) {
+        const int enemy = s ^ 1;
+        // A lance of the side not to move that the enemy does not attack, in one test (each condition too
+        // random to predict).
+        if (((s == m_nSide ? 1 : 0) | (m_pKiki[enemy][pos] != 0 ? 1 : 0)) != 0)
+            return;
         const int ahead = Ahead(s);
-        int q = x.m_nPos + ahead;
+        int q = pos + ahead;
         while (IsEmpty(*this, q))
             q += ahead;
         if (!HasPiece(*this, q) || OwnerAt(*this, q) == s)
-            continue;
+            return;
         const int codeP = BoardInfo[q] & 15;
         if (codeP == KIND_FU)
-            continue;
+            return;
         if (codeP == KIND_KAKU) {
-            sum += Sign(s) * 6;
+            sum += w * 6;
         } else if (Hand(*this, enemy, KIND_KYO) > 0 || Hand(*this, enemy, KIND_KEI) > 0 ||
-                   (Hand(*this, enemy, KIND_FU) > 0 && !IsOwnPawnOnFile(*this, enemy, PosCol(x.m_nPos)))) {
-            continue;  // the enemy can put a cheap piece in between
+                   (Hand(*this, enemy, KIND_FU) > 0 && !IsOwnPawnOnFile(*this, enemy, PosCol(pos)))) {
+            return;  // the enemy can put a cheap piece in between
         }
         const int e = g_nKomaValue[codeP];
         if (g_nKomaValue[KIND_KYO] >= e)
-            continue;
+            return;
         // The piece the front piece shields: only an enemy piece makes a pin.
         int r = q + ahead;
         while (IsEmpty(*this, r))
             r += ahead;
         if (!HasPiece(*this, r) || OwnerAt(*this, r) == s)
-            continue;
+            return;
         const int codeQ = BoardInfo[r] & 15;
         const int valueQ = (codeQ & 7) == KIND_OU ? 80 : g_nKomaValue[codeQ];
-        sum += Sign(s) * Min(e, valueQ);
-    }
+        sum += w * Min(e, valueQ);
+    });
     return sum;
 }
 
@@ -764,6 +761,22 @@ constexpr CWithin2 MakeWithin2()
 }
 constexpr CWithin2 g_Within2 = MakeWithin2();
 
+// How an own piece in front of a lance passes its x-ray on, by code without owner: its move straight
+// ahead (none, a step or a slide), none for a king and an unpromoted knight.
+struct CLanceXray {
+    std::uint8_t m_nType[16];
+};
+constexpr CLanceXray MakeLanceXray()
+{
+    CLanceXray t{};
+    for (int code = 0; code < 16; code++) {
+        const bool bStops = (code & 7) == KIND_OU || code == KIND_KEI;
+        t.m_nType[code] = bStops ? static_cast<std::uint8_t>(MOVE_NONE) : g_nMoveType[code][1];
+    }
+    return t;
+}
+constexpr CLanceXray g_LanceXray = MakeLanceXray();
+
 }  // namespace
 
 int CBoard::EvalGoldSilverDefence() const
@@ -840,46 +853,39 @@ int EvalLanceFreedom(const CBoard& b)
 {
     const std::int16_t* t = P0() + PM::KYOSHA_FREE;
     int sum = 0;
-    const int top = b.m_nKindTop[KIND_KYO];
-    for (int i = top; i < top + b.m_nKindNum[KIND_KYO]; i++) {
-        const CKoma& x = b.m_Koma[i];
-        if (x.m_nPos == POS_HAND || x.m_bNari)
-            continue;
-        const int s = x.m_nOwner, ahead = Ahead(s);
+    ForUnpromotedOnBoard(b, KIND_KYO, [&](int pos, auto s, auto w) {
+        const int ahead = Ahead(s);
         const std::uint8_t* own = b.m_pKiki[s];
         const std::uint8_t* opp = b.m_pKiki[s ^ 1];
         // The squares ahead that the lance's row of the attack tables marks, read from the board (the
         // row itself is seldom in the cache): the empty squares and the first piece, and past an own
-        // piece the x-ray squares as the tables mark them. Counted: more own attacks than enemy ones.
+        // piece the x-ray squares as the tables mark them. Counted: more own attacks than enemy ones,
+        // which the wall never has (as many of one as of the other); nor is it anybody's piece, so it
+        // ends a walk without a test of its own.
+        auto counted = [&](int q) { return opp[q] < own[q] ? 1 : 0; };
         int n = 0;
-        int q = x.m_nPos + ahead;
+        int q = pos + ahead;
         for (; IsEmpty(b, q); q += ahead)
-            n += opp[q] < own[q] ? 1 : 0;
-        if (!IsWall(b, q)) {
-            n += opp[q] < own[q] ? 1 : 0;
-            // Through own pieces that move straight ahead: a step marks the square beyond and ends the
-            // x-ray; a rook, dragon or lance runs on to the next piece and through it again when it is
-            // own. A king, an unpromoted knight or bishop ends it.
-            while (OwnerAt(b, q) == s) {
-                const int code = b.BoardInfo[q] & 15;
-                const int type = g_nMoveType[code][1];
-                if ((code & 7) == KIND_OU || code == KIND_KEI || type == MOVE_NONE)
-                    break;
-                q += ahead;
-                if (type == MOVE_STEP) {
-                    if (!IsWall(b, q))
-                        n += opp[q] < own[q] ? 1 : 0;
-                    break;
-                }
-                for (; IsEmpty(b, q); q += ahead)
-                    n += opp[q] < own[q] ? 1 : 0;
-                if (IsWall(b, q))
-                    break;
-                n += opp[q] < own[q] ? 1 : 0;
+            n += counted(q);
+        n += counted(q);
+        // Through own pieces that move straight ahead: a step marks the square beyond and ends the
+        // x-ray; a rook, dragon or lance runs on to the next piece and through it again when it is own.
+        // A king, an unpromoted knight or bishop ends it.
+        while (OwnerAt(b, q) == s) {
+            const int type = g_LanceXray.m_nType[b.BoardInfo[q] & 15];
+            if (type == MOVE_NONE)
+                break;
+            q += ahead;
+            if (type == MOVE_STEP) {
+                n += counted(q);
+                break;
             }
+            for (; IsEmpty(b, q); q += ahead)
+                n += counted(q);
+            n += counted(q);
         }
-        sum += Sign(s) * t[n];
-    }
+        sum += w * t[n];
+    });
     return sum;
 }
 
