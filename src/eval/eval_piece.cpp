@@ -194,7 +194,8 @@ inline CCounted UnpromotedOnBoard(const CKoma& x)
     // Masks rather than conditions, which the compiler would turn into branches. The square and the
     // promotion flag read together (square in the low byte) are below POS_HAND exactly for an unpromoted
     // piece on the board, so the mask is the sign of their difference.
-    static_assert(offsetof(CKoma, m_bNari) == offsetof(CKoma, m_nPos) + 1 && std::endian::native == std::endian::little);
+    static_assert(offsetof(CKoma, m_bNari) == offsetof(CKoma, m_nPos) + 1);
+    static_assert(std::endian::native == std::endian::little);
     std::uint16_t posNari;
     std::memcpy(&posNari, &x.m_nPos, sizeof(posNari));
     const int mask = (static_cast<int>(posNari) - POS_HAND) >> 31;
@@ -228,7 +229,8 @@ std::uint64_t RunBits(const CBoard& b, int first, int last, Test test)
 inline std::uint64_t SecondPlayerBits(const CBoard& b, int first, int last)
 {
     const __m128i ownerBits = _mm_set1_epi32(0xFF00), secondOwner = _mm_set1_epi32(1 << 8);
-    return RunBits(b, first, last, [&](__m128i v) { return _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), secondOwner); });
+    return RunBits(b, first, last,
+                   [&](__m128i v) { return _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), secondOwner); });
 }
 
 // As RunBits, the pieces that pass the test split by owner in the same pass: pBits[0] the first player's,
@@ -243,8 +245,10 @@ void RunBitsBySide(const CBoard& b, int first, int last, Test test, std::uint64_
     for (int k = 0; k < n; k += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(koma + 4 * k));
         const __m128i passed = test(v), second = _mm_cmpeq_epi32(_mm_and_si128(v, ownerBits), secondOwner);
-        mask[0] |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(second, passed)))) << k;
-        mask[1] |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(second, passed)))) << k;
+        const int first4 = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(second, passed)));
+        const int second4 = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(second, passed)));
+        mask[0] |= static_cast<std::uint64_t>(first4) << k;
+        mask[1] |= static_cast<std::uint64_t>(second4) << k;
     }
     const std::uint64_t run = (std::uint64_t{1} << n) - 1;
     pBits[0] = mask[0] & run;
@@ -652,9 +656,9 @@ int CBoard::EvalKnight() const
 
 namespace {
 
-// Per side and square, what the pawn terms read of a pawn standing there: the rank table's cell without the support and
-// clear-ahead classes (file class x 9 + own-frame row, the file class 0 on the edge files, 1 on the centre
-// file and 2 on the others) and the enemy's entry of the file in m_bFu.
+// Per side and square, what the pawn terms read of a pawn standing there: the rank table's cell without
+// the support and clear-ahead classes (file class x 9 + own-frame row, the file class 0 on the edge files,
+// 1 on the centre file and 2 on the others) and the enemy's entry of the file in m_bFu.
 struct CPawnFrame {
     std::uint8_t m_nCell[2][BOARD_SIZE];
     std::uint8_t m_nEnemyFile[2][BOARD_SIZE];
