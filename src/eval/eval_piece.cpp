@@ -204,17 +204,25 @@ inline CCounted UnpromotedOnBoard(const CKoma& x)
 }
 
 #if defined(__SSE2__)
-// The pieces of the run [first, last) of the piece list that pass a test, as bits by place in the run.
-// Four pieces to a vector, one 32-bit lane each (owner in bits 8-15, square in bits 16-23, promotion flag
-// in bits 24-31); the test returns all ones in the lanes it passes. The lanes past the run read the
-// fields after the piece list, inside the board object, and are masked off.
-template <class Test>
-std::uint64_t RunBits(const CBoard& b, int first, int last, Test test)
+// The bytes of the board from piece i of the piece list on, read through the board object's bytes: a
+// vector read for the last pieces of the list goes on into the fields after it (no further than
+// kPastEnd pieces), inside the object.
+template <int kPastEnd>
+inline const unsigned char* KomaBytes(const CBoard& b, int i)
 {
     static_assert(sizeof(CKoma) == 4 && offsetof(CKoma, m_nOwner) == 1 && offsetof(CKoma, m_nPos) == 2 &&
                   offsetof(CKoma, m_bNari) == 3);
-    static_assert(offsetof(CBoard, m_Koma) + sizeof(CBoard::m_Koma) + 3 * sizeof(CKoma) <= sizeof(CBoard));
-    const unsigned char* koma = reinterpret_cast<const unsigned char*>(b.m_Koma + first);
+    static_assert(offsetof(CBoard, m_Koma) + sizeof(CBoard::m_Koma) + kPastEnd * sizeof(CKoma) <= sizeof(CBoard));
+    return reinterpret_cast<const unsigned char*>(&b) + offsetof(CBoard, m_Koma) + i * sizeof(CKoma);
+}
+
+// The pieces of the run [first, last) of the piece list that pass a test, as bits by place in the run.
+// Four pieces to a vector, one 32-bit lane each (owner in bits 8-15, square in bits 16-23, promotion flag
+// in bits 24-31); the test returns all ones in the lanes it passes. The lanes past the run are masked off.
+template <class Test>
+std::uint64_t RunBits(const CBoard& b, int first, int last, Test test)
+{
+    const unsigned char* koma = KomaBytes<3>(b, first);
     const int n = last - first;
     std::uint64_t mask = 0;
     for (int k = 0; k < n; k += 4) {
@@ -238,7 +246,7 @@ inline std::uint64_t SecondPlayerBits(const CBoard& b, int first, int last)
 template <class Test>
 void RunBitsBySide(const CBoard& b, int first, int last, Test test, std::uint64_t* pBits)
 {
-    const unsigned char* koma = reinterpret_cast<const unsigned char*>(b.m_Koma + first);
+    const unsigned char* koma = KomaBytes<3>(b, first);
     const __m128i ownerBits = _mm_set1_epi32(0xFF00), secondOwner = _mm_set1_epi32(1 << 8);
     const int n = last - first;
     std::uint64_t mask[2] = {0, 0};
@@ -793,17 +801,37 @@ int CBoard::EvalGoldSilverDefence() const
     const int first = m_nKindTop[KIND_KIN], last = m_nKindTop[KIND_GIN] + m_nKindNum[KIND_GIN];
     const std::int16_t* t = P0() + PM::KIN_GIN_DEFENSE_NUM;
 #if defined(__SSE2__)
-    // The pieces on the board, found four at a time and visited side by side.
-    const __m128i posBits = _mm_set1_epi32(0xFF0000), handPos = _mm_set1_epi32(POS_HAND << 16);
-    std::uint64_t on[2];
-    RunBitsBySide(*this, first, last, [&](__m128i v) {
-        return _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(v, posBits), handPos), _mm_set1_epi32(-1));
-    }, on);
-    int counts[2] = {0, 0};
-    for (int s = 0; s < 2; s++) {
-        const std::uint8_t* near = g_Within2.m_bNear + SQUARE_DELTA_MAX - kings[s];
-        for (std::uint64_t bits = on[s]; bits != 0; bits &= bits - 1)
-            counts[s] += near[m_Koma[first + std::countr_zero(bits)].m_nPos];
+    // Eight pieces at a time, a 16-bit lane each, without a table. With u = square - own king's square
+    // + 2 x 17 + 2, a piece is near exactly when u is 0 to 72 and u mod 17 is 4 or less (the column
+    // offset plus 2 stays within -6 to 10, so it is never confused with a row). A piece in hand
+    // (POS_HAND) reads u beyond 72. u / 17 for u up to 72 is (u x 241) >> 12.
+    const unsigned char* koma = KomaBytes<7>(*this, first);
+    const __m128i byteBits = _mm_set1_epi32(0xFF), one = _mm_set1_epi16(1);
+    const __m128i king0 = _mm_set1_epi16(static_cast<std::int16_t>(kings[0]));
+    const __m128i kingFlip = _mm_set1_epi16(static_cast<std::int16_t>(kings[0] ^ kings[1]));
+    const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    unsigned counts[2] = {0, 0};
+    for (int k = 0; k < last - first; k += 8) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(koma + 4 * k));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(koma + 4 * k + 16));
+        const __m128i pos = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 16), byteBits),
+                                            _mm_and_si128(_mm_srli_epi32(hi, 16), byteBits));
+        const __m128i second = _mm_cmpeq_epi16(_mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 8), byteBits),
+                                                               _mm_and_si128(_mm_srli_epi32(hi, 8), byteBits)),
+                                               one);
+        // The owner's king: the first player's, its bits flipped to the second player's for the second.
+        const __m128i king = _mm_xor_si128(king0, _mm_and_si128(second, kingFlip));
+        const __m128i u = _mm_add_epi16(_mm_sub_epi16(pos, king), _mm_set1_epi16(2 * BOARD_WIDTH + 2));
+        const __m128i q = _mm_srli_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(241)), 12);
+        const __m128i r = _mm_sub_epi16(u, _mm_mullo_epi16(q, _mm_set1_epi16(BOARD_WIDTH)));
+        const __m128i inRun = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<std::int16_t>(last - first - k)), lane);
+        const __m128i near = _mm_and_si128(
+            _mm_and_si128(_mm_cmpgt_epi16(u, _mm_set1_epi16(-1)), _mm_cmpgt_epi16(_mm_set1_epi16(73), u)),
+            _mm_and_si128(_mm_cmpgt_epi16(_mm_set1_epi16(5), r), inRun));
+        const int bits0 = _mm_movemask_epi8(_mm_packs_epi16(_mm_andnot_si128(second, near), _mm_setzero_si128()));
+        const int bits1 = _mm_movemask_epi8(_mm_packs_epi16(_mm_and_si128(second, near), _mm_setzero_si128()));
+        counts[0] += g_ByteBitCount.m_nCount[bits0];
+        counts[1] += g_ByteBitCount.m_nCount[bits1];
     }
     return t[counts[0]] - t[counts[1]];
 #else
