@@ -189,16 +189,22 @@ struct CCounted {
     int m_nPos;
     int m_nWeight;
 };
-inline CCounted UnpromotedOnBoard(const CKoma& x)
+// The square and the promotion flag of a piece read together as one number (square in the low byte):
+// below POS_HAND exactly for an unpromoted piece on the board.
+inline int PosNari(const CKoma& x)
 {
-    // Masks rather than conditions, which the compiler would turn into branches. The square and the
-    // promotion flag read together (square in the low byte) are below POS_HAND exactly for an unpromoted
-    // piece on the board, so the mask is the sign of their difference.
     static_assert(offsetof(CKoma, m_bNari) == offsetof(CKoma, m_nPos) + 1);
     static_assert(std::endian::native == std::endian::little);
     std::uint16_t posNari;
     std::memcpy(&posNari, &x.m_nPos, sizeof(posNari));
-    const int mask = (static_cast<int>(posNari) - POS_HAND) >> 31;
+    return posNari;
+}
+
+inline CCounted UnpromotedOnBoard(const CKoma& x)
+{
+    // Masks rather than conditions, which the compiler would turn into branches; the mask is the sign of
+    // PosNari - POS_HAND.
+    const int mask = (PosNari(x) - POS_HAND) >> 31;
     constexpr int CENTRE = MakePos(5, 5);
     return {CENTRE + ((x.m_nPos - CENTRE) & mask), (1 - 2 * x.m_nOwner) & mask};
 }
@@ -432,7 +438,7 @@ void AddPromotionGains(const CBoard& b, CTopGains* pTop)
     if constexpr (kKind == KIND_HI || kKind == KIND_KAKU || kKind == KIND_KYO) {
         for (int i = first; i < last; i++) {
             const CKoma& x = b.m_Koma[i];
-            if (((x.m_nPos != POS_HAND ? 1 : 0) & (x.m_bNari ^ 1)) != 0)
+            if (PosNari(x) < POS_HAND)
                 AddIfPromotes<kKind>(b, x, pTop);
         }
     } else {
