@@ -165,6 +165,11 @@ bool WithinBudget(CBoard* pBoard, const CSST* pLastSST, int E, int v, int bInChe
         if (d == 1 || d == 16 || d == 17 || d == 18)
             return true;
     }
+    // The board tests below only read the position (the mate test makes and unmakes its candidates, the
+    // exchange value fills the board's own cache), so their order changes the cost, never the answer:
+    // capture threats come first as the test that most often answers yes.
+    if (2 * E < 5 * v && (board.HasCaptureThreat(side, 0) || board.HasCaptureThreat(side ^ 1, E2 >= 3 * v)))
+        return true;
     if (E < 2 * v && board.HasWeakSquareNearKing())
         return true;
     if (E < 2 * v && bLast && board.IsKeimaFork(pLastSST->m_nSrcIndex))
@@ -177,8 +182,6 @@ bool WithinBudget(CBoard* pBoard, const CSST* pLastSST, int E, int v, int bInChe
             return true;
     }
     if (E < 3 * v && board.HasKingAttackSquare())
-        return true;
-    if (2 * E < 5 * v && (board.HasCaptureThreat(side, 0) || board.HasCaptureThreat(side ^ 1, E2 >= 3 * v)))
         return true;
     if (2 * E < 7 * v && bLast && board.HasThreatOnBetterPiece(pLastSST->m_nSrcIndex))
         return true;
