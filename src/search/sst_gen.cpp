@@ -28,6 +28,9 @@ private:
     std::uint8_t* m_pLock;
 };
 
+// The phase numbers without a phase of their own: the schedule only passes on (PhaseRuns' default).
+constexpr std::uint32_t kPassOnPhases = 1u << 10 | 1u << 16 | 1u << 19 | 1u << 21 | 1u << 22 | 1u << 23 | 1u << 24;
+
 }  // namespace
 
 void CSSTGen::InitCommon(CBoard* pBoard, int bInCheck, int nPly, const CSST* pLastSST, CSSTKillerMoves* pKillers)
@@ -362,7 +365,7 @@ int CSSTGen::NextForNormal(CBoard* pBoard, CSST& out)
                 return 0;
             }
             m_nCurPhase++;
-            if (!PhaseRuns(*pBoard, m_nCurPhase))
+            if ((kPassOnPhases >> m_nCurPhase & 1) || !PhaseRuns(*pBoard, m_nCurPhase))
                 continue;
             const int n = RunPhase(*pBoard, m_nCurPhase);
             if (n > 0) {
