@@ -1,7 +1,11 @@
 // The move record's clear and dump, the move list's editing, sorting and selection, and the killer list.
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/board.h"
 #include "shared/info_window.h"
@@ -28,12 +32,34 @@ bool SameKiller(const CSST& a, const CSST& b)
 void BestToFront(CSST* p, int i, int to)
 {
     int best = i;
-    int nBest = p[i].m_nScore;
-    for (int j = i + 1; j < to; j++) {
-        const int n = p[j].m_nScore;
-        if (n > nBest) {
-            best = j;
-            nBest = n;
+#if defined(__SSE2__)
+    // A longer range takes the highest score as a running maximum over whole records (the score is the
+    // record's 16-bit word 6; the other words go along and are not read), then the first record holding it.
+    static_assert(sizeof(CSST) == 16 && offsetof(CSST, m_nScore) == 12);
+    if (to - i >= 8) {
+        auto load = [p](int j) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j)); };
+        __m128i max0 = load(i);
+        __m128i max1 = max0;
+        int j = i + 1;
+        for (; j + 1 < to; j += 2) {
+            max0 = _mm_max_epi16(max0, load(j));
+            max1 = _mm_max_epi16(max1, load(j + 1));
+        }
+        if (j < to)
+            max0 = _mm_max_epi16(max0, load(j));
+        const int nMax = static_cast<std::int16_t>(_mm_extract_epi16(_mm_max_epi16(max0, max1), 6));
+        while (p[best].m_nScore != nMax)
+            best++;
+    } else
+#endif
+    {
+        int nBest = p[i].m_nScore;
+        for (int j = i + 1; j < to; j++) {
+            const int n = p[j].m_nScore;
+            if (n > nBest) {
+                best = j;
+                nBest = n;
+            }
         }
     }
     if (best != i)
