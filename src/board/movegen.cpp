@@ -136,10 +136,12 @@ void AddAllPieceMoves(CSSTBase& list, CBoard& b, int nIndex, int policy, bool bT
     const bool bPromotable = CanPromoteKind(k);
     // The piece's part of the record is the same for all its moves; only destination and capture change.
     const CSST base = PieceMoveBase(b, nIndex);
+    const bool bFromZone = InZone(side, from);
     auto add = [&](int to) {
         CSST m = base;
         SetTarget(b, m, to);
-        if (!bPromotable && !bFilter)
+        // With neither end in the promotion zone every policy keeps the plain move alone.
+        if (!bFilter && (!bPromotable || !(bFromZone || InZone(side, to))))
             list.Add(m);
         else
             AddMoveVariants(list, b, m, bPromotable, policy, bTsume, bFilter);
