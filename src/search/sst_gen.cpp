@@ -259,34 +259,33 @@ int CSSTGen::Next(CBoard* pBoard, CSST& out)
 
 bool CSSTGen::PhaseRuns(const CBoard& board, int nPhase) const
 {
+    // Each case reads only the flags it needs: most calls ask for phases that always run.
     const double r = m_dExtRatio;
-    const bool T = m_bThreat, PV = m_bPvNode, PP = m_bParentPv, FR = m_bFirstRootMove;
-    const bool bWide = r <= 3 || PV || PP;
     switch (nPhase) {
     case 0: case 1: case 2: case 3: case 5: case 6: case 9: case 11: case 12: case 13:
         return true;
     case 4:
-        return !T && !PV;
+        return !m_bThreat && !m_bPvNode;
     case 7: case 8:
         return board.m_nPhase == 1;
     case 14:
-        return r <= 2.5 || PV;
+        return r <= 2.5 || m_bPvNode;
     case 15: case 18: case 25: case 29:
-        return bWide;
+        return r <= 3 || m_bPvNode || m_bParentPv;
     case 17:
-        return r <= 3.5 || PV || PP;
+        return r <= 3.5 || m_bPvNode || m_bParentPv;
     case 20:
         return r <= 1 && std::min<int>(board.m_nProgress, 180) < 180 && m_pOwnForm != nullptr;
     case 26: case 28:
-        return r <= 2.5 || T || PV || PP;
+        return r <= 2.5 || m_bThreat || m_bPvNode || m_bParentPv;
     case 27:
-        return (r <= 2.5 || PV) && m_Analysis.IsAnalyzed() && m_Analysis.m_Analysis.m_nExchangeTarget != -1;
+        return (r <= 2.5 || m_bPvNode) && m_Analysis.IsAnalyzed() && m_Analysis.m_Analysis.m_nExchangeTarget != -1;
     case 30:
-        return r <= 2 || m_nPly <= 1 || (PV && r <= 4) || (PP && r <= 3.5) || (FR && r <= 2.1) || (T && r <= 2.5) ||
-               m_nCutScore <= -29000;
+        return r <= 2 || m_nPly <= 1 || (m_bPvNode && r <= 4) || (m_bParentPv && r <= 3.5) ||
+               (m_bFirstRootMove && r <= 2.1) || (m_bThreat && r <= 2.5) || m_nCutScore <= -29000;
     case 31:
-        return r <= 1.5 || m_nPly <= 1 || (PV && r <= 4) || (PP && r <= 3.5) || (FR && r <= 2.1) || (T && r <= 3) ||
-               m_nCutScore <= -29000;
+        return r <= 1.5 || m_nPly <= 1 || (m_bPvNode && r <= 4) || (m_bParentPv && r <= 3.5) ||
+               (m_bFirstRootMove && r <= 2.1) || (m_bThreat && r <= 3) || m_nCutScore <= -29000;
     default:  // 10, 16, 19, 21-24 only pass on
         return false;
     }
