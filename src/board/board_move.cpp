@@ -582,6 +582,23 @@ private:
 
 }  // namespace
 
+// The four exchange caches lie together, in the same order, in the position and in the undo record: one
+// copy saves or restores them all.
+constexpr std::size_t kExchangeCacheBytes = 12;
+constexpr std::size_t kBoardExchangeAt = offsetof(CBoard, m_nExchangeValueOld);
+constexpr std::size_t kUndoExchangeAt = offsetof(CBoardUndo, m_nExchangeValueOld);
+static_assert(offsetof(CBoard, m_nExchangeKoma) + sizeof(CBoard::m_nExchangeKoma) - offsetof(CBoard, m_nExchangeValueOld) ==
+              kExchangeCacheBytes);
+static_assert(offsetof(CBoardUndo, m_nExchangeKoma) + sizeof(CBoardUndo::m_nExchangeKoma) -
+                  offsetof(CBoardUndo, m_nExchangeValueOld) ==
+              kExchangeCacheBytes);
+static_assert(offsetof(CBoard, m_nExchangeValue) - offsetof(CBoard, m_nExchangeValueOld) ==
+                  offsetof(CBoardUndo, m_nExchangeValue) - offsetof(CBoardUndo, m_nExchangeValueOld) &&
+              offsetof(CBoard, m_nExchangeKomaOld) - offsetof(CBoard, m_nExchangeValueOld) ==
+                  offsetof(CBoardUndo, m_nExchangeKomaOld) - offsetof(CBoardUndo, m_nExchangeValueOld) &&
+              offsetof(CBoard, m_nExchangeKoma) - offsetof(CBoard, m_nExchangeValueOld) ==
+                  offsetof(CBoardUndo, m_nExchangeKoma) - offsetof(CBoardUndo, m_nExchangeValueOld));
+
 void CBoard::SaveUndo(CBoardUndo& undo) const
 {
     undo.m_nHash = m_nHash;
@@ -589,12 +606,8 @@ void CBoard::SaveUndo(CBoardUndo& undo) const
     undo.MochigomaPack = MochigomaPack;
     undo.m_nPhase = m_nPhase;
     undo.m_nProgress = m_nProgress;
-    for (int i = 0; i < 2; i++) {
-        undo.m_nExchangeValueOld[i] = m_nExchangeValueOld[i];
-        undo.m_nExchangeValue[i] = m_nExchangeValue[i];
-        undo.m_nExchangeKomaOld[i] = m_nExchangeKomaOld[i];
-        undo.m_nExchangeKoma[i] = m_nExchangeKoma[i];
-    }
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&undo) + kUndoExchangeAt,
+                reinterpret_cast<const std::uint8_t*>(this) + kBoardExchangeAt, kExchangeCacheBytes);
     undo.ClearLog();
     undo.m_bRejected = 0;
 }
@@ -774,12 +787,8 @@ int CBoard::Move(const CSST& sst, CBoardUndo& undo)
 
 void CBoard::UnMove(CBoardUndo& undo, const CSST& sst)
 {
-    for (int i = 0; i < 2; i++) {
-        m_nExchangeValueOld[i] = undo.m_nExchangeValueOld[i];
-        m_nExchangeValue[i] = undo.m_nExchangeValue[i];
-        m_nExchangeKomaOld[i] = undo.m_nExchangeKomaOld[i];
-        m_nExchangeKoma[i] = undo.m_nExchangeKoma[i];
-    }
+    std::memcpy(Bytes(*this) + kBoardExchangeAt, reinterpret_cast<const std::uint8_t*>(&undo) + kUndoExchangeAt,
+                kExchangeCacheBytes);
     if (undo.m_bRejected)
         return;
     const bool bCapture = sst.m_nGetIndex != NO_INDEX;
