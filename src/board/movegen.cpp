@@ -2,6 +2,9 @@
 // one piece, drops, moves onto one square, promotions and formation steps. Every generator appends to
 // the caller's fixed list; a full list simply stops growing.
 #include "board/movegen.h"
+
+#include <array>
+
 #include "search/engine_data.h"
 
 using namespace movegen;
@@ -70,6 +73,31 @@ void AddDropsOfKind(CSSTBase& list, CBoard& b, int side, int kind, bool bFilter)
 
 bool ValidSide(int side) { return side == 0 || side == 1; }
 
+// The directions of every piece code with its owner, offsets already turned for the second player: the
+// slides and the single steps (a knight's jumps included), each in direction order.
+struct CPieceDirs {
+    std::int8_t m_nSlide[4];
+    std::uint8_t m_nSlideNum;
+    std::int8_t m_nStep[DIR_NUM];
+    std::uint8_t m_nStepNum;
+};
+constexpr std::array<CPieceDirs, 32> MakePieceDirs()
+{
+    std::array<CPieceDirs, 32> r{};
+    for (int code = 0; code < 32; code++) {
+        const int sign = code >> 4 ? -1 : 1;
+        for (int d = 0; d < DIR_NUM; d++) {
+            const auto off = static_cast<std::int8_t>(g_nDirOffset[d] * sign);
+            if (g_nMoveType[code & 15][d] == MOVE_SLIDE)
+                r[code].m_nSlide[r[code].m_nSlideNum++] = off;
+            else if (g_nMoveType[code & 15][d] == MOVE_STEP)
+                r[code].m_nStep[r[code].m_nStepNum++] = off;
+        }
+    }
+    return r;
+}
+constexpr std::array<CPieceDirs, 32> g_PieceDirs = MakePieceDirs();
+
 // An unpromoted piece of a kind that promotes.
 bool CanPromoteKind(const CKoma& k) { return !k.m_bNari && k.m_nKind != KIND_OU && k.m_nKind != KIND_KIN; }
 
@@ -131,7 +159,6 @@ void AddAllPieceMoves(CSSTBase& list, CBoard& b, int nIndex, int policy, bool bT
     const int side = k.m_nOwner & 1;
     const int from = k.m_nPos;
     const int code = (k.m_bNari << 3 | k.m_nKind) & 15;
-    const std::uint8_t* pType = g_nMoveType[code];
     const bool bKing = k.m_nKind == KIND_OU;
     const bool bPromotable = CanPromoteKind(k);
     // The piece's part of the record is the same for all its moves; only destination and capture change.
@@ -146,14 +173,10 @@ void AddAllPieceMoves(CSSTBase& list, CBoard& b, int nIndex, int policy, bool bT
         else
             AddMoveVariants(list, b, m, bPromotable, policy, bTsume, bFilter);
     };
-    const std::uint8_t* pDirs = g_DirLists.m_nList[code];
-    const int nDirs = g_DirLists.m_nNum[code];
+    const CPieceDirs& dirs = g_PieceDirs[side << 4 | code];
     // Slides first, each direction square by square; a promoted rook or bishop then adds its steps.
-    for (int i = 0; i < nDirs; i++) {
-        const int d = pDirs[i];
-        if (pType[d] != MOVE_SLIDE)
-            continue;
-        const int o = Offset(side, d);
+    for (int i = 0; i < dirs.m_nSlideNum; i++) {
+        const int o = dirs.m_nSlide[i];
         int s = from + o;
         while (b.BoardInfo[s] == SQ_EMPTY) {
             add(s);
@@ -162,11 +185,8 @@ void AddAllPieceMoves(CSSTBase& list, CBoard& b, int nIndex, int policy, bool bT
         if (IsEnemyPiece(b, side, s))
             add(s);
     }
-    for (int i = 0; i < nDirs; i++) {
-        const int d = pDirs[i];
-        if (pType[d] != MOVE_STEP)
-            continue;
-        const int s = from + Offset(side, d);
+    for (int i = 0; i < dirs.m_nStepNum; i++) {
+        const int s = from + dirs.m_nStep[i];
         if (!IsTarget(b, side, s))
             continue;
         if (bKing && b.m_pKiki[side ^ 1][s] != 0)
