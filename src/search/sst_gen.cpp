@@ -38,7 +38,10 @@ void CSSTGen::InitCommon(CBoard* pBoard, int bInCheck, int nPly, const CSST* pLa
     m_List.Bind(m_SST, SST_LIST_MAX);
     m_Killers.Bind(m_Killers.m_Killer, KILLER_MAX);
     m_Killers.m_nLock = 0;
-    m_Uniq.Clear();
+    // A generator made for this node (the search makes one per node) has its set empty already.
+    if (!m_bUniqClean)
+        m_Uniq.Clear();
+    m_bUniqClean = false;
     // The record is reset in full right before an analysis; until then the scorer reads only the analysed
     // flag and the enemy castle, so those start from their reset values here and never carry over
     // from the position the generator served before.

@@ -48,6 +48,7 @@ public:
     int m_bPvNode;
     int m_bParentPv;
     CSSTUniq m_Uniq;
+    bool m_bUniqClean = true;  // m_Uniq as its constructor left it, empty: the first node need not clear it
     int m_nReadIndex;
     int m_nDrawCount;
     int m_nGenMode;
