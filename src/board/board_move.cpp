@@ -127,13 +127,7 @@ constexpr std::size_t kTobiAt = offsetof(CBoard, m_pTobiKiki);
 constexpr std::size_t kKomaKikiAt = offsetof(CBoard, m_pKomaKiki);
 constexpr std::size_t kListAt = offsetof(CBoard, m_pKikiKomaList);
 
-// The low n bytes of a word set (n from 0 to 8).
-inline std::uint64_t LowBytes(int n)
-{
-    return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-}
-
-// The same from a table, for a removal's places that move down (n from 0 to 8).
+// The low n bytes of a word set (n from 0 to 8): the places of an attacker list that move one place.
 inline constexpr std::uint64_t kLowBytes[9] = {
     0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, ~std::uint64_t{0},
 };
@@ -203,7 +197,7 @@ void ReplayLog(CBoard& b, CBoardUndo& undo)
             if (nMove < 8) [[likely]] {
                 std::uint64_t cur;
                 std::memcpy(&cur, list + i, sizeof cur);
-                const std::uint64_t mask = LowBytes(nMove + 1);
+                const std::uint64_t mask = kLowBytes[nMove + 1];
                 cur = ((cur << 8 | static_cast<std::uint64_t>(p)) & mask) | (cur & ~mask);
                 std::memcpy(list + i, &cur, sizeof cur);
             } else {
