@@ -87,6 +87,22 @@ TEST_F(SSTListTest, SelectBestKeepsTiesAndNoCutMoves)
     }
 }
 
+TEST_F(SSTListTest, SortTakesTheEarliestOfEqualScoresInShortAndLongRanges)
+{
+    // Each step swaps the highest score of the rest, the earliest of equal ones, to the front; ten moves
+    // take the long-range scan for the first steps and the short one for the last.
+    const int scores[] = {5, 7, -20000, 7, 0, 9, 5, 9, -3, 1};
+    std::vector<CSST> moves;
+    for (int i = 0; i < 10; i++)
+        moves.push_back(Scored(scores[i], 60 + i));
+    Fill(moves);
+    m_List.Sort();
+    std::vector<int> to;
+    for (int i = 0; i < m_List.m_nSize; i++)
+        to.push_back(m_List[i].m_nAfterPos);
+    EXPECT_EQ((std::vector<int>{65, 67, 63, 61, 60, 66, 69, 64, 68, 62}), to);
+}
+
 TEST_F(SSTListTest, SetDeductPointsFromScores)
 {
     CSST pass = Scored(0);
