@@ -3,6 +3,12 @@
 // one by the few patterns that mate most often (contact drops, knight checks, a pawn push, a king on its
 // back rank). They read the attack tables only and allocate nothing; FindMate1Ply plays its candidates
 // through CSST::IsNoEvasion, which restores the board.
+#include <bit>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/board.h"
 #include "board/movegen.h"
 
@@ -59,6 +65,61 @@ inline bool IsSafeTarget(const CBoard& b, int side, int pos)
 inline bool OutnumbersEnemy(const CBoard& b, int side, int pos)
 {
     return b.m_pKiki[side][pos] > b.m_pKiki[side ^ 1][pos];
+}
+
+// ---- Whole-board scans: sixteen squares at a time from the first board square. Ten blocks cover every
+// board square (38..182); the other squares they hold are walls, which no test below accepts.
+constexpr int SCAN_BLOCK_NUM = 10;
+static_assert(BOARD_ORIGIN + 16 * SCAN_BLOCK_NUM <= BOARD_SIZE &&
+              MakePos(1, 9) < BOARD_ORIGIN + 16 * SCAN_BLOCK_NUM);
+
+// Bit j set when (p[j] & mask) == value, for the sixteen bytes from p.
+inline unsigned BytesMatch(const std::uint8_t* p, std::uint8_t mask, std::uint8_t value)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                    _mm_set1_epi8(static_cast<char>(mask)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(value)))));
+#else
+    unsigned m = 0;
+    for (int j = 0; j < 16; j++)
+        m |= unsigned{(p[j] & mask) == value} << j;
+    return m;
+#endif
+}
+// Bit j set when p[j] is not 0.
+inline unsigned BytesNonZero(const std::uint8_t* p) { return ~BytesMatch(p, 0xFF, 0) & 0xFFFF; }
+// Bit j set when p[j] is a direct attack entry (1..0x7f: a step or a slide, not an x-ray).
+inline unsigned BytesDirect(const std::uint8_t* p)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_setzero_si128())));
+#else
+    unsigned m = 0;
+    for (int j = 0; j < 16; j++)
+        m |= unsigned{IsDirect(p[j])} << j;
+    return m;
+#endif
+}
+// The squares of the side's pieces (codes owner << 4 | ...; walls and empty squares match no owner).
+inline unsigned PiecesOf(const CBoard& b, int side, int pos) { return BytesMatch(b.BoardInfo + pos, 0xF0, side << 4); }
+// The squares of unpromoted pawns of either side.
+inline unsigned PlainPawns(const CBoard& b, int pos) { return BytesMatch(b.BoardInfo + pos, 0x0F, KIND_FU); }
+
+// Calls fn(square) for the squares whose bits block(first square of the block) sets, block by block;
+// true as soon as fn is true. The tests that use it answer whether any square qualifies, so the order of
+// the squares does not change their answers.
+template <class BlockFn, class Fn>
+bool AnyMarkedSquare(BlockFn block, Fn fn)
+{
+    for (int i = 0; i < SCAN_BLOCK_NUM; i++) {
+        const int first = BOARD_ORIGIN + 16 * i;
+        for (unsigned m = block(first); m != 0; m &= m - 1)
+            if (fn(first + std::countr_zero(m)))
+                return true;
+    }
+    return false;
 }
 
 // Whether fn(square) holds for a neighbour on the board of the king `side` attacks; false without that king.
@@ -186,40 +247,39 @@ int CBoard::IsKeimaFork(int nIndex) const
 
 int CBoard::CanPromoteNext() const
 {
+    // The side's unpromoted pieces on the board other than the king and golds.
     const int side = m_nSide;
-    for (int i = 0; i < m_nKomaNum; i++) {
-        const CKoma& k = m_Koma[i];
-        if (k.m_nOwner == side && !k.m_bNari && IsBoardSquare(k.m_nPos) && CanPromoteFrom(*this, side, k))
-            return 1;
-    }
-    return 0;
+    return AnyMarkedSquare(
+        [&](int pos) {
+            return BytesMatch(BoardInfo + pos, 0xF8, side << 4) & ~BytesMatch(BoardInfo + pos, 0x07, KIND_OU) &
+                   ~BytesMatch(BoardInfo + pos, 0x07, KIND_KIN);
+        },
+        [&](int pos) { return CanPromoteFrom(*this, side, m_Koma[Board[pos]]); });
 }
 
 int CBoard::HasCaptureThreat(int side, int bSkipPawns) const
 {
+    // The enemy pieces on the board the side attacks (unpromoted pawns left out when asked).
     const int enemy = side ^ 1;
-    for (int i = 0; i < m_nKomaNum; i++) {
-        const CKoma& k = m_Koma[i];
-        if (k.m_nOwner != enemy || !IsBoardSquare(k.m_nPos))
-            continue;
-        const bool bPawn = k.m_nKind == KIND_FU && !k.m_bNari;
-        const int pos = k.m_nPos;
-        if ((bSkipPawns && bPawn) || m_pKiki[side][pos] == 0)
-            continue;
-        if (m_pKiki[enemy][pos] == 0)
-            return 1;
-        if (bPawn)
-            continue;
-        // A cheaper attacker (higher kind number) wins the defended piece too. X-ray entries are pieces
-        // behind the real attacker and do not attack the piece themselves.
-        bool bCheaper = false;
-        ForEachAttacker(*this, side, pos, [&](int idx, std::uint8_t e) {
-            bCheaper = bCheaper || (IsDirect(e) && m_Koma[idx].m_nKind > k.m_nKind);
+    return AnyMarkedSquare(
+        [&](int pos) {
+            const unsigned m = PiecesOf(*this, enemy, pos) & BytesNonZero(m_pKiki[side] + pos);
+            return bSkipPawns ? m & ~PlainPawns(*this, pos) : m;
+        },
+        [&](int pos) {
+            if (m_pKiki[enemy][pos] == 0)
+                return true;
+            const int code = BoardInfo[pos];
+            if ((code & 15) == KIND_FU)
+                return false;
+            // A cheaper attacker (higher kind number) wins the defended piece too. X-ray entries are pieces
+            // behind the real attacker and do not attack the piece themselves.
+            bool bCheaper = false;
+            ForEachAttacker(*this, side, pos, [&](int idx, std::uint8_t e) {
+                bCheaper = bCheaper || (IsDirect(e) && m_Koma[idx].m_nKind > (code & 7));
+            });
+            return bCheaper;
         });
-        if (bCheaper)
-            return 1;
-    }
-    return 0;
 }
 
 int CBoard::HasThreatOnBetterPiece(int nIndex) const
@@ -227,15 +287,14 @@ int CBoard::HasThreatOnBetterPiece(int nIndex) const
     if (nIndex < 0 || nIndex >= m_nKomaNum || !IsBoardSquare(m_Koma[nIndex].m_nPos))
         return 0;
     const CKoma& attacker = m_Koma[nIndex];
-    const int nValue = attacker.GetScore();
-    for (int i = 0; i < m_nKomaNum; i++) {
-        const CKoma& k = m_Koma[i];
-        if (k.m_nOwner == attacker.m_nOwner || !IsBoardSquare(k.m_nPos) || (k.m_nKind == KIND_FU && !k.m_bNari))
-            continue;
-        if (IsDirect(m_pKomaKiki[nIndex][k.m_nPos]) && k.GetScore() >= nValue)
-            return 1;
-    }
-    return 0;
+    const int nValue = g_nKomaValue[(attacker.m_bNari << 3 | attacker.m_nKind) & 15];
+    const std::uint8_t* pKiki = m_pKomaKiki[nIndex];
+    // The enemy pieces other than unpromoted pawns that the piece attacks directly, worth at least as much.
+    return AnyMarkedSquare(
+        [&](int pos) {
+            return PiecesOf(*this, attacker.m_nOwner ^ 1, pos) & ~PlainPawns(*this, pos) & BytesDirect(pKiki + pos);
+        },
+        [&](int pos) { return g_nKomaValue[BoardInfo[pos] & 15] >= nValue; });
 }
 
 int CBoard::HasKingAttackSquare() const
