@@ -822,7 +822,9 @@ int CSST::CalcScoreOf(CBoard& board, const COrderingNode& node, std::string* pDe
 void CSSTBase::ScoreAll(CBoard& board, const CSST* pPrev, const CSST* pThreat, const CForm* pForm,
                         const COrderingAnalysis* pAnalysis, int bHistory, int nPly, int nRest, int /*bPvNode*/)
 {
-    COrderingNode node;
+    // One record a thread, set afresh for each list: the divisors of the best-move statistics keep their
+    // multipliers from list to list while the totals stay the same (they mostly do).
+    static thread_local COrderingNode node;
     node.Set(board, pPrev, pThreat, pForm, pAnalysis, bHistory, nPly, nRest);
     for (int i = 0; i < m_nSize; i++)
         m_pSST[i].CalcScore(board, node, nullptr);

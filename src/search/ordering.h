@@ -4,6 +4,7 @@
 // worked out once for a whole move list instead of once per move.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -27,26 +28,29 @@ struct COrderingAnalysis {
     bool IsAnalyzed() const { return m_Analysis.m_bAnalyzed != 0; }
 };
 
-// An exact quotient floor(n / d) for a divisor fixed over a node: the double reciprocal gives a quotient
-// off by at most one, which the integer test corrects. n below 2^41 and d below 2^32, so both convert
-// exactly and every product stays far inside the signed 64-bit range.
+// An exact quotient floor(n / d) for a divisor fixed over a node, by a multiplication and a shift: with
+// l = ceil(log2 d) and m = floor(2^(63 + l) / d) + 1 (below 2^64), m d exceeds 2^(63 + l) by at most
+// d <= 2^l, so n m / 2^(63 + l) exceeds n / d by less than 1 / d for every n in [0, 2^41) and its floor is
+// floor(n / d). The high half of the 128-bit product 2n m is that floor shifted left by l. Working out m
+// takes a 128-bit division, so Set keeps m while the divisor stays the same.
 struct COrderingDivisor {
-    std::int64_t m_nD = 1;
-    double m_dInv = 1.0;
+    std::uint32_t m_nD = 1;
+    int m_nShift = 0;
+    std::uint64_t m_nMagic = (std::uint64_t{1} << 63) + 1;
 
     void Set(std::uint32_t d)
     {
+        if (d == m_nD)
+            return;
         m_nD = d;
-        m_dInv = 1.0 / static_cast<double>(d);
+        m_nShift = d > 1 ? std::bit_width(d - 1) : 0;
+        m_nMagic = static_cast<std::uint64_t>((static_cast<unsigned __int128>(1) << (63 + m_nShift)) / d) + 1;
     }
     std::int64_t Div(std::int64_t n) const
     {
-        std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * m_dInv);
-        while (q * m_nD > n)
-            q--;
-        while ((q + 1) * m_nD <= n)
-            q++;
-        return q;
+        const auto hi = static_cast<std::uint64_t>(
+            static_cast<unsigned __int128>(static_cast<std::uint64_t>(2 * n)) * m_nMagic >> 64);
+        return static_cast<std::int64_t>(hi >> m_nShift);
     }
 };
 
