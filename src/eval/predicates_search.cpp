@@ -107,6 +107,31 @@ inline unsigned PiecesOf(const CBoard& b, int side, int pos) { return BytesMatch
 // The squares of unpromoted pawns of either side.
 inline unsigned PlainPawns(const CBoard& b, int pos) { return BytesMatch(b.BoardInfo + pos, 0x0F, KIND_FU); }
 
+// For each side and scan block: the board squares at most four, then at most five, ranks from the far end
+// of the board for that side (FarRank).
+struct CNearRanks {
+    std::uint16_t m_nMask[2][2][SCAN_BLOCK_NUM];
+};
+constexpr CNearRanks MakeNearRanks()
+{
+    CNearRanks t{};
+    for (int side = 0; side < 2; side++) {
+        for (int i = 0; i < SCAN_BLOCK_NUM; i++) {
+            for (int j = 0; j < 16; j++) {
+                const int pos = BOARD_ORIGIN + 16 * i + j;
+                if (!IsBoardSquare(pos))
+                    continue;
+                const int far = side == 0 ? PosRank(pos) : 10 - PosRank(pos);
+                for (int n = 0; n < 2; n++)
+                    if (far <= 4 + n)
+                        t.m_nMask[side][n][i] |= static_cast<std::uint16_t>(1u << j);
+            }
+        }
+    }
+    return t;
+}
+constexpr CNearRanks s_NearRanks = MakeNearRanks();
+
 // Calls fn(square) for the squares whose bits block(first square of the block) sets, block by block;
 // true as soon as fn is true. The tests that use it answer whether any square qualifies, so the order of
 // the squares does not change their answers.
@@ -149,6 +174,17 @@ bool AnyOnSlide(const CBoard& b, int from, int dir, Fn fn)
     return false;
 }
 
+// The slide directions of the rook, then of the bishop, the forward ones (below 3) first.
+constexpr int s_nSlideDirs[2][4] = {{1, 3, 4, 6}, {0, 2, 5, 7}};
+static_assert([] {
+    for (int kind : {KIND_HI, KIND_KAKU}) {
+        for (int d = 0; d < 4; d++)
+            if (g_nMoveType[kind][s_nSlideDirs[kind - KIND_HI][d]] != MOVE_SLIDE)
+                return false;
+    }
+    return true;
+}());
+
 // An unpromoted rook, bishop, silver, knight, lance or pawn of `side` on `pos` can promote next move
 // on a square where it is safe.
 bool CanPromoteFrom(const CBoard& b, int side, const CKoma& k)
@@ -158,17 +194,18 @@ bool CanPromoteFrom(const CBoard& b, int side, const CKoma& k)
     const bool bInZone = InZone(side, pos);
     switch (k.m_nKind) {
     case KIND_HI:
-    case KIND_KAKU:
+    case KIND_KAKU: {
         // In the zone every square its slides reach; outside it the forward lines into the zone.
-        for (int d = 0; d < 8; d++) {
-            if (g_nMoveType[k.m_nKind][d] != MOVE_SLIDE || (!bInZone && d >= 3))
-                continue;
-            if (AnyOnSlide(b, pos, Offset(side, d), [&](int to) {
+        const int* pDirs = s_nSlideDirs[k.m_nKind - KIND_HI];
+        const int nDir = bInZone ? 4 : (k.m_nKind == KIND_HI ? 1 : 2);
+        for (int i = 0; i < nDir; i++) {
+            if (AnyOnSlide(b, pos, Offset(side, pDirs[i]), [&](int to) {
                     return (bInZone || InZone(side, to)) && IsSafeTarget(b, side, to);
                 }))
                 return true;
         }
         return false;
+    }
     case KIND_GIN:
         if (FarRank(side, pos) > 4)
             return false;
@@ -247,12 +284,19 @@ int CBoard::IsKeimaFork(int nIndex) const
 
 int CBoard::CanPromoteNext() const
 {
-    // The side's unpromoted pieces on the board other than the king and golds.
+    // The side's unpromoted pieces on the board other than the king and golds, less the silvers and pawns
+    // more than four ranks and the knights more than five from the far end (CanPromoteFrom turns those
+    // down first).
     const int side = m_nSide;
     return AnyMarkedSquare(
         [&](int pos) {
-            return BytesMatch(BoardInfo + pos, 0xF8, side << 4) & ~BytesMatch(BoardInfo + pos, 0x07, KIND_OU) &
-                   ~BytesMatch(BoardInfo + pos, 0x07, KIND_KIN);
+            const std::uint8_t* p = BoardInfo + pos;
+            const int block = (pos - BOARD_ORIGIN) / 16;
+            const unsigned far4 = ~s_NearRanks.m_nMask[side][0][block];
+            const unsigned far5 = ~s_NearRanks.m_nMask[side][1][block];
+            return BytesMatch(p, 0xF8, side << 4) & ~BytesMatch(p, 0x07, KIND_OU) & ~BytesMatch(p, 0x07, KIND_KIN) &
+                   ~((BytesMatch(p, 0x07, KIND_GIN) | BytesMatch(p, 0x07, KIND_FU)) & far4) &
+                   ~(BytesMatch(p, 0x07, KIND_KEI) & far5);
         },
         [&](int pos) { return CanPromoteFrom(*this, side, m_Koma[Board[pos]]); });
 }
