@@ -227,14 +227,13 @@ void COrderingNode::SetForAttack(const CBoard& board, const CSST* pPrev, double 
     m_dWeightScale = nProgress * 0.011111111111111112 + 0.8;
     m_nKingAttack8 = static_cast<int>(8 * nProgress * 0.008888888888888889);
     m_nKingAttack30 = static_cast<int>(30 * nProgress * 0.008888888888888889);
-    // The attack value's king: the first two pieces are the kings when both stand on the board.
-    for (int side = 0; side < 2; side++) {
-        m_nKingIndex[side] = -1;
-        for (int i = 0; i < 2 && i < board.m_nKomaNum; i++) {
-            const CKoma& kk = board.m_Koma[i];
-            if (kk.m_nKind == KIND_OU && kk.m_nOwner == side && kk.m_nPos != POS_HAND)
-                m_nKingIndex[side] = i;
-        }
+    // The attack value's king: the first two pieces are the kings when both stand on the board (the later
+    // of the two where both are one side's).
+    m_nKingIndex[0] = m_nKingIndex[1] = -1;
+    for (int i = 0; i < 2 && i < board.m_nKomaNum; i++) {
+        const CKoma& kk = board.m_Koma[i];
+        if (kk.m_nKind == KIND_OU && kk.m_nPos != POS_HAND)
+            m_nKingIndex[kk.m_nOwner & 1] = i;
     }
     m_pPrevCode = m_pPrev != nullptr ? board.m_pKomaKiki[m_pPrev->m_nSrcIndex] : kNoAttackRow;
     for (int side = 0; side < 2; side++) {
