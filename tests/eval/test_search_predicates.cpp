@@ -371,6 +371,7 @@ TEST_F(PredicateTest, CanPromoteNext)
         {"pawn on the fourth rank", "4k4/9/9/2P6/2L6/9/9/9/4K4 b - 1", 1},
         {"pawn on the fourth rank, square ahead contested", "4k4/2g6/9/2P6/9/9/9/9/4K4 b - 1", 0},
         {"second player's pawn backed by its lance", "4k4/9/9/9/6l2/6p2/9/9/4K4 w - 1", 1},
+        {"lance on the board's last square, 1九", "4k4/9/9/9/9/9/9/9/4K3L b - 1", 1},
         {"nothing to promote", "4k4/9/9/9/9/9/9/9/4K4 b G 1", 0},
     };
     Run(cases, std::size(cases), [](CBoard& b) { return b.CanPromoteNext(); });
@@ -392,6 +393,8 @@ TEST_F(PredicateTest, CaptureThreat)
         {"undefended pawn", "4k4/9/9/4p4/4S4/9/9/9/4K4 b - 1", 0, 1},
         {"undefended pawn skipped", "4k4/9/9/4p4/4S4/9/9/9/4K4 b - 1", 1, 0},
         {"rook behind a lance: only the rook attacks", "4k4/9/4p4/4g4/4R4/4L4/9/9/4K4 b - 1", 0, 0},
+        {"undefended silver on the first square, 9一", "s3k4/G8/9/9/9/9/9/9/4K4 b - 1", 0, 1},
+        {"undefended silver on the last square, 1九", "4k4/9/9/9/9/9/9/8G/4K3s b - 1", 0, 1},
     };
     for (const auto& c : cases) {
         CBoard b = Position(c.sfen);
@@ -417,6 +420,8 @@ TEST_F(PredicateTest, ThreatOnBetterPiece)
         {"pawn attacks a promoted pawn", "4k4/9/9/4+p4/4P4/9/9/9/4K4 b - 1", 5, 5, 1},
         {"lance x-rays a rook behind its own pawn", "4k4/9/4r4/4P4/4L4/9/9/9/4K4 b - 1", 5, 5, 0},
         {"rook slides onto a dragon", "4k4/4+r4/9/9/4R4/9/9/9/4K4 b - 1", 5, 5, 1},
+        {"silver attacks a gold on the last square, 1九", "4k4/9/9/9/9/9/9/7S1/4K3g b - 1", 2, 8, 1},
+        {"silver attacks a gold on the first square, 9一", "g3k4/1S7/9/9/9/9/9/9/4K4 b - 1", 8, 2, 1},
     };
     for (const auto& c : cases) {
         CBoard b = Position(c.sfen);
