@@ -440,17 +440,12 @@ int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, in
     const int opennessTerm = pc[PM::OU_OPENNESS + Masked(bCorner, 16) + Min(openness, 15)];
     const int G = Hand(*this, enemy, KIND_KIN) > 0 ? 0 : (Hand(*this, enemy, KIND_GIN) > 0 ? 1 : 2);
     const int E = Masked(l == 0, 2 - static_cast<int>(m > 0));  // 0 when l > 0, else 1 when m > 0, else 2
-    // The terms for counts of 0 are read one word early (inside the set) and masked out, without branches.
-    const int kx = Min(k, 5) - 1;
-    const int attacked = Masked(k >= 1, pc[PM::OU_ATTACKED_SPACE + ((T * 3 + G) * 3 + E) * 5 + kx] +
-                                            pc[PM::OU_ATTACKED_SPACE + ((2 * 3 + G) * 3 + E) * 5 + kx]);
-    const int cannotMove = Masked(u > 0 && u == k, pc[PM::OU_CANNOT_MOVE + (T * 3 + G) * 3 + E] +
-                                                       pc[PM::OU_CANNOT_MOVE + (2 * 3 + G) * 3 + E]);
+    // The derived tables hold each turn's word plus the turnless one, and 0 for a count of 0.
+    const PM& pm = g_pEngineData->m_ParamManager;
+    const int attacked = pm.m_KingAttackedSpace[T][G][E][Min(k, 5)];
+    const int cannotMove = Masked(u > 0 && u == k, pm.m_KingCannotMove[T][G][E]);
     const int c = u == k ? 0 : 1;
-    const int ox = Min(o, 5) - 1, tx = Min(t, 5) - 1;
-    const int losing =
-        Masked(o >= 1, pc[PM::OU_KIKI_LOSE + (T * 3 + c) * 5 + ox] + pc[PM::OU_KIKI_LOSE + (2 * 3 + c) * 5 + ox]) +
-        Masked(t >= 1, pc[PM::OU_KIKI_LOSE + (T * 3 + 2) * 5 + tx] + pc[PM::OU_KIKI_LOSE + (2 * 3 + 2) * 5 + tx]);
+    const int losing = pm.m_KingKikiLose[T][c][Min(o, 5)] + pm.m_KingKikiLose[T][2][Min(t, 5)];
     const int x = a == 0 ? C : 8 - C;
     const int sideways =
         Masked(bBlockedLeft, pc[PM::OU_SIDE_BLOCKED + x]) + Masked(bBlockedRight, pc[PM::OU_SIDE_BLOCKED + 9 + x]);
@@ -483,36 +478,41 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
     const CKing24Grid& grid = g_King24.m_Grid[g_OwnFrame.m_nSq[0][king]];
     CKing24Lanes lanes;
     FillKing24Lanes(*this, a, king, grid, &lanes);
-    const std::int16_t* both = pc + PM::OU24_BOTH;
-    const std::int16_t* enemyTable = pc + PM::OU24_ENEMY;
-    const std::int16_t* ownTable = pc + PM::OU24_OWN;
-    const std::int16_t* stateTurn = pc + PM::OU24_STATE + T * 2 * 4 * 15;
-    const std::int16_t* stateAny = pc + PM::OU24_STATE + 2 * 2 * 4 * 15;
-    int sumOwn = 0, sumEnemy = 0, sumBoth = 0, sumState = 0;
+    // The three count words of a lane summed in one derived word: [own][enemy][cell] is the OU24_BOTH
+    // index, the OU24_ENEMY index plus 2 x own45.
+    const PM& pm = g_pEngineData->m_ParamManager;
+    const std::int32_t* counts = pm.m_King24Counts;
+    const std::int32_t* stateTable = pm.m_King24State[T];
+    int sumCounts = 0, sumState = 0;
 #pragma GCC unroll 2
     for (int k = 0; k < grid.m_nNum; k++) {
         const int lane = grid.m_nLane[k];
         const std::size_t enemyIdx = lanes.m_nEnemy[lane], own45 = lanes.m_nOwn45[lane];
-        sumBoth += (both + enemyIdx)[2 * own45];
-        sumEnemy += enemyTable[enemyIdx];
-        sumOwn += ownTable[lanes.m_nOwn[lane]];
+        sumCounts += (counts + enemyIdx)[2 * own45];
     }
     // The state term over the attacked lanes only: near a king they are few.
-    for (std::uint64_t bits = lanes.m_nAttackedLanes; bits != 0; bits &= bits - 1) {
-        const int state = lanes.m_nState[std::countr_zero(bits)];
-        sumState += stateTurn[state] + stateAny[state];
-    }
+    for (std::uint64_t bits = lanes.m_nAttackedLanes; bits != 0; bits &= bits - 1)
+        sumState += stateTable[lanes.m_nState[std::countr_zero(bits)]];
     const int ownSum = lanes.m_nOwnSum, enemySum = lanes.m_nEnemySum;
     const bool bLeftAttacked = (lanes.m_nAttackedBits & KING24_LEFT) != 0;
     const bool bRightAttacked = (lanes.m_nAttackedBits & KING24_RIGHT) != 0;
     const bool bLeftLost = (lanes.m_nLostBits & KING24_LEFT) != 0, bRightLost = (lanes.m_nLostBits & KING24_RIGHT) != 0;
     const int sg = Sign(a);
-    const int value = sg * (sumBoth + sumEnemy + sumOwn + sumState);
+    const int value = sg * (sumCounts + sumState);
     *pOwnSum = Min(ownSum, 31);
     *pEnemySum = Min(enemySum, 31);
     *pBothSidesAttacked = bLeftAttacked && bRightAttacked;
     *pBothSidesLost = bLeftLost && bRightLost;
     if (bPrint) {
+        // The report shows the three count terms apart, read from the sets.
+        int sumOwn = 0, sumEnemy = 0, sumBoth = 0;
+        for (int k = 0; k < grid.m_nNum; k++) {
+            const int lane = grid.m_nLane[k];
+            const std::size_t enemyIdx = lanes.m_nEnemy[lane], own45 = lanes.m_nOwn45[lane];
+            sumBoth += (pc + PM::OU24_BOTH + enemyIdx)[2 * own45];
+            sumEnemy += pc[PM::OU24_ENEMY + enemyIdx];
+            sumOwn += pc[PM::OU24_OWN + lanes.m_nOwn[lane]];
+        }
         char line[320];
         std::snprintf(line, sizeof(line),
                       "玉の守り(24近傍) %s[%d] 自分の利き:%d 相手の利き:%d 自分と相手の利き:%d "

@@ -188,6 +188,34 @@ void ForEachDerivedWord(Manager& pm, Fn fn)
             for (int d = 0; d < 4; d++)
                 for (int nb = 0; nb <= PM::ADJ_NONE; nb++)
                     fn(pm.m_AdjPair[toMove][piece][d][nb], pm.AdjPairFromSets(toMove, piece, d, nb));
+    // The king-safety tables: a turn's word plus the word of the turn not considered (turn index 2).
+    for (int turn = 0; turn < 2; turn++) {
+        for (int g = 0; g < 3; g++) {
+            for (int e = 0; e < 3; e++) {
+                const int space = PM::OU_ATTACKED_SPACE + (g * 3 + e) * 5;
+                fn(pm.m_KingAttackedSpace[turn][g][e][0], 0);
+                for (int k = 1; k <= 5; k++)
+                    fn(pm.m_KingAttackedSpace[turn][g][e][k],
+                       pc[space + turn * 45 + k - 1] + pc[space + 2 * 45 + k - 1]);
+                const int cannot = PM::OU_CANNOT_MOVE + g * 3 + e;
+                fn(pm.m_KingCannotMove[turn][g][e], pc[cannot + turn * 9] + pc[cannot + 2 * 9]);
+            }
+        }
+        for (int c = 0; c < 3; c++) {
+            const int lose = PM::OU_KIKI_LOSE + c * 5;
+            fn(pm.m_KingKikiLose[turn][c][0], 0);
+            for (int n = 1; n <= 5; n++)
+                fn(pm.m_KingKikiLose[turn][c][n], pc[lose + turn * 15 + n - 1] + pc[lose + 2 * 15 + n - 1]);
+        }
+        for (int state = 0; state < 2 * 4 * 15; state++)
+            fn(pm.m_King24State[turn][state], pc[PM::OU24_STATE + turn * 120 + state] + pc[PM::OU24_STATE + 240 + state]);
+    }
+    for (int u = 0; u < 6; u++)
+        for (int v = 0; v < 6; v++)
+            for (int cell = 0; cell < 15; cell++)
+                fn(pm.m_King24Counts[(u * 6 + v) * 15 + cell], pc[PM::OU24_OWN + u * 15 + cell] +
+                                                                   pc[PM::OU24_ENEMY + v * 15 + cell] +
+                                                                   pc[PM::OU24_BOTH + (u * 6 + v) * 15 + cell]);
 }
 
 }  // namespace

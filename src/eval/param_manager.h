@@ -177,4 +177,14 @@ public:
     // pair's ADJ_OWN / ADJ_ENEMY word read from the piece plus or minus the one read from the neighbour.
     static constexpr int ADJ_NONE = 2 * 13;
     std::int32_t m_AdjPair[2][2 * 13][4][ADJ_NONE + 1];
+    // The king-safety words by the king's turn (0: its side to move, 1: the other), each with the word for
+    // the turn not considered added, and the 24-square guard's three count words of a square summed.
+    // OU_ATTACKED_SPACE and OU_KIKI_LOSE have a column for a count of 0 in front, which holds 0.
+    std::int32_t m_KingAttackedSpace[2][3][3][6];  // [turn][G][E][attacked empty neighbours 0..5]
+    std::int32_t m_KingCannotMove[2][3][3];        // [turn][G][E]
+    std::int32_t m_KingKikiLose[2][3][6];          // [turn][c][losing or equal neighbours 0..5]
+    // OU24_OWN[u][cell] + OU24_ENEMY[v][cell] + OU24_BOTH[u][v][cell], by own count u and enemy count v
+    // (capped at 5) and the cell: [u][v][cell].
+    std::int32_t m_King24Counts[6 * 6 * 15];
+    std::int32_t m_King24State[2][2 * 4 * 15];  // [turn][state]
 };

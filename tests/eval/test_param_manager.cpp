@@ -121,7 +121,9 @@ TEST(ParamManager, SaveAndLoadRoundTrip)
     ASSERT_TRUE(stale->LoadPCFile(dir.Path("a_pc.dat")));
     for (int w : {PM::KP_REL_ENEMY + 5, PM::KP_REL_ENEMY + PM::KP_REL_BLOCK + 77,
                   PM::KP_REL_ENEMY + 3 * PM::KP_REL_BLOCK - 1, PM::ADJ_OWN + 7, PM::ADJ_ENEMY - 1,
-                  PM::ADJ_ENEMY + 1000}) {
+                  PM::ADJ_ENEMY + 1000, PM::OU_ATTACKED_SPACE + 2 * 45 + 3, PM::OU_CANNOT_MOVE + 9 + 4,
+                  PM::OU_KIKI_LOSE + 2 * 15 + 14, PM::OU24_OWN + 89, PM::OU24_ENEMY + 0, PM::OU24_BOTH + 400,
+                  PM::OU24_STATE + 2 * 120 + 119}) {
         stale->PC[w] = static_cast<std::int16_t>(stale->PC[w] + 1);
         EXPECT_FALSE(stale->DerivedMatchSets()) << "word " << w;
         stale->RebuildDerived();
