@@ -525,47 +525,30 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
 
 int CBoard::EvalKingKiki(int bPrint) const
 {
+    return SumKingKiki(*this, CAttackCells(*this), bPrint);
+}
+
+namespace eval {
+
+int SumKingKiki(const CBoard& b, const CAttackCells& cells, int bPrint)
+{
     const std::int16_t* kkiki = PC() + PM::KKiki;
     int r0, c0, r1, c1;
-    KingOwnRC(*this, 0, &r0, &c0);
-    KingOwnRC(*this, 1, &r1, &c1);
+    KingOwnRC(b, 0, &r0, &c0);
+    KingOwnRC(b, 1, &r1, &c1);
     // The first player's king reads its block square by square forward, the second player's (in its own
-    // rotated frame) backward from the last square. The cells (attack counts capped at 3, the reader's
-    // count x 4 plus the other's) are formed 16 squares at a time, one board row per load (the row's 9
-    // squares and 7 squares beyond it, which are not read).
+    // rotated frame) backward from the last square. A king's cell is the attack cell of the other side's
+    // pieces (the reader's attack count capped at 3, times 4, plus the other's).
     const std::int16_t* t0 = kkiki + (9 * r0 + c0) * 81 * 16;
     const std::int16_t* t1 = kkiki + (9 * r1 + c1) * 81 * 16 + 80 * 16;
-    // Each row's cells for both readers side by side, so that the lookup loop steps one pointer.
-    alignas(16) std::uint8_t cell[9][2][16];
-    static_assert(BOARD_ORIGIN + 8 * BOARD_WIDTH + 16 <= BOARD_SIZE);
-#if defined(__SSE2__)
-    const __m128i three = _mm_set1_epi8(3);
-    for (int row = 0; row < 9; row++) {
-        const int offset = BOARD_ORIGIN + row * BOARD_WIDTH;
-        const __m128i k0 =
-            _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pKiki[0] + offset)), three);
-        const __m128i k1 =
-            _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pKiki[1] + offset)), three);
-        // Counts up to 3: the 16-bit shift moves no bits across bytes.
-        _mm_store_si128(reinterpret_cast<__m128i*>(cell[row][0]), _mm_add_epi8(_mm_slli_epi16(k0, 2), k1));
-        _mm_store_si128(reinterpret_cast<__m128i*>(cell[row][1]), _mm_add_epi8(_mm_slli_epi16(k1, 2), k0));
-    }
-#else
-    for (int row = 0; row < 9; row++) {
-        const int offset = BOARD_ORIGIN + row * BOARD_WIDTH;
-        for (int col = 0; col < 9; col++) {
-            const int k0 = Min(m_pKiki[0][offset + col], 3), k1 = Min(m_pKiki[1][offset + col], 3);
-            cell[row][0][col] = static_cast<std::uint8_t>(k0 * 4 + k1);
-            cell[row][1][col] = static_cast<std::uint8_t>(k1 * 4 + k0);
-        }
-    }
-#endif
+    const std::uint8_t* cell0 = cells.m_nCell[1] + BOARD_ORIGIN;
+    const std::uint8_t* cell1 = cells.m_nCell[0] + BOARD_ORIGIN;
     int first = 0, second = 0;
-    for (int row = 0; row < 9; row++, t0 += 9 * 16, t1 -= 9 * 16) {
+    for (int row = 0; row < 9; row++, t0 += 9 * 16, t1 -= 9 * 16, cell0 += BOARD_WIDTH, cell1 += BOARD_WIDTH) {
 #pragma GCC unroll 9
         for (int col = 0; col < 9; col++) {
-            first += (t0 + col * 16)[cell[row][0][col]];
-            second -= (t1 - col * 16)[cell[row][1][col]];
+            first += (t0 + col * 16)[cell0[col]];
+            second -= (t1 - col * 16)[cell1[col]];
         }
     }
     if (bPrint) {
@@ -575,3 +558,5 @@ int CBoard::EvalKingKiki(int bPrint) const
     }
     return first + second;
 }
+
+}  // namespace eval

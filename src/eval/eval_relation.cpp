@@ -133,10 +133,6 @@ inline int KikiStateEntry(const std::int16_t* st, const std::int16_t* sty, int s
     const int cell = g_nKind13[code] * 16 + attack;
     return st[cell] + sty[cell * 9 + g_OwnFrame.m_nRow[s][pos]];
 }
-inline int AttackCell(const CBoard& b, int s, int pos)
-{
-    return Min(b.m_pKiki[s ^ 1][pos], 3) * 4 + Min(b.m_pKiki[s][pos], 3);
-}
 
 // The derived neighbouring-pair values for one side to move.
 using CAdjPairs = std::int32_t[2 * 13][4][PM::ADJ_NONE + 1];
@@ -168,31 +164,6 @@ struct CBoardPieces {
     }
 };
 
-// The attack cell of every board square for each side's pieces there: the enemy's attack count capped at 3,
-// times 4, plus the side's own capped at 3 (KOMA_POS and KOMA_KIKI_ST read by it). Made a board row at a
-// time; squares off the board are left unset and never read.
-struct CAttackCells {
-    alignas(16) std::uint8_t m_nCell[2][BOARD_SIZE + 16];
-
-    explicit CAttackCells(const CBoard& b)
-    {
-        // A side's pieces read the enemy's count x 4: the first player's pieces the second player's cells.
-        for (int row = 0; row < 9; row++) {
-            const int offset = BOARD_ORIGIN + row * BOARD_WIDTH;
-#if defined(__SSE2__)
-            __m128i first, second;
-            AttackCellRow(b, row, &first, &second);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_nCell[0] + offset), second);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_nCell[1] + offset), first);
-#else
-            for (int pos = offset; pos < offset + 9; pos++) {
-                m_nCell[0][pos] = static_cast<std::uint8_t>(AttackCell(b, 0, pos));
-                m_nCell[1][pos] = static_cast<std::uint8_t>(AttackCell(b, 1, pos));
-            }
-#endif
-        }
-    }
-};
 // KP's attack index by attack cell: 2 when the enemy attacks the square, plus 1 when the own side does.
 inline constexpr std::uint8_t g_nKpAttack[16] = {0, 1, 1, 1, 2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3};
 
@@ -710,9 +681,13 @@ namespace eval {
 
 void SumPieceTerms(const CBoard& b, CPieceTermSums* pSums)
 {
+    SumPieceTerms(b, CAttackCells(b), pSums);
+}
+
+void SumPieceTerms(const CBoard& b, const CAttackCells& cells, CPieceTermSums* pSums)
+{
     const CKpRows kp(b, true);
     const CBoardPieces pieces(b);
-    const CAttackCells cells(b);
     *pSums = CPieceTermSums{};
     SumSideAllTerms<0>(b, kp, pieces, cells, pSums);
     SumSideAllTerms<1>(b, kp, pieces, cells, pSums);

@@ -8,6 +8,7 @@
 // so a value is never reused for another level's staging or another pair of formations.
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "board/board.h"
@@ -150,8 +151,11 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
     const bool bFull = level > STAGED_LEVEL_MAX || bPrint;
     CPieceTermSums pieceSums;
     int mat = 0;
+    // A full evaluation's attack cells, made once for the piece terms and the king-attack term.
+    std::optional<CAttackCells> cells;
     if (bFull) {
-        SumPieceTerms(*this, &pieceSums);
+        cells.emplace(*this);
+        SumPieceTerms(*this, *cells, &pieceSums);
         mat = pieceSums.m_nMaterial;
     } else {
         // Kind by kind from the kind runs of the piece list, the kings' run left out.
@@ -221,7 +225,7 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
     t.t1 = static_cast<int>((p0[PM::OU_KIKI_SUM_BOTH + a0 * 32 + b0] - p0[PM::OU_KIKI_SUM_BOTH + a1 * 32 + b1]) * 1.28);
     t.t2 = static_cast<int>(p0[PM::OU_KIKI_SUM_OWN + a0 * 32 + a1] * 1.28);
     t.t3 = static_cast<int>(p0[PM::OU_KIKI_SUM_ENEMY + b1 * 32 + b0] * 1.28);
-    t.kk = EvalKingKiki(bPrint);
+    t.kk = bFull ? SumKingKiki(*this, *cells, bPrint) : EvalKingKiki(bPrint);
     f += t.k24 + t.t1 + t.t2 + t.t3 + t.kk;
     if (level <= 6 && bStaged)
         return Staged(f);

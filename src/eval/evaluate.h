@@ -116,6 +116,38 @@ inline void AttackCellRow(const CBoard& b, int row, __m128i* pFirst, __m128i* pS
     *pSecond = _mm_add_epi8(_mm_add_epi8(k1x2, k1x2), k0);
 }
 #endif
+// The attack cell of a square for side s: the enemy's attack count capped at 3, times 4, plus the side's
+// own capped at 3.
+inline int AttackCell(const CBoard& b, int s, int pos)
+{
+    return Min(b.m_pKiki[s ^ 1][pos], 3) * 4 + Min(b.m_pKiki[s][pos], 3);
+}
+// The attack cell of every board square for each side's pieces there: the enemy's attack count capped at 3,
+// times 4, plus the side's own capped at 3 (KOMA_POS and KOMA_KIKI_ST read by it; the
+// king-attack term reads the other side's cells). Made a board row at a
+// time; squares off the board are left unset and never read.
+struct CAttackCells {
+    alignas(16) std::uint8_t m_nCell[2][BOARD_SIZE + 16];
+
+    explicit CAttackCells(const CBoard& b)
+    {
+        // A side's pieces read the enemy's count x 4: the first player's pieces the second player's cells.
+        for (int row = 0; row < 9; row++) {
+            const int offset = BOARD_ORIGIN + row * BOARD_WIDTH;
+#if defined(__SSE2__)
+            __m128i first, second;
+            AttackCellRow(b, row, &first, &second);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_nCell[0] + offset), second);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_nCell[1] + offset), first);
+#else
+            for (int pos = offset; pos < offset + 9; pos++) {
+                m_nCell[0][pos] = static_cast<std::uint8_t>(AttackCell(b, 0, pos));
+                m_nCell[1][pos] = static_cast<std::uint8_t>(AttackCell(b, 1, pos));
+            }
+#endif
+        }
+    }
+};
 inline int Max(int a, int b) { return a > b ? a : b; }
 inline int Abs(int a) { return a < 0 ? -a : a; }
 inline int Hand(const CBoard& b, int side, int kind) { return b.m_nMochigomaNum[side][kind]; }
@@ -145,6 +177,10 @@ struct CPieceTermSums {
     int m_nMaterial;
 };
 void SumPieceTerms(const CBoard& b, CPieceTermSums* pSums);
+// The same from attack cells the caller has made.
+void SumPieceTerms(const CBoard& b, const CAttackCells& cells, CPieceTermSums* pSums);
+// CBoard::EvalKingKiki's value from attack cells the caller has made.
+int SumKingKiki(const CBoard& b, const CAttackCells& cells, int bPrint);
 // CBoard::EvalKP's value from its six raw sums, with its report line when printing.
 int WeighKP(int p, int bPrint, const int* pSums);
 // The entering-king term with the two table values it took (first player's and second player's).
