@@ -2,8 +2,13 @@
 // check, the piece the opponent threatens to win and its attackers, both kings' safety, the enemy pieces
 // around the own king, the opponent's castle, and a table of square weights marking squares worth moving
 // to. Only reads the board (the exchange routine fills its cache); every step is a bounded walk.
+#include <bit>
 #include <cstdio>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/board.h"
 #include "board/movegen.h"
@@ -39,6 +44,14 @@ inline bool Listed(const int* pList, int n, int value)
         if (pList[i] == value)
             return true;
     return false;
+}
+// The pieces of one kind, from the kind's run of the piece list (every weight below only adds, so the
+// order of the pieces does not matter).
+template <class Fn>
+inline void ForEachOfKind(const CBoard& b, int kind, Fn fn)
+{
+    for (int i = b.m_nKindTop[kind], end = i + b.m_nKindNum[kind]; i < end; i++)
+        fn(b.m_Koma[i]);
 }
 // What a promotion adds to the piece's board value.
 inline int PromotionGain(const CKoma& k)
@@ -104,16 +117,38 @@ void AnalyzeOwnKing(const CBoard& b, int s, int king, CPositionAnalysis* pA)
     }
 }
 
+// The squares of the board row starting at rowStart that side o attacks more often than the other side,
+// bit c for column c.
+inline unsigned MoreAttacked(const CBoard& b, int o, int rowStart)
+{
+#if defined(__SSE2__)
+    // The row's 9 squares and 7 beyond it, which the mask drops.
+    static_assert(BOARD_ORIGIN + 8 * BOARD_WIDTH + 16 <= BOARD_SIZE);
+    const __m128i attacker = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_pKiki[o] + rowStart));
+    const __m128i other = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_pKiki[o ^ 1] + rowStart));
+    const __m128i notMore = _mm_cmpeq_epi8(_mm_subs_epu8(attacker, other), _mm_setzero_si128());
+    return ~static_cast<unsigned>(_mm_movemask_epi8(notMore)) & 0x1FFu;
+#else
+    unsigned more = 0;
+    for (int col = 0; col < 9; col++)
+        more |= (b.m_pKiki[o][rowStart + col] > b.m_pKiki[o ^ 1][rowStart + col] ? 1u : 0u) << col;
+    return more;
+#endif
+}
+
 // Squares of the opponent's zone it attacks more often than the side to move, weighted by the best
 // promotion an unpromoted attacker could make there.
 void WeighPromotionSquares(const CBoard& b, int s, int ownKing, double x, CPositionAnalysis* pA)
 {
     const int o = s ^ 1;
-    const int firstRank = o == 0 ? 1 : 7;
-    for (int rank = firstRank; rank < firstRank + 3; rank++) {
-        for (int file = 1; file <= 9; file++) {
-            const int pos = MakePos(file, rank);
-            if (pos == ownKing || b.m_pKiki[o][pos] <= b.m_pKiki[s][pos] || !IsTarget(b, o, pos))
+    const int firstRow = o == 0 ? 0 : 6;
+    for (int row = firstRow; row < firstRow + 3; row++) {
+        // The row's squares the opponent attacks more often than the side, as bits by column; each square
+        // gets its own weight, so the order they are visited in does not matter.
+        const int rowStart = BOARD_ORIGIN + row * BOARD_WIDTH;
+        for (unsigned more = MoreAttacked(b, o, rowStart); more != 0; more &= more - 1) {
+            const int pos = rowStart + std::countr_zero(more);
+            if (pos == ownKing || !IsTarget(b, o, pos))
                 continue;
             double best = 0.0;
             ForEachAttacker(b, o, pos, [&](int idx, std::uint8_t e) {
@@ -169,10 +204,9 @@ void WeighEnemyKingArea(const CBoard& b, int s, int king, double x, CPositionAna
 void WeighTrappedSliders(const CBoard& b, int s, CPositionAnalysis* pA)
 {
     const int o = s ^ 1;
-    for (int i = 0; i < b.m_nKomaNum; i++) {
-        const CKoma& k = b.m_Koma[i];
-        if (k.m_nOwner != o || !IsBoardSquare(k.m_nPos) || (k.m_nKind != KIND_HI && k.m_nKind != KIND_KAKU))
-            continue;
+    auto weigh = [&](const CKoma& k) {
+        if (k.m_nOwner != o || !IsBoardSquare(k.m_nPos))
+            return;
         int nSafe = 0;
         for (int d = 0; d < 8; d++) {
             if (g_nMoveType[k.m_nKind][d] != MOVE_SLIDE)
@@ -186,7 +220,9 @@ void WeighTrappedSliders(const CBoard& b, int s, CPositionAnalysis* pA)
         static constexpr int s_nTrapWeight[3] = {24, 14, 8};
         if (nSafe < 3)
             pA->m_nSquareWeight[k.m_nPos] += s_nTrapWeight[nSafe];
-    }
+    };
+    ForEachOfKind(b, KIND_HI, weigh);
+    ForEachOfKind(b, KIND_KAKU, weigh);
 }
 
 // Pawn pushes: the side's own where the square ahead is held evenly, the opponent's (before the end
@@ -194,13 +230,12 @@ void WeighTrappedSliders(const CBoard& b, int s, CPositionAnalysis* pA)
 void WeighPawnPushes(const CBoard& b, int s, int p, CPositionAnalysis* pA)
 {
     const int o = s ^ 1;
-    for (int i = 0; i < b.m_nKomaNum; i++) {
-        const CKoma& k = b.m_Koma[i];
-        if (k.m_nKind != KIND_FU || k.m_bNari || !IsBoardSquare(k.m_nPos))
-            continue;
+    ForEachOfKind(b, KIND_FU, [&](const CKoma& k) {
+        if (k.m_bNari || !IsBoardSquare(k.m_nPos))
+            return;
         const int t = k.m_nPos + Offset(k.m_nOwner, 1);
         if (!IsBoardSquare(t))
-            continue;
+            return;
         const int row = OwnRowOf(k.m_nOwner, k.m_nPos);
         if (k.m_nOwner == s) {
             if (b.m_pKiki[s][t] == b.m_pKiki[o][t])
@@ -208,7 +243,7 @@ void WeighPawnPushes(const CBoard& b, int s, int p, CPositionAnalysis* pA)
         } else if (p < PROGRESS_OPENING_END && b.m_pKiki[s][t] < b.m_pKiki[o][t]) {
             pA->m_nSquareWeight[t] += row <= 4 ? 6 : 3;
         }
-    }
+    });
 }
 
 std::string ListText(const CBoard* pBoard, const int* pList, int n)
@@ -275,14 +310,13 @@ int CBoard::Analyze(CPositionAnalysis* pA, CForm* pEnemyForm)
     // Early in the game the square in front of an unpromoted bishop is worth opening.
     if (p < PROGRESS_OPENING_END) {
         const int w = static_cast<int>(10.0 - p / 12.0);
-        for (int i = 0; i < m_nKomaNum; i++) {
-            const CKoma& k = m_Koma[i];
-            if (k.m_nOwner != s || k.m_nKind != KIND_KAKU || k.m_bNari || !IsBoardSquare(k.m_nPos))
-                continue;
+        ForEachOfKind(*this, KIND_KAKU, [&](const CKoma& k) {
+            if (k.m_nOwner != s || k.m_bNari || !IsBoardSquare(k.m_nPos))
+                return;
             const int ahead = k.m_nPos + Offset(s, 1);
             if (IsBoardSquare(ahead))
                 pA->m_nSquareWeight[ahead] += w;
-        }
+        });
     }
 
     pA->m_bAnalyzed = 1;
