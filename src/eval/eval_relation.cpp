@@ -225,16 +225,35 @@ int CBoard::EvalKM() const
 {
     // The hand index is own (0) / other (1) from the king's side, so both kings read the table alike.
     const std::int16_t* km = PC() + PM::KM;
+    // Each side's word offset in a hand row of a king block by kind: (kind - 1) x 5 plus the count capped at
+    // 4 (the king's entry is not read).
+    static_assert(KIND_NUM == 8 && KIND_HI == 1);
+    alignas(16) std::uint8_t handIdx[2][16];
+#if defined(__SSE2__)
+    const __m128i kindBase = _mm_setr_epi8(0, 0, 5, 10, 15, 20, 25, 30, 0, 0, 5, 10, 15, 20, 25, 30);
+    const __m128i counts = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m_nMochigomaNum[0])),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m_nMochigomaNum[1])));
+    const __m128i idx = _mm_add_epi8(_mm_min_epu8(counts, _mm_set1_epi8(4)), kindBase);
+    _mm_store_si128(reinterpret_cast<__m128i*>(handIdx[0]), idx);
+    _mm_store_si128(reinterpret_cast<__m128i*>(handIdx[1]), _mm_srli_si128(idx, 8));
+#else
+    for (int s = 0; s < 2; s++)
+        for (int kind = KIND_HI; kind <= KIND_FU; kind++)
+            handIdx[s][kind] = static_cast<std::uint8_t>((kind - 1) * 5 + Min(Hand(*this, s, kind), 4));
+#endif
     int value[2] = {0, 0};
     for (int s = 0; s < 2; s++) {
         const int king = KingSquare(*this, s);
         if (king < 0)
             continue;
         const int K = 9 * OwnCol(s, king) + OwnRow(s, king);
-        for (int kind = KIND_HI; kind <= KIND_FU; kind++) {
-            value[s] += km[((K * 2 + 0) * 7 + kind - 1) * 5 + Min(Hand(*this, s, kind), 4)];
-            value[s] += km[((K * 2 + 1) * 7 + kind - 1) * 5 + Min(Hand(*this, s ^ 1, kind), 4)];
-        }
+        const std::int16_t* ownHand = km + (K * 2 + 0) * 7 * 5;
+        const std::int16_t* otherHand = km + (K * 2 + 1) * 7 * 5;
+        const std::uint8_t* own = handIdx[s];
+        const std::uint8_t* other = handIdx[s ^ 1];
+#pragma GCC unroll 7
+        for (int kind = KIND_HI; kind <= KIND_FU; kind++)
+            value[s] += ownHand[own[kind]] + otherHand[other[kind]];
     }
     return value[0] - value[1];
 }
