@@ -139,12 +139,10 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
         return side == 0 ? KING_CAPTURE_SCORE : -KING_CAPTURE_SCORE;
 
     CEvalTerms t{};
-    // 4. Hand. Without a branch on the counts: a count of 0 reads the word before the kind's row (the
-    // previous kind's last word) and keeps none of it.
+    // 4. Hand, from the derived copy of MOCHIGOMA_VAL by count (0 for a count of 0).
     for (int kind = KIND_HI; kind <= KIND_FU; kind++) {
-        const std::int16_t* value = p0 + PM::MOCHIGOMA_VAL + kind * 18 - 1;  // by count
-        const int c0 = Hand(*this, 0, kind), c1 = Hand(*this, 1, kind);
-        t.hand += (value[c0] & -(c0 > 0)) - (value[c1] & -(c1 > 0));
+        const std::int16_t* value = ed.m_ParamManager.m_HandValue[kind];
+        t.hand += value[Hand(*this, 0, kind)] - value[Hand(*this, 1, kind)];
     }
     // 5. Board material, worth more early in the game. A full evaluation takes the other piece-by-piece
     // sums from the same pass over the pieces now.

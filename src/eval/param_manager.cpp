@@ -210,6 +210,11 @@ void ForEachDerivedWord(Manager& pm, Fn fn)
         for (int state = 0; state < 2 * 4 * 15; state++)
             fn(pm.m_King24State[turn][state], pc[PM::OU24_STATE + turn * 120 + state] + pc[PM::OU24_STATE + 240 + state]);
     }
+    for (int kind = 0; kind < 8; kind++) {
+        fn(pm.m_HandValue[kind][0], 0);
+        for (int count = 1; count <= 18; count++)
+            fn(pm.m_HandValue[kind][count], pm.P0[PM::MOCHIGOMA_VAL + kind * 18 + count - 1]);
+    }
     for (int u = 0; u < 6; u++)
         for (int v = 0; v < 6; v++)
             for (int cell = 0; cell < 15; cell++)

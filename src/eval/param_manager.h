@@ -2,9 +2,9 @@
 // and PC (the large piece-square, king-relation and king-safety tables), loaded from
 // Data/ShogiParam_P0.dat and Data/ShogiParam_PC.dat. The word layout below is both the in-memory layout
 // the evaluation indexes directly and the file layout (word w at byte 2 * (w - 1), little-endian).
-// Some PC tables also have derived copies laid out the way the evaluation's per-piece loop reads them (one
-// piece's words of a table together); RebuildDerived makes them from the sets, and whoever writes P0 or PC
-// must call it before the next evaluation.
+// Some tables also have derived copies laid out the way the evaluation reads them (one piece's words of a
+// table together, words read together summed); RebuildDerived makes them from the sets, and whoever writes
+// P0 or PC must call it before the next evaluation.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -148,8 +148,8 @@ public:
     int SaveP0File(const std::string& path) const;
     int SavePCFile(const std::string& path) const;
 
-    // Remakes the derived copies from PC. The loaders and the constructor call it themselves; any other code
-    // that writes P0 or PC calls it after its writes.
+    // Remakes the derived copies from the sets. The loaders and the constructor call it themselves; any other
+    // code that writes P0 or PC calls it after its writes.
     void RebuildDerived();
     // Whether the derived copies hold what RebuildDerived would make from the sets now.
     bool DerivedMatchSets() const;
@@ -187,4 +187,6 @@ public:
     // (capped at 5) and the cell: [u][v][cell].
     std::int32_t m_King24Counts[6 * 6 * 15];
     std::int32_t m_King24State[2][2 * 4 * 15];  // [turn][state]
+    // MOCHIGOMA_VAL of P0 with a column for a count of 0 in front, which holds 0: [kind][count 0..18].
+    std::int16_t m_HandValue[8][19];
 };

@@ -129,6 +129,12 @@ TEST(ParamManager, SaveAndLoadRoundTrip)
         stale->RebuildDerived();
         EXPECT_TRUE(stale->DerivedMatchSets()) << "word " << w;
     }
+    for (int w : {PM::MOCHIGOMA_VAL + 18, PM::MOCHIGOMA_VAL + 8 * 18 - 1}) {
+        stale->P0[w] = static_cast<std::int16_t>(stale->P0[w] + 1);
+        EXPECT_FALSE(stale->DerivedMatchSets()) << "P0 word " << w;
+        stale->RebuildDerived();
+        EXPECT_TRUE(stale->DerivedMatchSets()) << "P0 word " << w;
+    }
     for (int w : {int{PM::MOCHIGOMA_VAL}, PM::MOCHIGOMA_VAL + 1})
         EXPECT_EQ(dst->P0[w], PM::KING_VALUE);
     for (int w : {int{PM::KOMA_VAL}, PM::KOMA_VAL + 1})
