@@ -280,14 +280,12 @@ constexpr CKing24Grids g_King24 = MakeKing24Grids();
 // Lanes left and right of the king's file in a pair of grid rows, as movemask bits.
 constexpr unsigned KING24_LEFT = 0x0C0C, KING24_RIGHT = 0x6060;
 
-// What the 24-square guard reads for each grid lane: the table words of OU24_ENEMY, OU24_OWN and OU24_STATE
-// (own and enemy attacks capped at 5, the cell, the own pawn behind and the balance of attacks), the own
-// attacks capped at 5 times 45 (the OU24_BOTH word is 2 x that plus the OU24_ENEMY word, which keeps the
-// lanes in bytes), and the lanes the enemy attacks (bit lane), where alone the state term counts.
+// What the 24-square guard reads for each grid lane: the OU24_BOTH word (own and enemy attacks capped at 5,
+// and the cell), which also indexes the derived sum of the three count words, the OU24_STATE word (the own
+// pawn behind, the balance of attacks and the cell), and the lanes the enemy attacks (bit lane), where
+// alone the state term counts.
 struct CKing24Lanes {
-    alignas(16) std::uint8_t m_nOwn45[48];
-    alignas(16) std::uint8_t m_nEnemy[48];
-    alignas(16) std::uint8_t m_nOwn[48];
+    alignas(16) std::uint16_t m_nCounts[48];
     alignas(16) std::uint8_t m_nState[48];
     std::uint64_t m_nAttackedLanes;
     int m_nOwnSum, m_nEnemySum;
@@ -339,11 +337,14 @@ void FillKing24Lanes(const CBoard& b, int a, int king, const CKing24Grid& grid, 
         // Values up to 15 times 15 (the 16-bit shift moves no bits across bytes).
         const __m128i u5 = _mm_min_epu8(u, _mm_set1_epi8(5)), v5 = _mm_min_epu8(v, _mm_set1_epi8(5));
         const __m128i u15 = _mm_sub_epi8(_mm_slli_epi16(u5, 4), u5), v15 = _mm_sub_epi8(_mm_slli_epi16(v5, 4), v5);
-        const __m128i enemyIdx = _mm_add_epi8(v15, cell);
-        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nEnemy + 16 * pair), enemyIdx);
-        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nOwn + 16 * pair), _mm_add_epi8(u15, cell));
-        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nOwn45 + 16 * pair),
-                        _mm_add_epi8(_mm_add_epi8(u15, u15), u15));
+        // The count word u5 x 90 + v5 x 15 + cell, in 16-bit lanes.
+        const __m128i enemyIdx = _mm_add_epi8(v15, cell), six = _mm_set1_epi16(6);
+        const __m128i countsLow =
+            _mm_add_epi16(_mm_unpacklo_epi8(enemyIdx, zero), _mm_mullo_epi16(_mm_unpacklo_epi8(u15, zero), six));
+        const __m128i countsHigh =
+            _mm_add_epi16(_mm_unpackhi_epi8(enemyIdx, zero), _mm_mullo_epi16(_mm_unpackhi_epi8(u15, zero), six));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nCounts + 16 * pair), countsLow);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pL->m_nCounts + 16 * pair + 8), countsHigh);
         // The balance 0 (two or more defenders ahead) to 3 (enemy ahead): 2 - min(u - v, 2) + min(v - u, 1)
         // with the differences saturated at 0.
         const __m128i ahead = _mm_subs_epu8(u, v), behindBy = _mm_subs_epu8(v, u);
@@ -376,9 +377,7 @@ void FillKing24Lanes(const CBoard& b, int a, int king, const CKing24Grid& grid, 
         pL->m_nOwnSum += u;
         pL->m_nEnemySum += v;
         const int u5 = Min(u, 5), v5 = Min(v, 5);
-        pL->m_nEnemy[lane] = static_cast<std::uint8_t>(v5 * 15 + cell);
-        pL->m_nOwn[lane] = static_cast<std::uint8_t>(u5 * 15 + cell);
-        pL->m_nOwn45[lane] = static_cast<std::uint8_t>(u5 * 45);
+        pL->m_nCounts[lane] = static_cast<std::uint16_t>(u5 * 90 + v5 * 15 + cell);
         const int F = b.BoardInfo[Q + behind] == ownPawn ? 1 : 0;
         const int B = u >= v + 2 ? 0 : (u == v + 1 ? 1 : (u == v ? 2 : 3));
         pL->m_nState[lane] = static_cast<std::uint8_t>((F * 4 + B) * 15 + cell);
@@ -478,18 +477,14 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
     const CKing24Grid& grid = g_King24.m_Grid[g_OwnFrame.m_nSq[0][king]];
     CKing24Lanes lanes;
     FillKing24Lanes(*this, a, king, grid, &lanes);
-    // The three count words of a lane summed in one derived word: [own][enemy][cell] is the OU24_BOTH
-    // index, the OU24_ENEMY index plus 2 x own45.
+    // The three count words of a lane summed in one derived word, indexed like OU24_BOTH.
     const PM& pm = g_pEngineData->m_ParamManager;
     const std::int32_t* counts = pm.m_King24Counts;
     const std::int32_t* stateTable = pm.m_King24State[T];
     int sumCounts = 0, sumState = 0;
 #pragma GCC unroll 2
-    for (int k = 0; k < grid.m_nNum; k++) {
-        const int lane = grid.m_nLane[k];
-        const std::size_t enemyIdx = lanes.m_nEnemy[lane], own45 = lanes.m_nOwn45[lane];
-        sumCounts += (counts + enemyIdx)[2 * own45];
-    }
+    for (int k = 0; k < grid.m_nNum; k++)
+        sumCounts += counts[lanes.m_nCounts[grid.m_nLane[k]]];
     // The state term over the attacked lanes only: near a king they are few.
     for (std::uint64_t bits = lanes.m_nAttackedLanes; bits != 0; bits &= bits - 1)
         sumState += stateTable[lanes.m_nState[std::countr_zero(bits)]];
@@ -507,11 +502,10 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
         // The report shows the three count terms apart, read from the sets.
         int sumOwn = 0, sumEnemy = 0, sumBoth = 0;
         for (int k = 0; k < grid.m_nNum; k++) {
-            const int lane = grid.m_nLane[k];
-            const std::size_t enemyIdx = lanes.m_nEnemy[lane], own45 = lanes.m_nOwn45[lane];
-            sumBoth += (pc + PM::OU24_BOTH + enemyIdx)[2 * own45];
-            sumEnemy += pc[PM::OU24_ENEMY + enemyIdx];
-            sumOwn += pc[PM::OU24_OWN + lanes.m_nOwn[lane]];
+            const int both = lanes.m_nCounts[grid.m_nLane[k]], cell = both % 15;
+            sumBoth += pc[PM::OU24_BOTH + both];
+            sumEnemy += pc[PM::OU24_ENEMY + both / 15 % 6 * 15 + cell];
+            sumOwn += pc[PM::OU24_OWN + both / 90 * 15 + cell];
         }
         char line[320];
         std::snprintf(line, sizeof(line),

@@ -208,7 +208,8 @@ void ForEachDerivedWord(Manager& pm, Fn fn)
                 fn(pm.m_KingKikiLose[turn][c][n], pc[lose + turn * 15 + n - 1] + pc[lose + 2 * 15 + n - 1]);
         }
         for (int state = 0; state < 2 * 4 * 15; state++)
-            fn(pm.m_King24State[turn][state], pc[PM::OU24_STATE + turn * 120 + state] + pc[PM::OU24_STATE + 240 + state]);
+            fn(pm.m_King24State[turn][state],
+               pc[PM::OU24_STATE + turn * 120 + state] + pc[PM::OU24_STATE + 240 + state]);
     }
     for (int kind = 0; kind < 8; kind++) {
         fn(pm.m_HandValue[kind][0], 0);
