@@ -413,6 +413,7 @@ int CBoard::EvalKPP() const
         // Members in scan order (bucket and cell); a square without one is written and not kept.
         std::uint8_t memberBucket[KPP_ITEM_MAX + 1], memberCell[KPP_ITEM_MAX + 1];
         int n = 0;
+#pragma GCC unroll 6
         for (int k = 0, num = g_KppScan.m_nNum[s][k81]; k < num; k++) {
             const int b = bucketOf[BoardInfo[scanPos[k]]];
             memberBucket[n] = static_cast<std::uint8_t>(b);
@@ -421,6 +422,7 @@ int CBoard::EvalKPP() const
         }
         // Counting sort by bucket: each bucket's first slot, then the members in scan order.
         alignas(16) std::uint8_t start[32] = {};
+#pragma GCC unroll 4
         for (int i = 0; i < n; i++)
             start[memberBucket[i]]++;
         KppBucketStarts(start);
@@ -429,6 +431,7 @@ int CBoard::EvalKPP() const
         const std::int16_t* pRow[KPP_ITEM_MAX];
         const std::int16_t* pQ[KPP_ITEM_MAX];
         std::int16_t qSorted[3][KPP_ITEM_MAX];
+#pragma GCC unroll 2
         for (int i = 0; i < n; i++) {
             const int b = memberBucket[i];
             const int r = start[b]++;
@@ -447,6 +450,7 @@ int CBoard::EvalKPP() const
             const std::int16_t *q0 = pQ[i], *q1 = pQ[i + 1], *q2 = pQ[i + 2], *q3 = pQ[i + 3];
             side += row0[q0[i + 1]] + row0[q0[i + 2]] + row0[q0[i + 3]] + row1[q1[i + 2]] + row1[q1[i + 3]] +
                     row2[q2[i + 3]];
+#pragma GCC unroll 2
             for (int j = i + 4; j < n; j++)
                 side += row0[q0[j]] + row1[q1[j]] + row2[q2[j]] + row3[q3[j]];
         }
