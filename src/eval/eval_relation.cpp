@@ -153,6 +153,7 @@ struct CBoardPieces {
     {
         // The kings' run comes first in the piece list: the pieces start after it.
         static_assert(KIND_OU == 0);
+#pragma GCC unroll 4
         for (int i = b.m_nKindTop[KIND_OU] + b.m_nKindNum[KIND_OU]; i < b.m_nKomaNum; i++) {
             const CKoma& x = b.m_Koma[i];
             if (x.m_nPos == POS_HAND)
@@ -631,6 +632,7 @@ template <int S>
         const __m128i evenWords = _mm_set1_epi32(1), oddWords = _mm_set1_epi32(1 << 16);
         __m128i sumsEven = _mm_setzero_si128(), sumsOdd = _mm_setzero_si128();
 #endif
+#pragma GCC unroll 2
         for (Index k = num - 1; k >= 0; k--) {
             const Index pos = posOf[k], kind = kindOf[k];
             const Index P = L.m_nSq[S][pos], Pe = L.m_nSqEnemy[S][pos];
