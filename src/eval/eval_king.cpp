@@ -482,7 +482,7 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
     const std::int32_t* counts = pm.m_King24Counts;
     const std::int32_t* stateTable = pm.m_King24State[T];
     int sumCounts = 0, sumState = 0;
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int k = 0; k < grid.m_nNum; k++)
         sumCounts += counts[lanes.m_nCounts[grid.m_nLane[k]]];
     // The state term over the attacked lanes only: near a king they are few.
@@ -538,6 +538,7 @@ int SumKingKiki(const CBoard& b, const CAttackCells& cells, int bPrint)
     const std::uint8_t* cell0 = cells.m_nCell[1] + BOARD_ORIGIN;
     const std::uint8_t* cell1 = cells.m_nCell[0] + BOARD_ORIGIN;
     int first = 0, second = 0;
+#pragma GCC unroll 9
     for (int row = 0; row < 9; row++, t0 += 9 * 16, t1 -= 9 * 16, cell0 += BOARD_WIDTH, cell1 += BOARD_WIDTH) {
 #pragma GCC unroll 9
         for (int col = 0; col < 9; col++) {
