@@ -38,6 +38,26 @@ constexpr int STAGED_LEVEL_MAX = 11;  // levels up to this one return a staged s
 inline int Staged(int f) { return f > EVAL_MAX ? EVAL_MAX : (f < -EVAL_MAX ? -EVAL_MAX : f); }
 inline int Staged(double f) { return Staged(static_cast<int>(f)); }
 
+// The number of kinds from rook to lance each side holds, from one compare of both sides' counts.
+inline void HeldKinds(const CBoard& b, int* pKinds)
+{
+#if defined(__SSE2__)
+    static_assert(KIND_NUM == 8 && KIND_HI == 1 && KIND_KYO == 6);
+    const __m128i counts =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b.m_nMochigomaNum[0])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b.m_nMochigomaNum[1])));
+    const unsigned held = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(counts, _mm_setzero_si128())));
+    pKinds[0] = g_ByteBitCount.m_nCount[held & 0x7E];
+    pKinds[1] = g_ByteBitCount.m_nCount[held >> 8 & 0x7E];
+#else
+    for (int s = 0; s < 2; s++) {
+        pKinds[s] = 0;
+        for (int kind = KIND_HI; kind <= KIND_KYO; kind++)
+            pKinds[s] += Hand(b, s, kind) > 0;
+    }
+#endif
+}
+
 // Every term of one evaluation, for the report.
 struct CEvalTerms {
     int material, hand, formation;
@@ -234,10 +254,10 @@ int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
     f += t.hasami1 + t.hasami2;
     // 14-15. Pawns and kinds in hand.
     t.fuCount = p0[PM::MOCHIGOMA_FU_COUNT + Min(Hand(*this, 0, KIND_FU), 3) * 4 + Min(Hand(*this, 1, KIND_FU), 3)];
+    int heldKinds[2];
+    HeldKinds(*this, heldKinds);
     for (int s = 0; s < 2; s++) {
-        int k = 0;
-        for (int kind = KIND_HI; kind <= KIND_KYO; kind++)
-            k += Hand(*this, s, kind) > 0;
+        const int k = heldKinds[s];
         const int h = Hand(*this, s, KIND_FU) > 0 ? 1 : 0;
         t.typeCount += Sign(s) * (p0[PM::MOCHIGOMA_TYPE_COUNT + h * 8 + k] + p0[PM::MOCHIGOMA_TYPE_COUNT + 16 + k + h]);
     }
