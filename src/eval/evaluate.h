@@ -123,9 +123,9 @@ inline int AttackCell(const CBoard& b, int s, int pos)
     return Min(b.m_pKiki[s ^ 1][pos], 3) * 4 + Min(b.m_pKiki[s][pos], 3);
 }
 // The attack cell of every board square for each side's pieces there: the enemy's attack count capped at 3,
-// times 4, plus the side's own capped at 3 (KOMA_POS and KOMA_KIKI_ST read by it; the
-// king-attack term reads the other side's cells). Made a board row at a
-// time; squares off the board are left unset and never read.
+// times 4, plus the side's own capped at 3 (KOMA_POS and KOMA_KIKI_ST read by it; a king's attack term
+// reads the other side's cells). Made a board row at a time; squares off the board are left unset and
+// never read.
 struct CAttackCells {
     alignas(16) std::uint8_t m_nCell[2][BOARD_SIZE + 16];
 
