@@ -1,16 +1,11 @@
-// Code-page conversion through iconv and whole-file reads and safe writes.
+// Code-page conversion through iconv.
 #include "platform/codepage.h"
 
 #include "platform/textwidth.h"
 
-#include <fcntl.h>
 #include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -87,70 +82,4 @@ bool DecodeExternalText(std::string_view bytes, std::string& utf8)
         return true;
     }
     return Cp932ToUtf8(bytes, utf8);
-}
-
-bool ReadFileBytes(const std::string& path, std::string& bytes)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool bOk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    std::string data;
-    char buffer[65536];
-    while (bOk) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            bOk = false;
-        if (n <= 0)
-            break;
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    if (bOk)
-        bytes = std::move(data);
-    return bOk;
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
-{
-    // A new name beside the target; open() applies the umask, as for any new file.
-    static std::atomic<unsigned> s_nSerial{0};
-    std::string tempPath;
-    int fd = -1;
-    for (int nTry = 0; nTry < 100 && fd < 0; ++nTry) {
-        tempPath = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(s_nSerial.fetch_add(1));
-        fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    // A replaced file keeps its permissions.
-    struct stat st;
-    bool bOk = stat(path.c_str(), &st) != 0 || fchmod(fd, st.st_mode & 07777) == 0;
-    const char* p = bytes.data();
-    std::size_t nLeft = bytes.size();
-    while (bOk && nLeft > 0) {
-        const ssize_t n = write(fd, p, nLeft);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            bOk = false;
-            break;
-        }
-        p += n;
-        nLeft -= static_cast<std::size_t>(n);
-    }
-    if (bOk)
-        bOk = fsync(fd) == 0;
-    if (close(fd) != 0)
-        bOk = false;
-    if (bOk)
-        bOk = std::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!bOk)
-        unlink(tempPath.c_str());
-    return bOk;
 }

@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+// The file reads and writes lived here first; their callers still reach them through this header.
+#include "platform/file_io.h"
+
 bool IsValidUtf8(std::string_view text);
 // Conversions through iconv "CP932"; false when a character has no counterpart or the bytes are malformed.
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
@@ -10,7 +13,3 @@ bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
 // A file's bytes as UTF-8: taken as they are when valid UTF-8 (a UTF-8 BOM is dropped), else read as CP932.
 // False when they are neither.
 bool DecodeExternalText(std::string_view bytes, std::string& utf8);
-// Reads a whole file (any size) into bytes; false when it cannot be read.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
-// Writes bytes to path through a temporary file and a rename, so a good file is never left truncated.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);

@@ -1,10 +1,6 @@
 #include "platform/codepage.h"
 
-#include "temp_dir.h"
-
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 TEST(CodePage, Cp932RoundTrips)
 {
@@ -54,34 +50,4 @@ TEST(CodePage, ExternalTextIsUtf8WhenValidElseCp932)
     EXPECT_FALSE(DecodeExternalText("\x85\x40", text));
     EXPECT_FALSE(IsValidUtf8("\x90\xE6\x8E\xE8"));
     EXPECT_TRUE(IsValidUtf8("後手 ok"));
-}
-
-TEST(CodePage, FilesAreReadWholeAndReplacedWhole)
-{
-    CTempDir dir;
-    std::string big(200000, 'x');
-    big[123456] = '\0';
-    const std::string path = dir.Path("data.bin");
-    ASSERT_TRUE(WriteFileAtomically(path, big));
-    std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(path, bytes));
-    EXPECT_EQ(bytes, big);
-
-    chmod(path.c_str(), 0640);
-    ASSERT_TRUE(WriteFileAtomically(path, "new"));
-    ASSERT_TRUE(ReadFileBytes(path, bytes));
-    EXPECT_EQ(bytes, "new");
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file keeps its permissions
-
-    // A folder that does not exist: nothing is written; no temporary file is left beside the file.
-    EXPECT_FALSE(WriteFileAtomically(dir.Path("missing/data.bin"), "x"));
-    int nFiles = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path("")))
-        ++nFiles;
-    EXPECT_EQ(nFiles, 1);
-    EXPECT_FALSE(ReadFileBytes(dir.Path("missing.bin"), bytes));
-    EXPECT_FALSE(ReadFileBytes(dir.Path(""), bytes));  // a folder is not a file
-    EXPECT_EQ(bytes, "new");
 }
