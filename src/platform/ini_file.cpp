@@ -2,15 +2,18 @@
 #include "platform/ini_file.h"
 
 #include "platform/codepage.h"
+#include "platform/file_io.h"
 #include "platform/textwidth.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
-std::string Trim(const std::string& s)
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+constexpr const char* NEW_LINE_END = "\r\n";
+
+std::string Trim(std::string_view s)
 {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
     std::size_t b = 0;
@@ -19,7 +22,7 @@ std::string Trim(const std::string& s)
         ++b;
     while (e > b && isBlank(s[e - 1]))
         --e;
-    return s.substr(b, e - b);
+    return std::string(s.substr(b, e - b));
 }
 
 bool SameName(const std::string& a, const std::string& b)
@@ -28,114 +31,166 @@ bool SameName(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// The text of one line: UTF-8 when it is valid UTF-8, else CP932. False when it is neither; the text
+// then holds the line with each stray byte as U+FFFD, which is still enough to find a key or a header.
+bool DecodeLine(std::string_view bytes, std::string& text)
+{
+    if (IsValidUtf8(bytes)) {
+        text.assign(bytes);
+        return true;
+    }
+    if (Cp932ToUtf8(bytes, text))
+        return true;
+    text.clear();
+    char32_t ch;
+    std::size_t n;
+    for (std::size_t pos = 0; DecodeUtf8At(bytes, pos, ch, n); pos += n)
+        AppendUtf8(text, ch);
+    return false;
+}
+
 }  // namespace
 
-bool CIniFile::Load(const std::string& path)
+bool CIniFile::Load(const std::string& path, std::string* pError)
 {
-    m_sections.clear();
+    Parse({});
     std::string bytes;
-    std::string text;
-    if (!ReadFileBytes(path, bytes) || !DecodeExternalText(bytes, text))
+    std::string reason;
+    if (!ReadFileBytes(path, bytes, &reason)) {
+        // Nothing there is no error: the profile is simply empty.
+        if (pError)
+            *pError = errno == ENOENT ? std::string() : reason;
         return false;
-    Parse(text);
+    }
+    Parse(bytes);
     return true;
 }
 
-bool CIniFile::LoadForUpdate(const std::string& path)
+bool CIniFile::LoadForUpdate(const std::string& path, std::string* pError)
 {
-    struct stat st;
-    return Load(path) || stat(path.c_str(), &st) != 0;
+    std::string reason;
+    if (Load(path, &reason) || reason.empty())
+        return true;
+    if (pError)
+        *pError = reason;
+    return false;
 }
 
-bool CIniFile::Save(const std::string& path) const
+bool CIniFile::Save(const std::string& path, std::string* pError) const
 {
-    return WriteFileAtomically(path, ToText());
+    return WriteFileAtomically(path, ToBytes(), pError);
 }
 
-void CIniFile::Parse(const std::string& utf8Text)
+void CIniFile::Parse(std::string_view bytes)
 {
-    m_sections.clear();
-    m_sections.push_back(Section{"", false, {}});
-    Section* pCurrent = &m_sections.back();
+    m_sectionNames.clear();
+    m_lines.clear();
+    int nSection = -1;
     std::size_t pos = 0;
-    while (pos < utf8Text.size()) {
-        std::size_t end = utf8Text.find('\n', pos);
-        if (end == std::string::npos)
-            end = utf8Text.size();
-        std::string raw = utf8Text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
-        const std::string line = Trim(raw);
-        if (line.size() >= 2 && line.front() == '[' && line.find(']') != std::string::npos) {
-            // A repeated section header continues the section met first.
-            const std::string name = Trim(line.substr(1, line.find(']') - 1));
-            auto it = std::find_if(m_sections.begin() + 1, m_sections.end(),
-                                   [&](const Section& s) { return SameName(s.name, name); });
-            if (it == m_sections.end()) {
-                m_sections.push_back(Section{name, true, {}});
-                it = m_sections.end() - 1;
-            }
-            pCurrent = &*it;
-            continue;
+    while (pos < bytes.size()) {
+        Line line{Kind::TEXT, nSection, "", "", false, "", ""};
+        const std::size_t end = bytes.find('\n', pos);
+        line.bytes = bytes.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        pos = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end != std::string_view::npos) {
+            const bool bCr = !line.bytes.empty() && line.bytes.back() == '\r';
+            if (bCr)
+                line.bytes.pop_back();
+            line.eol = bCr ? "\r\n" : "\n";
         }
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos || line.front() == ';' || line.front() == '#' || eq == 0)
-            pCurrent->lines.push_back(Line{false, "", raw});
-        else
-            pCurrent->lines.push_back(Line{true, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))});
+        std::string_view content = line.bytes;
+        if (m_lines.empty() && content.substr(0, UTF8_BOM.size()) == UTF8_BOM)
+            content.remove_prefix(UTF8_BOM.size());
+        std::string decoded;
+        const bool bReadable = DecodeLine(content, decoded);
+        const std::string text = Trim(decoded);
+        const std::size_t eq = text.find('=');
+        if (text.size() >= 2 && text.front() == '[' && text.find(']') != std::string::npos) {
+            const std::string name = Trim(std::string_view(text).substr(1, text.find(']') - 1));
+            nSection = FindSection(name);
+            if (nSection < 0) {
+                m_sectionNames.push_back(name);
+                nSection = static_cast<int>(m_sectionNames.size()) - 1;
+            }
+            line.kind = Kind::HEADER;
+            line.nSection = nSection;
+        } else if (eq != std::string::npos && eq != 0 && text.front() != ';' && text.front() != '#') {
+            line.kind = Kind::ENTRY;
+            line.key = Trim(std::string_view(text).substr(0, eq));
+            line.value = Trim(std::string_view(text).substr(eq + 1));
+            line.bReadable = bReadable;
+        }
+        m_lines.push_back(std::move(line));
     }
 }
 
-std::string CIniFile::ToText() const
+std::string CIniFile::ToBytes() const
 {
     std::string out;
-    for (const Section& section : m_sections) {
-        if (section.bHeader)
-            out += "[" + section.name + "]\r\n";
-        for (const Line& line : section.lines)
-            out += line.bEntry ? line.key + "=" + line.value + "\r\n" : line.value + "\r\n";
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        out += m_lines[i].bytes;
+        // A last line without a line end gets one when lines were added after it.
+        out += m_lines[i].eol.empty() && i + 1 < m_lines.size() ? NEW_LINE_END : m_lines[i].eol;
     }
     return out;
 }
 
-const CIniFile::Line* CIniFile::Find(const std::string& section, const std::string& key) const
+int CIniFile::FindSection(const std::string& section) const
 {
-    for (const Section& s : m_sections) {
-        if (!s.bHeader || !SameName(s.name, section))
-            continue;
-        for (const Line& line : s.lines) {
-            if (line.bEntry && SameName(line.key, key))
-                return &line;
-        }
+    for (std::size_t i = 0; i < m_sectionNames.size(); ++i) {
+        if (SameName(m_sectionNames[i], section))
+            return static_cast<int>(i);
     }
-    return nullptr;
+    return -1;
+}
+
+std::size_t CIniFile::FindEntry(int nSection, const std::string& key) const
+{
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind == Kind::ENTRY && line.nSection == nSection && nSection >= 0 && SameName(line.key, key))
+            return i;
+    }
+    return m_lines.size();
+}
+
+// A new key goes after the section's last entry, before trailing blank or comment lines; in a section
+// without entries, at the end of its first part.
+std::size_t CIniFile::NewEntryPlace(int nSection) const
+{
+    std::size_t nAfterLastEntry = 0;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].kind == Kind::ENTRY && m_lines[i].nSection == nSection)
+            nAfterLastEntry = i + 1;
+    }
+    if (nAfterLastEntry > 0)
+        return nAfterLastEntry;
+    std::size_t i = 0;
+    while (i < m_lines.size() && !(m_lines[i].kind == Kind::HEADER && m_lines[i].nSection == nSection))
+        ++i;
+    for (++i; i < m_lines.size() && m_lines[i].kind != Kind::HEADER; ++i) {
+    }
+    return std::min(i, m_lines.size());
 }
 
 bool CIniFile::Has(const std::string& section, const std::string& key) const
 {
-    return Find(section, key) != nullptr;
+    return FindEntry(FindSection(section), key) < m_lines.size();
 }
 
 std::string CIniFile::Get(const std::string& section, const std::string& key, const std::string& def) const
 {
-    const Line* pLine = Find(section, key);
-    return pLine ? pLine->value : def;
+    const std::size_t i = FindEntry(FindSection(section), key);
+    return i < m_lines.size() && m_lines[i].bReadable ? m_lines[i].value : def;
 }
 
 bool CIniFile::Remove(const std::string& section, const std::string& key)
 {
-    for (Section& sec : m_sections) {
-        if (!sec.bHeader || !SameName(sec.name, section))
-            continue;
-        auto it = std::find_if(sec.lines.begin(), sec.lines.end(),
-                               [&](const Line& l) { return l.bEntry && SameName(l.key, key); });
-        if (it != sec.lines.end()) {
-            sec.lines.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const std::size_t i = FindEntry(FindSection(section), key);
+    if (i == m_lines.size())
+        return false;
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
 }
 
 void CIniFile::Set(const std::string& section, const std::string& key, const std::string& value)
@@ -146,23 +201,24 @@ void CIniFile::Set(const std::string& section, const std::string& key, const std
             clean += c;
     }
     clean = Trim(clean);
-    if (const Line* pLine = Find(section, key)) {
-        const_cast<Line*>(pLine)->value = clean;
+    int nSection = FindSection(section);
+    const std::size_t i = FindEntry(nSection, key);
+    if (i < m_lines.size()) {
+        Line& line = m_lines[i];
+        if (line.bReadable && line.value == clean)
+            return;
+        line.value = clean;
+        line.bReadable = true;
+        line.bytes = line.key + "=" + clean;
         return;
     }
-    auto it = std::find_if(m_sections.begin(), m_sections.end(),
-                           [&](const Section& s) { return s.bHeader && SameName(s.name, section); });
-    if (it == m_sections.end()) {
-        m_sections.push_back(Section{section, true, {}});
-        it = m_sections.end() - 1;
+    if (nSection < 0) {
+        m_sectionNames.push_back(section);
+        nSection = static_cast<int>(m_sectionNames.size()) - 1;
+        m_lines.push_back(Line{Kind::HEADER, nSection, "", "", false, "[" + section + "]", NEW_LINE_END});
     }
-    // A new key goes after the section's last entry, before trailing blank or comment lines.
-    auto where = it->lines.end();
-    while (where != it->lines.begin() && !(where - 1)->bEntry)
-        --where;
-    if (where == it->lines.begin())
-        where = it->lines.end();
-    it->lines.insert(where, Line{true, key, clean});
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(NewEntryPlace(nSection)),
+                   Line{Kind::ENTRY, nSection, key, clean, true, key + "=" + clean, NEW_LINE_END});
 }
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key, const std::string& def,

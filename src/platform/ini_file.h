@@ -1,42 +1,52 @@
-// Our INI profile: sections, keys and values, read from a UTF-8 file (CP932 when not valid UTF-8)
-// and written back as UTF-8 through a temporary file. Comment and other lines are kept as they were.
+// Our INI profile: sections, keys and values. Each line is read as UTF-8 when it is valid UTF-8, else as
+// CP932, so a file edited by other programs stays readable. Writing changes only the lines of the keys
+// set or removed (new and changed lines in UTF-8); every other line is written back byte for byte.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CIniFile {
 public:
-    // Reads the file; a missing, unreadable or undecodable file leaves the profile empty and answers false.
-    bool Load(const std::string& path);
+    // Reads the file. False, with the profile empty, when it is missing (*pError left empty) or when a
+    // file is there that cannot be read or is no regular file (the reason in *pError).
+    bool Load(const std::string& path, std::string* pError = nullptr);
     // Reads the file in order to change it: true when it was read or does not exist yet, false when
     // a file is there that cannot be read (it must not be replaced by a profile that lost its lines).
-    bool LoadForUpdate(const std::string& path);
-    bool Save(const std::string& path) const;
-    void Parse(const std::string& utf8Text);
-    std::string ToText() const;
+    bool LoadForUpdate(const std::string& path, std::string* pError = nullptr);
+    // Replaces the file through a temporary file; the target of a symbolic link is written, the link kept.
+    bool Save(const std::string& path, std::string* pError = nullptr) const;
+    // Splits a file's bytes into lines and reads each; the bytes are kept for writing back.
+    void Parse(std::string_view bytes);
+    std::string ToBytes() const;
 
     // Section and key names compare without regard to ASCII case, as the Windows profile does.
     // Blanks around names and values are not part of them.
     bool Has(const std::string& section, const std::string& key) const;
+    // A key whose line is neither UTF-8 nor CP932 has no readable value: the default is answered.
     std::string Get(const std::string& section, const std::string& key, const std::string& def) const;
     // A line break in the value would split the line, so line-break characters are dropped from it.
+    // Setting the value a key already has leaves its line as it is.
     void Set(const std::string& section, const std::string& key, const std::string& value);
     // Drops the key from its section; false when it was not there.
     bool Remove(const std::string& section, const std::string& key);
 
 private:
+    enum class Kind { TEXT, HEADER, ENTRY };
     struct Line {
-        bool bEntry;        // a key=value line; otherwise text kept as it was (comments, blank lines)
-        std::string key;
-        std::string value;  // the value, or the whole text of a kept line
+        Kind kind;
+        int nSection;       // the section the line opens or stands in; -1 before the first header
+        std::string key;    // ENTRY: the key as written
+        std::string value;  // ENTRY: the value read (UTF-8)
+        bool bReadable;     // ENTRY: the line decoded as UTF-8 or CP932, so value holds its text
+        std::string bytes;  // the line as it is written, without its line end
+        std::string eol;    // "\r\n", "\n", or "" for a last line without one
     };
-    struct Section {
-        std::string name;
-        bool bHeader;       // false for the lines before the first section header
-        std::vector<Line> lines;
-    };
-    const Line* Find(const std::string& section, const std::string& key) const;
-    std::vector<Section> m_sections;
+    int FindSection(const std::string& section) const;
+    std::size_t FindEntry(int nSection, const std::string& key) const;
+    std::size_t NewEntryPlace(int nSection) const;
+    std::vector<std::string> m_sectionNames;  // in the order met; a repeated header continues its section
+    std::vector<Line> m_lines;
 };
 
 // The profile calls: each reads or rewrites the named file as a whole.

@@ -1,9 +1,10 @@
 #include "platform/ini_file.h"
 
-#include "platform/codepage.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 TEST(IniFile, ReadsSectionsKeysAndValues)
 {
@@ -28,16 +29,16 @@ TEST(IniFile, SetKeepsOtherLinesAndRefusesLineBreaks)
     ini.Set("A", "Z", "3");
     ini.Set("C", "W", "4");
     ini.Set("B", "NAME", "evil\r\n[A]\r\nX=99");  // a value cannot smuggle in lines
-    EXPECT_EQ(ini.ToText(),
+    EXPECT_EQ(ini.ToBytes(),
               "; keep me\r\n[A]\r\nX=10\r\nZ=3\r\n; note\r\n\r\n[B]\r\nY=2\r\nNAME=evil[A]X=99\r\n[C]\r\nW=4\r\n");
     CIniFile again;
-    again.Parse(ini.ToText());
+    again.Parse(ini.ToBytes());
     EXPECT_EQ(again.Get("A", "X", ""), "10");
 
     // A section without a name keeps its header, so its keys never move into the section before it.
     CIniFile unnamed;
     unnamed.Parse("[A]\r\nX=1\r\n[]\r\nY=2\r\n");
-    EXPECT_EQ(unnamed.ToText(), "[A]\r\nX=1\r\n[]\r\nY=2\r\n");
+    EXPECT_EQ(unnamed.ToBytes(), "[A]\r\nX=1\r\n[]\r\nY=2\r\n");
     EXPECT_FALSE(unnamed.Has("A", "Y"));
 }
 
@@ -53,14 +54,36 @@ TEST(IniFile, ProfileCallsCutValuesToTheBuffer)
     EXPECT_EQ(GetPrivateProfileString("TCP", "MISSING", "4081", 10, dir.Path("none.ini")), "4081");
 }
 
-TEST(IniFile, Cp932FileIsReadAndRewrittenAsUtf8)
+TEST(IniFile, RewritingChangesOnlyTheLinesSet)
 {
-    CTempDir dir;
-    // [GAME] SENTE_NAME=先手～ in CP932
-    const std::string path = dir.Write("sjis.ini", "[GAME]\r\nSENTE_NAME=\x90\xE6\x8E\xE8\x81\x60\r\n");
-    EXPECT_EQ(GetPrivateProfileString("GAME", "SENTE_NAME", "", 255, path), "先手～");
-    ASSERT_TRUE(WritePrivateProfileString("GAME", "GOTE_NAME", "後手", path));
-    EXPECT_EQ(dir.Read("sjis.ini"), "[GAME]\r\nSENTE_NAME=先手～\r\nGOTE_NAME=後手\r\n");
+    // Lines of every kind another program or a cut copy may leave: a BOM, a line ending in LF alone,
+    // CP932 text, bytes that are neither UTF-8 nor CP932, and a UTF-8 last line cut inside a character
+    // (it happens to decode as CP932) without a line end.
+    const std::string bom = "\xEF\xBB\xBF; メモ\r\n";
+    const std::string setting = "[SETTING]\r\nPOS_X = 10\n";
+    const std::string game = "[GAME]\r\nSENTE_NAME=\x90\xE6\x8E\xE8\x81\x60\r\nFORM_SENTE=四間飛車\r\n"
+                             "BAD=\x85\x40\r\n";
+    const std::string cut = "GOTE_NAME=駒_名\xE4\xBA";
+    CIniFile ini;
+    ini.Parse(bom + setting + game + cut);
+    EXPECT_EQ(ini.Get("SETTING", "POS_X", ""), "10");
+    EXPECT_EQ(ini.Get("GAME", "SENTE_NAME", ""), "先手～");
+    EXPECT_EQ(ini.Get("GAME", "FORM_SENTE", ""), "四間飛車");
+    EXPECT_EQ(ini.Get("GAME", "BAD", "def"), "def");
+    const std::string mojibake = ini.Get("GAME", "GOTE_NAME", "");
+    EXPECT_NE(mojibake, "");
+
+    ini.Set("SETTING", "pos_x", "20");           // set: rewritten in UTF-8, its own line end kept
+    ini.Set("GAME", "SENTE_NAME", "先手～");      // the value it has: the CP932 line stays
+    ini.Set("GAME", "GOTE_NAME", mojibake);      // the same for the cut line: no mojibake written for good
+    ini.Set("GAME", "NEW", "新");                // after the cut last line, which gets a line end
+    ini.Set("OTHER", "K", "v");
+    EXPECT_EQ(ini.ToBytes(), bom + "[SETTING]\r\nPOS_X=20\n" + game + cut + "\r\nNEW=新\r\n[OTHER]\r\nK=v\r\n");
+
+    ini.Set("GAME", "BAD", "ok");                 // a line that could not be read is replaced when set
+    ini.Remove("GAME", "SENTE_NAME");
+    EXPECT_EQ(ini.ToBytes(), bom + "[SETTING]\r\nPOS_X=20\n[GAME]\r\nFORM_SENTE=四間飛車\r\nBAD=ok\r\n" + cut +
+                                 "\r\nNEW=新\r\n[OTHER]\r\nK=v\r\n");
 }
 
 TEST(IniFile, WritesCreateOrUpdateButNeverDestroy)
@@ -74,9 +97,8 @@ TEST(IniFile, WritesCreateOrUpdateButNeverDestroy)
 
     EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", dir.Path("no-folder/x.ini")));
 
-    // A file that is neither UTF-8 nor CP932 is left as it is rather than replaced.
-    const std::string bad = dir.Write("bad.ini", "[S]\r\nK=\x85\x40\r\n");
-    EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", bad));
-    EXPECT_EQ(dir.Read("bad.ini"), "[S]\r\nK=\x85\x40\r\n");
-    EXPECT_EQ(GetPrivateProfileString("S", "K", "def", 10, bad), "def");
+    // Something that is not a regular file is never replaced.
+    mkdir(dir.Path("folder.ini").c_str(), 0700);
+    EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", dir.Path("folder.ini")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder.ini")));
 }
