@@ -6,6 +6,7 @@
 #include "platform/textwidth.h"
 #include "shared/utility.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 CSetting* g_pSetting = nullptr;
@@ -20,7 +21,12 @@ constexpr std::size_t NAME_BUFFER = 64;
 // Reads keys from one loaded profile with the defaults and buffer cuts of the profile calls.
 class CSettingReader {
 public:
-    explicit CSettingReader(const std::string& path) { m_ini.Load(path); }
+    CSettingReader(const std::string& path, std::string& error)
+    {
+        m_ini.Load(path, &error);
+        if (!error.empty())
+            std::fprintf(stderr, "settings not read, defaults used: %s\n", error.c_str());
+    }
 
     std::string Text(const char* section, const char* key, const char* def, std::size_t nBuffer) const
     {
@@ -58,7 +64,7 @@ CSetting::CSetting(const std::string& iniPath) : m_strIniPath(iniPath)
 
 void CSetting::Load()
 {
-    const CSettingReader r(m_strIniPath);
+    const CSettingReader r(m_strIniPath, m_strFileError);
 
     m_nPosX = r.Int("SETTING", "POS_X", "0");
     m_nPosY = r.Int("SETTING", "POS_Y", "0");
@@ -143,19 +149,29 @@ namespace {
 // Collects one writer's keys and writes them in one replacement of the file, other lines kept.
 class CSettingWriter {
 public:
-    explicit CSettingWriter(const std::string& path) : m_path(path) { m_bReadable = m_ini.LoadForUpdate(path); }
+    explicit CSettingWriter(const std::string& path) : m_path(path) { m_bReadable = m_ini.LoadForUpdate(path, &m_error); }
 
     void Text(const char* section, const char* key, const std::string& value) { m_ini.Set(section, key, value); }
     void Int(const char* section, const char* key, int value) { m_ini.Set(section, key, std::to_string(value)); }
     void Flag(const char* section, const char* key, int value) { m_ini.Set(section, key, value ? "YES" : "NO"); }
     void Remove(const char* section, const char* key) { m_ini.Remove(section, key); }
-    // 1 when the file now holds the keys, 0 when it could not be written.
-    int Commit() const { return m_bReadable && m_ini.Save(m_path) ? 1 : 0; }
+    // 1 when the file now holds the keys, 0 when it was left as it was; error gets the reason or is cleared.
+    int Commit(std::string& error)
+    {
+        if (m_bReadable && m_ini.Save(m_path, &m_error)) {
+            error.clear();
+            return 1;
+        }
+        error = m_error;
+        std::fprintf(stderr, "settings not saved: %s\n", error.c_str());
+        return 0;
+    }
 
 private:
     std::string m_path;
     CIniFile m_ini;
     bool m_bReadable;
+    std::string m_error;
 };
 
 }  // namespace
@@ -165,7 +181,7 @@ int CSetting::SavePos()
     CSettingWriter w(m_strIniPath);
     w.Int("SETTING", "POS_X", m_nPosX);
     w.Int("SETTING", "POS_Y", m_nPosY);
-    return w.Commit();
+    return w.Commit(m_strFileError);
 }
 
 int CSetting::SaveEvalGraph()
@@ -176,7 +192,7 @@ int CSetting::SaveEvalGraph()
     w.Int("SETTING", "EVAL_GRAPH_POS_Y", m_nEvalGraphPosY);
     w.Int("SETTING", "EVAL_GRAPH_POS_W", m_nEvalGraphPosW);
     w.Int("SETTING", "EVAL_GRAPH_POS_H", m_nEvalGraphPosH);
-    return w.Commit();
+    return w.Commit(m_strFileError);
 }
 
 int CSetting::SaveSetting()
@@ -187,7 +203,7 @@ int CSetting::SaveSetting()
     w.Int("SETTING", "KOMAOTO_VOLUME", m_nKomaotoVolume);
     w.Text("SETTING", "KOMA_IMG_FILE", m_strKomaImgFile);
     w.Int("ANALYSIS", "TIME", m_nAnalysisTime);
-    return w.Commit();
+    return w.Commit(m_strFileError);
 }
 
 int CSetting::SaveGame()
@@ -210,7 +226,7 @@ int CSetting::SaveGame()
     w.Text("GAME", "FORM_GOTE", m_strFormGote);
     w.Int("GAME", "SENTE_COM_PORT", m_nSenteComPort);
     w.Int("GAME", "GOTE_COM_PORT", m_nGoteComPort);
-    return w.Commit();
+    return w.Commit(m_strFileError);
 }
 
 int CSetting::SaveTcp()
@@ -230,12 +246,12 @@ int CSetting::SaveTcp()
     w.Text("TCP", "TCP_GAME_NAME", m_strTcpGameName);
     w.Flag("TCP", "TCP_GAME_NAME_NO_SPECIFI", m_bTcpGameNameNoSpecifi);
     w.Flag("TCP", "TCP_CHANGE_SIDE", m_bTcpChangeSide);
-    return w.Commit();
+    return w.Commit(m_strFileError);
 }
 
 int CSetting::SaveKifAnalysis()
 {
     CSettingWriter w(m_strIniPath);
     w.Int("KIF_ANALYSIS", "LEVEL", m_nKifAnalysisLevel);
-    return w.Commit();
+    return w.Commit(m_strFileError);
 }

@@ -6,9 +6,10 @@ class CSetting {
 public:
     // Reads GetExeDir() + "Data/Tavrine.ini".
     CSetting();
-    // Reads the given file (tests).
+    // Reads the given file (tests). Only a regular file is read; anything else in its place is refused.
     explicit CSetting(const std::string& iniPath);
 
+    // The writers: 1 when the keys were saved, 0 when the file was left as it was (m_strFileError says why).
     int SavePos();
     int SaveEvalGraph();
     int SaveSetting();
@@ -17,6 +18,9 @@ public:
     int SaveKifAnalysis();
 
     std::string m_strIniPath;
+    // Why the file could not be read (its defaults then stand) or the last writer could not save it;
+    // empty when that went well. The reason also goes to standard error, as there is no log yet at start-up.
+    std::string m_strFileError;
 
     // [SETTING]
     int m_bDebug;

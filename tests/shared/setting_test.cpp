@@ -2,11 +2,16 @@
 
 #include "platform/codepage.h"
 #include "platform/system_info.h"
+#include "../platform/fifo_trap.h"
 #include "../platform/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -259,18 +264,94 @@ TEST_F(SettingTest, PasswordNeverReachesTheFile)
     EXPECT_EQ(CSetting(path).m_strTcpPassword, "Morvex");
 }
 
-TEST_F(SettingTest, WriteFailuresAreReported)
+TEST_F(SettingTest, SavingKeepsEveryLineItDidNotSet)
+{
+    // Tavrine.ini is a link to a file with a CP932 line written by another program and a UTF-8 last line
+    // cut inside its last character. Saving at exit must leave both as they were, and the link a link.
+    const std::string head = "; メモ\r\n[GAME]\r\nSENTE_NAME=\x90\xE6\x8E\xE8\x81\x60\r\n[SETTING]\r\n";
+    const std::string cut = "KOMA_IMG_FILE=駒_名\xE4\xBA";
+    m_dir.Write("store.ini", head + "POS_X=5\n" + cut);
+    ASSERT_EQ(symlink("store.ini", m_dir.Path("Tavrine.ini").c_str()), 0);
+    CSetting s(m_dir.Path("Tavrine.ini"));
+    EXPECT_EQ(s.m_strSenteName, "先手～");
+    s.m_nPosX = -30;
+    ASSERT_EQ(s.SavePos(), 1);
+    ASSERT_EQ(s.SaveSetting(), 1);  // KOMA_IMG_FILE is set to the value read: its line stays
+    EXPECT_EQ(m_dir.Read("store.ini"), head + "POS_X=-30\n" + cut +
+                                           "\r\nPOS_Y=0\r\nHASH_SIZE=40\r\nTHREAD_NUM=0\r\nKOMAOTO_VOLUME=2\r\n"
+                                           "[ANALYSIS]\r\nTIME=10\r\n");
+    struct stat st;
+    ASSERT_EQ(lstat(m_dir.Path("Tavrine.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(CSetting(m_dir.Path("Tavrine.ini")).m_nPosX, -30);
+}
+
+TEST_F(SettingTest, AFifoInPlaceOfTheFileIsRefused)
+{
+    const CFifoTrap fifo(m_dir.Path("Tavrine.ini"));
+    CSetting s(m_dir.Path("Tavrine.ini"));
+    EXPECT_EQ(s.m_strFileError, m_dir.Path("Tavrine.ini") + ": not a regular file");
+    EXPECT_EQ(s.SavePos(), 0);  // nor replaced by a regular file
+    struct stat st;
+    ASSERT_EQ(lstat(m_dir.Path("Tavrine.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(fifo.Waited());
+}
+
+namespace {
+
+// Lets no file grow past one byte, so the writing of the temporary file fails; unlike a read-only
+// folder this stops root too.
+class CFileSizeLimit {
+public:
+    CFileSizeLimit()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit tight = m_old;
+        tight.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &tight);
+        m_pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~CFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_pOldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_pOldHandler)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SettingTest, WriteFailuresAreReportedAndLeaveTheOldFile)
 {
     CSetting noFolder(m_dir.Path("missing/Tavrine.ini"));
     EXPECT_EQ(noFolder.SavePos(), 0);
-    EXPECT_EQ(noFolder.SaveTcp(), 0);
+    EXPECT_NE(noFolder.m_strFileError, "");
 
-    // A settings file that cannot be decoded is left alone rather than replaced by the few keys written.
-    const std::string bytes = "[SETTING]\r\nHASH_SIZE=80\r\nX=\x85\x40\r\n";
-    CSetting undecodable(m_dir.Write("Tavrine.ini", bytes));
-    EXPECT_EQ(undecodable.m_nHashSize, 40);
-    EXPECT_EQ(undecodable.SaveKifAnalysis(), 0);
+    const std::string bytes = "; メモ\r\n[SETTING]\r\nPOS_X=5\r\nKOMA_IMG_FILE=\x8B\xEE\r\n";
+    CSetting s(m_dir.Write("Tavrine.ini", bytes));
+    s.m_nPosX = 99;
+    {
+        const CFileSizeLimit limit;
+        EXPECT_EQ(s.SavePos(), 0);
+    }
+    EXPECT_NE(s.m_strFileError, "");
+    if (geteuid() != 0) {
+        chmod(m_dir.Path("").c_str(), 0555);
+        EXPECT_EQ(s.SavePos(), 0);
+        chmod(m_dir.Path("").c_str(), 0755);
+    }
     EXPECT_EQ(m_dir.Read("Tavrine.ini"), bytes);
+    int nFiles = 0;  // no temporary file left behind
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir.Path("")))
+        ++nFiles;
+    EXPECT_EQ(nFiles, 1);
+
+    EXPECT_EQ(s.SavePos(), 1);
+    EXPECT_EQ(s.m_strFileError, "");
 }
 
 TEST(SettingPath, LivesInTheDataFolderBesideTheProgram)
