@@ -32,6 +32,7 @@ TEST_F(SettingTest, MissingFileGivesTheDefaults)
 {
     const CSetting s(m_dir.Path("none.ini"));
     EXPECT_EQ(s.m_strIniPath, m_dir.Path("none.ini"));
+    EXPECT_EQ(s.m_strFileError, "");  // no file is no error
     EXPECT_EQ(s.m_nOutputLevel, 0);
     EXPECT_EQ(s.m_bOutputFile, 0);
     EXPECT_EQ(s.m_bDebug, 0);
