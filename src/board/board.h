@@ -351,9 +351,13 @@ public:
     int CalcSimilarHash(int side, std::uint64_t* pHash) const;
 
     // ---- Position texts and handicaps.
-    int Init(const std::string& bod);
-    int InitCSA(const std::string& csa);
-    int InitSFEN(const std::string& sfen);
+    // The readers return 1 on success and 0 when the text is refused; then pError, when given, receives
+    // the reason (one line a person can read: which rank, which piece) and the position is unchanged.
+    // Beyond the set-up's own checks a text must give a position a game can reach: no piece that can
+    // never move again, and a side to move that cannot capture the other king.
+    int Init(const std::string& bod, std::string* pError = nullptr);
+    int InitCSA(const std::string& csa, std::string* pError = nullptr);
+    int InitSFEN(const std::string& sfen, std::string* pError = nullptr);
     std::string GetBODString(int nTeai, int bTesu) const;
     std::string GetCSAString(int bTesu) const;
     std::string GetSFENString(int bTesu) const;
@@ -364,7 +368,7 @@ public:
     int IsSymmetric() const;
 
     // ---- Set-up and transforms.
-    int InitFromKoma();
+    int InitFromKoma(std::string* pError = nullptr);  // pError as for the readers
     int InitHirate();
     int SetRestToHand(int side);
     int MirrorLR();

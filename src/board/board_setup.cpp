@@ -1,5 +1,7 @@
 // Position set-up: a caller-filled piece list turned into a complete position, the even game, the
 // rest of the full set given to a hand, and the transforms (mirror, reversal, side to move).
+#include <string_view>
+
 #include "board/board.h"
 #include "board/board_text.h"
 #include "shared/info_window.h"
@@ -8,24 +10,18 @@ namespace {
 
 constexpr COLORREF ERROR_COLOUR = 0x000080;
 
-int SetupError(const char* text)
-{
-    OutputLog(text, ERROR_COLOUR, 0);
-    return 0;
-}
-
 // Checks everything the set-up derives tables from, before anything is written, so that a bad piece
 // list is reported and leaves the record as it was. The first six messages come in the order the
 // set-up has always met them; the checks after them keep a bad list from reaching the tables
 // (a square or a hand list written out of bounds, a king nowhere on the board, a piece hidden
 // under another one).
-int ValidateKomaList(const CBoard& board)
+int ValidateKomaList(const CBoard& board, std::string* pError)
 {
     const int nNum = board.m_nKomaNum;
     if (nNum == 0)
-        return SetupError("[ERROR] 駒の数が0です\r\n");
+        return SetupFailure(pError, "[ERROR] 駒の数が0です\r\n");
     if (nNum > KOMA_MAX)
-        return SetupError("[ERROR] 駒の数が40を超えています\r\n");
+        return SetupFailure(pError, "[ERROR] 駒の数が40を超えています\r\n");
 
     int nKindCount[KIND_NUM] = {};
     int nKnown = 0;
@@ -37,15 +33,18 @@ int ValidateKomaList(const CBoard& board)
         }
     }
     if (nKindCount[KIND_OU] == 0)
-        return SetupError("玉が１つも無い\r\n");
+        return SetupFailure(pError, "玉が１つも無い\r\n");
     for (int kind = 0; kind < KIND_NUM; kind++) {
-        if (nKindCount[kind] > g_nFullSet[kind])
-            return SetupError("駒数に誤りがあります\r\n");
+        if (nKindCount[kind] > g_nFullSet[kind]) {
+            return SetupFailure(pError, "駒数に誤りがあります\r\n",
+                                std::string(KomaKindName(kind, 0)) + "が" + std::to_string(nKindCount[kind]) +
+                                    "枚ある（最大" + std::to_string(g_nFullSet[kind]) + "枚）");
+        }
     }
     if (nKnown != nNum)
-        return SetupError("駒数が合わない\r\n");
+        return SetupFailure(pError, "駒数が合わない\r\n");
     if (board.m_nSide > 1)
-        return SetupError("[ERROR] 手番が不正です\r\n");
+        return SetupFailure(pError, "[ERROR] 手番が不正です\r\n");
 
     bool bUsed[BOARD_SIZE] = {};
     int nKing[2] = {};
@@ -57,17 +56,17 @@ int ValidateKomaList(const CBoard& board)
         const bool bBadNari = koma.m_bNari > 1 ||
                               (koma.m_bNari && (koma.m_nKind == KIND_OU || koma.m_nKind == KIND_KIN));
         if (koma.m_nOwner > 1 || bBadNari || (!bInHand && !IsBoardSquare(koma.m_nPos)))
-            return SetupError("[ERROR] 駒の持ち主・位置・成りが不正です\r\n");
+            return SetupFailure(pError, "[ERROR] 駒の持ち主・位置・成りが不正です\r\n");
         if (koma.m_nKind == KIND_OU) {
             if (bInHand)
-                return SetupError("[ERROR] 玉が持ち駒になっています\r\n");
+                return SetupFailure(pError, "[ERROR] 玉が持ち駒になっています\r\n", SideName(koma.m_nOwner));
             if (++nKing[koma.m_nOwner] > 1)
-                return SetupError("[ERROR] 同じ側の玉が２つあります\r\n");
+                return SetupFailure(pError, "[ERROR] 同じ側の玉が２つあります\r\n", SideName(koma.m_nOwner));
         }
         if (bInHand)
             continue;
         if (bUsed[koma.m_nPos])
-            return SetupError("[ERROR] 同じ升に駒が２つあります\r\n");
+            return SetupFailure(pError, "[ERROR] 同じ升に駒が２つあります\r\n", SquareName(koma.m_nPos));
         bUsed[koma.m_nPos] = true;
     }
     for (int i = 0; i < nNum; i++) {
@@ -75,14 +74,46 @@ int ValidateKomaList(const CBoard& board)
         if (koma.m_nKind != KIND_FU || koma.m_bNari || koma.m_nPos == POS_HAND)
             continue;
         bool& bMarked = bFu[koma.m_nOwner][PosCol(koma.m_nPos)];
-        if (bMarked)
-            return SetupError("二歩です\r\n");
+        if (bMarked) {
+            return SetupFailure(pError, "二歩です\r\n",
+                                std::string(SideName(koma.m_nOwner)) + "の" +
+                                    std::to_string(PosFile(koma.m_nPos)) + "筋");
+        }
         bMarked = true;
     }
     return 1;
 }
 
 }  // namespace
+
+int SetupFailure(std::string* pError, const char* szLog, const std::string& strDetail)
+{
+    OutputLog(szLog, ERROR_COLOUR, 0);
+    if (pError != nullptr) {
+        std::string_view text(szLog);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.remove_suffix(1);
+        *pError = text;
+        if (!strDetail.empty())
+            *pError += "：" + strDetail;
+    }
+    return 0;
+}
+
+const char* SideName(int owner) { return owner == 0 ? "先手" : "後手"; }
+
+const char* KomaKindName(int kind, int nari)
+{
+    // Code 8 would read "王"; every king is named "玉".
+    return g_szKomaName[kind == KIND_OU ? KIND_OU : ((nari ? 8 : 0) | (kind & 7))];
+}
+
+std::string SquareName(int pos)
+{
+    if (!IsBoardSquare(pos))
+        return "持ち駒";
+    return std::to_string(PosFile(pos)) + g_szKanjiNum[PosRank(pos)];
+}
 
 // The even game in set-up order: kings, rooks, bishops, golds, silvers, knights, lances, pawns.
 const CKoma g_HirateKoma[KOMA_MAX] = {
@@ -121,9 +152,9 @@ void AddRestToHand(CBoard& board, int side)
     }
 }
 
-int CBoard::InitFromKoma()
+int CBoard::InitFromKoma(std::string* pError)
 {
-    if (!ValidateKomaList(*this))
+    if (!ValidateKomaList(*this, pError))
         return 0;
 
     m_bKikiError = 0;

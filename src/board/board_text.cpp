@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr COLORREF ERROR_COLOUR = 0x000080;
 constexpr int BOD_LINE_LIMIT = 1024;
 constexpr int CSA_LINE_LIMIT = 1000;
 constexpr int SFEN_TOKEN_LIMIT = 1000;
@@ -24,11 +23,14 @@ const char* const s_szCsaName[16] = {"OU", "HI", "KA", "KI", "GI", "KE", "KY", "
                                      "OU", "RY", "UM", "KI", "NG", "NK", "NY", "TO"};
 const char s_szSfenLetter[2][KIND_NUM + 1] = {"KRBGSNLP", "krbgsnlp"};
 
-int TextError(const char* text)
-{
-    OutputLog(text, ERROR_COLOUR, 0);
-    return 0;
-}
+// Messages of the texts that the readers add to the set-up's own (their detail says where).
+const char* const SZ_SHAPE = "盤面の形が不正\r\n";
+const char* const SZ_SIDE = "手番の指定が不正\r\n";
+const char* const SZ_TESU = "手数の指定が不正\r\n";
+const char* const SZ_TOO_MANY_IN_HAND = "持ち駒の数が多すぎる\r\n";
+
+std::string Quoted(std::string_view text) { return "「" + std::string(text) + "」"; }
+std::string RankDetail(int rank, const char* szWhat) { return std::to_string(rank) + "段目" + szWhat; }
 
 bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
@@ -47,30 +49,47 @@ std::vector<std::string_view> SplitLines(std::string_view text)
     return lines;
 }
 
-// The decimal digits at the start of text, if any, into value (0 when there are none). False when
-// the number is larger than nMax, so that a ply never wraps around.
-bool ParseLeadingNumber(std::string_view text, int nMax, int& value)
+// Blanks and tabs at the end of a line, which some programs leave and others cut.
+std::string_view TrimRight(std::string_view text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The decimal digits at the start of text, if any, into value (0 when there are none), and how many
+// there were. False when the number is larger than nMax, so that a ply never wraps around.
+bool ParseLeadingNumber(std::string_view text, int nMax, int& value, std::size_t* pDigits = nullptr)
 {
     value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9')
-            break;
-        value = value * 10 + (ch - '0');
+    std::size_t n = 0;
+    for (; n < text.size() && text[n] >= '0' && text[n] <= '9'; n++) {
+        value = value * 10 + (text[n] - '0');
         if (value > nMax)
             return false;
     }
+    if (pDigits != nullptr)
+        *pDigits = n;
     return true;
 }
 
 // A piece appended to the scratch list; false (with the reader's message) when it would be the 41st.
-bool AddKoma(CBoard& board, int kind, int owner, int pos, int nari, const char* szTooMany)
+bool AddKoma(CBoard& board, int kind, int owner, int pos, int nari, const char* szTooMany, std::string* pError)
 {
-    if (board.m_nKomaNum >= KOMA_MAX) {
-        TextError(szTooMany);
-        return false;
-    }
+    if (board.m_nKomaNum >= KOMA_MAX)
+        return SetupFailure(pError, szTooMany);
     board.m_Koma[board.m_nKomaNum++].Set(kind, owner, pos, nari);
     return true;
+}
+
+// A hand count read from a text, refused when one kind alone is beyond the full set.
+bool CheckHandCount(int kind, int owner, int count, std::string* pError)
+{
+    if (count <= g_nFullSet[kind])
+        return true;
+    return SetupFailure(pError, SZ_TOO_MANY_IN_HAND,
+                        std::string(SideName(owner)) + "の" + KomaKindName(kind, 0) + "が" + std::to_string(count) +
+                            "枚（最大" + std::to_string(g_nFullSet[kind]) + "枚）");
 }
 
 // Clears the fields every reader starts from.
@@ -197,33 +216,32 @@ const std::string s_strEmpty;
 
 // ---- BOD reader parts.
 
-// One "|" row of a BOD diagram into the scratch list: up to nine cells of a marker character ("v" the
-// second player) and a piece name; what follows the ninth cell is ignored.
-bool ReadBodRow(CBoard& board, std::string_view row, int rank)
+// One "|" row of a BOD diagram into the scratch list: nine cells of a marker character ("v" the second
+// player) and a piece name; what follows the ninth cell (the frame and the rank numeral) is ignored.
+bool ReadBodRow(CBoard& board, std::string_view row, int rank, std::string* pError)
 {
     std::size_t p = 1;
     for (int col = 0; col < 9; col++) {
+        // A row that ends, or meets its closing "|", before the ninth cell.
         const std::size_t nMarker = Utf8CharLength(row, p);
-        if (nMarker == 0)
-            break;
+        const std::size_t nName = nMarker == 0 ? 0 : Utf8CharLength(row, p + nMarker);
+        if (nName == 0 || row[p] == '|')
+            return SetupFailure(pError, SZ_SHAPE, RankDetail(rank, "が9マスに足りない"));
         const int owner = row[p] == 'v' ? 1 : 0;
-        p += nMarker;
-        const std::size_t nName = Utf8CharLength(row, p);
-        if (nName == 0)
-            break;
-        const std::string_view name = row.substr(p, nName);
-        p += nName;
+        const std::string_view name = row.substr(p + nMarker, nName);
+        p += nMarker + nName;
         if (name == "・")
             continue;
         int code = 0;
         while (code < 16 && name != g_szKomaName[code])
             code++;
         if (code == 16)
-            return TextError("盤面で駒が未定義\r\n");
+            return SetupFailure(pError, "盤面で駒が未定義\r\n", RankDetail(rank, "の") + Quoted(name));
         // "王" (code 8) is an unpromoted king; codes 9..15 are promoted pieces.
         const int kind = code & 7;
         const int nari = code > 8 ? 1 : 0;
-        if (!AddKoma(board, kind, owner, MakePos(9 - col, rank), nari, "[ERROR] 駒の数が40を超えています\r\n"))
+        if (!AddKoma(board, kind, owner, MakePos(9 - col, rank), nari, "[ERROR] 駒の数が40を超えています\r\n",
+                     pError))
             return false;
     }
     return true;
@@ -231,7 +249,7 @@ bool ReadBodRow(CBoard& board, std::string_view row, int rank)
 
 // A BOD hand text into the scratch list: names 玉..歩, each followed by a blank or the end (one piece),
 // or by "十" and/or a numeral "一".."九" that must then end at a blank or the end of the text.
-bool ReadBodHand(CBoard& board, std::string_view text, int owner)
+bool ReadBodHand(CBoard& board, std::string_view text, int owner, std::string* pError)
 {
     const char* szNoKoma = owner == 0 ? "先手の持駒で駒が未定義\r\n" : "後手の持駒で駒が未定義\r\n";
     const char* szNoCount = owner == 0 ? "先手の持駒で駒数が未定義\r\n" : "後手の持駒で駒数が未定義\r\n";
@@ -255,7 +273,8 @@ bool ReadBodHand(CBoard& board, std::string_view text, int owner)
         while (kind < KIND_NUM && !StartsWith(text.substr(p), g_szKomaName[kind]))
             kind++;
         if (kind == KIND_NUM)
-            return TextError(szNoKoma);
+            return SetupFailure(pError, szNoKoma, Quoted(text.substr(p, Utf8CharLength(text, p))));
+        const std::size_t nNameAt = p;
         p += std::string_view(g_szKomaName[kind]).size();
 
         int count = 0;
@@ -272,48 +291,77 @@ bool ReadBodHand(CBoard& board, std::string_view text, int owner)
                 }
             }
             if (count == 0 || (p < text.size() && !skipBlank(p)))
-                return TextError(szNoCount);
+                return SetupFailure(pError, szNoCount, Quoted(CutToWidth(text.substr(nNameAt), 16)));
         } else {
             count = 1;
         }
+        if (!CheckHandCount(kind, owner, count, pError))
+            return false;
         for (int i = 0; i < count; i++) {
-            if (!AddKoma(board, kind, owner, POS_HAND, 0, "[ERROR] 駒の数が40を超えています\r\n"))
+            if (!AddKoma(board, kind, owner, POS_HAND, 0, "[ERROR] 駒の数が40を超えています\r\n", pError))
                 return false;
         }
     }
     return true;
 }
 
+// The ply of a "手数＝" line: the digits right after it, half-width or full-width as programs write them.
+bool ReadBodTesu(std::string_view text, int& nTesu)
+{
+    std::string digits;
+    for (std::size_t p = 0; p < text.size();) {
+        if (text[p] >= '0' && text[p] <= '9') {
+            digits += text[p++];
+        } else if (StartsWith(text.substr(p), "\xEF\xBC") && p + 2 < text.size() &&
+                   static_cast<unsigned char>(text[p + 2]) >= 0x90 && static_cast<unsigned char>(text[p + 2]) <= 0x99) {
+            digits += static_cast<char>('0' + (static_cast<unsigned char>(text[p + 2]) - 0x90));  // "０".."９"
+            p += 3;
+        } else {
+            break;
+        }
+    }
+    return ParseLeadingNumber(digits, TESU_MAX, nTesu);
+}
+
 // ---- CSA reader parts.
 
 // A CSA board row "P1".."P9" into the scratch list: nine cells of three characters from the ninth file.
-bool ReadCsaRow(CBoard& board, std::string_view line)
+// A cell of blanks and "*" is empty, also when the line ends inside it; a "+" or "-" at the very end
+// of the line ends the row.
+bool ReadCsaRow(CBoard& board, std::string_view line, std::string* pError)
 {
     const int rank = line[1] - '0';
+    const std::string strRow(line.substr(0, 2));
     for (int col = 0; col < 9; col++) {
         const std::size_t p = 2 + 3 * static_cast<std::size_t>(col);
-        if (p >= line.size() || line[p] == ' ' || line[p] == '*')
+        if (p >= line.size())
+            break;
+        const std::string_view cell = line.substr(p, 3);
+        const std::string strWhere = strRow + "の" + std::to_string(col + 1) + "マス目" + Quoted(cell);
+        if (cell.find_first_not_of(" *") == std::string_view::npos && cell.find('*') == cell.rfind('*'))
             continue;
         if (line[p] != '+' && line[p] != '-')
-            return TextError("不明な文字\r\n");
+            return SetupFailure(pError, "不明な文字\r\n", strWhere);
         if (p + 1 == line.size())
-            break;
-        const std::string_view name = line.substr(p + 1, 2);
+            return true;
         int code = 0;
-        while (code < 16 && name != s_szCsaName[code])
+        while (code < 16 && cell.substr(1) != s_szCsaName[code])
             code++;
         if (code == 16)
-            return TextError("盤面の駒が未定義\r\n");
+            return SetupFailure(pError, "盤面の駒が未定義\r\n", strWhere);
         const int owner = line[p] == '-' ? 1 : 0;
-        if (!AddKoma(board, code & 7, owner, MakePos(9 - col, rank), code > 8 ? 1 : 0, "駒数が40を超えた\r\n"))
+        if (!AddKoma(board, code & 7, owner, MakePos(9 - col, rank), code > 8 ? 1 : 0, "駒数が40を超えた\r\n", pError))
             return false;
     }
+    const std::string_view rest = line.size() > 29 ? line.substr(29) : std::string_view();
+    if (!rest.empty() && rest != "+" && rest != "-")
+        return SetupFailure(pError, SZ_SHAPE, strRow + "の行が9マスを超える" + Quoted(rest));
     return true;
 }
 
 // A CSA hand line (after "P+" or "P-") in tokens of two characters: "00" skipped, "OU".."FU" one piece,
 // "AL" the rest of the full set (ending the line).
-bool ReadCsaHand(CBoard& board, std::string_view text, int owner)
+bool ReadCsaHand(CBoard& board, std::string_view text, int owner, std::string* pError)
 {
     for (std::size_t p = 0; p < text.size(); p += 2) {
         const std::string_view token = text.substr(p, 2);
@@ -327,8 +375,8 @@ bool ReadCsaHand(CBoard& board, std::string_view text, int owner)
         while (kind < KIND_NUM && token != s_szCsaName[kind])
             kind++;
         if (kind == KIND_NUM)
-            return TextError("持ち駒が未定義\r\n");
-        if (!AddKoma(board, kind, owner, POS_HAND, 0, "駒数が40を超えた\r\n"))
+            return SetupFailure(pError, "持ち駒が未定義\r\n", std::string(owner == 0 ? "P+" : "P-") + "の" + Quoted(token));
+        if (!AddKoma(board, kind, owner, POS_HAND, 0, "駒数が40を超えた\r\n", pError))
             return false;
     }
     return true;
@@ -347,80 +395,202 @@ int SfenLetterKind(char ch, int& owner)
     return -1;
 }
 
-// The SFEN board token into the scratch list. Pieces and skips must stay within nine files and nine
-// ranks; "+" must stand directly before a piece that can promote.
-bool ReadSfenBoard(CBoard& board, std::string_view token)
+// The SFEN board token into the scratch list: nine ranks separated by "/", each of exactly nine
+// squares written as pieces ("+" directly before a piece that can promote) and digits 1..9 counting
+// empty squares (some programs write two counts in a row, "41").
+bool ReadSfenBoard(CBoard& board, std::string_view token, std::string* pError)
 {
     int rank = 1;
     int col = 0;
     int nari = 0;
+    auto endRank = [&]() {
+        if (col == 0)
+            return SetupFailure(pError, SZ_SHAPE, RankDetail(rank, "が空"));
+        if (col < 9)
+            return SetupFailure(pError, SZ_SHAPE, RankDetail(rank, "が9マスに足りない") + "（" + std::to_string(col) + "マス）");
+        return 1;
+    };
     for (std::size_t i = 0; i < token.size(); i++) {
         const char ch = token[i];
         int owner = 0;
         const int kind = SfenLetterKind(ch, owner);
         if (nari && (kind < 0 || kind == KIND_OU || kind == KIND_KIN))
-            return TextError("盤駒に不明な駒\r\n");
+            return SetupFailure(pError, "盤駒に不明な駒\r\n", RankDetail(rank, "の") + Quoted(token.substr(i - 1, 2)));
         if (ch == '/') {
-            rank++;
+            if (!endRank())
+                return false;
+            if (++rank > 9)
+                return SetupFailure(pError, SZ_SHAPE, "段が9つを超える");
             col = 0;
         } else if (ch == '+') {
             nari = 1;
         } else if (ch >= '0' && ch <= '9') {
+            if (ch == '0')
+                return SetupFailure(pError, SZ_SHAPE, RankDetail(rank, "に空きマス数「0」がある"));
             col += ch - '0';
             if (col > 9)
-                return TextError("盤面の範囲外に駒がある\r\n");
+                return SetupFailure(pError, SZ_SHAPE, RankDetail(rank, "が9マスを超える"));
         } else if (kind >= 0) {
-            if (rank > 9 || col >= 9)
-                return TextError("盤面の範囲外に駒がある\r\n");
-            if (!AddKoma(board, kind, owner, MakePos(9 - col, rank), nari, "駒数が40を超えた\r\n"))
+            if (col >= 9)
+                return SetupFailure(pError, SZ_SHAPE, RankDetail(rank, "が9マスを超える"));
+            if (!AddKoma(board, kind, owner, MakePos(9 - col, rank), nari, "駒数が40を超えた\r\n", pError))
                 return false;
             col++;
             nari = 0;
         } else {
-            return TextError("盤駒に不明な駒\r\n");
+            return SetupFailure(pError, "盤駒に不明な駒\r\n", RankDetail(rank, "の") + Quoted(token.substr(i, 1)));
         }
     }
     if (nari)
-        return TextError("盤駒に不明な駒\r\n");
+        return SetupFailure(pError, "盤駒に不明な駒\r\n", RankDetail(rank, "の") + Quoted("+"));
+    if (!endRank())
+        return false;
+    if (rank < 9)
+        return SetupFailure(pError, SZ_SHAPE, "段が" + std::to_string(rank) + "つしかない");
     return true;
 }
 
 // The SFEN hands token: "-", or counts (default 1, 0 adds nothing) each followed by a piece letter.
-bool ReadSfenHands(CBoard& board, std::string_view token)
+bool ReadSfenHands(CBoard& board, std::string_view token, std::string* pError)
 {
     if (token == "-")
         return true;
     int count = -1;
     for (char ch : token) {
         if (ch >= '0' && ch <= '9') {
-            // Any count beyond the full set fails at the 41st piece; keep the number small.
+            // Any count beyond the full set is refused below; keep the number from overflowing.
             count = (count < 0 ? 0 : count) * 10 + (ch - '0');
-            if (count > KOMA_MAX + 1)
-                count = KOMA_MAX + 1;
+            if (count > 999)
+                count = 999;
             continue;
         }
         int owner = 0;
         const int kind = SfenLetterKind(ch, owner);
         if (kind < 0)
-            return TextError("持ち駒に不明な駒\r\n");
+            return SetupFailure(pError, "持ち駒に不明な駒\r\n", Quoted(std::string_view(&ch, 1)));
+        if (kind != KIND_OU && !CheckHandCount(kind, owner, count < 0 ? 1 : count, pError))
+            return false;
         for (int n = 0; n < (count < 0 ? 1 : count); n++) {
-            if (!AddKoma(board, kind, owner, POS_HAND, 0, "駒数が40を超えた\r\n"))
+            if (!AddKoma(board, kind, owner, POS_HAND, 0, "駒数が40を超えた\r\n", pError))
                 return false;
         }
         count = -1;
     }
     if (count >= 0)
-        return TextError("持ち駒に不明な駒\r\n");
+        return SetupFailure(pError, "持ち駒に不明な駒\r\n", "数の後に駒がない");
     return true;
 }
 
-// Sets up the scratch position from its piece list and, on success, copies it over the target.
-int FinishScratch(CBoard& target, CBoard& scratch)
+// The move number of an SFEN text: a positive decimal number, the ply being one less.
+bool ReadSfenMoveNumber(CBoard& board, std::string_view token, std::string* pError)
 {
-    if (!scratch.InitFromKoma())
+    int nNumber = 0;
+    std::size_t nDigits = 0;
+    if (!ParseLeadingNumber(token, TESU_MAX + 1, nNumber, &nDigits))
+        return SetupFailure(pError, "手数が大きすぎる\r\n", Quoted(token));
+    if (nDigits != token.size() || nNumber < 1)
+        return SetupFailure(pError, SZ_TESU, Quoted(token) + "（1以上の整数）");
+    board.m_nTesu = static_cast<std::uint16_t>(nNumber - 1);
+    return true;
+}
+
+// A position read from a text must be one a game can reach, beyond what the set-up checks: no piece
+// that can never move again (a pawn or lance on its last rank, a knight on its last two), and a side
+// to move that cannot capture the other king.
+bool CheckReachable(const CBoard& board, std::string* pError)
+{
+    for (int i = 0; i < board.m_nKomaNum; i++) {
+        const CKoma& koma = board.m_Koma[i];
+        if (koma.m_nPos == POS_HAND || koma.m_bNari)
+            continue;
+        const int farRank = koma.m_nOwner == 0 ? PosRank(koma.m_nPos) : 10 - PosRank(koma.m_nPos);
+        const bool bDead = ((koma.m_nKind == KIND_FU || koma.m_nKind == KIND_KYO) && farRank == 1) ||
+                           (koma.m_nKind == KIND_KEI && farRank <= 2);
+        if (bDead) {
+            return SetupFailure(pError, "行き所のない駒がある\r\n",
+                                std::string(SideName(koma.m_nOwner)) + "の" + KomaKindName(koma.m_nKind, 0) + "（" +
+                                    SquareName(koma.m_nPos) + "）");
+        }
+    }
+    const int side = board.m_nSide;
+    if (board.IsOute(side)) {
+        return SetupFailure(pError, "手番の側が相手の玉を取れる\r\n",
+                            std::string(SideName(side)) + "の番で" + SideName(side ^ 1) + "の玉（" +
+                                SquareName(board.GetOu(side ^ 1)->m_nPos) + "）に王手がかかっている");
+    }
+    return true;
+}
+
+// Sets up the scratch position from its piece list and, when it is a position a game can reach,
+// copies it over the target.
+int FinishScratch(CBoard& target, CBoard& scratch, std::string* pError)
+{
+    if (!scratch.InitFromKoma(pError) || !CheckReachable(scratch, pError))
         return 0;
     target = scratch;
     return 1;
+}
+
+// The tokens of an SFEN text up to "moves" (the moves of a position line are not read here), split at
+// blanks, tabs and line ends. False when one is too long.
+bool SplitSfenTokens(const std::string& sfen, std::vector<std::string_view>& tokens, std::string* pError)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= sfen.size(); i++) {
+        if (i < sfen.size() && sfen[i] != ' ' && sfen[i] != '\t' && sfen[i] != '\r' && sfen[i] != '\n')
+            continue;
+        const std::string_view token = std::string_view(sfen).substr(start, i - start);
+        start = i + 1;
+        if (token.empty())
+            continue;
+        if (DisplayWidth(token) >= SFEN_TOKEN_LIMIT)
+            return SetupFailure(pError, "長すぎる行が存在する\r\n");
+        if (token == "moves")
+            break;
+        tokens.push_back(token);
+    }
+    return true;
+}
+
+// An SFEN text into the scratch piece list, side and ply: "position" and "sfen" may come first, then
+// "startpos" (the even game, set up at once) or the board, the side, the hands and the move number,
+// which may be left out (ply 0); nothing else may follow before "moves".
+bool ReadSfenText(CBoard& scratch, const std::string& sfen, std::string* pError)
+{
+    std::vector<std::string_view> tokens;
+    if (!SplitSfenTokens(sfen, tokens, pError))
+        return false;
+    std::size_t n = 0;
+    auto next = [&tokens, &n]() { return n < tokens.size() ? tokens[n++] : std::string_view(); };
+
+    StartScratch(scratch);
+    std::string_view token = next();
+    while (token == "position" || token == "sfen")
+        token = next();
+    if (token == "startpos") {
+        if (!scratch.InitHirate())
+            return false;
+    } else {
+        if (token.empty())
+            return SetupFailure(pError, SZ_SHAPE, "盤面がない");
+        if (!ReadSfenBoard(scratch, token, pError))
+            return false;
+        token = next();
+        if (token != "b" && token != "w")
+            return SetupFailure(pError, SZ_SIDE, token.empty() ? "手番がない" : Quoted(token) + "（「b」か「w」のみ）");
+        scratch.m_nSide = token == "w" ? 1 : 0;
+        token = next();
+        if (token.empty())
+            return SetupFailure(pError, "持ち駒の指定がない\r\n");
+        if (!ReadSfenHands(scratch, token, pError))
+            return false;
+        token = next();
+        if (!token.empty() && !ReadSfenMoveNumber(scratch, token, pError))
+            return false;
+    }
+    if (n < tokens.size())
+        return SetupFailure(pError, "余分な文字がある\r\n", Quoted(CutToWidth(tokens[n], 16)));
+    return true;
 }
 
 }  // namespace
@@ -437,7 +607,7 @@ const std::string& GetTeaiCSA(int nTeai)
 
 // ---- BOD.
 
-int CBoard::Init(const std::string& bod)
+int CBoard::Init(const std::string& bod, std::string* pError)
 {
     CBoard scratch{};
     StartScratch(scratch);
@@ -446,7 +616,7 @@ int CBoard::Init(const std::string& bod)
     int nRows = 0;
     for (std::string_view line : SplitLines(bod)) {
         if (DisplayWidth(line) >= BOD_LINE_LIMIT)
-            return TextError("長すぎる行が存在する\r\n");
+            return SetupFailure(pError, "長すぎる行が存在する\r\n");
         if (StartsWith(line, "後手の持駒：") || StartsWith(line, "上手の持駒：")) {
             hand[1] = line.substr(std::string_view("後手の持駒：").size());
             bHand[1] = true;
@@ -459,7 +629,7 @@ int CBoard::Init(const std::string& bod)
                 scratch.m_nSide = 1;
         } else if (StartsWith(line, "|")) {
             // Rows past the ninth are only counted: the diagram fails below and no tenth rank exists.
-            if (++nRows <= 9 && !ReadBodRow(scratch, line, nRows))
+            if (++nRows <= 9 && !ReadBodRow(scratch, line, nRows, pError))
                 return 0;
         } else if (StartsWith(line, "後手番") || StartsWith(line, "上手番")) {
             scratch.m_nSide = 1;
@@ -467,16 +637,20 @@ int CBoard::Init(const std::string& bod)
             scratch.m_nSide = 0;
         } else if (StartsWith(line, "手数＝")) {
             int nTesu = 0;
-            if (!ParseLeadingNumber(line.substr(std::string_view("手数＝").size()), TESU_MAX, nTesu))
-                return TextError("手数が大きすぎる\r\n");
+            if (!ReadBodTesu(line.substr(std::string_view("手数＝").size()), nTesu))
+                return SetupFailure(pError, "手数が大きすぎる\r\n", Quoted(line));
             scratch.m_nTesu = static_cast<std::uint16_t>(nTesu);
         }
     }
-    if (!bHand[0] || !bHand[1] || nRows != 9)
-        return TextError("Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n");
-    if (!ReadBodHand(scratch, hand[0], 0) || !ReadBodHand(scratch, hand[1], 1))
+    if (!bHand[0] || !bHand[1] || nRows != 9) {
+        std::string strDetail = !bHand[1] ? "後手の持駒の行がない" : !bHand[0] ? "先手の持駒の行がない" : "";
+        if (strDetail.empty())
+            strDetail = "盤面の段が" + std::to_string(nRows) + "つある（9つのはず）";
+        return SetupFailure(pError, "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n", strDetail);
+    }
+    if (!ReadBodHand(scratch, hand[0], 0, pError) || !ReadBodHand(scratch, hand[1], 1, pError))
         return 0;
-    return FinishScratch(*this, scratch);
+    return FinishScratch(*this, scratch, pError);
 }
 
 std::string CBoard::GetBODString(int nTeai, int bTesu) const
@@ -505,14 +679,18 @@ void CBoard::PrintBOD() const
 
 // ---- CSA.
 
-int CBoard::InitCSA(const std::string& csa)
+int CBoard::InitCSA(const std::string& csa, std::string* pError)
 {
     CBoard scratch{};
     StartScratch(scratch);
     std::string_view hand[2];
+    bool bRank[10] = {};
     for (std::string_view line : SplitLines(csa)) {
         if (DisplayWidth(line) >= CSA_LINE_LIMIT)
-            return TextError("長すぎる行が存在する\r\n");
+            return SetupFailure(pError, "長すぎる行が存在する\r\n");
+        line = TrimRight(line);
+        if (line.empty())
+            continue;
         if (StartsWith(line, "P-")) {
             hand[1] = line.substr(2);
         } else if (StartsWith(line, "P+")) {
@@ -520,20 +698,30 @@ int CBoard::InitCSA(const std::string& csa)
         } else if (line[0] == 'N') {
             int nTesu = 0;
             if (!ParseLeadingNumber(line.substr(1), TESU_MAX, nTesu))
-                return TextError("手数が大きすぎる\r\n");
+                return SetupFailure(pError, "手数が大きすぎる\r\n", Quoted(line));
             if (line.size() > 1 && line[1] >= '0' && line[1] <= '9')
                 scratch.m_nTesu = static_cast<std::uint16_t>(nTesu);
         } else if (line[0] == 'P' && line.size() > 1 && line[1] >= '1' && line[1] <= '9') {
-            if (!ReadCsaRow(scratch, line))
+            bool& bSeen = bRank[line[1] - '0'];
+            if (bSeen)
+                return SetupFailure(pError, SZ_SHAPE, std::string(line.substr(0, 2)) + "の行が２つある");
+            bSeen = true;
+            if (!ReadCsaRow(scratch, line, pError))
                 return 0;
         } else if (line[0] == '+' || line[0] == '-') {
+            if (line.size() != 1)
+                return SetupFailure(pError, SZ_SIDE, Quoted(CutToWidth(line, 16)) + "（「+」か「-」のみ）");
             scratch.m_nSide = line[0] == '-' ? 1 : 0;
         }
     }
+    for (int rank = 1; rank <= 9; rank++) {
+        if (!bRank[rank])
+            return SetupFailure(pError, SZ_SHAPE, "P" + std::to_string(rank) + "の行がない");
+    }
     // The first player's line first: its "AL" takes also what the second player's line would name.
-    if (!ReadCsaHand(scratch, hand[0], 0) || !ReadCsaHand(scratch, hand[1], 1))
+    if (!ReadCsaHand(scratch, hand[0], 0, pError) || !ReadCsaHand(scratch, hand[1], 1, pError))
         return 0;
-    return FinishScratch(*this, scratch);
+    return FinishScratch(*this, scratch, pError);
 }
 
 std::string CBoard::GetCSAString(int bTesu) const
@@ -558,52 +746,26 @@ std::string CBoard::GetCSAString(int bTesu) const
 
 // ---- SFEN.
 
-int CBoard::InitSFEN(const std::string& sfen)
+int CBoard::InitSFEN(const std::string& sfen, std::string* pError)
 {
     CBoard scratch{};
-    StartScratch(scratch);
-    // What the next token is: 0 before the board, 1 looking for the side, 2 the hands, 3 the move number.
-    int nStep = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= sfen.size(); i++) {
-        if (i < sfen.size() && sfen[i] != ' ' && sfen[i] != '\r' && sfen[i] != '\n')
-            continue;
-        const std::string_view token = std::string_view(sfen).substr(start, i - start);
-        start = i + 1;
-        if (token.empty())
-            continue;
-        if (DisplayWidth(token) >= SFEN_TOKEN_LIMIT)
-            return TextError("長すぎる行が存在する\r\n");
-        if (nStep == 0) {
-            if (StartsWith(token, "position") || StartsWith(token, "sfen"))
-                continue;
-            if (StartsWith(token, "startpos")) {
-                if (!scratch.InitHirate())
-                    return 0;
-                *this = scratch;
-                return 1;
-            }
-            if (!ReadSfenBoard(scratch, token))
-                return 0;
-            nStep = 1;
-        } else if (nStep == 1) {
-            if (token[0] == 'b' || token[0] == 'w') {
-                scratch.m_nSide = token[0] == 'w' ? 1 : 0;
-                nStep = 2;
-            }
-        } else if (nStep == 2) {
-            if (!ReadSfenHands(scratch, token))
-                return 0;
-            nStep = 3;
-        } else {
-            int nNumber = 0;
-            if (!ParseLeadingNumber(token, TESU_MAX + 1, nNumber))
-                return TextError("手数が大きすぎる\r\n");
-            scratch.m_nTesu = static_cast<std::uint16_t>(nNumber > 0 ? nNumber - 1 : 0);
-            break;
-        }
+    if (!ReadSfenText(scratch, sfen, pError))
+        return 0;
+    // The even game needs no further check.
+    if (scratch.m_bHirateStart) {
+        *this = scratch;
+        return 1;
     }
-    return FinishScratch(*this, scratch);
+    return FinishScratch(*this, scratch, pError);
+}
+
+int InitSFENUnchecked(CBoard& board, const std::string& sfen)
+{
+    CBoard scratch{};
+    if (!ReadSfenText(scratch, sfen, nullptr) || !scratch.InitFromKoma())
+        return 0;
+    board = scratch;
+    return 1;
 }
 
 std::string CBoard::GetSFENString(int bTesu) const
@@ -655,7 +817,7 @@ int CBoard::InitTeai(int nTeai)
         return InitHirate();
     if (nTeai >= TEAI_KYO && nTeai <= TEAI_JUMAI)
         return Init(GetTeaiBOD(nTeai));
-    return TextError("指定の手合が想定外\r\n");
+    return SetupFailure(nullptr, "指定の手合が想定外\r\n");
 }
 
 int CBoard::GetTeaiIndex() const

@@ -33,7 +33,7 @@ inline bool SameRecord(const CBoard& a, const CBoard& b) { return std::memcmp(&a
 // no two unpromoted pawns of a side in a file, no piece that could never move again, promotions only
 // of kinds that promote, the rest of the set in either hand or (sometimes) left out altogether.
 // Returns the result of InitFromKoma.
-inline int MakeRandomPosition(CBoard& board, std::mt19937& rng)
+inline int MakeRandomPositionOnce(CBoard& board, std::mt19937& rng)
 {
     auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     bool bUsed[BOARD_SIZE] = {};
@@ -82,4 +82,20 @@ inline int MakeRandomPosition(CBoard& board, std::mt19937& rng)
     board.m_nTesu = static_cast<std::uint16_t>(draw(400));
     board.m_bHirateStart = 0;
     return board.InitFromKoma();
+}
+
+// The same with a side to move that cannot take the other king, as a position text must have.
+inline int MakeRandomPosition(CBoard& board, std::mt19937& rng)
+{
+    for (;;) {
+        if (!MakeRandomPositionOnce(board, rng))
+            return 0;
+        if (!board.IsOute(board.m_nSide))
+            return 1;
+        // The other side to move, unless both kings stand in check: then draw again.
+        if (!board.ToggleSide())
+            return 0;
+        if (!board.IsOute(board.m_nSide))
+            return 1;
+    }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/board_text.h"
 #include "board/movegen.h"
 #include "shared/info_window.h"
 
@@ -43,11 +44,12 @@ private:
     std::unique_ptr<CInfoWindow> m_pWindow;
 };
 
+// Positions of the rules tests, also those no game reaches (a side to move that can take the king).
 inline CBoard FromSfen(const std::string& sfen)
 {
     CBoard board;
     std::memset(static_cast<void*>(&board), 0, sizeof board);
-    EXPECT_EQ(1, board.InitSFEN(sfen)) << sfen;
+    EXPECT_EQ(1, InitSFENUnchecked(board, sfen)) << sfen;
     return board;
 }
 

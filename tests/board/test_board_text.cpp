@@ -56,6 +56,15 @@ std::string KingsOnlyBOD(const std::string& secondHand, const std::string& first
     return text + "先手の持駒：" + firstHand + "\r\n";
 }
 
+// The nine CSA rows with only the two kings (short rows: the cells after the last piece are empty).
+std::string KingsOnlyCSA()
+{
+    std::string text;
+    for (int rank = 1; rank <= 9; rank++)
+        text += "P" + std::to_string(rank) + (rank == 1 ? " *  *  *  * -OU" : rank == 9 ? " *  *  *  * +OU" : "") + "\n";
+    return text;
+}
+
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
     const std::size_t at = text.find(from);
@@ -84,15 +93,15 @@ void ExpectSamePosition(const CBoard& got, const CBoard& want)
 
 enum Reader { BOD, CSA, SFEN };
 
-int Read(CBoard& board, Reader reader, const std::string& text)
+int Read(CBoard& board, Reader reader, const std::string& text, std::string* pError = nullptr)
 {
     switch (reader) {
     case BOD:
-        return board.Init(text);
+        return board.Init(text, pError);
     case CSA:
-        return board.InitCSA(text);
+        return board.InitCSA(text, pError);
     default:
-        return board.InitSFEN(text);
+        return board.InitSFEN(text, pError);
     }
 }
 
@@ -318,17 +327,17 @@ TEST_F(BoardTextFormatTest, ReadersFollowTheirLineRules)
     ASSERT_EQ(board.InitCSA("PI\r\nV2.2\r\n" + Replace(kEvenCSA, "P+\nP-\n", "")), 1);
     EXPECT_EQ(board.IsHirate(), 1);
     // "AL" gives the second player everything the two kings leave.
-    ASSERT_EQ(board.InitCSA("P1 *  *  *  * -OU\nP9 *  *  *  * +OU\nP-00AL\n-\nN+name\nN42\n"), 1);
+    ASSERT_EQ(board.InitCSA(KingsOnlyCSA() + "P-00AL\n-\nN+name\nN42\n"), 1);
     EXPECT_EQ(board.m_nKomaNum, 40);
     EXPECT_EQ(board.m_nMochigomaNum[1][KIND_FU], 18);
     EXPECT_EQ(board.m_nSide, 1);
     EXPECT_EQ(board.m_nTesu, 42);
     // A "+" or "-" at the end of a row ends it; promoted names give promoted pieces.
-    ASSERT_EQ(board.InitCSA("P1 *  *  *  * -OU-\nP5+TO+RY-UM\nP9 *  *  *  * +OU\n+\n"), 1);
+    ASSERT_EQ(board.InitCSA(Replace(Replace(KingsOnlyCSA(), "-OU", "-OU-"), "P5", "P5+TO+RY-UM") + "+\n"), 1);
     EXPECT_EQ(board.BoardInfo[MakePos(9, 5)], MakeKomaCode(0, 1, KIND_FU));
     EXPECT_EQ(board.BoardInfo[MakePos(7, 5)], MakeKomaCode(1, 1, KIND_KAKU));
 
-    // SFEN: startpos ignores what follows; the move number gives ply n - 1, at least 0.
+    // SFEN: the moves after "moves" are not read; the move number gives ply n - 1.
     ASSERT_EQ(board.InitSFEN("position startpos moves 7g7f"), 1);
     EXPECT_EQ(board.IsHirate(), 1);
     EXPECT_EQ(board.m_nTesu, 0);
@@ -337,7 +346,7 @@ TEST_F(BoardTextFormatTest, ReadersFollowTheirLineRules)
     EXPECT_EQ(board.IsHirate(), 1);
     EXPECT_EQ(board.m_nTesu, 0);
     EXPECT_EQ(board.m_bHirateStart, 0);
-    ASSERT_EQ(board.InitSFEN("sfen 4k4/9/9/9/9/9/9/9/4K4 w 0R2p10P 0"), 1);
+    ASSERT_EQ(board.InitSFEN("sfen 4k4/9/9/9/9/9/9/9/4K4 w 0R2p10P 1"), 1);
     EXPECT_EQ(board.m_nSide, 1);
     EXPECT_EQ(board.m_nTesu, 0);
     EXPECT_EQ(board.m_nMochigomaNum[0][KIND_HI], 0);
@@ -345,9 +354,10 @@ TEST_F(BoardTextFormatTest, ReadersFollowTheirLineRules)
     EXPECT_EQ(board.m_nMochigomaNum[0][KIND_FU], 10);
     ASSERT_EQ(board.InitSFEN("sfen 4k4/9/9/9/9/9/9/9/4K4 b - 65536"), 1);
     EXPECT_EQ(board.m_nTesu, 65535);
-    // A text that ends early still sets up what it has.
-    ASSERT_EQ(board.InitSFEN("4k4/9/9/9/9/9/9/9/4K4"), 1);
+    // The move number may be left out.
+    ASSERT_EQ(board.InitSFEN("4k4/9/9/9/9/9/9/9/4K4 b - moves 5i4i"), 1);
     EXPECT_EQ(board.m_nSide, 0);
+    EXPECT_EQ(board.m_nTesu, 0);
     EXPECT_EQ(TakeLog(), "");
 }
 
@@ -362,78 +372,125 @@ TEST_F(BoardTextFormatTest, LineLimitsCountDisplayWidth)
     EXPECT_EQ(board.Init(std::string(kEvenBOD) + wide + "\r\n"), 0) << "512 full-width characters are 1024 wide";
     EXPECT_EQ(board.InitCSA(std::string(kEvenCSA) + "'" + std::string(998, 'x')), 1);
     EXPECT_EQ(board.InitCSA(std::string(kEvenCSA) + "'" + std::string(999, 'x')), 0);
-    EXPECT_EQ(board.InitSFEN("sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1 " + std::string(5000, 'x')), 1)
-        << "text after the move number is not read";
-    EXPECT_EQ(board.InitSFEN("position" + std::string(991, 'x') + " sfen 4k4/9/9/9/9/9/9/9/4K4"), 1);
-    EXPECT_EQ(board.InitSFEN("position" + std::string(992, 'x') + " sfen 4k4/9/9/9/9/9/9/9/4K4"), 0);
-    EXPECT_EQ(TakeLog(), "長すぎる行が存在する\r\n長すぎる行が存在する\r\n長すぎる行が存在する\r\n");
+    EXPECT_EQ(TakeLog(), "長すぎる行が存在する\r\n長すぎる行が存在する\r\n");
+    EXPECT_EQ(board.InitSFEN("sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1 moves " + std::string(5000, 'x')), 1)
+        << "the moves are not read";
+    std::string strError;
+    EXPECT_EQ(board.InitSFEN("sfen 4k4/9/9/9/9/9/9/9/4K4 " + std::string(999, 'x') + " - 1", &strError), 0);
+    EXPECT_EQ(strError.substr(0, 24), "手番の指定が不正") << "refused for what it says";
+    EXPECT_EQ(board.InitSFEN("sfen 4k4/9/9/9/9/9/9/9/4K4 " + std::string(1000, 'x') + " - 1", &strError), 0);
+    EXPECT_EQ(strError, "長すぎる行が存在する");
+    EXPECT_EQ(TakeLog(), "手番の指定が不正\r\n長すぎる行が存在する\r\n");
 }
 
-// Every bad text is refused with one line in the error colour and leaves the position untouched.
-TEST_F(BoardTextFormatTest, BadTextsAreRefusedAndLeaveThePositionAsItWas)
+// Every bad text is refused with one line in the error colour, gives a reason that begins with that
+// line and names what is wrong, and leaves the position untouched.
+TEST_F(BoardTextFormatTest, BadTextsAreRefusedWithTheirReasonAndLeaveThePositionAsItWas)
 {
     const std::string bodTooLong = std::string(kEvenBOD) + std::string(1024, '-') + "\r\n";
     const std::string bodRow4 = "| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\r\n";
     const std::string kEmptyRow = "| ・ ・ ・ ・ ・ ・ ・ ・ ・|\r\n";
     const std::string kPawnRow = "| 歩 ・ ・ ・ ・ ・ ・ ・ ・|\r\n";
-    const std::string kingsCSA = "P1 *  *  *  * -OU\nP9 *  *  *  * +OU\n";
+    const std::string kingsBOD = KingsOnlyBOD("なし", "なし");
+    const std::string kingsCSA = KingsOnlyCSA();
+    const std::string evenCSARow5 = "P5 *  *  *  *  *  *  *  *  * \n";
     const std::string evenSFEN = "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL";
     struct Case {
         Reader reader;
         std::string text;
-        const char* message;
+        const char* message;  // the log line; the reason begins with it
+        const char* where;    // what the reason must name after it ("" when nothing)
     };
     const Case cases[] = {
-        {BOD, bodTooLong, "長すぎる行が存在する\r\n"},
-        {BOD, Replace(kEvenBOD, " ・ 角", " ・ 象"), "盤面で駒が未定義\r\n"},
-        {BOD, KingsOnlyBOD("なし", "象"), "先手の持駒で駒が未定義\r\n"},
-        {BOD, KingsOnlyBOD("歩 象", "なし"), "後手の持駒で駒が未定義\r\n"},
-        {BOD, KingsOnlyBOD("なし", "歩二銀"), "先手の持駒で駒数が未定義\r\n"},
-        {BOD, KingsOnlyBOD("歩〇", "なし"), "後手の持駒で駒数が未定義\r\n"},
-        {BOD, KingsOnlyBOD("飛十", "なし"), "駒数に誤りがあります\r\n"},
-        {BOD, Replace(kEvenBOD, bodRow4, ""), "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n"},
-        {BOD, Replace(kEvenBOD, bodRow4, bodRow4 + bodRow4), "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n"},
-        {BOD, Replace(kEvenBOD, "後手の持駒：なし\r\n", ""), "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n"},
-        {BOD, Replace(kEvenBOD, "先手の持駒：なし\r\n", ""), "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n"},
-        {BOD, Replace(kEvenBOD, "先手の持駒：なし", "先手の持駒：歩"), "[ERROR] 駒の数が40を超えています\r\n"},
-        {BOD, KingsOnlyBOD("歩十八　", "歩十八　香四　金"), "[ERROR] 駒の数が40を超えています\r\n"},
-        {BOD, Replace(Replace(kEvenBOD, "v玉", " ・"), "後手の持駒：なし", "後手の持駒：玉"), "[ERROR] 玉が持ち駒になっています\r\n"},
-        {BOD, Replace(Replace(KingsOnlyBOD("", ""), kEmptyRow, kPawnRow), kEmptyRow, kPawnRow), "二歩です\r\n"},
-        {BOD, std::string(kEvenBOD) + "手数＝65536\r\n", "手数が大きすぎる\r\n"},
-        {BOD, "", "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n"},
+        {BOD, bodTooLong, "長すぎる行が存在する\r\n", ""},
+        {BOD, Replace(kEvenBOD, " ・ 角", " ・ 象"), "盤面で駒が未定義\r\n", "8段目の「象」"},
+        {BOD, Replace(kEvenBOD, bodRow4, "| ・ ・ ・ ・ ・ ・ ・ ・|四\r\n"), "盤面の形が不正\r\n", "4段目が9マスに足りない"},
+        {BOD, Replace(kEvenBOD, bodRow4, "| ・ ・ ・ ・\r\n"), "盤面の形が不正\r\n", "4段目が9マスに足りない"},
+        {BOD, KingsOnlyBOD("なし", "象"), "先手の持駒で駒が未定義\r\n", "「象」"},
+        {BOD, KingsOnlyBOD("歩 象", "なし"), "後手の持駒で駒が未定義\r\n", "「象」"},
+        {BOD, KingsOnlyBOD("なし", "歩二銀"), "先手の持駒で駒数が未定義\r\n", "「歩二銀」"},
+        {BOD, KingsOnlyBOD("歩〇", "なし"), "後手の持駒で駒数が未定義\r\n", "「歩〇」"},
+        {BOD, KingsOnlyBOD("飛十", "なし"), "持ち駒の数が多すぎる\r\n", "後手の飛が10枚（最大2枚）"},
+        {BOD, KingsOnlyBOD("飛二", "飛"), "駒数に誤りがあります\r\n", "飛が3枚"},
+        {BOD, Replace(kEvenBOD, bodRow4, ""), "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n", "段が8つ"},
+        {BOD, Replace(kEvenBOD, bodRow4, bodRow4 + bodRow4), "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n", "段が10"},
+        {BOD, Replace(kEvenBOD, "後手の持駒：なし\r\n", ""), "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n", "後手の持駒"},
+        {BOD, Replace(kEvenBOD, "先手の持駒：なし\r\n", ""), "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n", "先手の持駒"},
+        {BOD, Replace(kEvenBOD, "先手の持駒：なし", "先手の持駒：歩"), "[ERROR] 駒の数が40を超えています\r\n", ""},
+        {BOD, KingsOnlyBOD("歩十八　", "歩十八　香四　金"), "[ERROR] 駒の数が40を超えています\r\n", ""},
+        {BOD, Replace(Replace(kEvenBOD, "v玉", " ・"), "後手の持駒：なし", "後手の持駒：玉"), "[ERROR] 玉が持ち駒になっています\r\n", "後手"},
+        {BOD, Replace(Replace(kingsBOD, kEmptyRow, kPawnRow), kEmptyRow, kPawnRow), "二歩です\r\n", "先手の9筋"},
+        {BOD, Replace(kingsBOD, "| ・ ・ ・ ・v玉", "| 歩 ・ ・ ・v玉"), "行き所のない駒がある\r\n", "先手の歩（9一）"},
+        {BOD, Replace(kingsBOD, kEmptyRow, "| ・ ・ ・ ・ 飛 ・ ・ ・ ・|\r\n"), "手番の側が相手の玉を取れる\r\n", "後手の玉（5一）"},
+        {BOD, std::string(kEvenBOD) + "手数＝65536\r\n", "手数が大きすぎる\r\n", "65536"},
+        {BOD, "", "Board::Init()　盤面取り込み時のエラーチェックでエラー\r\n", ""},
 
-        {CSA, std::string(kEvenCSA) + std::string(1000, '\''), "長すぎる行が存在する\r\n"},
-        {CSA, Replace(kEvenCSA, "P2 * -HI", "P2x* -HI"), "不明な文字\r\n"},
-        {CSA, Replace(kEvenCSA, "P2 * -HI", "P2 * -XX"), "盤面の駒が未定義\r\n"},
-        {CSA, Replace(kEvenCSA, "P2 * -HI", "P2 * -H"), "盤面の駒が未定義\r\n"},
-        {CSA, Replace(kEvenCSA, "P+\n", "P+00FU\n"), "駒数が40を超えた\r\n"},
-        {CSA, Replace(kEvenCSA, "P4 * ", "P4+TO"), "駒数が40を超えた\r\n"},
-        {CSA, kingsCSA + "P+00XX\n+\n", "持ち駒が未定義\r\n"},
-        {CSA, kingsCSA + "P+00FU0\n+\n", "持ち駒が未定義\r\n"},
-        {CSA, kingsCSA + "P+00TO\n+\n", "持ち駒が未定義\r\n"},
-        {CSA, kingsCSA + "P+00AL\nP-00FU\n+\n", "駒数が40を超えた\r\n"},
-        {CSA, "P9 *  *  *  * +OU\nP-00OU\n+\n", "[ERROR] 玉が持ち駒になっています\r\n"},
-        {CSA, kingsCSA + "P5 *  *  *  * +TO\nP5 *  *  *  * -TO\n", "[ERROR] 同じ升に駒が２つあります\r\n"},
-        {CSA, "P1 *  *  *  * +OU\nP9 *  *  *  * +OU\n", "[ERROR] 同じ側の玉が２つあります\r\n"},
-        {CSA, "P5 *  *  *  * +TO\n+\n", "玉が１つも無い\r\n"},
-        {CSA, kingsCSA + "N65536\n", "手数が大きすぎる\r\n"},
+        {CSA, std::string(kEvenCSA) + std::string(1000, '\''), "長すぎる行が存在する\r\n", ""},
+        {CSA, Replace(kEvenCSA, "P2 * -HI", "P2x* -HI"), "不明な文字\r\n", "P2の1マス目「x* 」"},
+        {CSA, Replace(kEvenCSA, "P2 * -HI", "P2 FU-HI"), "不明な文字\r\n", "P2の1マス目「 FU」"},
+        {CSA, Replace(kEvenCSA, "P2 * -HI", "P2 * -XX"), "盤面の駒が未定義\r\n", "P2の2マス目「-XX」"},
+        {CSA, Replace(kEvenCSA, "P2 * -HI", "P2 * -H"), "盤面の駒が未定義\r\n", "P2の2マス目"},
+        {CSA, Replace(kEvenCSA, evenCSARow5, "P5 *  *  *  *  *  *  *  *  * +FU\n"), "盤面の形が不正\r\n", "P5の行が9マスを超える"},
+        {CSA, Replace(kEvenCSA, evenCSARow5, evenCSARow5 + evenCSARow5), "盤面の形が不正\r\n", "P5の行が２つある"},
+        {CSA, Replace(kEvenCSA, evenCSARow5, ""), "盤面の形が不正\r\n", "P5の行がない"},
+        {CSA, Replace(kEvenCSA, "\n+\n", "\n+7776FU\n"), "手番の指定が不正\r\n", "「+7776FU」"},
+        {CSA, Replace(kEvenCSA, "P+\n", "P+00FU\n"), "駒数が40を超えた\r\n", ""},
+        {CSA, Replace(kEvenCSA, "P4 * ", "P4+TO"), "駒数が40を超えた\r\n", ""},
+        {CSA, kingsCSA + "P+00XX\n+\n", "持ち駒が未定義\r\n", "P+の「XX」"},
+        {CSA, kingsCSA + "P+00FU0\n+\n", "持ち駒が未定義\r\n", "「0」"},
+        {CSA, kingsCSA + "P-00TO\n+\n", "持ち駒が未定義\r\n", "P-の「TO」"},
+        {CSA, kingsCSA + "P+00AL\nP-00FU\n+\n", "駒数が40を超えた\r\n", ""},
+        {CSA, kingsCSA + "P+00HI00HI00HI\n", "駒数に誤りがあります\r\n", "飛が3枚"},
+        {CSA, Replace(kingsCSA, "-OU", "  *") + "P-00OU\n+\n", "[ERROR] 玉が持ち駒になっています\r\n", "後手"},
+        {CSA, Replace(kingsCSA, "-OU", "+OU"), "[ERROR] 同じ側の玉が２つあります\r\n", "先手"},
+        {CSA, Replace(Replace(kingsCSA, "-OU", " * "), "+OU", "+TO"), "玉が１つも無い\r\n", ""},
+        {CSA, Replace(kingsCSA, "P2", "P2+KE"), "行き所のない駒がある\r\n", "先手の桂（9二）"},
+        {CSA, Replace(kingsCSA, "P8", "P8 *  *  *  * -KY") + "-\n", "手番の側が相手の玉を取れる\r\n", "後手の番で先手の玉（5九）"},
+        {CSA, kingsCSA + "N65536\n", "手数が大きすぎる\r\n", "N65536"},
 
-        {SFEN, "position sfen " + std::string(1000, 'p'), "長すぎる行が存在する\r\n"},
-        {SFEN, "sfen lnsgkgsnx/9/9/9/9/9/9/9/4K4 b - 1", "盤駒に不明な駒\r\n"},
-        {SFEN, "sfen lnsg+kgsnl/9/9/9/9/9/9/9/4K4 b - 1", "盤駒に不明な駒\r\n"},
-        {SFEN, "sfen 4k3+/9/9/9/9/9/9/9/4K4 b - 1", "盤駒に不明な駒\r\n"},
-        {SFEN, "sfen 4k+3p/9/9/9/9/9/9/9/4K4 b - 1", "盤駒に不明な駒\r\n"},
-        {SFEN, "sfen lnsgkgsnlp/9/9/9/9/9/9/9/4K4 b - 1", "盤面の範囲外に駒がある\r\n"},
-        {SFEN, "sfen 4k4/91/9/9/9/9/9/9/4K4 b - 1", "盤面の範囲外に駒がある\r\n"},
-        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4/p b - 1", "盤面の範囲外に駒がある\r\n"},
-        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b X 1", "持ち駒に不明な駒\r\n"},
-        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b 2 1", "持ち駒に不明な駒\r\n"},
-        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/9 b K 1", "[ERROR] 玉が持ち駒になっています\r\n"},
-        {SFEN, evenSFEN + " b P 1", "駒数が40を超えた\r\n"},
-        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b 99999999999999999999P 1", "駒数が40を超えた\r\n"},
-        {SFEN, "sfen 4k4/9/9/9/9/9/P8/P8/4K4 b - 1", "二歩です\r\n"},
-        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b - 65537", "手数が大きすぎる\r\n"},
-        {SFEN, "position", "[ERROR] 駒の数が0です\r\n"},
+        {SFEN, "position sfen " + std::string(1000, 'p'), "長すぎる行が存在する\r\n", ""},
+        {SFEN, "position", "盤面の形が不正\r\n", "盤面がない"},
+        {SFEN, "sfen lnsgkgsnx/9/9/9/9/9/9/9/4K4 b - 1", "盤駒に不明な駒\r\n", "1段目の「x」"},
+        {SFEN, "position startposXYZ", "盤駒に不明な駒\r\n", "「t」"},
+        {SFEN, "sfen lnsg+kgsnl/9/9/9/9/9/9/9/4K4 b - 1", "盤駒に不明な駒\r\n", "1段目の「+k」"},
+        {SFEN, "sfen 4k3+/9/9/9/9/9/9/9/4K4 b - 1", "盤駒に不明な駒\r\n", "1段目の「+/」"},
+        {SFEN, "sfen 4k+3p/9/9/9/9/9/9/9/4K4 b - 1", "盤駒に不明な駒\r\n", "「+3」"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4+ b - 1", "盤駒に不明な駒\r\n", "9段目の「+」"},
+        {SFEN, "sfen lnsgkgsnlp/9/9/9/9/9/9/9/4K4 b - 1", "盤面の形が不正\r\n", "1段目が9マスを超える"},
+        {SFEN, "sfen 4k4/91/9/9/9/9/9/9/4K4 b - 1", "盤面の形が不正\r\n", "2段目が9マスを超える"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/8/9/4K4 b - 1", "盤面の形が不正\r\n", "7段目が9マスに足りない（8マス）"},
+        {SFEN, "sfen 4k4/9/9/09/9/9/9/9/4K4 b - 1", "盤面の形が不正\r\n", "4段目に空きマス数「0」"},
+        {SFEN, "sfen 4k4/9//9/9/9/9/9/4K4 b - 1", "盤面の形が不正\r\n", "3段目が空"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4/ b - 1", "盤面の形が不正\r\n", "段が9つを超える"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4/p b - 1", "盤面の形が不正\r\n", "段が9つを超える"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/4K4 b - 1", "盤面の形が不正\r\n", "段が8つしかない"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 B - 1", "手番の指定が不正\r\n", "「B」"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 black - 1", "手番の指定が不正\r\n", "「black」"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 - 1", "手番の指定が不正\r\n", "「-」"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4", "手番の指定が不正\r\n", "手番がない"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 w moves 5a4a", "持ち駒の指定がない\r\n", ""},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b X 1", "持ち駒に不明な駒\r\n", "「X」"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b 2 1", "持ち駒に不明な駒\r\n", "数の後に駒がない"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/9 b K 1", "[ERROR] 玉が持ち駒になっています\r\n", "先手"},
+        {SFEN, "sfen 9/9/9/9/9/9/9/9/3KK4 b - 1", "[ERROR] 同じ側の玉が２つあります\r\n", "先手"},
+        {SFEN, "sfen 9/9/9/9/4+P4/9/9/9/9 b - 1", "玉が１つも無い\r\n", ""},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/R3K3R b r 1", "駒数に誤りがあります\r\n", "飛が3枚ある（最大2枚）"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b 3B 1", "持ち駒の数が多すぎる\r\n", "先手の角が3枚（最大2枚）"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b 19p 1", "持ち駒の数が多すぎる\r\n", "後手の歩が19枚"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b 99999999999999999999P 1", "持ち駒の数が多すぎる\r\n", "先手の歩"},
+        {SFEN, evenSFEN + " b P 1", "駒数が40を超えた\r\n", ""},
+        {SFEN, "sfen 4k4/9/9/9/9/9/P8/P8/4K4 b - 1", "二歩です\r\n", "先手の9筋"},
+        {SFEN, "sfen 4k3P/9/9/9/9/9/9/9/4K4 b - 1", "行き所のない駒がある\r\n", "先手の歩（1一）"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/l3K4 b - 1", "行き所のない駒がある\r\n", "後手の香（9九）"},
+        {SFEN, "sfen 4k4/N8/9/9/9/9/9/9/4K4 b - 1", "行き所のない駒がある\r\n", "先手の桂（9二）"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/1n7/4K4 w - 1", "行き所のない駒がある\r\n", "後手の桂（8八）"},
+        {SFEN, "sfen 4k4/9/9/9/4R4/9/9/9/4K4 b - 1", "手番の側が相手の玉を取れる\r\n", "先手の番で後手の玉（5一）"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b - 0", "手数の指定が不正\r\n", "「0」"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b - -3", "手数の指定が不正\r\n", "「-3」"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1x", "手数の指定が不正\r\n", "「1x」"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b - 65537", "手数が大きすぎる\r\n", "「65537」"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1 2", "余分な文字がある\r\n", "「2」"},
+        {SFEN, "position startpos 1 moves 7g7f", "余分な文字がある\r\n", "「1」"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -442,12 +499,76 @@ TEST_F(BoardTextFormatTest, BadTextsAreRefusedAndLeaveThePositionAsItWas)
         board.m_nTesu = 7;
         CBoard before;
         std::memcpy(&before, &board, sizeof(CBoard));
-        EXPECT_EQ(Read(board, c.reader, c.text), 0);
+        std::string strError;
+        EXPECT_EQ(Read(board, c.reader, c.text, &strError), 0);
         bool bErrorColour = false;
         EXPECT_EQ(TakeLog(&bErrorColour), c.message);
         EXPECT_TRUE(bErrorColour);
         EXPECT_TRUE(SameRecord(board, before));
+        const std::string message(c.message, std::string_view(c.message).size() - 2);
+        EXPECT_EQ(strError.substr(0, message.size()), message);
+        EXPECT_NE(strError.find(c.where, message.size()), std::string::npos) << strError;
+        EXPECT_EQ(strError.find_first_of("\r\n"), std::string::npos) << strError;
     }
+}
+
+// A mate problem as another program writes it: a comment and a game-type line, half-width file
+// numbers, full-width blanks and digits, no king for the attacker, CR LF.
+const char* const kMateProblemBOD =
+    "# ---- 詰将棋 ----\r\n"
+    "手合割：平手　　\r\n"
+    "後手の持駒：飛二　角二　金三　銀四　桂四　香四　歩十七　\r\n"
+    "  9  8  7  6  5  4  3  2  1\r\n"
+    "+---------------------------+\r\n"
+    "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\r\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\r\n"
+    "| ・ ・ ・ ・ 歩 ・ ・ ・ ・|三\r\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\r\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\r\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\r\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\r\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\r\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|九\r\n"
+    "+---------------------------+\r\n"
+    "先手の持駒：金　\r\n"
+    "手数＝１２  ▲５二金  まで\r\n";
+
+// Texts that are odd but valid, as other programs and mate problems write them, stay accepted.
+TEST_F(BoardTextFormatTest, ValidEdgeCasesAreAccepted)
+{
+    const std::string kingsCSA = KingsOnlyCSA();
+    struct Case {
+        Reader reader;
+        std::string text;
+        const char* sfen;  // what the position reads as (GetSFENString with the ply)
+    };
+    const Case cases[] = {
+        // Mate problems: no king for the attacker, the rest of the set in the defender's hand.
+        {SFEN, "sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1", "sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1"},
+        {SFEN, "sfen 4k4/9/9/9/9/9/9/9/9 b 2r2b4g4s4n4l18p 1", "sfen 4k4/9/9/9/9/9/9/9/9 b 2r2b4g4s4n4l18p 1"},
+        {BOD, kMateProblemBOD, "sfen 4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 13"},
+        {CSA, Replace(Replace(kingsCSA, "+OU", " * "), "P3", "P3 *  *  *  * +FU") + "P+00KI\nP-00AL\n+\n",
+         "sfen 4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1"},
+        // Promoted pieces on the last ranks; two counts of empty squares in a row.
+        {SFEN, "sfen +P3k3+L/+N8/9/9/9/9/9/+n8/+p3K3+l b - 1", "sfen +P3k3+L/+N8/9/9/9/9/9/+n8/+p3K3+l b - 1"},
+        {SFEN, "sfen 4k31/9/9/9/9/9/9/9/4K4 w - 8", "sfen 4k4/9/9/9/9/9/9/9/4K4 w - 8"},
+        // Blanks, tabs and line ends between the fields.
+        {SFEN, "  position\tsfen  4k4/9/9/9/9/9/9/9/4K4 \r\n w  -  3 \r\n", "sfen 4k4/9/9/9/9/9/9/9/4K4 w - 3"},
+        // CSA with CR LF, comments, a version line, "PI" and blanks cut or left at the row ends.
+        {CSA, "V2.2\r\n'comment\r\nPI\r\n" + ReplaceAll(Replace(kEvenCSA, "P2 * -HI *  *  *  *  * -KA * ", "P2 * -HI *  *  *  *  * -KA *"), "\n", "\r\n"),
+         "startpos"},
+        {CSA, ReplaceAll(kEvenCSA, "\n", "  \n"), "startpos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CBoard board{};
+        std::string strError;
+        ASSERT_EQ(Read(board, c.reader, c.text, &strError), 1) << strError;
+        if (c.sfen != nullptr) {
+            EXPECT_EQ(board.GetSFENString(1), c.sfen);
+        }
+    }
+    EXPECT_EQ(TakeLog(), "");
 }
 
 // Random edits of valid texts, fed to all three readers: none may crash or write out of bounds

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/board_text.h"
 #include "search/engine_data.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +32,11 @@ protected:
         m_pEngine->m_EvalTPT.Clear();
     }
 
+    // Also positions no game reaches: the evaluation is asked about a king that can be taken.
     CBoard Position(const std::string& sfen) const
     {
         CBoard b{};
-        EXPECT_EQ(b.InitSFEN(sfen), 1) << sfen;
+        EXPECT_EQ(InitSFENUnchecked(b, sfen), 1) << sfen;
         return b;
     }
 

@@ -4,6 +4,7 @@
 // thread at fixed iteration limits without a deadline.
 #include "search_fixture.h"
 
+#include "board/board_text.h"
 #include "search/cache.h"
 
 #include <cstdlib>
@@ -12,10 +13,11 @@
 
 namespace {
 
+// Also a root whose king the attacker can take, which the mate search must notice.
 CBoard FromSFEN(const std::string& sfen)
 {
     CBoard board;
-    EXPECT_EQ(board.InitSFEN(sfen), 1) << sfen;
+    EXPECT_EQ(InitSFENUnchecked(board, sfen), 1) << sfen;
     return board;
 }
 
