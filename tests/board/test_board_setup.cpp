@@ -141,23 +141,25 @@ TEST_F(BoardSetupTest, AcceptedEdgePositions)
     }
 }
 
-// Every bad piece list is refused with its one line in the error colour, and the position it was
-// given keeps every derived table: nothing is written before the list has passed all checks.
+// Every bad piece list is refused with its one line in the error colour and a reason that begins with
+// it, and the position it was given keeps every derived table: nothing is written before the list has
+// passed all checks.
 TEST_F(BoardSetupTest, BadPieceListsAreRefusedAndChangeNothing)
 {
     struct Case {
         const char* message;
         std::function<void(CBoard&)> edit;
+        const char* where = "";  // what the reason names after the message
     };
     const Case cases[] = {
         {"[ERROR] 駒の数が0です\r\n", [](CBoard& b) { b.m_nKomaNum = 0; }},
         {"[ERROR] 駒の数が40を超えています\r\n", [](CBoard& b) { b.m_nKomaNum = 41; }},
         {"[ERROR] 駒の数が40を超えています\r\n", [](CBoard& b) { b.m_nKomaNum = 255; }},
         {"玉が１つも無い\r\n", [](CBoard& b) { b.m_Koma[0].Set(KIND_FU, 0, POS_HAND, 0); b.m_Koma[1].Set(KIND_FU, 1, POS_HAND, 0); }},
-        {"駒数に誤りがあります\r\n", [](CBoard& b) { b.m_Koma[30].Set(KIND_HI, 0, POS_HAND, 0); }},
+        {"駒数に誤りがあります\r\n", [](CBoard& b) { b.m_Koma[30].Set(KIND_HI, 0, POS_HAND, 0); }, "：飛が3枚"},
         {"駒数が合わない\r\n", [](CBoard& b) { b.m_Koma[30].Set(9, 0, POS_HAND, 0); }},
         {"駒数が合わない\r\n", [](CBoard& b) { b.m_Koma[30].Set(200, 0, MakePos(5, 5), 0); }},
-        {"二歩です\r\n", [](CBoard& b) { b.m_Koma[22].Set(KIND_FU, 0, MakePos(8, 5), 0); }},
+        {"二歩です\r\n", [](CBoard& b) { b.m_Koma[22].Set(KIND_FU, 0, MakePos(8, 5), 0); }, "：先手の8筋"},
         // 36 or more pawns of one side in hand: refused before the hand lists are filled.
         {"駒数に誤りがあります\r\n",
          [](CBoard& b) {
@@ -166,7 +168,7 @@ TEST_F(BoardSetupTest, BadPieceListsAreRefusedAndChangeNothing)
          }},
         {"[ERROR] 玉が持ち駒になっています\r\n", [](CBoard& b) { b.m_Koma[0].m_nPos = POS_HAND; }},
         {"[ERROR] 同じ側の玉が２つあります\r\n", [](CBoard& b) { b.m_Koma[1].m_nOwner = 0; }},
-        {"[ERROR] 同じ升に駒が２つあります\r\n", [](CBoard& b) { b.m_Koma[30].m_nPos = MakePos(2, 8); }},
+        {"[ERROR] 同じ升に駒が２つあります\r\n", [](CBoard& b) { b.m_Koma[30].m_nPos = MakePos(2, 8); }, "：2八"},
         {"[ERROR] 駒の持ち主・位置・成りが不正です\r\n", [](CBoard& b) { b.m_Koma[30].m_nPos = 0; }},
         {"[ERROR] 駒の持ち主・位置・成りが不正です\r\n", [](CBoard& b) { b.m_Koma[30].m_nPos = MakePos(1, 5) + 1; }},
         {"[ERROR] 駒の持ち主・位置・成りが不正です\r\n", [](CBoard& b) { b.m_Koma[30].m_nPos = 230; }},
@@ -182,9 +184,13 @@ TEST_F(BoardSetupTest, BadPieceListsAreRefusedAndChangeNothing)
         ASSERT_EQ(board.InitHirate(), 1);
         const CBoard before = board;
         c.edit(board);
-        EXPECT_EQ(board.InitFromKoma(), 0);
+        std::string strError;
+        EXPECT_EQ(board.InitFromKoma(&strError), 0);
         bool bErrorColour = false;
         EXPECT_EQ(TakeLog(&bErrorColour), c.message);
+        const std::string message(c.message, std::strlen(c.message) - 2);
+        EXPECT_EQ(strError.substr(0, message.size()), message);
+        EXPECT_EQ(strError.find(c.where, message.size()), message.size()) << strError;
         EXPECT_TRUE(bErrorColour);
         EXPECT_EQ(board.m_nHash, before.m_nHash);
         EXPECT_EQ(std::memcmp(board.Board, before.Board, sizeof(board.Board)), 0);
