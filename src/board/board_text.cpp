@@ -3,7 +3,11 @@
 // recognition of a start position and the symmetry test.
 //
 // Every reader parses into a scratch position and copies it over this one only when the whole text
-// was read and set up, so a bad text leaves the position as it was. Texts are UTF-8.
+// was read and set up, so a bad text leaves the position as it was. A text is refused for anything that
+// is not a valid position (a rank of the wrong size, a side that is neither, a piece that can never
+// move, a king the side to move can take...), with one log line and a reason that says where; the
+// quirks other programs write (blanks, comment lines, CR LF, cut rows, full-width digits) are read.
+// Texts are UTF-8.
 #include <string_view>
 #include <vector>
 
@@ -375,7 +379,7 @@ bool ReadCsaHand(CBoard& board, std::string_view text, int owner, std::string* p
         while (kind < KIND_NUM && token != s_szCsaName[kind])
             kind++;
         if (kind == KIND_NUM)
-            return SetupFailure(pError, "持ち駒が未定義\r\n", std::string(owner == 0 ? "P+" : "P-") + "の" + Quoted(token));
+            return SetupFailure(pError, "持ち駒が未定義\r\n", std::string(owner == 0 ? "P+の" : "P-の") + Quoted(token));
         if (!AddKoma(board, kind, owner, POS_HAND, 0, "駒数が40を超えた\r\n", pError))
             return false;
     }
@@ -407,7 +411,8 @@ bool ReadSfenBoard(CBoard& board, std::string_view token, std::string* pError)
         if (col == 0)
             return SetupFailure(pError, SZ_SHAPE, RankDetail(rank, "が空"));
         if (col < 9)
-            return SetupFailure(pError, SZ_SHAPE, RankDetail(rank, "が9マスに足りない") + "（" + std::to_string(col) + "マス）");
+            return SetupFailure(pError, SZ_SHAPE,
+                                RankDetail(rank, "が9マスに足りない") + "（" + std::to_string(col) + "マス）");
         return 1;
     };
     for (std::size_t i = 0; i < token.size(); i++) {

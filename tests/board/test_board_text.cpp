@@ -60,8 +60,10 @@ std::string KingsOnlyBOD(const std::string& secondHand, const std::string& first
 std::string KingsOnlyCSA()
 {
     std::string text;
-    for (int rank = 1; rank <= 9; rank++)
-        text += "P" + std::to_string(rank) + (rank == 1 ? " *  *  *  * -OU" : rank == 9 ? " *  *  *  * +OU" : "") + "\n";
+    for (int rank = 1; rank <= 9; rank++) {
+        text += "P" + std::to_string(rank);
+        text += rank == 1 ? " *  *  *  * -OU\n" : rank == 9 ? " *  *  *  * +OU\n" : "\n";
+    }
     return text;
 }
 
@@ -555,8 +557,7 @@ TEST_F(BoardTextFormatTest, ValidEdgeCasesAreAccepted)
         // Blanks, tabs and line ends between the fields.
         {SFEN, "  position\tsfen  4k4/9/9/9/9/9/9/9/4K4 \r\n w  -  3 \r\n", "sfen 4k4/9/9/9/9/9/9/9/4K4 w - 3"},
         // CSA with CR LF, comments, a version line, "PI" and blanks cut or left at the row ends.
-        {CSA, "V2.2\r\n'comment\r\nPI\r\n" + ReplaceAll(Replace(kEvenCSA, "P2 * -HI *  *  *  *  * -KA * ", "P2 * -HI *  *  *  *  * -KA *"), "\n", "\r\n"),
-         "startpos"},
+        {CSA, "V2.2\r\n'comment\r\nPI\r\n" + ReplaceAll(Replace(kEvenCSA, "-KA * \n", "-KA *\n"), "\n", "\r\n"), "startpos"},
         {CSA, ReplaceAll(kEvenCSA, "\n", "  \n"), "startpos"},
     };
     for (const Case& c : cases) {
