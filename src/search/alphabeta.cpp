@@ -70,11 +70,13 @@ bool SamePosition(const CBoardKey& key, const CBoard& board)
     return key.m_nHash == board.m_nHash && key.MochigomaPack == board.MochigomaPack && key.m_nSide == board.m_nSide;
 }
 
-// The time check of a node, every TIME_CHECK_NODES nodes per thread.
+// The time check of a node, every TIME_CHECK_NODES nodes per thread. The thinking time counts from the
+// second iteration on; a clock's maximum counts in every iteration.
 bool IsTimeOut(CSearchThread* pThread)
 {
     CSearch& search = *pThread->m_pSearch;
-    if (search.m_dTimeLimit == 0 || !search.m_bTimeCheck || pThread->m_nNodeCount <= TIME_CHECK_NODES)
+    const bool bThinkingTime = search.m_dTimeLimit != 0 && search.m_bTimeCheck;
+    if (!(bThinkingTime || search.m_dTimeLimitMax != 0) || pThread->m_nNodeCount <= TIME_CHECK_NODES)
         return false;
     pThread->m_nNodeCount = 0;
     const double elapsed = search.GetElapsed() - search.m_dPonderElapsed;
@@ -85,11 +87,11 @@ bool IsTimeOut(CSearchThread* pThread)
     for (CSearchData& data : search.m_SearchData)
         if (data.m_bInUse.load(std::memory_order_relaxed) == 1)
             nLeaves += data.LeavesForTimeCheck();
-    if (!(elapsed > limit && nLeaves > search.m_nMinLeaf))
+    if (!(bThinkingTime && elapsed > limit && nLeaves > search.m_nMinLeaf) && !search.IsPastTimeLimitMax(elapsed))
         return false;
     search.m_bTimeOut.exchange(1);
     LogSearchf(0x808000, 4, "AlphaBetaでタイムアウト ThreadID:%d TimeOut:%.1f TimeOutMax:%.1f Time:%.1f Leaf:%d MinLeaf:%d\r\n",
-         pThread->m_nThreadID, limit, 0.0, elapsed, static_cast<int>(nLeaves), search.m_nMinLeaf);
+         pThread->m_nThreadID, limit, search.m_dTimeLimitMax, elapsed, static_cast<int>(nLeaves), search.m_nMinLeaf);
     return true;
 }
 

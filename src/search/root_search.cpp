@@ -499,8 +499,9 @@ int CSearch::NormalSearch()
 
             m_nPercent = (i + 1) * 100 / list.m_nSize;
             const double elapsed = GetElapsed() - m_dPonderElapsed;
-            if (m_dTimeLimit != 0 && m_bTimeCheck && elapsed > m_nPonderExtra + m_dTimeLimit &&
-                rootData.m_nLeaf + rootData.m_nTsumeLeaf > m_nMinLeaf) {
+            if ((m_dTimeLimit != 0 && m_bTimeCheck && elapsed > m_nPonderExtra + m_dTimeLimit &&
+                 rootData.m_nLeaf + rootData.m_nTsumeLeaf > m_nMinLeaf) ||
+                IsPastTimeLimitMax(elapsed)) {
                 m_bTimeOut.exchange(1);
                 LogSearchf(0x808000, 4, "タイムアウト2 (%d/%d)\r\n", i + 1, list.m_nSize);
                 bTimedOut = true;

@@ -157,8 +157,8 @@ int GetSearchThreadCore(int nThreadID, int nProcessors, int nStartCore)
 
 CSearch::CSearch()
     : m_nOwnTime(0), m_nEnemyTime(0), m_bPredicted(0), m_pPredictedMove(nullptr), m_nMaxIteration(0),
-      m_nTsumeMaxIteration(0), m_dTimeLimit(0), m_dTsumeTimeLimit(0), m_bTimeCheck(0), m_bTimeExtend(0),
-      m_nMinLeaf(0), m_pBookNode(nullptr), m_bTimeOut(0), m_bAbort(0), m_nResult(0), m_bBookMove(0),
+      m_nTsumeMaxIteration(0), m_dTimeLimit(0), m_dTimeLimitMax(0), m_dTsumeTimeLimit(0), m_bTimeCheck(0),
+      m_bTimeExtend(0), m_nMinLeaf(0), m_pBookNode(nullptr), m_bTimeOut(0), m_bAbort(0), m_nResult(0), m_bBookMove(0),
       m_bOnlyMove(0), m_nTsumi(-1), m_nTsumiLen(0), m_bGoodMove(0), m_bStopped(0), m_nNps(0), m_bTsumero(0),
       m_bTsumeMismatch(0), m_pStrategy(nullptr), m_nIteration(0), m_nTsumeIteration(0), m_nPercent(-1),
       m_bTreeRecord(0), m_bHint(0), m_bAnalyze(0), m_bStopRequest(0), m_bRunning(0), m_bTsumeThread(0),

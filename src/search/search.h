@@ -255,6 +255,11 @@ public:
     // ---- Levels and time control.
     void SetTimeLimit();
     void SetTsumeTimeLimit();
+    // The clock's maximum has passed (pondering adds its extra time); false when no clock runs.
+    bool IsPastTimeLimitMax(double dElapsed) const
+    {
+        return m_dTimeLimitMax != 0 && dElapsed > m_nPonderExtra + m_dTimeLimitMax;
+    }
 
     // ---- Book.
     int SelectBookMove(CBookNode* pNode);
@@ -291,6 +296,7 @@ public:
     int m_nMaxIteration;
     int m_nTsumeMaxIteration;
     double m_dTimeLimit;                 // seconds; 0 no limit
+    double m_dTimeLimitMax;              // seconds from the start no search passes while a clock runs; 0 none
     double m_dTsumeTimeLimit;            // deadline from the search start
     int m_bTimeCheck;
     int m_bTimeExtend;

@@ -225,6 +225,27 @@ void Adjust2Hour(int p, int u, int e, double& t, int& nIteration)
     t = std::max(t, 1.7);
 }
 
+// The most a search may think while a clock runs, counted from the search start: the thinking time with
+// the 1.2 stretch the root gives its first moves, and never more than a move's own seconds (the given
+// seconds, 30 seconds a move). Every iteration, the first one too, ends there. The fixed levels and
+// LEVEL_BASE run no clock: 0, no maximum.
+double ClockMaximum(int nLevel, double t, double dSeconds)
+{
+    switch (nLevel) {
+    case LEVEL_SECONDS:
+        return std::min(t * 1.2, dSeconds);
+    case LEVEL_30SEC:
+        return std::min(t * 1.2, 30.0);
+    case LEVEL_15MIN:
+    case LEVEL_25MIN:
+    case LEVEL_15MIN_10SEC:
+    case LEVEL_2HOUR:
+        return t * 1.2;
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
 
 void CSearch::SetTimeLimit()
@@ -264,6 +285,7 @@ void CSearch::SetTimeLimit()
     }
     m_nMaxIteration = nIteration;
     m_dTimeLimit = t;
+    m_dTimeLimitMax = ClockMaximum(nLevel, t, engine.m_dSeconds);
 
     // Leaves that must have been searched before a time-out counts, from the time left.
     m_nMinLeaf = 0;
@@ -276,8 +298,8 @@ void CSearch::SetTimeLimit()
             m_nMinLeaf = static_cast<int>(m_nMinLeaf * 1.5);
     }
     char line[200];
-    std::snprintf(line, sizeof(line), "制限時間:%.2f秒(最大:%.2f秒) 経過時間:%d秒 最低探索末端数:%d(%.3f秒)\r\n", t, 0.0,
-                  u, m_nMinLeaf, r - 0.067);
+    std::snprintf(line, sizeof(line), "制限時間:%.2f秒(最大:%.2f秒) 経過時間:%d秒 最低探索末端数:%d(%.3f秒)\r\n", t,
+                  m_dTimeLimitMax, u, m_nMinLeaf, r - 0.067);
     OutputLog(line, 0x000000, 3);
 }
 

@@ -181,8 +181,17 @@ int CSearchThread::AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST
     if (m_nNodeCount > TIME_CHECK_NODES) {
         m_nNodeCount = 0;
         if (nTsumeMode == 0) {
-            if (search.m_dTimeLimit != 0 && search.m_bTimeCheck) {
-                const double elapsed = search.GetElapsed() - search.m_dPonderElapsed;
+            // A probe of the normal search keeps its time: the thinking time from the second iteration
+            // on, a clock's maximum always.
+            const bool bThinkingTime = search.m_dTimeLimit != 0 && search.m_bTimeCheck;
+            const double elapsed =
+                bThinkingTime || search.m_dTimeLimitMax != 0 ? search.GetElapsed() - search.m_dPonderElapsed : 0;
+            if (search.IsPastTimeLimitMax(elapsed)) {
+                search.m_bTimeOut.exchange(1);
+                Logf(0x808000, 4, "AlphaBetaTsume(通常)でタイムアウト ThreadID:%d\r\n", m_nThreadID);
+                return SCORE_TIMEOUT;
+            }
+            if (bThinkingTime) {
                 const double limit =
                     (search.m_nPonderExtra + search.m_dTimeLimit) * (search.m_bTimeExtend ? 1.2 : 1.0);
                 if (elapsed > limit) {
