@@ -222,3 +222,33 @@ TEST_F(TimeControl, LevelOutsideTheTablesIsClamped)
     Search().SetTimeLimit();
     EXPECT_EQ(Search().m_nMaxIteration, g_LevelTable[LEVEL_2HOUR].m_nIteration);
 }
+
+// A clock's maximum: the thinking time stretched by 1.2, never past a move's own seconds; the fixed
+// levels and LEVEL_BASE run no clock and get none. The report line shows it.
+TEST_F(TimeControl, ClockMaximumByLevel)
+{
+    struct Case {
+        int nLevel;
+        int nProgress;
+        int nOwn;
+        double dSeconds;
+        double dMax;
+    } const cases[] = {
+        {LEVEL_SECONDS, 150, 0, 1.0, 1.0},
+        {LEVEL_SECONDS, 150, 0, 0, 0},  // no seconds given: no limit at all
+        {LEVEL_30SEC, 150, 0, 0, 30.0},
+        {LEVEL_15MIN, 100, 800, 0, 2.7 * 1.2},
+        {LEVEL_25MIN, 150, 1000, 0, 29.7 * 1.2},
+        {LEVEL_15MIN_10SEC, 30, 900, 0, 8.7 * 1.2},
+        {LEVEL_2HOUR, 30, 0, 0, 160.0 * 1.2},
+        {LEVEL_BASE, 150, 0, 0, 0},
+        {40, 150, 0, 0, 0},
+        {5, 150, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Prepare(c.nLevel, c.nProgress, c.nOwn, c.nOwn, c.dSeconds);
+        Search().SetTimeLimit();
+        EXPECT_NEAR(Search().m_dTimeLimitMax, c.dMax, 1e-9) << c.nLevel;
+    }
+    EXPECT_TRUE(m_log.Contains("制限時間:1.00秒(最大:1.00秒)"));
+}
