@@ -1,7 +1,8 @@
 // tavrine-cli bench: the engine's benchmark. One fixed middle-game position is searched for one second
 // with a single search thread in the calling thread; the node rate gives the one-thread score and, with
 // the thread factor table, the estimate for the configured number of threads. --repeat N runs it N times
-// and adds the median of the raw node rates.
+// and adds the median of the raw node rates. Last comes the node-count signature of a fixed-depth search of
+// the same position, which any change to what the search computes moves.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "cli/bench_signature.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "cli/thread_factor.h"
@@ -17,23 +19,6 @@
 namespace {
 
 const char* const kBenchName = "ベンチマーク";
-
-const char* const kBenchPosition =
-    "後手の持駒：\r\n"
-    "  ９ ８ ７ ６ ５ ４ ３ ２ １\r\n"
-    "+---------------------------+\r\n"
-    "| ・ ・v歩v金 ・ ・ ・v桂v香|一\r\n"
-    "| ・ 龍 ・ ・ ・v角v金v玉 ・|二\r\n"
-    "|v歩 ・ と ・ ・v歩v銀v歩v歩|三\r\n"
-    "| ・v歩 ・ ・ ・v銀v歩 ・ ・|四\r\n"
-    "| ・v桂 ・ 歩 ・v香 ・ 桂 ・|五\r\n"
-    "| ・ 銀 ・ ・ 歩 銀 歩 歩 ・|六\r\n"
-    "| 歩 歩 桂 金 角 歩 ・ ・ 歩|七\r\n"
-    "| ・ 王 金 ・v龍 ・ ・ ・ ・|八\r\n"
-    "| 香 ・ 歩 ・ ・ ・ ・ ・ ・|九\r\n"
-    "+---------------------------+\r\n"
-    "先手の持駒：香　歩　\r\n"
-    "手数＝74 まで";
 
 const std::string kRule = "=========================";  // 25
 
@@ -53,7 +38,7 @@ int RunBenchmark(std::int64_t& nNps)
     nNps = 0;
     Log(std::string(kBenchName) + "開始\xe3\x80\x80" + kRule + "\r\n");
     CBoard board{};
-    if (!board.Init(kBenchPosition))
+    if (!InitBenchPosition(board))
         return -1;
     CEngineData& engine = *g_pEngineData;
     CSearch& search = *g_pSearch;
@@ -124,11 +109,18 @@ int RunBench(const std::vector<std::string>& args)
                                     : (static_cast<double>(rates[m / 2 - 1]) + static_cast<double>(rates[m / 2])) / 2;
         std::printf("median of %zu runs: %.0f nodes/s\n", m, median);
     }
+    // After the timed runs, so that their figures stay those of a search on the tables as they are.
+    const std::int64_t nSignature = BenchSignature();
+    std::printf("signature: %lld nodes (level %d, one thread, empty tables)\n", static_cast<long long>(nSignature),
+                static_cast<int>(LEVEL_BASE));
+    if (nSignature < 0)
+        nExit = 1;
     return nExit;
 }
 
 const CliCommandRegistrar s_registrar(
-    {"bench", "[--repeat N] [--threads N]: the benchmark position, one thread for 1.0 s; scores and raw nodes/s",
+    {"bench", "[--repeat N] [--threads N]: the benchmark position, one thread for 1.0 s; scores and raw nodes/s, "
+     "and the node-count signature of a fixed-depth search",
      RunBench});
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "cli/bench_signature.h"
+
+#include "search/engine_data.h"
+#include "search/search.h"
+
+const char* const kBenchPosition =
+    "後手の持駒：\r\n"
+    "  ９ ８ ７ ６ ５ ４ ３ ２ １\r\n"
+    "+---------------------------+\r\n"
+    "| ・ ・v歩v金 ・ ・ ・v桂v香|一\r\n"
+    "| ・ 龍 ・ ・ ・v角v金v玉 ・|二\r\n"
+    "|v歩 ・ と ・ ・v歩v銀v歩v歩|三\r\n"
+    "| ・v歩 ・ ・ ・v銀v歩 ・ ・|四\r\n"
+    "| ・v桂 ・ 歩 ・v香 ・ 桂 ・|五\r\n"
+    "| ・ 銀 ・ ・ 歩 銀 歩 歩 ・|六\r\n"
+    "| 歩 歩 桂 金 角 歩 ・ ・ 歩|七\r\n"
+    "| ・ 王 金 ・v龍 ・ ・ ・ ・|八\r\n"
+    "| 香 ・ 歩 ・ ・ ・ ・ ・ ・|九\r\n"
+    "+---------------------------+\r\n"
+    "先手の持駒：香　歩　\r\n"
+    "手数＝74 まで";
+
+bool InitBenchPosition(CBoard& board)
+{
+    board = CBoard{};
+    return board.Init(kBenchPosition) != 0;
+}
+
+std::int64_t BenchSignature()
+{
+    CBoard board{};
+    if (!InitBenchPosition(board))
+        return -1;
+    CEngineData& engine = *g_pEngineData;
+    CSearch& search = *g_pSearch;
+    // A search still running would have its tables cleared under it.
+    search.Stop();
+    for (CCache& cache : engine.m_CacheNormal)
+        cache.Clear();
+    engine.m_CacheTsumeOute.Clear();
+    engine.m_CacheTsumeUke.Clear();
+    engine.m_CacheSennichite.Clear();
+    engine.m_EvalTPT.Clear();
+    engine.ClearReplyTable(0);
+    engine.ClearReplyTable(1);
+    engine.ClearBestMoveHistory();
+    engine.m_strForm[0] = engine.m_strForm[1] = "全戦型";
+    engine.m_bRandomBook = 0;
+
+    const int nThreads = search.m_nThreads;
+    search.m_nThreads = 1;
+    search.Start(SEARCH_NORMAL, &board, LEVEL_BASE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr, nullptr,
+                 nullptr, 0, 0, 1);
+    search.m_nThreads = nThreads;
+    const int nResult = search.m_nResult;
+    if (nResult != RESULT_MOVE && nResult != RESULT_NO_MOVE && nResult != RESULT_ALL_LOSE)
+        return -1;
+    const CSearchData& root = search.m_SearchData[0];
+    return root.m_nNode + root.m_nTsumeNode;
+}
