@@ -2,6 +2,7 @@
 
 #include "search/engine_data.h"
 #include "search/search.h"
+#include "search/search_request.h"
 
 const char* const kBenchPosition =
     "後手の持駒：\r\n"
@@ -28,9 +29,12 @@ bool InitBenchPosition(CBoard& board)
 
 std::int64_t BenchSignature()
 {
-    CBoard board{};
-    if (!InitBenchPosition(board))
+    CSearchRequest request;
+    if (!InitBenchPosition(request.m_Board))
         return -1;
+    request.m_nKind = SEARCH_NORMAL;
+    request.m_nLevel = LEVEL_BASE;
+    request.m_nThreads = 1;
     CEngineData& engine = *g_pEngineData;
     CSearch& search = *g_pSearch;
     // A search still running would have its tables cleared under it.
@@ -44,17 +48,11 @@ std::int64_t BenchSignature()
     engine.ClearReplyTable(0);
     engine.ClearReplyTable(1);
     engine.ClearBestMoveHistory();
-    engine.m_strForm[0] = engine.m_strForm[1] = "全戦型";
     engine.m_bRandomBook = 0;
 
-    const int nThreads = search.m_nThreads;
-    search.m_nThreads = 1;
-    search.Start(SEARCH_NORMAL, &board, LEVEL_BASE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr, nullptr,
-                 nullptr, 0, 0, 1);
-    search.m_nThreads = nThreads;
-    const int nResult = search.m_nResult;
+    const CSearchResult result = CSearchDoor(search, nullptr).Run(request);
+    const int nResult = result.m_nResult;
     if (nResult != RESULT_MOVE && nResult != RESULT_NO_MOVE && nResult != RESULT_ALL_LOSE)
         return -1;
-    const CSearchData& root = search.m_SearchData[0];
-    return root.m_nNode + root.m_nTsumeNode;
+    return result.m_nNodes;
 }

@@ -15,6 +15,7 @@
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "cli/thread_factor.h"
+#include "search/search_request.h"
 
 namespace {
 
@@ -37,9 +38,12 @@ int RunBenchmark(std::int64_t& nNps)
 {
     nNps = 0;
     Log(std::string(kBenchName) + "開始\xe3\x80\x80" + kRule + "\r\n");
-    CBoard board{};
-    if (!InitBenchPosition(board))
+    CSearchRequest request;
+    if (!InitBenchPosition(request.m_Board))
         return -1;
+    request.m_nKind = SEARCH_NORMAL;
+    request.m_dSeconds = 1.0;
+    request.m_nThreads = 1;
     CEngineData& engine = *g_pEngineData;
     CSearch& search = *g_pSearch;
     // A search still running would have its tables cleared under it.
@@ -47,22 +51,18 @@ int RunBenchmark(std::int64_t& nNps)
     engine.m_CacheNormal[0].Clear();
     engine.m_CacheNormal[1].Clear();
     engine.m_EvalTPT.Clear();
-    engine.m_strForm[0] = engine.m_strForm[1] = "全戦型";
     engine.m_bRandomBook = 0;
 
-    const int nThreads = search.m_nThreads;
-    search.m_nThreads = 1;
-    search.Start(SEARCH_NORMAL, &board, LEVEL_SECONDS, 1.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr, nullptr,
-                 nullptr, 0, 0, 1);
-    search.m_nThreads = nThreads;
-
-    const int nResult = search.m_nResult;
+    // The estimate is for the threads the settings give.
+    const int nThreads = search.m_nMaxThreads;
+    const CSearchResult result = CSearchDoor(search, nullptr).Run(request);
+    const int nResult = result.m_nResult;
     if (nResult != RESULT_MOVE && nResult != RESULT_NO_MOVE && nResult != RESULT_ALL_LOSE) {
         Log(std::string(kBenchName) + " 停止\xe3\x80\x80" + kRule + "\r\n");
         return -1;
     }
-    nNps = search.m_nNps;
-    const std::int64_t r = search.m_nNps;
+    nNps = result.m_nNps;
+    const std::int64_t r = result.m_nNps;
     const int s1 = static_cast<int>((r + 500) / 1000);
     const int n = std::clamp(nThreads, 1, static_cast<int>(SEARCH_THREAD_MAX));
     const int sn = static_cast<int>(std::trunc((static_cast<double>(r) * kThreadFactor[n] + 500.0) / 1000.0));

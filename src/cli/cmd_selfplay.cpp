@@ -16,6 +16,7 @@
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "cli/usi_moves.h"
+#include "search/search_request.h"
 
 namespace {
 
@@ -73,23 +74,27 @@ CGameResult PlayGame(int nGame, const int (&levels)[2], int nMaxPlies)
     engine.ClearBestMoveHistory();
 
     std::map<std::tuple<std::uint64_t, std::uint32_t, int>, int> seen;
-    std::vector<CSST> store(static_cast<std::size_t>(nMaxPlies) + 1);
+    CSearchDoor door(search, nullptr);
+    CSearchRequest request;
+    request.m_StartBoard = start;
+    request.m_bUseBook = 1;
+    request.m_bBookSearch = 1;
+    request.m_bNyuugyoku = 1;
     while (static_cast<int>(moves.size()) < nMaxPlies) {
         if (++seen[{board.m_nHash, board.MochigomaPack, board.m_nSide}] >= 4)
             break;  // fourfold repetition: a draw
-        CSSTBase record(store.data(), static_cast<int>(store.size()));
-        for (const CSST& sst : moves)
-            record.Add(sst);
         const int side = board.m_nSide;
-        search.Start(SEARCH_NORMAL_TSUME, &board, levels[side], 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, nullptr, 0, nullptr,
-                     &start, &record, record.m_nSize, 1, 1);
-        const int nResult = search.m_nResult;
+        request.m_Board = board;
+        request.m_Record = moves;
+        request.m_nLevel = levels[side];
+        const CSearchResult answer = door.Run(request);
+        const int nResult = answer.m_nResult;
         if (nResult == RESULT_NO_MOVE || nResult == RESULT_ALL_LOSE) {
             result.end = EGameEnd::Win;
             result.nWinnerSide = side ^ 1;
             break;
         }
-        const CSST best = search.m_sstBest;
+        const CSST best = answer.m_sstBest;
         if (nResult != RESULT_MOVE || !best.IsMove()) {
             result.end = EGameEnd::Failed;
             break;

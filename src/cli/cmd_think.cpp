@@ -1,6 +1,6 @@
 // tavrine-cli think: one search as the program runs it. The engine is built as at start-up, the position
-// (USI "position" text) and its moves become the game record, Start runs the search on its own thread,
-// and the command waits for WM_SEARCH_FINISH like the game view before it reads the result.
+// (USI "position" text) and its moves become the game record, the search door runs the search on its own
+// thread, and the command waits for WM_SEARCH_FINISH like the game view before it takes the result.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -13,6 +13,7 @@
 #include "cli/engine_session.h"
 #include "cli/usi_moves.h"
 #include "platform/message.h"
+#include "search/search_request.h"
 
 namespace {
 
@@ -118,45 +119,52 @@ int RunThink(const std::vector<std::string>& args)
     std::vector<CSST> moves;
     if (!ParsePosition(o.position, start, current, moves))
         return Usage();
-    std::vector<CSST> store(moves.size() + 1);
-    CSSTBase record(store.data(), static_cast<int>(store.size()));
-    for (const CSST& sst : moves)
-        record.Add(sst);
+    CSearchRequest request;
+    request.m_Board = current;
+    request.m_StartBoard = start;
+    request.m_Record = moves;
+    request.m_nKind = o.nKind;
+    request.m_nLevel = o.nLevel;
+    request.m_dSeconds = o.dSeconds;
+    request.m_bUseBook = 1;
+    request.m_bBookSearch = 1;
+    request.m_bNyuugyoku = 1;
 
-    CSearch& search = *g_pSearch;
     QueueReceiver receiver;
-    search.m_hNotifyWnd = &receiver;
-    search.Start(o.nKind, &current, o.nLevel, o.dSeconds, 0, 0, 1, 1, 0, 0, 0, 0, 0, nullptr, 0, nullptr, &start,
-                 &record, record.m_nSize, 1, 0);
-    // The search ends by its own time control. Only the results 0, -1 and -2 are posted; a mate search
-    // ending with another code posts nothing, so the running flag ends the wait as well.
-    int nResult = SCORE_STOPPED;
-    while (receiver.size() == 0 && search.m_bRunning.load())
+    CSearchDoor door(*g_pSearch, &receiver);
+    door.Start(request);
+    // The search ends by its own time control.
+    while (receiver.size() == 0 && door.IsRunning())
         receiver.waitForMessage(100);
+    CSearchResult result;
+    bool bTaken = false;
     receiver.pump([&](const PostedMessage& msg) {
         if (msg.nMsg == WM_SEARCH_FINISH)
-            nResult = static_cast<int>(msg.lParam);
+            bTaken = door.TakeResult(result);
     });
-    search.WaitForEndThread();
-    if (nResult == SCORE_STOPPED)
-        nResult = search.m_nResult;
+    // Only the results 0, -1 and -2 are posted; a mate search ending with another code posts nothing,
+    // and its result is read once its thread has ended.
+    const CSearchResult ended = door.Wait();
+    if (!bTaken)
+        result = ended;
 
     if (o.nLogLevel > 0)
         std::fputs(CCliEngineSession::TakeLog().c_str(), stderr);
-    if (nResult == RESULT_MOVE && search.m_sstBest.IsMove()) {
-        std::printf("bestmove %s\n", UsiText(search.m_sstBest).c_str());
+    const int nResult = result.m_nResult;
+    if (nResult == RESULT_MOVE && result.m_sstBest.IsMove()) {
+        std::printf("bestmove %s\n", UsiText(result.m_sstBest).c_str());
     } else {
         std::printf("bestmove resign\n");
     }
     std::string pv;
-    for (int i = 0; i < search.m_PV.m_nSize; i++) {
+    for (const CSST& sst : result.m_PV) {
         pv += ' ';
-        pv += UsiText(search.m_PV[i]);
+        pv += UsiText(sst);
     }
-    std::printf("result %d score %d%s\n", nResult, static_cast<int>(search.m_sstBest.m_nResultScore),
-                search.m_bBookMove ? " book" : "");
+    std::printf("result %d score %d%s\n", nResult, static_cast<int>(result.m_sstBest.m_nResultScore),
+                result.m_bBookMove ? " book" : "");
     std::printf("pv%s\n", pv.c_str());
-    std::printf("nodes/s %lld  seconds %.2f\n", static_cast<long long>(search.m_nNps), search.m_dSearchTime);
+    std::printf("nodes/s %lld  seconds %.2f\n", static_cast<long long>(result.m_nNps), result.m_dSeconds);
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "cli/engine_session.h"
 #include "cli/thread_factor.h"
 #include "platform/system_info.h"
+#include "search/search_request.h"
 
 namespace {
 
@@ -66,15 +67,15 @@ bool SearchOnce(const CBoard& board, int nThreads, int nLevel, CRun& run)
     engine.ClearReplyTable(0);
     engine.ClearReplyTable(1);
     engine.ClearBestMoveHistory();
-    search.m_nThreads = nThreads;
+    CSearchRequest request;
+    request.m_Board = board;
+    request.m_nLevel = nLevel;
+    request.m_nThreads = nThreads;
     const auto start = std::chrono::steady_clock::now();
-    search.Start(SEARCH_NORMAL_TSUME, &board, nLevel, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr, nullptr,
-                 nullptr, 0, 0, 1);
+    const CSearchResult result = CSearchDoor(search, nullptr).Run(request);
     run.dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Every share's counters are merged into the root record when its split point ends.
-    const CSearchData& root = search.m_SearchData[0];
-    run.dNodes += static_cast<double>(root.m_nNode + root.m_nTsumeNode);
-    const int nResult = search.m_nResult;
+    run.dNodes += static_cast<double>(result.m_nNodes);
+    const int nResult = result.m_nResult;
     return nResult == RESULT_MOVE || nResult == RESULT_NO_MOVE || nResult == RESULT_ALL_LOSE;
 }
 

@@ -1,9 +1,13 @@
-// Starting a search and hearing its end: the result codes posted, a synchronous search posting nothing,
-// storms of restarts and stops in which a stopped search posts nothing and every finished one exactly
-// once, and predicted searches adopted, or stopped for another position.
+// Starting a search through the door and hearing its end: the result codes posted with their result
+// objects, a synchronous search returning its result and posting nothing, storms of restarts and stops in
+// which a stopped search posts nothing and every finished one exactly once, and predicted searches
+// adopted, or stopped for another position.
 #include "threads_fixture.h"
 
+#include "board/movegen.h"
+
 #include <chrono>
+#include <string>
 #include <random>
 #include <thread>
 
@@ -12,10 +16,23 @@ namespace {
 class SearchStart : public CThreadsFixture {
 protected:
     // Pumps until a message arrives or the search has ended and nothing more can come.
-    std::vector<PostedMessage> WaitForEnd(CSearch& search)
+    std::vector<PostedMessage> WaitForEnd()
     {
-        EXPECT_TRUE(WaitUntilEnded(search));
+        EXPECT_TRUE(WaitUntilEnded());
         return Pump();
+    }
+
+    // A result fit for a game: its best move is legal in the position and begins its variation.
+    static void ExpectPlayable(const CSearchResult& result, const CBoard& board)
+    {
+        CSST list[600];
+        CSSTBase legal(list, 600);
+        CBoard copy = board;
+        GenLegalMoves(copy, legal);
+        EXPECT_GE(legal.Find(result.m_sstBest), 0);
+        ASSERT_FALSE(result.m_PV.empty());
+        EXPECT_EQ(legal.Find(result.m_PV[0]), legal.Find(result.m_sstBest));
+        EXPECT_GT(result.m_nNodes, 0);
     }
 };
 
@@ -24,9 +41,10 @@ const char* const kOtherPosition = "ln1g3nl/1r2gks2/p1pppp1pp/1p4p2/7P1/2P6/PPSP
 
 }  // namespace
 
-// The result reaches the registered receiver once with its code: a move, no legal move (the side to move
-// is mated); a mate search without a mate ends with a message too, never with a result 0 and no move.
-TEST_F(SearchStart, ResultCodesArePosted)
+// The result reaches the door's receiver once with its code, and the door holds the result object for
+// it, taken once: a legal move, no legal move (the side to move is mated); a mate search without a mate
+// ends with a message too, never with a result 0 and no move.
+TEST_F(SearchStart, ResultCodesArePostedWithTheirResults)
 {
     struct Case {
         const char* sfen;
@@ -38,33 +56,67 @@ TEST_F(SearchStart, ResultCodesArePosted)
         {"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", SEARCH_TSUME, 1},
     };
     for (const Case& c : cases) {
-        CSearch& search = MakeSearch(2);
-        StartSearch(search, FromSfen(c.sfen), c.nKind, LEVEL_SECONDS, 0.3);
-        const auto messages = WaitForEnd(search);
-        ASSERT_EQ(messages.size(), 1u) << c.sfen;
+        SCOPED_TRACE(c.sfen);
+        MakeSearch(2);
+        const CBoard board = FromSfen(c.sfen);
+        StartSearch(board, c.nKind, LEVEL_SECONDS, 0.3);
+        const auto messages = WaitForEnd();
+        ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].nMsg, WM_SEARCH_FINISH);
         EXPECT_EQ(messages[0].wParam, 0u);
         if (c.nCode == 1) {
-            EXPECT_TRUE(messages[0].lParam == RESULT_NO_MOVE || messages[0].lParam == RESULT_MOVE) << c.sfen;
+            EXPECT_TRUE(messages[0].lParam == RESULT_NO_MOVE || messages[0].lParam == RESULT_MOVE);
         } else {
-            EXPECT_EQ(messages[0].lParam, c.nCode) << c.sfen;
+            EXPECT_EQ(messages[0].lParam, c.nCode);
         }
-        if (messages[0].lParam == RESULT_MOVE) {
-            EXPECT_TRUE(search.m_sstBest.IsMove()) << c.sfen;
+        CSearchResult result;
+        ASSERT_TRUE(m_pDoor->TakeResult(result));
+        EXPECT_EQ(result.m_nResult, messages[0].lParam);
+        if (result.m_nResult == RESULT_MOVE) {
+            EXPECT_TRUE(result.m_sstBest.IsMove());
+            if (c.nKind == SEARCH_NORMAL)
+                ExpectPlayable(result, board);
         }
-        EXPECT_EQ(search.m_nResult, messages[0].lParam) << c.sfen;
+        EXPECT_FALSE(m_pDoor->TakeResult(result));
     }
 }
 
-// A synchronous search returns only when it is done and posts nothing.
-TEST_F(SearchStart, SynchronousSearchPostsNothing)
+// A synchronous search returns its result only when it is done and posts nothing.
+TEST_F(SearchStart, SynchronousSearchReturnsItsResultAndPostsNothing)
 {
     CSearch& search = MakeSearch(2);
-    StartSearch(search, FromSfen(kMiddleGame), SEARCH_NORMAL, LEVEL_SECONDS, 0.2, 0, 1);
-    EXPECT_EQ(search.m_bRunning.load(), 0);
+    const CBoard board = FromSfen(kMiddleGame);
+    const CSearchResult result = m_pDoor->Run(Request(board, SEARCH_NORMAL, LEVEL_SECONDS, 0.2));
+    EXPECT_FALSE(m_pDoor->IsRunning());
     EXPECT_EQ(search.m_pThread, nullptr);
-    EXPECT_EQ(search.m_nResult, RESULT_MOVE);
-    EXPECT_TRUE(search.m_sstBest.IsMove());
+    EXPECT_EQ(result.m_nResult, RESULT_MOVE);
+    ExpectPlayable(result, board);
+    EXPECT_EQ(m_receiver.size(), 0u);
+    CSearchResult posted;
+    EXPECT_FALSE(m_pDoor->TakeResult(posted));
+}
+
+// A stopped search posts nothing and leaves no result to take; waiting on it tells it was stopped. A door
+// that goes away stops the search it started.
+TEST_F(SearchStart, StoppedSearchHasNoResult)
+{
+    CSearch& search = MakeSearch(2);
+    const CBoard board = FromSfen(kMiddleGame);
+    StartSearch(board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_pDoor->Stop();
+    EXPECT_FALSE(m_pDoor->IsRunning());
+    const CSearchResult waited = m_pDoor->Wait();
+    EXPECT_EQ(waited.m_nResult, SCORE_STOPPED);
+    EXPECT_EQ(waited.m_bStopped, 1);
+    CSearchResult result;
+    EXPECT_FALSE(m_pDoor->TakeResult(result));
+    EXPECT_EQ(m_receiver.size(), 0u);
+
+    StartSearch(board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0);
+    m_pDoor.reset();
+    EXPECT_EQ(search.m_bRunning.load(), 0);
+    EXPECT_EQ(search.m_hNotifyWnd, nullptr);
     EXPECT_EQ(m_receiver.size(), 0u);
 }
 
@@ -79,18 +131,18 @@ TEST_F(SearchStart, RestartAndStopStormsPostOnlyForFinishedSearches)
         CSearch& search = MakeSearch(nThreads);
         for (int i = 0; i < 12; i++) {
             // Thirty seconds: only a stop ends these searches.
-            StartSearch(search, i % 2 ? board : other, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0);
+            StartSearch(i % 2 ? board : other, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0);
             std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 15));
             if (i % 3 == 2)
-                search.Stop();
+                m_pDoor->Stop();
         }
-        search.Stop();
+        m_pDoor->Stop();
         EXPECT_EQ(search.m_bRunning.load(), 0);
         EXPECT_EQ(search.m_bStopRequest.load(), 0);
         EXPECT_EQ(m_receiver.size(), 0u) << nThreads;
 
-        StartSearch(search, board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 0.2);
-        const auto messages = WaitForEnd(search);
+        StartSearch(board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 0.2);
+        const auto messages = WaitForEnd();
         ASSERT_EQ(messages.size(), 1u) << nThreads;
         EXPECT_EQ(messages[0].lParam, RESULT_MOVE);
     }
@@ -106,10 +158,14 @@ TEST_F(SearchStart, PredictedSearchIsAdoptedOrStopped)
     const CBoard small = FromSfen("4k4/9/9/9/4r4/9/9/1B7/3K5 b - 1");
     CSearch& search = MakeSearch(2);
     for (int nRound = 0; nRound < 3; nRound++) {
-        // Running, same position: Start waits for it to end at its own limit and posts its result.
-        StartSearch(search, board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 0.3, 1);
+        // Running, same position: Start waits for it to end at its own limit and posts its result. The
+        // predicted move, kept by the door, names the search in the log.
+        CSearchRequest predicted = Request(board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 0.3, 1);
+        predicted.m_PredictedMove.emplace();
+        ASSERT_TRUE(predicted.m_PredictedMove->SetFromUSI("1c1d", other));
+        m_pDoor->Start(predicted);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        StartSearch(search, board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0);
+        StartSearch(board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0);
         EXPECT_EQ(search.m_bRunning.load(), 0);
         EXPECT_EQ(search.m_bPredicted, 0);
         auto messages = Pump();
@@ -118,21 +174,26 @@ TEST_F(SearchStart, PredictedSearchIsAdoptedOrStopped)
 
         // Ended, same position: the message at once, no new search. A predicted search runs 120 seconds
         // past its limit, so this one has none: a fixed depth on a small position.
-        StartSearch(search, small, SEARCH_NORMAL, LEVEL_BASE, 0, 1);
-        ASSERT_TRUE(WaitUntilEnded(search));
+        StartSearch(small, SEARCH_NORMAL, LEVEL_BASE, 0, 1);
+        ASSERT_TRUE(WaitUntilEnded());
         EXPECT_EQ(m_receiver.size(), 0u);
-        StartSearch(search, small, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0);
+        StartSearch(small, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0);
         EXPECT_EQ(search.m_bRunning.load(), 0);
         messages = Pump();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].lParam, RESULT_MOVE);
+        CSearchResult result;
+        ASSERT_TRUE(m_pDoor->TakeResult(result));
+        std::string usi;
+        result.m_sstBest.GetUSI(usi);
+        EXPECT_EQ(usi, "8h5e");  // the free rook, found by the adopted search
 
         // Running, another position: stopped without a message; the new search posts once.
-        StartSearch(search, board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0, 1);
+        StartSearch(board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0, 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        StartSearch(search, other, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 0.2);
+        StartSearch(other, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 0.2);
         EXPECT_EQ(search.m_bPredicted, 0);
-        messages = WaitForEnd(search);
+        messages = WaitForEnd();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].lParam, RESULT_MOVE);
         EXPECT_EQ(g_pEngineData->m_Board.m_nSide, 1);

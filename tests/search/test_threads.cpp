@@ -243,9 +243,9 @@ TEST_F(SearchThreads, OneAndSeveralThreadsAgreeWhereTheMarginIsClear)
         std::string moves[2];
         for (int nRun = 0; nRun < 2; nRun++) {
             CSearch& search = MakeSearch(nRun == 0 ? 1 : nThreads);
-            StartSearch(search, board, SEARCH_NORMAL, LEVEL_BASE, 0, 0, 1);
-            EXPECT_EQ(search.m_nResult, RESULT_MOVE) << c.sfen;
-            moves[nRun] = Usi(search.m_sstBest);
+            const CSearchResult result = m_pDoor->Run(Request(board, SEARCH_NORMAL, LEVEL_BASE, 0));
+            EXPECT_EQ(result.m_nResult, RESULT_MOVE) << c.sfen;
+            moves[nRun] = Usi(result.m_sstBest);
             if (nRun == 1) {
                 EXPECT_GT(search.m_SearchData[0].m_nSplit, 0) << c.sfen;
             }
@@ -260,16 +260,18 @@ TEST_F(SearchThreads, ShortMultiThreadSearch)
 {
     const CBoard board = FromSfen("ln1g3nl/1r2gks2/p1pppp1pp/1p4p2/7P1/2P6/PPSPPPP1P/2G2S1R1/LN2KG1NL b BSb 1");
     CSearch& search = MakeSearch(4);
-    StartSearch(search, board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 0.5);
-    ASSERT_TRUE(WaitUntilEnded(search));
+    StartSearch(board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 0.5);
+    ASSERT_TRUE(WaitUntilEnded());
     const auto messages = Pump();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].lParam, RESULT_MOVE);
+    CSearchResult result;
+    ASSERT_TRUE(m_pDoor->TakeResult(result));
     CSST list[600];
     CSSTBase legal(list, 600);
     CBoard copy = board;
     GenLegalMoves(copy, legal);
-    EXPECT_GE(legal.Find(search.m_sstBest), 0);
+    EXPECT_GE(legal.Find(result.m_sstBest), 0);
     for (int i = 1; i < search.m_nThreads; i++)
         EXPECT_EQ(search.m_pSearchThread[i]->m_bRunning.load(), 0);
     EXPECT_EQ(search.m_nIdleThreads + 1, search.m_nThreads);

@@ -1,10 +1,12 @@
 // Controllers with several thread records on the real clock, for the tests of the additional threads,
-// the split points and the search start. The controller is also g_pSearch while the test runs.
+// the split points and the search start. The controller is also g_pSearch while the test runs; searches
+// go through its door, which posts to the fixture's receiver.
 #pragma once
 #include "search_fixture.h"
 
 #include "../platform/temp_dir.h"
 #include "platform/message.h"
+#include "search/search_request.h"
 #include "shared/setting.h"
 
 #include <chrono>
@@ -17,6 +19,7 @@ class CThreadsFixture : public CSearchFixture {
 protected:
     void TearDown() override
     {
+        m_pDoor.reset();
         if (m_pMulti != nullptr)
             m_pMulti->Stop();
         m_pMulti.reset();
@@ -27,6 +30,7 @@ protected:
     // A controller with nThreads thread records (as the settings would give them) on the real clock.
     CSearch& MakeSearch(int nThreads)
     {
+        m_pDoor.reset();
         if (m_pMulti != nullptr)
             m_pMulti->Stop();
         m_pMulti.reset();
@@ -36,7 +40,7 @@ protected:
         m_pMulti = std::make_unique<CSearch>();
         g_pSetting = nullptr;
         m_pMulti->SetClock(nullptr, 0);
-        m_pMulti->m_hNotifyWnd = &m_receiver;
+        m_pDoor = std::make_unique<CSearchDoor>(*m_pMulti, &m_receiver);
         g_pSearch = m_pMulti.get();
         Engine().m_strForm[0] = Engine().m_strForm[1] = "全戦型";
         Engine().m_bRandomBook = 0;
@@ -51,12 +55,22 @@ protected:
         return board;
     }
 
-    // Start with the arguments a tool passes: no book, no record, the given kind, level and seconds.
-    static void StartSearch(CSearch& search, const CBoard& board, int nKind, int nLevel, double dSeconds,
-                            int bPredicted = 0, int bSync = 0)
+    // A request as a tool makes it: no book, no history, the given kind, level and seconds.
+    static CSearchRequest Request(const CBoard& board, int nKind, int nLevel, double dSeconds, int bPredicted = 0)
     {
-        search.Start(nKind, &board, nLevel, dSeconds, 0, 0, 0, 0, 0, 0, 0, 0, bPredicted, nullptr, 0, nullptr, nullptr,
-                     nullptr, 0, 0, bSync);
+        CSearchRequest request;
+        request.m_Board = board;
+        request.m_nKind = nKind;
+        request.m_nLevel = nLevel;
+        request.m_dSeconds = dSeconds;
+        request.m_bPredicted = bPredicted;
+        return request;
+    }
+
+    // Starts a search through the door of the controller MakeSearch built last.
+    void StartSearch(const CBoard& board, int nKind, int nLevel, double dSeconds, int bPredicted = 0)
+    {
+        m_pDoor->Start(Request(board, nKind, nLevel, dSeconds, bPredicted));
     }
 
     std::vector<PostedMessage> Pump()
@@ -67,19 +81,20 @@ protected:
     }
 
     // Waits until the search has ended; the bound only keeps a broken search from hanging the tests.
-    static bool WaitUntilEnded(CSearch& search, int nSeconds = 120)
+    bool WaitUntilEnded(int nSeconds = 120)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
-        while (search.m_bRunning.load()) {
+        while (m_pDoor->IsRunning()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        search.WaitForEndThread();
+        m_pDoor->Wait();
         return true;
     }
 
     QueueReceiver m_receiver;
     CTempDir m_dir;
     std::unique_ptr<CSearch> m_pMulti;
+    std::unique_ptr<CSearchDoor> m_pDoor;
 };
