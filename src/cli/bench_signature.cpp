@@ -27,18 +27,9 @@ bool InitBenchPosition(CBoard& board)
     return board.Init(kBenchPosition) != 0;
 }
 
-std::int64_t BenchSignature()
+void ClearEngineTables()
 {
-    CSearchRequest request;
-    if (!InitBenchPosition(request.m_Board))
-        return -1;
-    request.m_nKind = SEARCH_NORMAL;
-    request.m_nLevel = LEVEL_BASE;
-    request.m_nThreads = 1;
     CEngineData& engine = *g_pEngineData;
-    CSearch& search = *g_pSearch;
-    // A search still running would have its tables cleared under it.
-    search.Stop();
     for (CCache& cache : engine.m_CacheNormal)
         cache.Clear();
     engine.m_CacheTsumeOute.Clear();
@@ -48,7 +39,21 @@ std::int64_t BenchSignature()
     engine.ClearReplyTable(0);
     engine.ClearReplyTable(1);
     engine.ClearBestMoveHistory();
-    engine.m_bRandomBook = 0;
+}
+
+std::int64_t BenchSignature()
+{
+    CSearchRequest request;
+    if (!InitBenchPosition(request.m_Board))
+        return -1;
+    request.m_nKind = SEARCH_NORMAL;
+    request.m_nLevel = LEVEL_BASE;
+    request.m_nThreads = 1;
+    CSearch& search = *g_pSearch;
+    // A search still running would have its tables cleared under it.
+    search.Stop();
+    ClearEngineTables();
+    g_pEngineData->m_bRandomBook = 0;
 
     const CSearchResult result = CSearchDoor(search, nullptr).Run(request);
     const int nResult = result.m_nResult;

@@ -1,6 +1,6 @@
-// The benchmark position and its node-count signature: the nodes of a fixed-depth search of that position
-// on one thread from empty tables. The count changes with any change to what the search computes, so the
-// benchmark prints it and a test holds it to the recorded figure.
+// The benchmark position, empty tables, and the node-count signature: the nodes of a fixed-depth search of
+// that position on one thread from empty tables. The count changes with any change to what the search
+// computes, so the benchmark prints it and a test holds it to the recorded figure.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +14,10 @@ inline constexpr std::int64_t kBenchSignatureNodes = 507883;
 
 // Sets up the benchmark position; false when the text is not read.
 bool InitBenchPosition(CBoard& board);
+
+// Empties every table, the evaluation cache and the move statistics: the next search runs as in a program
+// just started. No search may be running.
+void ClearEngineTables();
 
 // The signature: a synchronous search of the benchmark position at LEVEL_BASE (six iterations, no time
 // limit), normal search only, one thread, with every table, the evaluation cache and the move statistics

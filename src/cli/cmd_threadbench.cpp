@@ -14,6 +14,7 @@
 
 #include "board/board.h"
 #include "cli/bench_games.h"
+#include "cli/bench_signature.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "cli/thread_factor.h"
@@ -56,23 +57,13 @@ std::vector<int> ParseThreadList(const std::string& text)
 // One search of a position with nThreads threads, from empty tables; false when it did not end normally.
 bool SearchOnce(const CBoard& board, int nThreads, int nLevel, CRun& run)
 {
-    CEngineData& engine = *g_pEngineData;
-    CSearch& search = *g_pSearch;
-    for (CCache& cache : engine.m_CacheNormal)
-        cache.Clear();
-    engine.m_CacheTsumeOute.Clear();
-    engine.m_CacheTsumeUke.Clear();
-    engine.m_CacheSennichite.Clear();
-    engine.m_EvalTPT.Clear();
-    engine.ClearReplyTable(0);
-    engine.ClearReplyTable(1);
-    engine.ClearBestMoveHistory();
+    ClearEngineTables();
     CSearchRequest request;
     request.m_Board = board;
     request.m_nLevel = nLevel;
     request.m_nThreads = nThreads;
     const auto start = std::chrono::steady_clock::now();
-    const CSearchResult result = CSearchDoor(search, nullptr).Run(request);
+    const CSearchResult result = CSearchDoor(*g_pSearch, nullptr).Run(request);
     run.dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.dNodes += static_cast<double>(result.m_nNodes);
     const int nResult = result.m_nResult;
