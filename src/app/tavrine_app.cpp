@@ -6,7 +6,6 @@
 #include "app/tree_view_dlg.h"
 #include "board/board.h"
 #include "platform/system_info.h"
-#include "search/engine_data.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
@@ -20,21 +19,19 @@ CTavrineApp::CTavrineApp(std::string strDataDir) : m_strDataDir(std::move(strDat
 
 CTavrineApp::~CTavrineApp()
 {
-    if (g_pSetting || g_pInfoWindow || m_pMainFrame)
-        ExitInstance();
+    ExitInstance();
 }
 
 int CTavrineApp::InitInstance(const QStringList& args)
 {
-    // Settings first: everything after reads them. Then the output window, so that all that
-    // follows can log.
-    g_pSetting = new CSetting(m_strDataDir + "Tavrine.ini");
+    // Settings, the output and the search-tree model, the random generators and hash keys; the windows
+    // that show the output and the tree are attached at once, so that all that follows can be seen.
+    CProgramObjectsOptions options;
+    options.strIniPath = m_strDataDir + "Tavrine.ini";
+    options.strLogPath = m_strDataDir + "Tavrine.log";
+    m_objects.CreateBasics(options);
     CreateOutputWindow();
     CreateTreeWindow();
-
-    // Random numbers: play variety from the counter; hash keys always from the same seed.
-    SeedLcg();
-    InitHashKeyTable();
 
     WriteStartupReport(m_strDataDir);
     PinUiThread();
@@ -42,38 +39,37 @@ int CTavrineApp::InitInstance(const QStringList& args)
     OutputLog(FormatText("CPUクロック:%dMHz\r\n", g_nCpuClockMHz), 0x000000, 0);
     OutputLog(FormatText("CBoardサイズ:%d\r\n", static_cast<int>(sizeof(CBoard))), 0x000000, 0);
 
-    // The engine state (tables sized from HASH_SIZE, formations, strategies, parameters), then its
-    // twelve opening books.
-    g_pEngineData = new CEngineData;
-    g_pEngineData->LoadBooks();
-    // [later] g_pSearch.
-    // [later] g_pDlgEvalGraph and g_pDlgChat, created hidden.
+    // The engine state (tables sized from HASH_SIZE, formations, strategies, parameters) with its twelve
+    // opening books, then the search controller with its thread records. The evaluation graph and the
+    // chat window are not built yet.
+    m_objects.CreateEngine(options);
 
-    // [later] the document and the board view. A game record named on the command line is
-    // loaded by the view when it first shows; until then it is only kept.
+    // No document and board view yet: a game record named on the command line is only kept for the
+    // view's first display.
     if (args.size() > 1)
         m_strCommandLinePath = args.mid(1).join(QLatin1Char(' '));
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pMainFrame->show();
-
-    // [later] the evaluation graph, shown at its saved place when EVAL_GRAPH_DISP is on.
     return 1;
 }
 
 void CTavrineApp::CreateOutputWindow()
 {
-    g_pInfoWindow = new CInfoWindow(g_pSetting->m_nOutputLevel, g_pSetting->m_bOutputFile != 0,
-                                    m_strDataDir + "Tavrine.log");
-    m_pInfoWindowDlg = std::make_unique<CInfoWindowDlg>(g_pInfoWindow);
-    g_pInfoWindow->AttachView(m_pInfoWindowDlg.get());
+    CInfoWindow* pInfoWindow = m_objects.InfoWindow();
+    if (pInfoWindow == nullptr)
+        return;
+    m_pInfoWindowDlg = std::make_unique<CInfoWindowDlg>(pInfoWindow);
+    pInfoWindow->AttachView(m_pInfoWindowDlg.get());
     m_pInfoWindowDlg->Refresh();
 }
 
 void CTavrineApp::CreateTreeWindow()
 {
-    g_pDlgTreeView = new DlgTreeView;
-    m_pTreeViewDlg = std::make_unique<CTreeViewDlg>(g_pDlgTreeView);
-    g_pDlgTreeView->AttachWindow(m_pTreeViewDlg.get());
+    DlgTreeView* pTreeView = m_objects.TreeView();
+    if (pTreeView == nullptr)
+        return;
+    m_pTreeViewDlg = std::make_unique<CTreeViewDlg>(pTreeView);
+    pTreeView->AttachWindow(m_pTreeViewDlg.get());
 }
 
 void CTavrineApp::PinUiThread()
@@ -92,27 +88,18 @@ int CTavrineApp::ExitInstance(int nExitCode)
         m_pMainFrame->SavePos();
         m_pMainFrame.reset();
     }
-    // [later] stop the search; free g_pSearch with its thread records.
-    // The engine state after the search controller: its tables, books, formations and strategies.
-    delete g_pEngineData;
-    g_pEngineData = nullptr;
-    // [later] g_pDlgEvalGraph.
+    // A running search is stopped; the search controller with its thread records is freed, then the
+    // engine state with its tables, books, formations and strategies.
+    m_objects.ReleaseEngine();
 
-    // The output window: no more notifications to the window, then the log file is closed.
-    if (g_pInfoWindow)
-        g_pInfoWindow->AttachView(nullptr);
+    // The windows let go of what they show and close: the output window (no more notifications, then the
+    // log file is closed), then the search-tree window; then the tree they showed and the settings.
+    if (m_objects.InfoWindow() != nullptr)
+        m_objects.InfoWindow()->AttachView(nullptr);
     m_pInfoWindowDlg.reset();
-    delete g_pInfoWindow;
-    g_pInfoWindow = nullptr;
-
-    // The search-tree window: the window first, then the tree it showed.
-    if (g_pDlgTreeView)
-        g_pDlgTreeView->AttachWindow(nullptr);
+    if (m_objects.TreeView() != nullptr)
+        m_objects.TreeView()->AttachWindow(nullptr);
     m_pTreeViewDlg.reset();
-    delete g_pDlgTreeView;
-    g_pDlgTreeView = nullptr;
-
-    delete g_pSetting;
-    g_pSetting = nullptr;
+    m_objects.ReleaseBasics();
     return nExitCode;
 }

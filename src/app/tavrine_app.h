@@ -1,10 +1,13 @@
-// The application object: creates the program-wide objects in their fixed order, writes the
-// start-up report, opens the main window, and frees everything again in reverse order at exit.
+// The application object: creates the program-wide objects in their fixed order (through
+// CProgramObjects) with the windows that show them, writes the start-up report, opens the main window,
+// and frees everything again in reverse order at exit.
 #pragma once
 #include <memory>
 #include <string>
 
 #include <QStringList>
+
+#include "search/program_objects.h"
 
 class CInfoWindowDlg;
 class CMainFrame;
@@ -36,6 +39,7 @@ private:
 
     std::string m_strDataDir;
     QString m_strCommandLinePath;
+    CProgramObjects m_objects;  // the program-wide objects the windows below show
     std::unique_ptr<CInfoWindowDlg> m_pInfoWindowDlg;
     std::unique_ptr<CTreeViewDlg> m_pTreeViewDlg;
     std::unique_ptr<CMainFrame> m_pMainFrame;

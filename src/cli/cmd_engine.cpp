@@ -95,7 +95,9 @@ int RunEngine(const std::vector<std::string>& args)
 
     // As the program's start-up: settings, the log, the random generators and hash keys, then the
     // engine state and its books. The log is kept in memory and printed on request.
-    CCliEngineSession::BuildEngineState(9);
+    CProgramObjectsOptions options = CCliEngineSession::Options(9);
+    options.bBooks = options.bSearch = false;
+    CProgramObjects objects(options);
     PrintMemory("after the engine state");
     g_pEngineData->LoadBooks();
     PrintMemory("after the books");
@@ -106,8 +108,6 @@ int RunEngine(const std::vector<std::string>& args)
     PrintTables(*g_pEngineData);
     PrintLoads(*g_pEngineData);
     std::printf("VmHWM (peak): %ld kB\n", ReadStatusKB("VmHWM"));
-
-    CCliEngineSession::ReleaseAll();
     return 0;
 }
 

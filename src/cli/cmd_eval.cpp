@@ -2,13 +2,13 @@
 // level returns.
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "cli/command.h"
 #include "search/engine_data.h"
+#include "search/program_objects.h"
 #include "shared/info_window.h"
 
 namespace {
@@ -56,17 +56,15 @@ int RunEval(const std::vector<std::string>& args)
         return 2;
     }
 
-    InitHashKeyTable();
-    auto engine = std::make_unique<CEngineData>();
-    g_pEngineData = engine.get();
+    const CProgramObjects objects(CProgramObjectsOptions::EngineStateOnly());
+    CEngineData& engine = *objects.Engine();
     CBoard board{};
     const int ok = sfen == "startpos" ? board.InitHirate() : board.InitSFEN(sfen);
     if (ok != 1) {
         std::fprintf(stderr, "eval: not a valid SFEN position: %s\n", sfen.c_str());
-        g_pEngineData = nullptr;
         return 2;
     }
-    engine->m_nLevel = level;
+    engine.m_nLevel = level;
 
     // The report goes to a log kept in memory, then to the standard output.
     CInfoWindow log(9, false, "");
@@ -74,7 +72,7 @@ int RunEval(const std::vector<std::string>& args)
     g_pInfoWindow = &log;
     CBoard printed = board;
     const int full = printed.Evaluate(nullptr, nullptr, 1);
-    engine->m_EvalTPT.Clear();
+    engine.m_EvalTPT.Clear();
     CBoard staged = board;
     const int value = staged.Evaluate(nullptr, nullptr, 0);
     g_pInfoWindow = pPrevious;
@@ -82,7 +80,6 @@ int RunEval(const std::vector<std::string>& args)
     PrintText(log.GetText());
     std::printf("progress %d, phase %d\nfull evaluation %d\nlevel %d evaluation %d\n", board.m_nProgress,
                 board.m_nPhase, full, level, value);
-    g_pEngineData = nullptr;
     return 0;
 }
 

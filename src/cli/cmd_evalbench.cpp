@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "cli/bench_games.h"
 #include "cli/command.h"
 #include "search/engine_data.h"
+#include "search/program_objects.h"
 
 namespace {
 
@@ -44,11 +44,10 @@ int RunEvalBench(std::vector<std::string> args)
         std::fprintf(stderr, "evalbench: usage: evalbench [--random] [POSITIONS [ROUNDS [LEVEL 12-47]]]\n");
         return 2;
     }
-    InitHashKeyTable();
-    auto engine = std::make_unique<CEngineData>();
-    g_pEngineData = engine.get();
-    engine->m_nLevel = level;
-    engine->m_EvalTPT.m_pCell.reset();  // cache off: every call evaluates
+    const CProgramObjects objects(CProgramObjectsOptions::EngineStateOnly());
+    CEngineData& engine = *objects.Engine();
+    engine.m_nLevel = level;
+    engine.m_EvalTPT.m_pCell.reset();  // cache off: every call evaluates
 
     // Progress is computed with the engine's weights, so the positions are made after the engine.
     std::vector<CBoard> boards = bRandom ? RandomPlayoutPositions(nPositions) : BenchGamePositions(nPositions);
@@ -68,7 +67,6 @@ int RunEvalBench(std::vector<std::string> args)
     std::printf("evalbench: %d %s positions x %d rounds at level %d: %.0f evaluations in %.3f s, %.0f per second "
                 "(checksum %lld)\n",
                 nPositions, bRandom ? "random-playout" : "self-play", nRounds, level, n, seconds, n / seconds, sum);
-    g_pEngineData = nullptr;
     return 0;
 }
 

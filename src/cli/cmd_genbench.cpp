@@ -14,6 +14,7 @@
 #include "board/movegen.h"
 #include "cli/command.h"
 #include "search/engine_data.h"
+#include "search/program_objects.h"
 #include "search/sst_gen.h"
 
 namespace {
@@ -75,10 +76,8 @@ int RunGenBench(const std::vector<std::string>& args)
         std::fprintf(stderr, "genbench: usage: genbench [POSITIONS [ROUNDS]]\n");
         return 2;
     }
-    InitHashKeyTable();
-    auto engine = std::make_unique<CEngineData>();
-    g_pEngineData = engine.get();
-    engine->m_nLevel = 30;
+    const CProgramObjects objects(CProgramObjectsOptions::EngineStateOnly());
+    objects.Engine()->m_nLevel = 30;
     auto gen = std::make_unique<CSSTGen>();
     std::vector<CBoard> boards = MiddleGamePositions(*gen, nPositions);
 
@@ -103,7 +102,6 @@ int RunGenBench(const std::vector<std::string>& args)
                     nPositions, nRounds, nDrawn, seconds, seconds > 0 ? nDrawn / seconds : 0.0,
                     seconds > 0 ? nNodes / seconds : 0.0, nNodes > 0 ? nDrawn / nNodes : 0.0, nScoreSum);
     }
-    g_pEngineData = nullptr;
     return 0;
 }
 

@@ -6,49 +6,28 @@
 #include <string>
 
 #include "search/engine_data.h"
+#include "search/program_objects.h"
 #include "search/search.h"
 #include "shared/info_window.h"
-#include "shared/setting.h"
-#include "shared/utility.h"
 
 class CCliEngineSession {
 public:
     // nThreads 0: the count the settings give.
-    CCliEngineSession(int nThreads, int nOutputLevel)
+    CCliEngineSession(int nThreads, int nOutputLevel) : m_objects(Options(nOutputLevel, nThreads))
     {
-        BuildEngineState(nOutputLevel);
-        g_pEngineData->LoadBooks();
-        if (nThreads > 0)
-            g_pSetting->m_nSearchThreads = std::min(nThreads, static_cast<int>(SEARCH_THREAD_MAX));
-        g_pSearch = new CSearch;
         g_pEngineData->m_strForm[0] = g_pEngineData->m_strForm[1] = "全戦型";
     }
-    ~CCliEngineSession() { ReleaseAll(); }
     CCliEngineSession(const CCliEngineSession&) = delete;
     CCliEngineSession& operator=(const CCliEngineSession&) = delete;
 
-    // The first steps of the start-up: settings, the log, the random generators and hash keys, then the
-    // engine state (its books not yet loaded).
-    static void BuildEngineState(int nOutputLevel)
+    // The program's start-up without its windows: the log in memory at the given level.
+    static CProgramObjectsOptions Options(int nOutputLevel, int nThreads = 0)
     {
-        g_pSetting = new CSetting();
-        g_pInfoWindow = new CInfoWindow(nOutputLevel, false, "");
-        SeedLcg();
-        InitHashKeyTable();
-        g_pEngineData = new CEngineData;
-    }
-
-    // Deletes whatever of the above (and the search controller) exists, last built first.
-    static void ReleaseAll()
-    {
-        delete g_pSearch;
-        g_pSearch = nullptr;
-        delete g_pEngineData;
-        g_pEngineData = nullptr;
-        delete g_pInfoWindow;
-        g_pInfoWindow = nullptr;
-        delete g_pSetting;
-        g_pSetting = nullptr;
+        CProgramObjectsOptions options;
+        options.nOutputLevel = nOutputLevel;
+        options.bTreeView = false;
+        options.nSearchThreads = nThreads;
+        return options;
     }
 
     // The log collected so far, with the line ends of this platform, and emptied.
@@ -59,4 +38,7 @@ public:
         g_pInfoWindow->ClearOutput();
         return text;
     }
+
+private:
+    CProgramObjects m_objects;
 };

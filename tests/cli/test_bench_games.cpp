@@ -1,14 +1,13 @@
 // The benchmark positions from the stored self-play games.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "board/movegen.h"
 #include "cli/bench_games.h"
-#include "search/engine_data.h"
+#include "search/program_objects.h"
 
 namespace {
 
@@ -22,10 +21,8 @@ std::vector<std::string> Sfens(const std::vector<CBoard>& boards)
 
 TEST(BenchGames, PositionsAreLegalMiddleGameAndRepeatable)
 {
-    InitHashKeyTable();
     // Progress is computed with the engine's weights, as in evalbench.
-    auto engine = std::make_unique<CEngineData>();
-    g_pEngineData = engine.get();
+    const CProgramObjects objects(CProgramObjectsOptions::EngineStateOnly());
     // One, about the benchmark's default, and more than the games hold (the set repeats).
     for (const int n : {1, 256, 4000}) {
         SCOPED_TRACE(n);
@@ -54,7 +51,6 @@ TEST(BenchGames, PositionsAreLegalMiddleGameAndRepeatable)
         boards.clear();
         EXPECT_EQ(sfens, Sfens(BenchGamePositions(n)));
     }
-    g_pEngineData = nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/board_text.h"
 #include "search/engine_data.h"
+#include "search/program_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,11 @@ class CEngineFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitHashKeyTable();
-        m_pEngine = std::make_unique<CEngineData>();
-        g_pEngineData = m_pEngine.get();
+        m_pObjects = std::make_unique<CProgramObjects>(CProgramObjectsOptions::EngineStateOnly());
+        m_pEngine = m_pObjects->Engine();
         m_pEngine->m_nLevel = 12;
     }
-    void TearDown() override { g_pEngineData = nullptr; }
+    void TearDown() override { m_pObjects.reset(); }
 
     // Every parameter and progress weight 0: progress is 0 for any position with both kings.
     void ZeroParameters()
@@ -48,5 +48,6 @@ protected:
         return copy.Evaluate(nullptr, nullptr, bPrint);
     }
 
-    std::unique_ptr<CEngineData> m_pEngine;
+    std::unique_ptr<CProgramObjects> m_pObjects;
+    CEngineData* m_pEngine = nullptr;
 };

@@ -2,6 +2,7 @@
 // test on a clock that only moves when the test moves it, and the log caught in a file.
 #pragma once
 #include "search/engine_data.h"
+#include "search/program_objects.h"
 #include "search/search.h"
 
 #include "../eval/log_capture.h"
@@ -23,18 +24,13 @@ class CSearchFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        InitHashKeyTable();
-        s_pEngine = new CEngineData();
+        s_pObjects = std::make_unique<CProgramObjects>(CProgramObjectsOptions::EngineStateOnly());
     }
-    static void TearDownTestSuite()
-    {
-        delete s_pEngine;
-        s_pEngine = nullptr;
-    }
+    static void TearDownTestSuite() { s_pObjects.reset(); }
 
     void SetUp() override
     {
-        g_pEngineData = s_pEngine;
+        g_pEngineData = s_pObjects->Engine();
         Engine().m_Board.InitHirate();
         Engine().m_nRootSide = Engine().m_Board.m_nSide;
         m_pSearch = std::make_unique<CSearch>();
@@ -47,7 +43,7 @@ protected:
         g_pEngineData = nullptr;
     }
 
-    static CEngineData& Engine() { return *s_pEngine; }
+    static CEngineData& Engine() { return *s_pObjects->Engine(); }
     CSearch& Search() { return *m_pSearch; }
     // Moves the injected clock to the given seconds after the search start.
     static void SetElapsed(double seconds) { g_nTestClockMs = static_cast<std::int64_t>(seconds * 1000 + 0.5); }
@@ -56,5 +52,5 @@ protected:
     std::unique_ptr<CSearch> m_pSearch;
 
 private:
-    static inline CEngineData* s_pEngine = nullptr;
+    static inline std::unique_ptr<CProgramObjects> s_pObjects;
 };

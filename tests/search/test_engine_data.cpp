@@ -7,6 +7,7 @@
 #include "../platform/temp_dir.h"
 #include "test_game.h"
 #include "platform/system_info.h"
+#include "search/program_objects.h"
 #include "shared/setting.h"
 #include "shared/utility.h"
 
@@ -239,13 +240,11 @@ constexpr const char* kFolderCaseVar = "TAVRINE_ENGINE_FOLDER_CASE";
 void CheckFolderAsChild(const std::string& role)
 {
     const bool bFull = role == "full";
-    InitHashKeyTable();
     CLogCapture log;
-    g_pSetting = new CSetting();
-    auto engine = std::make_unique<CEngineData>();
-    engine->LoadBooks();
-    delete g_pSetting;
-    g_pSetting = nullptr;
+    CProgramObjectsOptions options;
+    options.bOutput = options.bTreeView = options.bSearch = false;
+    const CProgramObjects objects(options);
+    CEngineData* engine = objects.Engine();
     const std::string data = GetExeDir() + "Data/";
     const std::string text = log.Text();
 

@@ -10,6 +10,7 @@
 #include "../board/naive_rules.h"
 #include "board/movegen.h"
 #include "search/engine_data.h"
+#include "search/program_objects.h"
 
 using namespace rulestest;
 
@@ -19,14 +20,14 @@ class MoveGenEngineTest : public RulesTest {
 protected:
     static void SetUpTestSuite()
     {
-        InitHashKeyTable();
-        s_pEngine = std::make_unique<CEngineData>();
+        s_pObjects = std::make_unique<CProgramObjects>(CProgramObjectsOptions::EngineStateOnly());
+        s_pEngine = s_pObjects->Engine();
     }
-    static void TearDownTestSuite() { s_pEngine.reset(); }
+    static void TearDownTestSuite() { s_pObjects.reset(); }
     void SetUp() override
     {
         RulesTest::SetUp();
-        g_pEngineData = s_pEngine.get();
+        g_pEngineData = s_pEngine;
         s_pEngine->m_bTsumeSearch = 0;
     }
     void TearDown() override
@@ -34,9 +35,9 @@ protected:
         g_pEngineData = nullptr;
         RulesTest::TearDown();
     }
-    static std::unique_ptr<CEngineData> s_pEngine;
+    static inline std::unique_ptr<CProgramObjects> s_pObjects;
+    static inline CEngineData* s_pEngine = nullptr;
 };
-std::unique_ptr<CEngineData> MoveGenEngineTest::s_pEngine;
 
 TEST_F(MoveGenEngineTest, MateSearchKeepsThePlainMoves)
 {

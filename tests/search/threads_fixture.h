@@ -1,13 +1,12 @@
 // Controllers with several thread records on the real clock, for the tests of the additional threads,
-// the split points and the search start. The controller is also g_pSearch while the test runs; searches
-// go through its door, which posts to the fixture's receiver.
+// the split points and the search start. The controller is g_pSearch, with its settings g_pSetting,
+// while the test runs; searches go through its door, which posts to the fixture's receiver.
 #pragma once
 #include "search_fixture.h"
 
 #include "../platform/temp_dir.h"
 #include "platform/message.h"
 #include "search/search_request.h"
-#include "shared/setting.h"
 
 #include <chrono>
 #include <memory>
@@ -20,31 +19,27 @@ protected:
     void TearDown() override
     {
         m_pDoor.reset();
-        if (m_pMulti != nullptr)
-            m_pMulti->Stop();
-        m_pMulti.reset();
-        g_pSearch = nullptr;
+        m_pController.reset();
         CSearchFixture::TearDown();
     }
 
-    // A controller with nThreads thread records (as the settings would give them) on the real clock.
+    // Default settings with nThreads search threads and the controller they give (g_pSetting and
+    // g_pSearch while the test runs), on the real clock; the previous one is stopped and freed first.
     CSearch& MakeSearch(int nThreads)
     {
         m_pDoor.reset();
-        if (m_pMulti != nullptr)
-            m_pMulti->Stop();
-        m_pMulti.reset();
-        CSetting setting(m_dir.Path("none.ini"));
-        setting.m_nSearchThreads = nThreads;
-        g_pSetting = &setting;
-        m_pMulti = std::make_unique<CSearch>();
-        g_pSetting = nullptr;
-        m_pMulti->SetClock(nullptr, 0);
-        m_pDoor = std::make_unique<CSearchDoor>(*m_pMulti, &m_receiver);
-        g_pSearch = m_pMulti.get();
+        m_pController.reset();
+        CProgramObjectsOptions options;
+        options.strIniPath = m_dir.Path("none.ini");
+        options.bOutput = options.bTreeView = options.bEngine = false;
+        options.nSearchThreads = nThreads;
+        m_pController = std::make_unique<CProgramObjects>(options);
+        CSearch& search = *m_pController->Search();
+        search.SetClock(nullptr, 0);
+        m_pDoor = std::make_unique<CSearchDoor>(search, &m_receiver);
         Engine().m_strForm[0] = Engine().m_strForm[1] = "全戦型";
         Engine().m_bRandomBook = 0;
-        return *m_pMulti;
+        return search;
     }
 
     static CBoard FromSfen(const std::string& sfen)
@@ -95,6 +90,6 @@ protected:
 
     QueueReceiver m_receiver;
     CTempDir m_dir;
-    std::unique_ptr<CSearch> m_pMulti;
+    std::unique_ptr<CProgramObjects> m_pController;
     std::unique_ptr<CSearchDoor> m_pDoor;
 };
