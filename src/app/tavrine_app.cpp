@@ -92,8 +92,8 @@ int CTavrineApp::ExitInstance(int nExitCode)
     // engine state with its tables, books, formations and strategies.
     m_objects.ReleaseEngine();
 
-    // The windows let go of what they show and close: the output window (no more notifications, then the
-    // log file is closed), then the search-tree window; then the tree they showed and the settings.
+    // The windows let go of what they show and close, the output window first, then the search-tree
+    // window; then the output (its log file closed), the tree and the settings are freed.
     if (m_objects.InfoWindow() != nullptr)
         m_objects.InfoWindow()->AttachView(nullptr);
     m_pInfoWindowDlg.reset();
