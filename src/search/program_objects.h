@@ -18,8 +18,8 @@ struct CProgramObjectsOptions {
     bool bSetting = true;
     std::string strIniPath;        // empty: the program's "Data/Tavrine.ini"
     bool bOutput = true;
-    int nOutputLevel = -1;         // -1: OUTPUT_LEVEL and OUTPUT_FILE of the settings; else this level, in memory only
-    std::string strLogPath;        // the log file when the settings ask for one; empty: the program's "Data/Tavrine.log"
+    int nOutputLevel = -1;         // -1: OUTPUT_LEVEL and OUTPUT_FILE of the settings; else this level, no file
+    std::string strLogPath;        // the log file the settings may ask for; empty: the program's "Data/Tavrine.log"
     bool bTreeView = true;
     bool bEngine = true;
     bool bBooks = true;            // the twelve opening books, loaded right after the engine state
