@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "search/program_objects.h"
+#include "search/search_request.h"
 
 class CInfoWindowDlg;
 class CMainFrame;
@@ -28,6 +29,8 @@ public:
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
     CInfoWindowDlg* GetInfoWindowDlg() const { return m_pInfoWindowDlg.get(); }
     CTreeViewDlg* GetTreeViewDlg() const { return m_pTreeViewDlg.get(); }
+    // The door to the engine, while the engine exists.
+    CSearchDoor* GetSearchDoor() const { return m_objects.Door(); }
     const std::string& GetDataDir() const { return m_strDataDir; }
     // The game record named on the command line, for the board view's first display.
     const QString& GetCommandLinePath() const { return m_strCommandLinePath; }

@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "search/engine_data.h"
 #include "search/search.h"
+#include "search/search_request.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
@@ -85,12 +86,16 @@ void CProgramObjects::CreateEngine(const CProgramObjectsOptions& options)
         if (m_pSetting != nullptr && options.nSearchThreads > 0)
             m_pSetting->m_nSearchThreads = std::min(options.nSearchThreads, static_cast<int>(SEARCH_THREAD_MAX));
         m_pSearch = MakeGlobal(g_pSearch, [] { return new CSearch; });
+        if (m_pSearch != nullptr)
+            m_pDoor = new CSearchDoor(*m_pSearch, nullptr);
     }
 }
 
 void CProgramObjects::ReleaseEngine()
 {
     // A running search still reads the engine state: it is stopped and its threads joined first.
+    delete m_pDoor;
+    m_pDoor = nullptr;
     if (m_pSearch != nullptr)
         m_pSearch->Stop();
     FreeGlobal(m_pSearch, g_pSearch);

@@ -10,6 +10,7 @@
 class CEngineData;
 class CInfoWindow;
 class CSearch;
+class CSearchDoor;
 class CSetting;
 class DlgTreeView;
 
@@ -67,6 +68,9 @@ public:
     DlgTreeView* TreeView() const { return m_pTreeView; }
     CEngineData* Engine() const { return m_pEngine; }
     CSearch* Search() const { return m_pSearch; }
+    // The program's door to its controller, built and freed with it; its receiver is set by the window
+    // that takes the engine's results.
+    CSearchDoor* Door() const { return m_pDoor; }
 
 private:
     CSetting* m_pSetting = nullptr;
@@ -74,4 +78,5 @@ private:
     DlgTreeView* m_pTreeView = nullptr;
     CEngineData* m_pEngine = nullptr;
     CSearch* m_pSearch = nullptr;
+    CSearchDoor* m_pDoor = nullptr;
 };

@@ -137,7 +137,7 @@ void CSearchDoor::post(UINT nMsg, WPARAM wParam, LPARAM lParam)
         std::lock_guard<std::mutex> lock(m_ResultLock);
         m_Result = std::move(result);
     }
-    PostMessage(m_pReceiver, nMsg, wParam, lParam);
+    PostMessage(m_pReceiver.load(), nMsg, wParam, lParam);
 }
 
 // The settings Start does not take: the thread count and the strategy names. A running search reads

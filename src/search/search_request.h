@@ -2,6 +2,7 @@
 // from it, and the result comes back as one object, taken with the finish message (asynchronous) or
 // returned (synchronous). The game, the tools and tavrine-cli reach the search through it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -95,6 +96,8 @@ public:
     // Ends a running search; it posts nothing.
     void Stop();
     bool IsRunning() const;
+    // The window the finish message goes on to; null drops it (the result still waits in the door).
+    void SetReceiver(MessageReceiver* pReceiver) { m_pReceiver.store(pReceiver); }
     // The result of the search whose WM_SEARCH_FINISH came; false when none waits. Taken once.
     bool TakeResult(CSearchResult& out);
     // Waits for the search started by Start to end of itself and returns its result, whether it posted
@@ -109,7 +112,7 @@ private:
     void CallStart(const CSearchRequest& request, int bSync);
 
     CSearch& m_Search;
-    MessageReceiver* m_pReceiver;
+    std::atomic<MessageReceiver*> m_pReceiver;  // read by the search thread when it posts
     // The predicted move a search names; two places, so that a new request never writes the one a
     // running search may still read.
     CSST m_PredictedStore[2];

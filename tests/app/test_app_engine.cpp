@@ -16,6 +16,7 @@
 #include "app/tavrine_app.h"
 #include "search/engine_data.h"
 #include "search/search.h"
+#include "search/search_request.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
@@ -84,11 +85,13 @@ TEST_F(TavrineAppEngine, ExitStopsARunningSearch)
 {
     CTavrineApp app(m_dir.Path(""));
     ASSERT_EQ(app.InitInstance({"tavrine"}), 1);
-    CBoard board{};
-    board.InitHirate();
-    board.CalcProgress();
-    g_pSearch->Start(SEARCH_NORMAL, &board, LEVEL_SECONDS, 3600, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr,
-                     nullptr, nullptr, 0, 0, 0);
+    CSearchRequest request;
+    request.m_Board.InitHirate();
+    request.m_Board.CalcProgress();
+    request.m_nKind = SEARCH_NORMAL;
+    request.m_dSeconds = 3600;
+    ASSERT_NE(app.GetSearchDoor(), nullptr);
+    app.GetSearchDoor()->Start(request);
     const auto start = std::chrono::steady_clock::now();
     while (std::atomic_ref<int>(g_pSearch->m_nIteration).load() < 3 &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(60))

@@ -43,15 +43,15 @@ std::vector<std::string> SlowPositions()
 
 class ClockLimitTest : public CThreadsFixture {
 protected:
-    // A game search at one second a move, on a clock that advances nStepMs at every reading.
-    CSearch& Think(const CBoard& board, int nStepMs)
+    // A game search at one second a move, on a clock that advances nStepMs at every reading, run in the
+    // calling thread; the controller keeps the clock's figures for the checks.
+    CSearchResult Think(const CBoard& board, int nStepMs)
     {
         CSearch& search = MakeSearch(1);
         g_nSteppingMs = 0;
         g_nStepMs = nStepMs;
         search.SetClock(&SteppingCounter, 1000);
-        StartSearch(search, board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 1.0, 0, 1);
-        return search;
+        return m_pDoor->Run(Request(board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 1.0, 0));
     }
 };
 
@@ -68,15 +68,16 @@ TEST_F(ClockLimitTest, FirstIterationStopsAtTheClockMaximum)
     const CBoard board = FromSfen(kLateEndgame);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
-        CSearch& search = Think(board, c.nStepMs);
-        EXPECT_EQ(search.m_nResult, RESULT_MOVE);
-        EXPECT_TRUE(IsLegal(board, search.m_sstBest));
-        EXPECT_EQ(search.m_nIteration, 1) << "the first iteration ran on past the clock";
+        const CSearchResult result = Think(board, c.nStepMs);
+        const CSearch& search = *m_pController->Search();
+        EXPECT_EQ(result.m_nResult, RESULT_MOVE);
+        EXPECT_TRUE(IsLegal(board, result.m_sstBest));
+        EXPECT_EQ(result.m_nIteration, 1) << "the first iteration ran on past the clock";
         EXPECT_EQ(search.m_bTimeOut.load(), 1);
         EXPECT_EQ(m_log.Contains("1手目でタイムアウト"), c.bFirstMove);
         // The search ends within a few clock readings of its maximum.
         EXPECT_NEAR(search.m_dTimeLimitMax, 1.0, 1e-9);
-        EXPECT_LE(search.m_dSearchTime, 1.0 + 12 * c.nStepMs / 1000.0);
+        EXPECT_LE(result.m_dSeconds, 1.0 + 12 * c.nStepMs / 1000.0);
     }
 }
 
@@ -88,10 +89,10 @@ TEST_F(ClockLimitTest, SlowEndgamesKeepTheClock)
     for (const std::string& sfen : positions) {
         SCOPED_TRACE(sfen);
         const CBoard board = FromSfen(sfen);
-        CSearch& search = Think(board, 20);
-        EXPECT_EQ(search.m_nResult, RESULT_MOVE);
-        EXPECT_TRUE(IsLegal(board, search.m_sstBest));
-        EXPECT_LE(search.m_dSearchTime, 1.0 + 12 * 0.02);
+        const CSearchResult result = Think(board, 20);
+        EXPECT_EQ(result.m_nResult, RESULT_MOVE);
+        EXPECT_TRUE(IsLegal(board, result.m_sstBest));
+        EXPECT_LE(result.m_dSeconds, 1.0 + 12 * 0.02);
     }
 }
 

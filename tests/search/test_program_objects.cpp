@@ -11,6 +11,7 @@
 #include "search/engine_data.h"
 #include "search/program_objects.h"
 #include "search/search.h"
+#include "search/search_request.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
@@ -112,12 +113,14 @@ TEST_F(ProgramObjectsTest, ReleaseStopsARunningSearchFirst)
     options.bTreeView = options.bBooks = false;
     options.nSearchThreads = 2;
     CProgramObjects objects(options);
-    CBoard board{};
-    board.InitHirate();
-    board.CalcProgress();
-    // An hour's search: it ends only when stopped.
-    g_pSearch->Start(SEARCH_NORMAL, &board, LEVEL_SECONDS, 3600, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr,
-                     nullptr, nullptr, 0, 0, 0);
+    // An hour's search through the program's door: it ends only when stopped.
+    CSearchRequest request;
+    request.m_Board.InitHirate();
+    request.m_Board.CalcProgress();
+    request.m_nKind = SEARCH_NORMAL;
+    request.m_dSeconds = 3600;
+    ASSERT_NE(objects.Door(), nullptr);
+    objects.Door()->Start(request);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::atomic_ref<int>(g_pSearch->m_nIteration).load() < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
