@@ -129,8 +129,12 @@ bool CKifReader::ReadLine(std::string_view line)
     }
     std::string strConverted;
     if (!m_bMoves) {
+        // An ASCII colon after a key counts as the key's colon; the value keeps its own colons, so that
+        // a date such as "10:20:30" reads back as it was written.
         strConverted = line;
-        ToFullWidthColon(strConverted);
+        const std::size_t colon = strConverted.find(':');
+        if (colon != std::string::npos && strConverted.find("：") == std::string::npos)
+            strConverted.replace(colon, 1, "：");
         if (DisplayWidth(strConverted) > KIF_LINE_MAX)
             return Fail("長すぎる行が存在する");
         line = strConverted;
