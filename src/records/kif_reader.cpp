@@ -260,8 +260,16 @@ bool CKifReader::ReadSummary(std::string_view line)
         m_Rec.m_nWinner = WINNER_SENTE;
     else if (tail == "後手の勝ち" || tail == "上手の勝ち")
         m_Rec.m_nWinner = WINNER_GOTE;
-    else if (EndsWith(line, "入玉宣言勝ち") || EndsWith(line, "で詰み"))
-        m_Rec.m_nWinner = m_Work.m_nSide == 1 ? WINNER_SENTE : WINNER_GOTE;
+    else if (EndsWith(line, "入玉宣言勝ち") || EndsWith(line, "で詰み")) {
+        // The side that made the last move won; with a closing entry, its side declared or was mated.
+        int nWinnerSide = m_Work.m_nSide ^ 1;
+        if (!m_Rec.m_Moves.empty() && m_Rec.m_Moves.back().m_nStatus >= SST_RESIGN) {
+            nWinnerSide = m_Rec.m_Moves.back().m_nSrcOwner & 1;
+            if (EndsWith(line, "で詰み"))
+                nWinnerSide ^= 1;
+        }
+        m_Rec.m_nWinner = nWinnerSide == 0 ? WINNER_SENTE : WINNER_GOTE;
+    }
     return true;
 }
 

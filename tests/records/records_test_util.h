@@ -11,6 +11,8 @@
 #include "board/board.h"
 #include "board/board_text.h"
 #include "records/record_data.h"
+#include "platform/codepage.h"
+#include "records/kif.h"
 #include "records/tavrine_doc.h"
 
 class RecordsTest : public ::testing::Test {
