@@ -17,7 +17,9 @@ class DocFiles : public RecordsTest {
 protected:
     void SetUp() override
     {
-        m_Dir = fs::path(::testing::TempDir()) / "tavrine_doc_files";
+        // One folder per test: ctest runs the tests of this file side by side.
+        m_Dir = fs::path(::testing::TempDir()) / "tavrine_doc_files" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(m_Dir);
         fs::create_directories(m_Dir);
         m_pDoc = MakeDoc();
