@@ -198,18 +198,36 @@ void CTavrineDoc::Init(int nStartIdx)
 
 namespace {
 
-// Reads a position text with one of the board's readers and starts a record from it.
+// Reads a position text with one of the board's readers; a refused text is logged with its reason
+// (pszWho's line first, in its colour) and leaves the board unused.
+template <typename Reader>
+bool ReadPositionText(CBoard& board, const char* pszText, const std::string& who, COLORREF colour, Reader read)
+{
+    std::string strError;
+    if (pszText && read(board, std::string(pszText), &strError))
+        return true;
+    OutputLog(who + "盤面文字列が不正\r\n", colour);
+    OutputLog(std::string(pszText ? pszText : "") + "\r\n" + strError);
+    return false;
+}
+
 template <typename Reader>
 int InitFromText(CTavrineDoc& doc, const char* pszText, const char* pszWho, Reader read)
 {
     CBoard board{};
-    std::string strError;
-    if (!pszText || !read(board, std::string(pszText), &strError)) {
-        OutputLog(std::string(pszWho) + " : 盤面文字列が不正\r\n", 0x000080);
-        OutputLog(std::string(pszText ? pszText : "") + "\r\n" + strError);
+    if (!ReadPositionText(board, pszText, std::string(pszWho) + " : ", 0x000080, read))
         return 0;
-    }
     doc.Init(TEAI_OTHER, &board);
+    return 1;
+}
+
+template <typename Reader>
+int SetStartFromText(CTavrineDoc& doc, const char* pszText, Reader read)
+{
+    CBoard board{};
+    if (!ReadPositionText(board, pszText, "SetStartBoard:", 0x000000, read))
+        return 0;
+    doc.SetStartBoard(&board);
     return 1;
 }
 
@@ -240,31 +258,16 @@ void CTavrineDoc::SetStartBoard(const CBoard* pBoard)
     MakeHistoryKey(m_StartBoard, m_History[0]);
 }
 
-// A text the board refuses leaves the start position as it was (the board readers change nothing then).
 int CTavrineDoc::SetStartBoard(const char* pszBOD)
 {
-    CBoard board{};
-    std::string strError;
-    if (!pszBOD || !board.Init(pszBOD, &strError)) {
-        OutputLog("SetStartBoard:盤面文字列が不正\r\n");
-        OutputLog(std::string(pszBOD ? pszBOD : "") + "\r\n" + strError);
-        return 0;
-    }
-    SetStartBoard(&board);
-    return 1;
+    return SetStartFromText(*this, pszBOD,
+                            [](CBoard& b, const std::string& t, std::string* e) { return b.Init(t, e); });
 }
 
 int CTavrineDoc::SetStartBoardCSA(const char* pszCSA)
 {
-    CBoard board{};
-    std::string strError;
-    if (!pszCSA || !board.InitCSA(pszCSA, &strError)) {
-        OutputLog("SetStartBoard:盤面文字列が不正\r\n");
-        OutputLog(std::string(pszCSA ? pszCSA : "") + "\r\n" + strError);
-        return 0;
-    }
-    SetStartBoard(&board);
-    return 1;
+    return SetStartFromText(*this, pszCSA,
+                            [](CBoard& b, const std::string& t, std::string* e) { return b.InitCSA(t, e); });
 }
 
 int CTavrineDoc::AddMove(const CSST& move, const CBoard& boardAfter, const std::string& comment, int nEval)
