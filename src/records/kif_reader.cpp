@@ -72,6 +72,7 @@ private:
     bool m_bHeaderBlank = false;
     bool m_bMoves = false;
     bool m_bEnded = false;  // a 変化 line was met
+    int m_nCommentOf = -1;  // the position whose comment the last "*" line went to
 };
 
 bool CKifReader::NextLine(std::string_view& line)
@@ -303,10 +304,11 @@ void CKifReader::AddComment(std::string_view text)
     const std::size_t k = m_Rec.m_Moves.size();
     if (m_Rec.m_strComment.size() <= k)
         m_Rec.m_strComment.resize(k + 1);
-    std::string& comment = m_Rec.m_strComment[k];
-    if (!comment.empty())
-        comment += "\r\n";
-    comment.append(text);
+    // Every "*" line after the first begins a new comment line, an empty first line included.
+    if (m_nCommentOf == static_cast<int>(k))
+        m_Rec.m_strComment[k] += "\r\n";
+    m_nCommentOf = static_cast<int>(k);
+    m_Rec.m_strComment[k].append(text);
 }
 
 }  // namespace

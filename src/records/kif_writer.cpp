@@ -110,13 +110,22 @@ std::string SummaryLine(const CRecordData& rec)
     }
 }
 
+// A header value on one line: line ends inside it become blanks.
+std::string OneLine(std::string value)
+{
+    for (char& c : value)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return value;
+}
+
 void WriteHeader(std::string& out, const CRecordData& rec)
 {
     out += "# ----  Tavrine V" + std::string(TAVRINE_RECORD_VERSION) + " 棋譜ファイル  ----\r\n";
-    out += "棋戦：" + rec.m_strEvent + "\r\n";
-    out += "戦型：" + rec.m_strOpening + "\r\n";
-    out += "開始日時：" + rec.m_strStartTime + "\r\n";
-    out += "終了日時：" + rec.m_strEndTime + "\r\n";
+    out += "棋戦：" + OneLine(rec.m_strEvent) + "\r\n";
+    out += "戦型：" + OneLine(rec.m_strOpening) + "\r\n";
+    out += "開始日時：" + OneLine(rec.m_strStartTime) + "\r\n";
+    out += "終了日時：" + OneLine(rec.m_strEndTime) + "\r\n";
     const int nIdx = rec.m_nStartIdx >= TEAI_OTHER && rec.m_nStartIdx <= TEAI_KYUMAI ? rec.m_nStartIdx : TEAI_OTHER;
     out += "手合割：" + std::string(s_szTeaiName[nIdx + 2]) + "\r\n";
     std::string strDiagram = rec.m_strStartDiagram;
@@ -127,8 +136,8 @@ void WriteHeader(std::string& out, const CRecordData& rec)
         if (out.back() != '\n')
             out += "\r\n";
     }
-    out += SideLabel(nIdx, 0) + std::string("：") + rec.m_strName[0] + "\r\n";
-    out += SideLabel(nIdx, 1) + std::string("：") + rec.m_strName[1] + "\r\n";
+    out += SideLabel(nIdx, 0) + std::string("：") + OneLine(rec.m_strName[0]) + "\r\n";
+    out += SideLabel(nIdx, 1) + std::string("：") + OneLine(rec.m_strName[1]) + "\r\n";
     out += "手数----指手---------消費時間--\r\n";
 }
 

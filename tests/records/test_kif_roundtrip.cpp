@@ -21,6 +21,8 @@ CRecordData EvenGame()
     rec.m_strEndTime = "2026/12/13(日) 11:00:01";
     rec.m_strComment[0] = "対局前のコメント\r\n二行目";
     rec.m_strComment[1] = "初手の後";
+    rec.m_strComment[2] = "\r\n";  // only a line end
+    rec.m_strComment[3] = "\r\n空行の後";
     rec.m_strComment[10] = "最後の局面\r\n";  // ends with a line end
     return rec;
 }
