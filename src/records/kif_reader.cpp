@@ -112,8 +112,9 @@ int CKifReader::Read()
         if (!ReadLine(line))
             return 0;
     }
-    if (!m_bMoves && !EndHeader())
-        return 0;
+    // A KIF record has its move-list header even when it holds no move; an empty text is no record.
+    if (!m_bMoves)
+        return Fail("指し手の見出し(手数----指手----)がない"), 0;
     m_Rec.m_strComment.resize(m_Rec.m_Moves.size() + 1);
     return 1;
 }

@@ -55,6 +55,8 @@ std::vector<MalformedRow> Rows()
         {"bad first move", kHead + "   1 ７六歩(78)\r\n", "指し手エラー"},
         {"同 with nothing before", kHead + "   1 同　歩(77)\r\n", "指し手エラー"},
         {"move after the end", kHead + "   1 ７六歩(77)\r\n   2 投了\r\n   3 ２六歩(27)\r\n", "終局の後"},
+        {"empty file", "", "手数----指手----"},
+        {"header without the move list", "先手：甲\r\n後手：乙\r\n", "手数----指手----"},
         {"unknown line before the moves", "これは棋譜ではない\r\n" + kHead, "読めない行"},
         {"truncated CP932 bytes", Cp932(kHead + "   1 ７六歩(77)\r\n").substr(0, Cp932(kHead).size() + 6),
          "文字コード"},
