@@ -149,7 +149,9 @@ int CSearchThread::SearchTsume()
     }
     if (list.m_nSize == 0) {
         OutputLog("[詰め探索] 手が無い\r\n", 0x000000, 4);
-        search.m_nTsumi = 0;
+        // A defender in check without a move is mated already; else there is no mate.
+        search.m_nTsumi = bDefence && board.IsOute(nRootSide ^ 1) ? 1 : 0;
+        search.m_nTsumiLen = 0;
         data.m_sstBestMove.m_nScore = 0;
         return RESULT_NO_MOVE;
     }
