@@ -165,7 +165,8 @@ int RunThink(const std::vector<std::string>& args)
 const CliCommandRegistrar s_registrar(
     {"think",
      "[--level N] [--seconds S] [--threads N] [--kind normal|tsume|tsume_uke] [--log L] \"position ...\": one "
-     "search as the program runs it; bestmove, score and principal variation",
+     "search as the program runs it; bestmove, score and principal variation (a mate search: \"mate found N\" or "
+     "\"no mate\" first)",
      RunThink});
 
 }  // namespace
