@@ -66,3 +66,20 @@ bool ReadDecimalArg(const char* szCommand, const char* szWhat, const std::string
                  text.c_str());
     return false;
 }
+
+bool ReadCountArgs(const char* szCommand, const std::vector<std::string>& args,
+                   std::initializer_list<CCliCount> counts)
+{
+    if (args.size() > counts.size()) {
+        std::fprintf(stderr, "%s: unexpected '%s'\n", szCommand, args[counts.size()].c_str());
+        return false;
+    }
+    std::size_t i = 0;
+    for (const CCliCount& count : counts) {
+        if (i < args.size() &&
+            !ReadWholeNumberArg(szCommand, count.szName, args[i], count.nMin, count.nMax, *count.pValue))
+            return false;
+        i++;
+    }
+    return true;
+}

@@ -2,7 +2,9 @@
 // no sign but a leading minus, no trailing characters), within the bounds the command gives, so that a
 // mistyped or huge value is an error with a message instead of a wrapped, truncated or ruinous count.
 #pragma once
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 // A whole decimal number from nMin to nMax.
 bool ParseWholeNumber(const std::string& text, int nMin, int nMax, int& value);
@@ -16,3 +18,15 @@ bool ReadWholeNumberArg(const char* szCommand, const char* szWhat, const std::st
                         int& value);
 bool ReadDecimalArg(const char* szCommand, const char* szWhat, const std::string& text, double dMin, double dMax,
                     double& value);
+
+// Whole numbers given in order without option names ("[POSITIONS [ROUNDS]]"): args[i] is read into the i-th
+// count, those not given keep their defaults. False, with the message, on a refused value or more
+// arguments than counts.
+struct CCliCount {
+    const char* szName;
+    int nMin;
+    int nMax;
+    int* pValue;
+};
+bool ReadCountArgs(const char* szCommand, const std::vector<std::string>& args,
+                   std::initializer_list<CCliCount> counts);

@@ -44,10 +44,10 @@ int RunEvalBench(std::vector<std::string> args)
     int nPositions = 256;
     int nRounds = 400;
     int level = 12;
-    if (args.size() > 3 ||
-        (args.size() > 0 && !ReadWholeNumberArg("evalbench", "POSITIONS", args[0], 1, kMaxPositions, nPositions)) ||
-        (args.size() > 1 && !ReadWholeNumberArg("evalbench", "ROUNDS", args[1], 1, kMaxRounds, nRounds)) ||
-        (args.size() > 2 && !ReadWholeNumberArg("evalbench", "LEVEL", args[2], 12, 47, level))) {
+    if (!ReadCountArgs("evalbench", args,
+                       {{"POSITIONS", 1, kMaxPositions, &nPositions},
+                        {"ROUNDS", 1, kMaxRounds, &nRounds},
+                        {"LEVEL", 12, 47, &level}})) {
         std::fprintf(stderr, "evalbench: usage: evalbench [--random] [POSITIONS [ROUNDS [LEVEL 12-47]]]\n");
         return 2;
     }

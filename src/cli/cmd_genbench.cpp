@@ -76,9 +76,8 @@ int RunGenBench(const std::vector<std::string>& args)
 {
     int nPositions = 200;
     int nRounds = 50;
-    if (args.size() > 2 ||
-        (args.size() > 0 && !ReadWholeNumberArg("genbench", "POSITIONS", args[0], 1, kMaxPositions, nPositions)) ||
-        (args.size() > 1 && !ReadWholeNumberArg("genbench", "ROUNDS", args[1], 1, kMaxRounds, nRounds))) {
+    if (!ReadCountArgs("genbench", args,
+                       {{"POSITIONS", 1, kMaxPositions, &nPositions}, {"ROUNDS", 1, kMaxRounds, &nRounds}})) {
         std::fprintf(stderr, "genbench: usage: genbench [POSITIONS [ROUNDS]]\n");
         return 2;
     }

@@ -101,9 +101,8 @@ int RunMoveBench(const std::vector<std::string>& args)
 {
     int nPositions = 64;
     int nRounds = 200;
-    if (args.size() > 2 ||
-        (args.size() > 0 && !ReadWholeNumberArg("movebench", "POSITIONS", args[0], 1, kMaxPositions, nPositions)) ||
-        (args.size() > 1 && !ReadWholeNumberArg("movebench", "ROUNDS", args[1], 1, kMaxRounds, nRounds))) {
+    if (!ReadCountArgs("movebench", args,
+                       {{"POSITIONS", 1, kMaxPositions, &nPositions}, {"ROUNDS", 1, kMaxRounds, &nRounds}})) {
         std::fprintf(stderr, "movebench: usage: movebench [POSITIONS [ROUNDS]]\n");
         return 2;
     }

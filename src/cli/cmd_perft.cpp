@@ -29,8 +29,9 @@ int RunPerft(const std::vector<std::string>& args)
     // The even game by default.
     CCliPosition position;
     std::string error;
-    const std::vector<std::string> text =
-        args.size() == 1 ? std::vector<std::string>{"startpos"} : std::vector<std::string>(args.begin() + 1, args.end());
+    std::vector<std::string> text(args.begin() + 1, args.end());
+    if (text.empty())
+        text.push_back("startpos");
     if (!ParseCliPosition(text, position, error)) {
         std::fprintf(stderr, "perft: %s\n", error.c_str());
         return 2;

@@ -105,7 +105,8 @@ void PrintMateResult(const CSearchResult& result, int nKind)
         std::printf("mate found %d\n", result.m_nTsumiLen);
     else
         std::printf("no mate\n");
-    if ((bMate || (nKind == SEARCH_TSUME_UKE && result.m_nTsumi == 0)) && result.m_nResult == RESULT_MOVE && result.m_sstBest.IsMove()) {
+    const bool bShowMove = bMate || (nKind == SEARCH_TSUME_UKE && result.m_nTsumi == 0);
+    if (bShowMove && result.m_nResult == RESULT_MOVE && result.m_sstBest.IsMove()) {
         std::printf("bestmove %s\n", UsiText(result.m_sstBest).c_str());
         std::printf("pv%s\n", LineText(result.m_TsumePV).c_str());
     }

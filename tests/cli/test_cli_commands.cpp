@@ -46,7 +46,8 @@ TEST(CliCommands, RefusedInputIsReportedWithItsReason)
     } const cases[] = {
         {{"perft", "1", "startposXYZ"}, "perft: refused position 'startposXYZ'"},
         {{"book", "startposXYZ"}, "book: refused position 'startposXYZ'"},
-        {{"perft", "1", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL", "x", "-", "1"}, "手番の指定が不正"},
+        {{"perft", "1", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL", "x", "-", "1"},
+         "手番の指定が不正"},
         {{"think", "position sfen 4k4/9/9/9/9/9/9/9/9/4K4 b - 1"}, "think: refused position"},
         {{"eval", "position startpos moves 7g7f 7g7f"}, "eval: move 2 '7g7f' is not legal here"},
         {{"book", "startpos", "12"}, "INDEX must be a whole number from 0 to 11"},

@@ -9,7 +9,7 @@
 TEST(CliNumber, WholeNumbersAreReadStrictlyWithinTheirBounds)
 {
     struct Case {
-        const char* text;
+        const char* szText;
         bool bOk;
         int nValue;
     } const cases[] = {
@@ -20,9 +20,9 @@ TEST(CliNumber, WholeNumbersAreReadStrictlyWithinTheirBounds)
         {"4294967297", false, 0}, {"2147483648", false, 0}, {"99999999999999999999", false, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.szText);
         int value = -99;
-        EXPECT_EQ(ParseWholeNumber(c.text, 1, 47, value), c.bOk);
+        EXPECT_EQ(ParseWholeNumber(c.szText, 1, 47, value), c.bOk);
         EXPECT_EQ(value, c.bOk ? c.nValue : -99);  // a refused text leaves the value alone
     }
     int value = 0;
@@ -33,7 +33,7 @@ TEST(CliNumber, WholeNumbersAreReadStrictlyWithinTheirBounds)
 TEST(CliNumber, DecimalsArePlainFiniteAndWithinTheirBounds)
 {
     struct Case {
-        const char* text;
+        const char* szText;
         bool bOk;
         double dValue;
     } const cases[] = {
@@ -44,9 +44,9 @@ TEST(CliNumber, DecimalsArePlainFiniteAndWithinTheirBounds)
         {" 1", false, 0},     {"1s", false, 0},     {"infinity", false, 0}, {"-nan", false, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.szText);
         double value = -99;
-        EXPECT_EQ(ParseDecimal(c.text, 0.01, 86400, value), c.bOk);
+        EXPECT_EQ(ParseDecimal(c.szText, 0.01, 86400, value), c.bOk);
         EXPECT_EQ(value, c.bOk ? c.dValue : -99);
     }
 }
