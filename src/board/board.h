@@ -1,4 +1,3 @@
-// board.h: data model complete
 // The position record CBoard with its pieces CKoma, the position key CBoardKey, the undo record of a
 // move, the hash-key table and the fixed tables of squares, directions, piece codes and values.
 // CBoard is a plain fixed-size record without pointers: positions are copied as one block.

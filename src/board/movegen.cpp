@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "search/engine_data.h"
+#include "board/engine_values.h"
 
 using namespace movegen;
 
@@ -129,7 +129,7 @@ namespace movegen {
 
 int IsTsumeSearchMode()
 {
-    return g_pEngineData != nullptr ? g_pEngineData->m_bTsumeSearch : 0;
+    return g_pEngineValues != nullptr ? g_pEngineValues->m_bTsumeSearch : 0;
 }
 
 bool CanDrop(CBoard& b, int side, int kind, int pos, bool bUchiFuZumeTest)

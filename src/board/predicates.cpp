@@ -2,7 +2,7 @@
 // outside), does it give check (IsOute, cached in the record), is it a forbidden pawn-drop mate, does it
 // answer a check usefully, and the list operations that test king safety and checks over a whole list.
 #include "board/movegen.h"
-#include "search/engine_data.h"
+#include "board/engine_values.h"
 
 using namespace movegen;
 
@@ -328,18 +328,18 @@ int CSST::IsDeclinedPromotion() const
 
 int CSST::IsSafeQuietMove() const
 {
-    if (g_pEngineData == nullptr || m_nStatus != SST_MOVE || m_nSrcOwner > 1 || m_nSrcPos == POS_HAND ||
+    if (g_pEngineValues == nullptr || m_nStatus != SST_MOVE || m_nSrcOwner > 1 || m_nSrcPos == POS_HAND ||
         m_nGetIndex != NO_INDEX || !IsBoardSquare(m_nAfterPos))
         return 0;
-    return g_pEngineData->m_Board.m_pKiki[m_nSrcOwner ^ 1][m_nAfterPos] == 0;
+    return g_pEngineValues->m_Board.m_pKiki[m_nSrcOwner ^ 1][m_nAfterPos] == 0;
 }
 
 int CSST::IsLooseCheck()
 {
-    if (g_pEngineData == nullptr || m_nStatus != SST_MOVE || m_nSrcOwner > 1 || m_nGetIndex != NO_INDEX ||
+    if (g_pEngineValues == nullptr || m_nStatus != SST_MOVE || m_nSrcOwner > 1 || m_nGetIndex != NO_INDEX ||
         !IsBoardSquare(m_nAfterPos))
         return 0;
-    CBoard& root = g_pEngineData->m_Board;
+    CBoard& root = g_pEngineValues->m_Board;
     const int side = m_nSrcOwner;
     if (root.m_pKiki[side ^ 1][m_nAfterPos] == 0)
         return 0;

@@ -1,7 +1,7 @@
 // Game progress and phase from the position and the progress weights, and the loading of the weights.
 #include "board/board.h"
 #include "board/phase_param.h"
-#include "search/engine_data.h"
+#include "board/engine_values.h"
 #include "shared/info_window.h"
 #include "shared/utility.h"
 
@@ -11,11 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-// The engine state's global pointer is defined here, in the board library, because the board is its
-// lowest reader (progress weights, the root position, the mate-search flag): test programs and tools that
-// link only the board still resolve it, and the search library links the board after itself anyway.
-CEngineData* g_pEngineData = nullptr;
 
 namespace {
 
@@ -154,7 +149,7 @@ int CalcProgressWith(CBoard& board, const std::int16_t* w, int bLog)
 
 int CBoard::CalcProgress(int bLog)
 {
-    return CalcProgressWith(*this, g_pEngineData != nullptr ? g_pEngineData->PhaseParam : s_nNoWeights, bLog);
+    return CalcProgressWith(*this, g_pEngineValues != nullptr ? g_pEngineValues->PhaseParam : s_nNoWeights, bLog);
 }
 
 int PhaseParam::Read(std::FILE* fp, std::int16_t* pBlock)

@@ -12,9 +12,8 @@
 #endif
 
 #include "board/board.h"
+#include "board/engine_values.h"
 #include "board/see.h"
-#include "eval/param_manager.h"
-#include "search/engine_data.h"
 
 namespace {
 
@@ -99,19 +98,20 @@ struct CFixedValues {
 };
 
 // Parameter values: P[kind][promoted] plus the hand increment H[kind][n + 1] - H[kind][n] of the side that
-// would receive the piece. H[kind][count] is stored at MOCHIGOMA_VAL[kind][count - 1] (holding one piece
-// is column 0) and H[kind][0] is 0.
+// would receive the piece. H[kind][count] is stored at column count - 1 of the kind's hand row (holding one
+// piece is column 0) and H[kind][0] is 0.
 struct CParamValues {
-    const std::int16_t* m_pP0;
-    const std::int16_t* m_pPC;
+    const std::int16_t* m_pPiece;
+    const std::int16_t* m_pHand;
 
-    int P(int kind, int nari) const { return m_pPC[CShogiParamManager::KOMA_VAL + kind * 2 + nari]; }
-    // For a count of 0 to 18, without a branch on it: a count of 0 reads the word before the kind's row (the
-    // previous row's last word, or a scalar word) and keeps none of it.
-    int H(int kind, int count) const
+    explicit CParamValues(const CExchangeParams& params)
+        : m_pPiece(params.m_pPieceValue), m_pHand(params.m_pHandValue)
     {
-        return m_pP0[CShogiParamManager::MOCHIGOMA_VAL + kind * 18 + (count - 1)] & -static_cast<int>(count > 0);
     }
+    int P(int kind, int nari) const { return m_pPiece[kind * 2 + nari]; }
+    // For a count of 0 to 18, without a branch on it: a count of 0 reads the word before the kind's row (the
+    // previous row's last word, or the word before the rows) and keeps none of it.
+    int H(int kind, int count) const { return m_pHand[kind * 18 + (count - 1)] & -static_cast<int>(count > 0); }
     int HandIncrement(int kind, int held) const
     {
         // The table ends at 18 pieces of a kind; a side can never receive more than that.
@@ -130,10 +130,7 @@ struct CParamValues {
 CParamValues EngineParamValues()
 {
     // Before the engine state exists there are no parameters: every value is 0, as with missing files.
-    static const std::int16_t s_nNone[CShogiParamManager::P0_NUM] = {};
-    if (g_pEngineData == nullptr)
-        return {s_nNone, s_nNone};
-    return {g_pEngineData->m_ParamManager.P0, g_pEngineData->m_ParamManager.PC};
+    return CParamValues(g_pEngineValues != nullptr ? g_pEngineValues->m_ExchangeParams : CExchangeParams{});
 }
 
 template <class TValues>
@@ -553,9 +550,9 @@ int CBoard::CalcSquareExchange(int pos, int side)
     return CExchange<CParamValues>(*this, values).SquareExchange(pos, side);
 }
 
-int CalcSquareExchangeWithParams(CBoard& board, int pos, int side, const std::int16_t* pP0, const std::int16_t* pPC)
+int CalcSquareExchangeWithParams(CBoard& board, int pos, int side, const CExchangeParams& params)
 {
-    const CParamValues values{pP0, pPC};
+    const CParamValues values(params);
     return CExchange<CParamValues>(board, values).SquareExchange(pos, side);
 }
 

@@ -440,7 +440,7 @@ int CBoard::EvalKingGuard(int a, CForm* /*pFormSente*/, CForm* /*pFormGote*/, in
     const int G = Hand(*this, enemy, KIND_KIN) > 0 ? 0 : (Hand(*this, enemy, KIND_GIN) > 0 ? 1 : 2);
     const int E = Masked(l == 0, 2 - static_cast<int>(m > 0));  // 0 when l > 0, else 1 when m > 0, else 2
     // The derived tables hold each turn's word plus the turnless one, and 0 for a count of 0.
-    const PM& pm = g_pEngineData->m_ParamManager;
+    const PM& pm = g_pEvalValues->m_ParamManager;
     const int attacked = pm.m_KingAttackedSpace[T][G][E][Min(k, 5)];
     const int cannotMove = Masked(u > 0 && u == k, pm.m_KingCannotMove[T][G][E]);
     const int c = u == k ? 0 : 1;
@@ -478,7 +478,7 @@ int CBoard::EvalKing24(int a, int* pOwnSum, int* pEnemySum, int* pBothSidesAttac
     CKing24Lanes lanes;
     FillKing24Lanes(*this, a, king, grid, &lanes);
     // The three count words of a lane summed in one derived word, indexed like OU24_BOTH.
-    const PM& pm = g_pEngineData->m_ParamManager;
+    const PM& pm = g_pEvalValues->m_ParamManager;
     const std::int32_t* counts = pm.m_King24Counts;
     const std::int32_t* stateTable = pm.m_King24State[T];
     int sumCounts = 0, sumState = 0;

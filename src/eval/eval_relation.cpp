@@ -79,7 +79,7 @@ struct CKpRows {
 
     CKpRows(const CBoard& b, bool bKkp) : m_bKkp(bKkp)
     {
-        const PM& pm = g_pEngineData->m_ParamManager;
+        const PM& pm = g_pEvalValues->m_ParamManager;
         const std::int16_t* pc = pm.PC;
         KingOwnRC(b, 0, &m_nKingRow[0], &m_nKingCol[0]);
         KingOwnRC(b, 1, &m_nKingRow[1], &m_nKingCol[1]);
@@ -197,7 +197,7 @@ int WeighKP(int p, int bPrint, const int* A)
     const int W1 = static_cast<int>(A[0] * u), W2 = static_cast<int>(A[1] * u);
     const int W3 = static_cast<int>(A[2] * (p / 300.0 + 0.6));
     const int W4 = static_cast<int>(A[3] * v), W5 = static_cast<int>(A[4] * v), W6 = static_cast<int>(A[5] * u);
-    const int result = g_pEngineData->m_nLevel > 8 ? W1 + W2 + W3 + W4 + W5 + W6 : W1 + W2 + W3 + W4;
+    const int result = g_pEvalValues->m_nLevel > 8 ? W1 + W2 + W3 + W4 + W5 + W6 : W1 + W2 + W3 + W4;
     if (bPrint) {
         char line[320];
         std::snprintf(line, sizeof(line),
@@ -213,7 +213,7 @@ int WeighKP(int p, int bPrint, const int* A)
 
 int CBoard::EvalKP(int p, int bPrint) const
 {
-    const CKpRows kp(*this, bPrint || g_pEngineData->m_nLevel > 8);
+    const CKpRows kp(*this, bPrint || g_pEvalValues->m_nLevel > 8);
     const CBoardPieces pieces(*this);
     const CAttackCells cells(*this);
     CPieceTermSums sums{};
@@ -498,7 +498,7 @@ namespace {
     const std::uint8_t* nb = b.BoardInfo + pos;
     auto pair = [&](int d, int offset) {
         const int cls = g_AdjNeighbours.m_nClass[nb[offset]];
-        assert(pairs[piece][d][cls] == g_pEngineData->m_ParamManager.AdjPairFromSets(b.m_nSide, piece, d, cls));
+        assert(pairs[piece][d][cls] == g_pEvalValues->m_ParamManager.AdjPairFromSets(b.m_nSide, piece, d, cls));
         return pairs[piece][d][cls];
     };
     return pair(0, 1) + pair(1, 16) + pair(2, 17) + pair(3, 18);
@@ -511,7 +511,7 @@ int CBoard::EvalAdjacent() const
     // Every neighbouring pair is counted from both pieces. Each pair is met once, from the piece with the
     // smaller square, through the four offsets toward larger squares; the table gives what it adds without
     // a branch on the neighbour.
-    const CAdjPairs& pairs = g_pEngineData->m_ParamManager.m_AdjPair[m_nSide];
+    const CAdjPairs& pairs = g_pEvalValues->m_ParamManager.m_AdjPair[m_nSide];
     int sum = 0;
     ForEachBoardPiece(*this, [&](int, const CKoma& x) {
         sum += Sign(x.m_nOwner) * AdjacentOfPiece(*this, pairs, x.m_nOwner, Code(x), x.m_nPos);
@@ -615,7 +615,7 @@ template <int S>
     int material = 0;
     {
         // KP_REL_OWN and the turnless words of KP_REL_ENEMY sit at fixed places in the parameters.
-        const PM& pm = g_pEngineData->m_ParamManager;
+        const PM& pm = g_pEvalValues->m_ParamManager;
         const std::int16_t* relOwn = pm.PC + PM::KP_REL_OWN;
         const std::int16_t* relEnemyWords = &pm.m_KpRelEnemy[0][0];
         const std::int16_t* cellOwn = kp.m_pRelCellOwn[S];
@@ -677,7 +677,7 @@ template <int S>
         const std::int16_t* komaPos = pc + PM::KOMA_POS;
         const std::int16_t* st = pc + PM::KOMA_KIKI_ST;
         const std::int16_t* sty = pc + PM::KOMA_KIKI_ST_Y;
-        const std::int32_t* adjPairs = &g_pEngineData->m_ParamManager.m_AdjPair[b.m_nSide][S * 13][0][0];
+        const std::int32_t* adjPairs = &g_pEvalValues->m_ParamManager.m_AdjPair[b.m_nSide][S * 13][0][0];
         for (Index k = num - 1; k >= 0; k--) {
             const Index pos = posOf[k], kind = kindOf[k];
             const Index c = cell[pos];

@@ -136,7 +136,7 @@ void PrintReport(const CBoard& b, const CEvalTerms& t, int value)
 
 int CBoard::Evaluate(CForm* pFormSente, CForm* pFormGote, int bPrint)
 {
-    CEngineData& ed = *g_pEngineData;
+    CEvalEngineValues& ed = *g_pEvalValues;
     const std::int16_t* p0 = ed.m_ParamManager.P0;
     const std::int16_t* pc = ed.m_ParamManager.PC;
     const int level = ed.m_nLevel;

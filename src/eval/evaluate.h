@@ -9,8 +9,8 @@
 #endif
 
 #include "board/board.h"
+#include "eval/eval_values.h"
 #include "eval/param_manager.h"
-#include "search/engine_data.h"
 
 class CForm;
 
@@ -152,8 +152,8 @@ inline int Max(int a, int b) { return a > b ? a : b; }
 inline int Abs(int a) { return a < 0 ? -a : a; }
 inline int Hand(const CBoard& b, int side, int kind) { return b.m_nMochigomaNum[side][kind]; }
 
-inline const std::int16_t* P0() { return g_pEngineData->m_ParamManager.P0; }
-inline const std::int16_t* PC() { return g_pEngineData->m_ParamManager.PC; }
+inline const std::int16_t* P0() { return g_pEvalValues->m_ParamManager.P0; }
+inline const std::int16_t* PC() { return g_pEvalValues->m_ParamManager.PC; }
 
 // Terms CBoard::Evaluate computes without a member function of their own (raw values, first player's view).
 int EvalKKAbs(const CBoard& b);

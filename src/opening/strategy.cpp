@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "board/sst.h"
-#include "eval/data_text_reader.h"
 #include "platform/textwidth.h"
+#include "shared/data_text_reader.h"
 #include "shared/info_window.h"
 #include "shared/utility.h"
 

@@ -1,4 +1,3 @@
-// alphabeta.h: node search interface complete
 // The node search of the normal search: AlphaBeta (one node: stop and time tests, repetition, hash
 // probes, mate in one, horizon, mate probe, null move, generator set-up, move search, store), the move
 // loop SearchMoves with its principal-variation scheme, the horizon decision and the leaf evaluation,

@@ -32,9 +32,7 @@ void Logf(COLORREF colour, int nLevel, const char* pFormat, Args... args)
 }  // namespace
 
 CEngineData::CEngineData()
-    : m_Board{},
-      m_nRootSide(0),
-      m_nLevel(1),
+    : m_nRootSide(0),
       m_dSeconds(0),
       m_bUseBook(1),
       m_bRandom(1),
@@ -42,12 +40,9 @@ CEngineData::CEngineData()
       m_bBookSearch(0),
       m_nSearchKind(0),
       m_bSennichiteSel(0),
-      m_bTsumeSearch(0),
       m_bNyuugyoku(1),
       m_strForm{"全戦型", "全戦型"},
       m_pForm{nullptr, nullptr},
-      m_ParamManager(CShogiParamManager::NoLoad{}),
-      PhaseParam{},
       m_bBookEval(0),
       ReplyMoveTable{},
       BestMoveHistory{},

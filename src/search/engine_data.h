@@ -2,14 +2,17 @@
 // hash tables, the evaluation cache, the twelve opening books, the formations and strategies, the
 // evaluation parameters and progress weights, the settings of the current search, the reply-move tables
 // and best-move statistics, and the game history that precedes the root. One instance lives from start-up
-// to exit; it is never copied and nothing in it is resized after construction.
+// to exit; it is never copied and nothing in it is resized after construction. The values the board and
+// the evaluation read are declared by them (CBoardEngineValues, CEvalEngineValues) and filled here.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "board/board.h"
+#include "board/engine_values.h"
 #include "board/phase_param.h"
 #include "eval/eval_cache.h"
+#include "eval/eval_values.h"
 #include "eval/form.h"
 #include "eval/param_manager.h"
 #include "opening/book.h"
@@ -26,7 +29,9 @@ struct CCheckBoard {
     std::int32_t m_nIteration;
 };
 
-class CEngineData {
+// The root position m_Board, m_nLevel, m_bTsumeSearch, PhaseParam, m_ParamManager and m_EvalTPT are
+// members of the evaluation's values and of the board's below them.
+class CEngineData : public CEvalEngineValues {
 public:
     static constexpr int HISTORY_MAX = 3000;             // the game record's capacity
     static constexpr std::uint32_t SENNICHITE_BYTES = 1u << 20;  // the repetition table, whatever HASH_SIZE says
@@ -69,18 +74,15 @@ public:
     // SetInitialRecord.
     void FindAvoidMove(CSST& sst, const CSSTBase* pRecord) const;
 
-    CBoard m_Board;                      // root position of the current search
     int m_nRootSide;                     // side to move at the root
     CCache m_CacheNormal[2];             // normal tables, by the side to move of the probed position
     CCache m_CacheTsumeOute;             // mate search, attacker nodes
     CCache m_CacheTsumeUke;              // mate search, defender nodes
     CCache m_CacheSennichite;            // repetition table of the game history
     CCacheSST m_CacheSST;                // move lists of the mate search
-    CEvalTPT m_EvalTPT;                  // evaluation cache, under its own spin lock
     CBook m_Book[CBook::BOOK_NUM];       // one book per start-position index
     CFormTable m_FormTable;              // formations of "Data/Form.dat"
     CStrategyManager m_StrategyManager;  // strategies of "Data/Strategy.dat"
-    int m_nLevel;                        // level of the current search, 1..47
     double m_dSeconds;                   // seconds given with the current search
     int m_bUseBook;
     int m_bRandom;                       // random book choice
@@ -88,12 +90,9 @@ public:
     int m_bBookSearch;
     int m_nSearchKind;                   // search kind of the current search (0, 1, 2 or 9)
     int m_bSennichiteSel;                // the engine may choose repetition
-    int m_bTsumeSearch;                  // 1 while the search kind is SEARCH_TSUME
     int m_bNyuugyoku;                    // entering-king declaration in the search
     std::string m_strForm[2];            // requested strategy name per side
     CForm* m_pForm[2];                   // formation resolved for each side by the search; null: none
-    CShogiParamManager m_ParamManager;   // evaluation parameters P0 and PC
-    std::int16_t PhaseParam[PHASE_PARAM_NUM];  // progress weights
     int m_bBookEval;                     // 1 while a book-evaluation search runs
     CReplyMoveTable ReplyMoveTable[2];   // counter-move and follow-up tables, each with its lock
     CBestMoveHistory BestMoveHistory;    // best-move statistics with its lock
@@ -107,6 +106,17 @@ private:
     void InitEvalCache();
 };
 
-// Set by the application while the engine state exists; null before and after. Defined in the board
-// library (progress.cpp), its lowest reader.
-extern CEngineData* g_pEngineData;
+// The engine state at its whole type: g_pEngineValues (board/engine_values.h) read as a CEngineData, so
+// that it can never disagree with what the board and the evaluation read. Set by the application while
+// the engine state exists (`g_pEngineData = new CEngineData;`), null before and after; it converts to
+// CEngineData* and compares with pointers and nullptr like the pointer it stands for.
+class CEngineDataRef : public CEngineValuesRef<CEngineData> {
+public:
+    CEngineDataRef& operator=(CEngineData* pEngine)
+    {
+        g_pEngineValues = pEngine;
+        return *this;
+    }
+};
+
+inline CEngineDataRef g_pEngineData;

@@ -13,24 +13,26 @@
 
 namespace {
 
-// Makes the object when its global is free; the caller keeps what was made (null: nothing).
-template <class T, class Make>
-T* MakeGlobal(T*& pGlobal, Make make)
+// Makes the object when its global is free; the caller keeps what was made (null: nothing). The global
+// is a plain pointer or the engine state's reference to the one engine pointer.
+template <class TGlobal, class Make>
+auto MakeGlobal(TGlobal& global, Make make) -> decltype(make())
 {
-    if (pGlobal != nullptr)
+    if (global != nullptr)
         return nullptr;
-    pGlobal = make();
-    return pGlobal;
+    auto* pMade = make();
+    global = pMade;
+    return pMade;
 }
 
 // Frees an object made here and clears its global when the global still shows it.
-template <class T>
-void FreeGlobal(T*& pOwned, T*& pGlobal)
+template <class T, class TGlobal>
+void FreeGlobal(T*& pOwned, TGlobal& global)
 {
     if (pOwned == nullptr)
         return;
-    if (pGlobal == pOwned)
-        pGlobal = nullptr;
+    if (global == pOwned)
+        global = nullptr;
     delete pOwned;
     pOwned = nullptr;
 }

@@ -1,4 +1,3 @@
-// search.h: controller data model complete
 // The search controller CSearch (one instance, g_pSearch) with its search-node records CSearchData and
 // the records of the additional search threads CSearchThread. The controller holds the settings, clock,
 // stop and time flags of the running search, its results and statistics; the engine state it searches

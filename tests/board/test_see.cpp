@@ -2,10 +2,8 @@
 // with its cache, and the parameter values' hand increments.
 #include <gtest/gtest.h>
 
-#include <vector>
-
+#include "board/engine_values.h"
 #include "board/see.h"
-#include "eval/param_manager.h"
 #include "rules_test_util.h"
 
 using namespace rulestest;
@@ -132,14 +130,15 @@ TEST_F(SeeTest, BestExchangeOfASideAndItsCache)
 // receiving side's hand. The hand table holds the value of n pieces at column n - 1.
 TEST_F(SeeTest, ParameterValuesTakeTheHandIncrementOfTheReceiver)
 {
-    std::vector<std::int16_t> p0(CShogiParamManager::MOCHIGOMA_VAL + 8 * 18, 0);
-    std::vector<std::int16_t> pc(CShogiParamManager::KOMA_VAL + 16, 0);
-    pc[CShogiParamManager::KOMA_VAL + KIND_KIN * 2] = 100;
-    pc[CShogiParamManager::KOMA_VAL + KIND_HI * 2] = 300;
-    pc[CShogiParamManager::KOMA_VAL + KIND_HI * 2 + 1] = 380;
+    std::int16_t pieces[8 * 2] = {};
+    std::int16_t hands[1 + 8 * 18] = {};  // the word before the rows is read for a count of 0
+    pieces[KIND_KIN * 2] = 100;
+    pieces[KIND_HI * 2] = 300;
+    pieces[KIND_HI * 2 + 1] = 380;
     const std::int16_t golds[] = {50, 90, 120, 140};
     for (int n = 0; n < 4; n++)
-        p0[CShogiParamManager::MOCHIGOMA_VAL + KIND_KIN * 18 + n] = golds[n];
+        hands[1 + KIND_KIN * 18 + n] = golds[n];
+    const CExchangeParams params{pieces, hands + 1};
     struct Case {
         const char* sfen;
         int expected;
@@ -153,7 +152,7 @@ TEST_F(SeeTest, ParameterValuesTakeTheHandIncrementOfTheReceiver)
     for (const Case& c : cases) {
         CBoard b = FromSfen(c.sfen);
         const int pos = b.m_Koma[b.m_nKindTop[KIND_KIN]].m_nPos;
-        EXPECT_EQ(c.expected, CalcSquareExchangeWithParams(b, pos, 0, p0.data(), pc.data())) << c.sfen;
+        EXPECT_EQ(c.expected, CalcSquareExchangeWithParams(b, pos, 0, params)) << c.sfen;
     }
 }
 

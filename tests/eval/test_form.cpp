@@ -3,7 +3,6 @@
 #include "eval/form.h"
 
 #include "data_file_test_util.h"
-#include "eval/data_text_reader.h"
 #include "platform/codepage.h"
 #include "shared/utility.h"
 

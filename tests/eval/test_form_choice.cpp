@@ -14,8 +14,9 @@
 
 namespace {
 
-// One formation of a test file. Weights are cells of the king's grid (88 is 8八) in the file's notation.
-struct FormSpec {
+// One formation of a test file, a row of the cases. Weights are cells of the king's grid (88 is 8八) in
+// the file's notation.
+struct FormRow {
     std::string name{};
     std::string group = "矢倉";
     std::string bigGroup = "居飛車";
@@ -25,17 +26,17 @@ struct FormSpec {
     std::map<int, std::string> king = {{88, "*10"}};
 };
 
-std::unique_ptr<CFormTable> MakeTable(const CTempDir& dir, const std::vector<FormSpec>& specs)
+std::unique_ptr<CFormTable> MakeTable(const CTempDir& dir, const std::vector<FormRow>& rows)
 {
     std::ostringstream text;
-    for (const FormSpec& f : specs) {
+    for (const FormRow& f : rows) {
         text << "<FORM>\n<NAME>" << f.name << "\n<GROUP>" << f.group << "\n<BIG_GROUP>" << f.bigGroup << "\n<NEXT>"
              << f.next << "\n<START_FORM>" << (f.bStart ? "YES" : "NO") << "\n<BASE_POINT>" << f.base
              << "\n<OU_POS>" << f.ou << "\n<HISHA_POS>" << f.hisha << "\n<AITE_HISHA_POS>" << f.aite << "\n<K_王>\n"
              << DataDiagram(f.king) << "</K_王>\n</FORM>\n";
     }
     auto table = std::make_unique<CFormTable>(dir.Write("Form.dat", text.str()));
-    EXPECT_EQ(static_cast<int>(specs.size()), table->GetFormNum());
+    EXPECT_EQ(static_cast<int>(rows.size()), table->GetFormNum());
     return table;
 }
 
@@ -238,14 +239,14 @@ TEST(SelectForm, MatchColumn)
 TEST(SelectForm, Thresholds)
 {
     // Kings only, the first player's on 5九: FORM = (W * 256 / total) * 200 / 256, no MATCH for "全戦型".
-    const FormSpec formFifty{.name = "fifty", .base = 500, .king = {{59, "*10"}, {11, "*30"}}};    // FORM 50
-    const FormSpec scoreEighty{.name = "eighty", .base = 29, .king = {{59, "*33"}, {11, "*95"}}};  // 51 + 29
-    const FormSpec best{.name = "best", .base = 30, .king = {{59, "*33"}, {11, "*95"}}};           // 51 + 30
-    const FormSpec tie{.name = "tie", .base = 30, .king = {{59, "*33"}, {11, "*95"}}};
-    const FormSpec lower{.name = "lower", .base = 20, .king = {{59, "*33"}, {11, "*95"}}};
+    const FormRow formFifty{.name = "fifty", .base = 500, .king = {{59, "*10"}, {11, "*30"}}};    // FORM 50
+    const FormRow scoreEighty{.name = "eighty", .base = 29, .king = {{59, "*33"}, {11, "*95"}}};  // 51 + 29
+    const FormRow best{.name = "best", .base = 30, .king = {{59, "*33"}, {11, "*95"}}};           // 51 + 30
+    const FormRow tie{.name = "tie", .base = 30, .king = {{59, "*33"}, {11, "*95"}}};
+    const FormRow lower{.name = "lower", .base = 20, .king = {{59, "*33"}, {11, "*95"}}};
     const struct {
         const char* label;
-        std::vector<FormSpec> forms;
+        std::vector<FormRow> forms;
         const char* expected;
     } cases[] = {
         {"FORM 50 never, SCORE 80 never", {formFifty, scoreEighty}, "(none)"},
@@ -264,14 +265,14 @@ TEST(SelectForm, Thresholds)
 TEST(SelectForm, CompletedFormationStepsToNext)
 {
     // Every formation is complete with the king on 5九.
-    const FormSpec built{.name = "built", .next = "second", .king = {{59, "*10"}}};
-    const FormSpec second{.name = "second", .next = "third", .king = {{59, "*10"}}};
-    const FormSpec third{.name = "third", .king = {{59, "*10"}}};
-    const FormSpec last{.name = "built", .king = {{59, "*10"}}};
-    const FormSpec lost{.name = "built", .next = "missing", .king = {{59, "*10"}}};
+    const FormRow built{.name = "built", .next = "second", .king = {{59, "*10"}}};
+    const FormRow second{.name = "second", .next = "third", .king = {{59, "*10"}}};
+    const FormRow third{.name = "third", .king = {{59, "*10"}}};
+    const FormRow last{.name = "built", .king = {{59, "*10"}}};
+    const FormRow lost{.name = "built", .next = "missing", .king = {{59, "*10"}}};
     const struct {
         const char* label;
-        std::vector<FormSpec> forms;
+        std::vector<FormRow> forms;
         int phase;
         const char* expected;
         bool bComplete;
@@ -308,7 +309,7 @@ TEST(EvalForm, Terms)
 {
     CTempDir dir;
     auto formWith = [](int hisha) {
-        return FormSpec{.name = "f" + std::to_string(hisha), .ou = 3, .hisha = hisha, .king = {{88, "*20"}, {28, "*20"}}};
+        return FormRow{.name = "f" + std::to_string(hisha), .ou = 3, .hisha = hisha, .king = {{88, "*20"}, {28, "*20"}}};
     };
     const auto table = MakeTable(dir, {formWith(5), formWith(-63), formWith(-62)});
     const CForm* pForm = table->Find("f5");

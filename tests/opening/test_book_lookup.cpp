@@ -12,8 +12,8 @@
 
 namespace {
 
-// One move of the root: its USI text, flag, wins and losses.
-struct MoveSpec {
+// One move of the book root, a row of the cases: its USI text, flag, wins and losses.
+struct BookMoveRow {
     const char* usi;
     int flag;
     int win;
@@ -24,14 +24,14 @@ struct MoveSpec {
 // (added with AddMove, then given their counts).
 class LookupBook {
 public:
-    explicit LookupBook(const std::vector<MoveSpec>& moves)
+    explicit LookupBook(const std::vector<BookMoveRow>& moves)
     {
         m_book.Reset(0);
         EXPECT_EQ(1, m_book.Init(100, 1));
         m_board.InitHirate();
         m_book.m_pRoot->SetKey(m_board);
         EXPECT_EQ(1, m_book.AddNode(m_book.m_pRoot));
-        for (const MoveSpec& entry : moves) {
+        for (const BookMoveRow& entry : moves) {
             CSST sst;
             EXPECT_EQ(1, sst.SetFromUSI(entry.usi, m_board)) << entry.usi;
             sst.m_nScore = static_cast<std::int16_t>(entry.flag);
@@ -77,7 +77,7 @@ TEST_F(BookLookupTest, SelectByWinRate)
 {
     struct Case {
         const char* label;
-        std::vector<MoveSpec> moves;
+        std::vector<BookMoveRow> moves;
         int expected;  // index in the root, -1 none
     };
     const Case cases[] = {

@@ -71,3 +71,31 @@ TEST(EngineValues, ProgressReadsTheEngineWeights)
     EXPECT_EQ(board.CalcProgress(), 0);
     EXPECT_EQ(board.m_nProgress, 0);
 }
+
+// One engine state behind all three views: what the search sets through g_pEngineData is what the board
+// and the evaluation read, and the exchange evaluation reads its piece and hand values from the engine's
+// parameters in place.
+TEST(EngineValues, BoardAndEvaluationReadTheEngineThroughOnePointer)
+{
+    InitHashKeyTable();
+    auto engine = std::make_unique<CEngineData>();
+    CBoard board{};
+    ASSERT_EQ(board.InitSFEN("k8/9/9/9/4g4/9/9/4R4/8K b - 1"), 1);  // the rook takes the lone gold
+    const int goldPos = board.m_Koma[board.m_nKindTop[KIND_KIN]].m_nPos;
+    EXPECT_EQ(board.CalcSquareExchange(goldPos, 0), 0);  // no engine state: no parameters
+
+    CEngineScope scope(engine.get());
+    EXPECT_EQ(g_pEngineValues, static_cast<CBoardEngineValues*>(engine.get()));
+    EXPECT_EQ(g_pEvalValues, static_cast<CEvalEngineValues*>(engine.get()));
+    EXPECT_EQ(g_pEngineData, engine.get());
+    EXPECT_NE(g_pEngineData, nullptr);
+
+    CShogiParamManager& pm = engine->m_ParamManager;
+    pm.PC[CShogiParamManager::KOMA_VAL + KIND_KIN * 2] = 100;
+    pm.P0[CShogiParamManager::MOCHIGOMA_VAL + KIND_KIN * 18] = 50;  // one gold in hand
+    EXPECT_EQ(board.CalcSquareExchange(goldPos, 0), 150);
+
+    g_pEngineData = nullptr;
+    EXPECT_EQ(g_pEngineValues, nullptr);
+    EXPECT_EQ(g_pEvalValues, nullptr);
+}

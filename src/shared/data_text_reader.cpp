@@ -1,5 +1,5 @@
-// Line reading and diagram addressing for the formation and strategy files.
-#include "eval/data_text_reader.h"
+// Line reading and diagram addressing for the engine's text data files (formations, strategies).
+#include "shared/data_text_reader.h"
 
 #include <climits>
 
