@@ -26,3 +26,30 @@ int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSe
 int IsBodLine(std::string_view line);
 // Every ASCII ':' becomes "：".
 void ToFullWidthColon(std::string& line);
+
+// Pieces of move texts that the KIF and KI2 move readers share. Each reads its word at nPos and, when it
+// is there, moves nPos past it.
+// The status of an end-of-game or pass word (SST_PASS...), 0 when none stands there.
+int TakeSpecialWord(std::string_view text, std::size_t& nPos);
+// The entry of a special word: mover nOwner, no squares.
+void MakeSpecialEntry(CSST& sst, int nOwner, int nStatus);
+// A destination: "同" (blanks after it skipped) for the last entry's square, or a full-width digit and a
+// kanji numeral. 0 when neither stands there or "同" has no last move.
+int TakeDestination(std::string_view text, std::size_t& nPos, const CSST* pLast, int& nTo);
+// A piece name, with an optional "成" before it; 0 when none.
+int TakePieceName(std::string_view text, std::size_t& nPos, int& nKind, int& bNari);
+
+// Header and summary lines that the KIF and KI2 readers share.
+// 1 when the line is a key whose value goes to a text of the record (event, opening, dates, names) or a
+// key that is ignored; 0 otherwise.
+int ReadRecordTextKey(std::string_view line, CRecordData& rec);
+// A 手合割 value: the record's start index and position (an unknown name is logged and gives the even
+// game); nKeyTeai the index named. False with the reason when the set-up fails.
+bool ReadTeaiValue(std::string_view value, CRecordData& rec, int& nKeyTeai, std::string& error);
+// The start position from a read BOD diagram, with its index (the handicap 手合割 named when the diagram
+// is that handicap). False with the reason when the diagram is unreadable.
+bool SetStartFromDiagram(const std::string& diagram, int nKeyTeai, CRecordData& rec, std::string& error);
+// 1 for a summary line ("まで64手で後手の勝ち" and its kin).
+int IsSummaryLine(std::string_view line);
+// The winner a summary line names; the record's winner as it stands when the line names none.
+int SummaryWinner(std::string_view line, const CRecordData& rec, int nSideToMove);

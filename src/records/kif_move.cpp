@@ -39,7 +39,7 @@ constexpr const char* s_szKanjiRow[10] = {"", "一", "二", "三", "四", "五",
 
 class CCursor {
 public:
-    explicit CCursor(std::string_view text) : m_Text(text) {}
+    explicit CCursor(std::string_view text, std::size_t nPos = 0) : m_Text(text), m_nPos(nPos) {}
     bool Take(std::string_view word)
     {
         if (m_Text.substr(m_nPos, word.size()) != word)
@@ -71,6 +71,7 @@ public:
         return 0;
     }
     std::string_view Rest() const { return m_Text.substr(m_nPos); }
+    std::size_t Pos() const { return m_nPos; }
 
 private:
     std::string_view m_Text;
@@ -86,7 +87,7 @@ void MakeSpecial(CSST& sst, int nOwner, int nStatus)
     sst.m_nStatus = static_cast<std::uint8_t>(nStatus);
 }
 
-bool ReadDestination(CCursor& cur, const CSST* pLast, int& nTo)
+bool ReadDestination(CCursor& cur, const CSST* pLast, int& nTo, bool bAsciiDigits = true)
 {
     if (cur.Take("同")) {
         cur.SkipBlanks();
@@ -97,7 +98,7 @@ bool ReadDestination(CCursor& cur, const CSST* pLast, int& nTo)
     }
     int file = cur.TakeDigit(s_szZenDigit);
     int rank = file ? cur.TakeDigit(s_szKanjiRow) : 0;
-    if (!file) {
+    if (!file && bAsciiDigits) {
         file = cur.TakeAsciiDigit();
         rank = file ? cur.TakeAsciiDigit() : 0;
     }
@@ -232,13 +233,13 @@ int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSe
     while (cur.TakeAsciiDigit() || cur.Take("0")) {
     }
     cur.SkipBlanks();
-    for (const CWord& word : s_SpecialWords) {
-        if (cur.Take(word.m_szText)) {
-            MakeSpecial(sst, board.m_nSide, word.m_nStatus);
-            ReadTime(cur.Rest(), nSeconds);
-            return 0;
-        }
+    std::size_t nPos = cur.Pos();
+    if (const int nStatus = TakeSpecialWord(line, nPos)) {
+        MakeSpecial(sst, board.m_nSide, nStatus);
+        ReadTime(line.substr(nPos), nSeconds);
+        return 0;
     }
+    cur = CCursor(line, nPos);
     sst = CSST{};
     int nTo = 0, nKind = 0, bNari = 0;
     if (!ReadDestination(cur, pLast, nTo) || !ReadPiece(cur, nKind, bNari) ||
@@ -248,4 +249,36 @@ int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSe
     }
     ReadTime(cur.Rest(), nSeconds);
     return sst.IsValid(board) ? 0 : 1;
+}
+
+int TakeSpecialWord(std::string_view text, std::size_t& nPos)
+{
+    CCursor cur(text, nPos);
+    for (const CWord& word : s_SpecialWords) {
+        if (cur.Take(word.m_szText)) {
+            nPos = cur.Pos();
+            return word.m_nStatus;
+        }
+    }
+    return 0;
+}
+
+void MakeSpecialEntry(CSST& sst, int nOwner, int nStatus) { MakeSpecial(sst, nOwner, nStatus); }
+
+int TakeDestination(std::string_view text, std::size_t& nPos, const CSST* pLast, int& nTo)
+{
+    CCursor cur(text, nPos);
+    if (!ReadDestination(cur, pLast, nTo, false))
+        return 0;
+    nPos = cur.Pos();
+    return 1;
+}
+
+int TakePieceName(std::string_view text, std::size_t& nPos, int& nKind, int& bNari)
+{
+    CCursor cur(text, nPos);
+    if (!ReadPiece(cur, nKind, bNari))
+        return 0;
+    nPos = cur.Pos();
+    return 1;
 }

@@ -151,9 +151,7 @@ bool CKifReader::ReadLine(std::string_view line)
             return EndHeader();
         return Fail("棋譜の先頭部分に読めない行がある [" + std::string(line) + "]");
     }
-    if (StartsWith(line, "まで") || EndsWith(line, "の勝ち") || line.find("手勝ち") != std::string_view::npos ||
-        line.find("時間切勝") != std::string_view::npos || EndsWith(line, "入玉宣言勝ち") ||
-        EndsWith(line, "で中断") || EndsWith(line, "の反則勝ち"))
+    if (IsSummaryLine(line))
         return ReadSummary(line);
     return ReadMoveLine(line);
 }
@@ -165,25 +163,8 @@ bool CKifReader::ReadKeyLine(std::string_view line, bool& bHandled, bool& bEnd)
     if (!bBod && line.find("：") == std::string_view::npos)
         return true;
     bHandled = true;
-    static constexpr const char* s_szIgnored[] = {"表題：", "対局日：", "持ち時間：", "場所：", "備考：", "消費時間："};
-    for (const char* szKey : s_szIgnored)
-        if (StartsWith(line, szKey))
-            return true;
-    struct CTextKey {
-        const char* m_szKey;
-        std::string* m_pValue;
-    };
-    const CTextKey textKeys[] = {
-        {"棋戦：", &m_Rec.m_strEvent},      {"戦型：", &m_Rec.m_strOpening},   {"開始日時：", &m_Rec.m_strStartTime},
-        {"終了日時：", &m_Rec.m_strEndTime}, {"先手：", &m_Rec.m_strName[0]},   {"下手：", &m_Rec.m_strName[0]},
-        {"後手：", &m_Rec.m_strName[1]},     {"上手：", &m_Rec.m_strName[1]},
-    };
-    for (const CTextKey& key : textKeys) {
-        if (StartsWith(line, key.m_szKey)) {
-            *key.m_pValue = TrimBlanks(line.substr(std::string_view(key.m_szKey).size()));
-            return true;
-        }
-    }
+    if (ReadRecordTextKey(line, m_Rec))
+        return true;
     if (StartsWith(line, "手合割："))
         return ReadTeai(TrimBlanks(line.substr(std::string_view("手合割：").size())));
     if (m_bMoves && StartsWith(line, "変化：")) {
@@ -203,27 +184,9 @@ bool CKifReader::ReadKeyLine(std::string_view line, bool& bHandled, bool& bEnd)
 
 bool CKifReader::ReadTeai(std::string_view value)
 {
-    m_nKeyTeai = TEAI_HIRATE;
-    bool bFound = false;
-    for (const CTeaiName& name : s_TeaiNames) {
-        if (StartsWith(value, name.m_szName)) {
-            m_nKeyTeai = name.m_nIndex;
-            bFound = true;
-            break;
-        }
-    }
-    if (!bFound) {
-        OutputLog("未定義の手合割:", 0x000080);
-        OutputLog(std::string(value) + "\r\n", 0x000080);
-    }
-    m_Rec.m_nStartIdx = m_nKeyTeai;
-    if (m_nKeyTeai == TEAI_HIRATE) {
-        m_Rec.m_StartBoard.InitHirate();
-    } else {
-        std::string strError;
-        if (!m_Rec.m_StartBoard.Init(GetTeaiBOD(m_nKeyTeai), &strError))
-            return Fail("初期盤面エラー: " + strError);
-    }
+    std::string strError;
+    if (!ReadTeaiValue(value, m_Rec, m_nKeyTeai, strError))
+        return Fail(strError);
     m_Work = m_Rec.m_StartBoard;
     return true;
 }
@@ -231,47 +194,16 @@ bool CKifReader::ReadTeai(std::string_view value)
 bool CKifReader::EndHeader()
 {
     m_bMoves = true;
-    if (!m_strDiagram.empty()) {
-        CBoard board{};
-        std::string strError;
-        if (!board.Init(m_strDiagram, &strError)) {
-            while (!strError.empty() && (strError.back() == '\n' || strError.back() == '\r'))
-                strError.pop_back();
-            return Fail("初期盤面エラー: " + strError);
-        }
-        m_Rec.m_StartBoard = board;
-        // A diagram of the handicap that 手合割 names keeps that handicap.
-        if (m_nKeyTeai > TEAI_HIRATE && board.GetTeaiIndex() == m_nKeyTeai) {
-            m_Rec.m_nStartIdx = m_nKeyTeai;
-        } else {
-            const bool bFull = board.m_nKomaNum >= KOMA_MAX ||
-                               (board.m_nKomaNum == KOMA_MAX - 1 && board.m_nKindNum[KIND_OU] == 1) ||
-                               board.IsSymmetric();
-            m_Rec.m_nStartIdx = bFull ? TEAI_CURRENT : TEAI_OTHER;
-        }
-    }
+    std::string strError;
+    if (!m_strDiagram.empty() && !SetStartFromDiagram(m_strDiagram, m_nKeyTeai, m_Rec, strError))
+        return Fail(strError);
     m_Work = m_Rec.m_StartBoard;
     return true;
 }
 
 bool CKifReader::ReadSummary(std::string_view line)
 {
-    const std::size_t nLabel = std::string_view("先手の勝ち").size();
-    const std::string_view tail = line.size() >= nLabel ? line.substr(line.size() - nLabel) : line;
-    if (tail == "先手の勝ち" || tail == "下手の勝ち")
-        m_Rec.m_nWinner = WINNER_SENTE;
-    else if (tail == "後手の勝ち" || tail == "上手の勝ち")
-        m_Rec.m_nWinner = WINNER_GOTE;
-    else if (EndsWith(line, "入玉宣言勝ち") || EndsWith(line, "で詰み")) {
-        // The side that made the last move won; with a closing entry, its side declared or was mated.
-        int nWinnerSide = m_Work.m_nSide ^ 1;
-        if (!m_Rec.m_Moves.empty() && m_Rec.m_Moves.back().m_nStatus >= SST_RESIGN) {
-            nWinnerSide = m_Rec.m_Moves.back().m_nSrcOwner & 1;
-            if (EndsWith(line, "で詰み"))
-                nWinnerSide ^= 1;
-        }
-        m_Rec.m_nWinner = nWinnerSide == 0 ? WINNER_SENTE : WINNER_GOTE;
-    }
+    m_Rec.m_nWinner = SummaryWinner(line, m_Rec, m_Work.m_nSide);
     return true;
 }
 
@@ -313,6 +245,108 @@ void CKifReader::AddComment(std::string_view text)
 }
 
 }  // namespace
+
+int ReadRecordTextKey(std::string_view line, CRecordData& rec)
+{
+    static constexpr const char* s_szIgnored[] = {"表題：", "対局日：", "持ち時間：", "場所：", "備考：", "消費時間："};
+    for (const char* szKey : s_szIgnored)
+        if (StartsWith(line, szKey))
+            return 1;
+    struct CTextKey {
+        const char* m_szKey;
+        std::string* m_pValue;
+    };
+    const CTextKey textKeys[] = {
+        {"棋戦：", &rec.m_strEvent},      {"戦型：", &rec.m_strOpening},   {"開始日時：", &rec.m_strStartTime},
+        {"終了日時：", &rec.m_strEndTime}, {"先手：", &rec.m_strName[0]},   {"下手：", &rec.m_strName[0]},
+        {"後手：", &rec.m_strName[1]},     {"上手：", &rec.m_strName[1]},
+    };
+    for (const CTextKey& key : textKeys) {
+        if (StartsWith(line, key.m_szKey)) {
+            *key.m_pValue = TrimBlanks(line.substr(std::string_view(key.m_szKey).size()));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool ReadTeaiValue(std::string_view value, CRecordData& rec, int& nKeyTeai, std::string& error)
+{
+    nKeyTeai = TEAI_HIRATE;
+    bool bFound = false;
+    for (const CTeaiName& name : s_TeaiNames) {
+        if (StartsWith(value, name.m_szName)) {
+            nKeyTeai = name.m_nIndex;
+            bFound = true;
+            break;
+        }
+    }
+    if (!bFound) {
+        OutputLog("未定義の手合割:", 0x000080);
+        OutputLog(std::string(value) + "\r\n", 0x000080);
+    }
+    rec.m_nStartIdx = nKeyTeai;
+    if (nKeyTeai == TEAI_HIRATE) {
+        rec.m_StartBoard.InitHirate();
+    } else {
+        std::string strError;
+        if (!rec.m_StartBoard.Init(GetTeaiBOD(nKeyTeai), &strError)) {
+            error = "初期盤面エラー: " + strError;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SetStartFromDiagram(const std::string& diagram, int nKeyTeai, CRecordData& rec, std::string& error)
+{
+    CBoard board{};
+    std::string strError;
+    if (!board.Init(diagram, &strError)) {
+        while (!strError.empty() && (strError.back() == '\n' || strError.back() == '\r'))
+            strError.pop_back();
+        error = "初期盤面エラー: " + strError;
+        return false;
+    }
+    rec.m_StartBoard = board;
+    // A diagram of the handicap that 手合割 names keeps that handicap.
+    if (nKeyTeai > TEAI_HIRATE && board.GetTeaiIndex() == nKeyTeai) {
+        rec.m_nStartIdx = nKeyTeai;
+    } else {
+        const bool bFull = board.m_nKomaNum >= KOMA_MAX ||
+                           (board.m_nKomaNum == KOMA_MAX - 1 && board.m_nKindNum[KIND_OU] == 1) || board.IsSymmetric();
+        rec.m_nStartIdx = bFull ? TEAI_CURRENT : TEAI_OTHER;
+    }
+    return true;
+}
+
+int IsSummaryLine(std::string_view line)
+{
+    return StartsWith(line, "まで") || EndsWith(line, "の勝ち") || line.find("手勝ち") != std::string_view::npos ||
+           line.find("時間切勝") != std::string_view::npos || EndsWith(line, "入玉宣言勝ち") ||
+           EndsWith(line, "で中断") || EndsWith(line, "の反則勝ち");
+}
+
+int SummaryWinner(std::string_view line, const CRecordData& rec, int nSideToMove)
+{
+    const std::size_t nLabel = std::string_view("先手の勝ち").size();
+    const std::string_view tail = line.size() >= nLabel ? line.substr(line.size() - nLabel) : line;
+    if (tail == "先手の勝ち" || tail == "下手の勝ち")
+        return WINNER_SENTE;
+    if (tail == "後手の勝ち" || tail == "上手の勝ち")
+        return WINNER_GOTE;
+    if (EndsWith(line, "入玉宣言勝ち") || EndsWith(line, "で詰み")) {
+        // The side that made the last move won; with a closing entry, its side declared or was mated.
+        int nWinnerSide = nSideToMove ^ 1;
+        if (!rec.m_Moves.empty() && rec.m_Moves.back().m_nStatus >= SST_RESIGN) {
+            nWinnerSide = rec.m_Moves.back().m_nSrcOwner & 1;
+            if (EndsWith(line, "で詰み"))
+                nWinnerSide ^= 1;
+        }
+        return nWinnerSide == 0 ? WINNER_SENTE : WINNER_GOTE;
+    }
+    return rec.m_nWinner;
+}
 
 int IsBodLine(std::string_view line)
 {
