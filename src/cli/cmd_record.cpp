@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "cli/command.h"
+#include "records/record_text.h"
 #include "records/tavrine_doc.h"
 
 namespace {
@@ -77,7 +78,7 @@ std::string ResultText(const CTavrineDoc& doc)
     return std::string(last.m_nSrcOwner == 0 ? "先手の" : "後手の") + s_szWord[last.m_nStatus];
 }
 
-void PrintSummary(const CTavrineDoc& doc)
+void PrintSummary(const CTavrineDoc& doc, const std::string& path)
 {
     std::string name0, name1;
     doc.GetPlayerName(&name0, 0);
@@ -87,7 +88,8 @@ void PrintSummary(const CTavrineDoc& doc)
         start = g_szTeaiName[doc.m_nStartIdx];
     else
         start = doc.m_StartBoard.GetSFENString(0);
-    std::printf("kind: KIF\nsente: %s\ngote: %s\nstart: %s\nmoves: %d\nresult: %s\n", name0.c_str(),
+    const char* szKind = UpperExtension(path).starts_with("KI2") ? "KI2" : "KIF";
+    std::printf("kind: %s\nsente: %s\ngote: %s\nstart: %s\nmoves: %d\nresult: %s\n", szKind, name0.c_str(),
                 name1.c_str(), start.c_str(), doc.m_nLastMove, ResultText(doc).c_str());
 }
 
@@ -102,8 +104,8 @@ int RunRecord(const std::vector<std::string>& args)
         else
             path.clear(), i = args.size();
     }
-    if (path.empty() || !(to.empty() || to == "kif" || to == "usi" || to == "sfen")) {
-        std::fprintf(stderr, "record: usage: record FILE [--to kif|usi|sfen]\n");
+    if (path.empty() || !(to.empty() || to == "kif" || to == "ki2" || to == "usi" || to == "sfen")) {
+        std::fprintf(stderr, "record: usage: record FILE [--to kif|ki2|usi|sfen]\n");
         return 2;
     }
     InitHashKeyTable();
@@ -112,7 +114,7 @@ int RunRecord(const std::vector<std::string>& args)
     pDoc->m_pFileUi = &ui;
     if (!pDoc->LoadKifFile(path.c_str())) {
         if (ui.m_Messages.empty())
-            std::fprintf(stderr, "record: %s: not a record file name (.kif or .kifu)\n", path.c_str());
+            std::fprintf(stderr, "record: %s: not a record file name (.kif, .kifu, .ki2 or .ki2u)\n", path.c_str());
         for (const std::string& message : ui.m_Messages)
             std::fprintf(stderr, "record: %s\n", WithLf(message).c_str());
         return 1;
@@ -121,17 +123,21 @@ int RunRecord(const std::vector<std::string>& args)
         std::string text;
         pDoc->GetKifText(&text);
         std::fputs(WithLf(text).c_str(), stdout);
+    } else if (to == "ki2") {
+        std::string text;
+        pDoc->GetKi2Text(&text, 1);
+        std::fputs(WithLf(text).c_str(), stdout);
     } else if (to == "usi") {
         std::printf("%s\n", UsiText(*pDoc).c_str());
     } else if (to == "sfen") {
         std::printf("%s\n", SfenAfterLastMove(*pDoc).c_str());
     } else {
-        PrintSummary(*pDoc);
+        PrintSummary(*pDoc, path);
     }
     return 0;
 }
 
-const CliCommandRegistrar s_Registrar({"record", "FILE [--to kif|usi|sfen]: reads a KIF record, prints it converted or a summary",
+const CliCommandRegistrar s_Registrar({"record", "FILE [--to kif|ki2|usi|sfen]: reads a KIF or KI2 record, prints it converted or a summary",
                                       RunRecord});
 
 }  // namespace

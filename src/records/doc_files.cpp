@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/file_io.h"
+#include "records/ki2.h"
 #include "records/kif.h"
 #include "records/record_text.h"
 #include "records/tavrine_doc.h"
@@ -52,6 +53,21 @@ std::string DefaultSaveName()
     return szName;
 }
 
+// The name a save proposes: the loaded file's own name when it is a KIF file; a record read from another
+// format keeps its name with the extension ".kif", so that saving never puts KIF text under that name.
+std::string SaveNameFor(const std::string& path)
+{
+    if (path.empty())
+        return DefaultSaveName();
+    const std::string ext = UpperExtension(path);
+    if (ext == "KIF" || ext == "KIFU")
+        return path;
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const bool bDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (bDot ? path.substr(0, dot) : path) + ".kif";
+}
+
 }  // namespace
 
 int CTavrineDoc::LoadKifFile(const char* pszPath)
@@ -83,7 +99,7 @@ int CTavrineDoc::LoadKifFile(const char* pszPath)
 int CTavrineDoc::OpenKifFile()
 {
     std::string path;
-    const CFileDialogSpec spec{"KIF", "", "KIF Files (*.kif;*.kifu;*.ki2;*.csa)|*.kif; *.kifu; *.ki2; *.csa||"};
+    const CFileDialogSpec spec{"KIF", "", "KIF Files (*.kif;*.kifu;*.ki2;*.ki2u;*.csa)|*.kif; *.kifu; *.ki2; *.ki2u; *.csa||"};
     if (!m_pFileUi || !m_pFileUi->AskOpenPath(spec, path))
         return 0;
     return LoadKifFile(path.c_str());
@@ -92,7 +108,7 @@ int CTavrineDoc::OpenKifFile()
 int CTavrineDoc::SaveKifFile()
 {
     std::string path;
-    const CFileDialogSpec spec{"KIF", m_strFileName.empty() ? DefaultSaveName() : m_strFileName,
+    const CFileDialogSpec spec{"KIF", SaveNameFor(m_strFileName),
                                "KIF Files (*.kif;*.kifu)|*.kif; *.kifu||"};
     if (!m_pFileUi || !m_pFileUi->AskSavePath(spec, path))
         return 0;
@@ -115,6 +131,8 @@ int CTavrineDoc::LoadKifText(int nKind, const std::string& text)
     int bRead = 0;
     if (nKind == KIF_KIND_KIF) {
         bRead = ReadKIF(text, record);
+    } else if (nKind == KIF_KIND_KI2) {
+        bRead = ReadKI2(text, record);
     } else {
         record.m_strError = "この形式の棋譜はまだ読み込めません";
     }
@@ -192,4 +210,11 @@ void CTavrineDoc::GetKifText(std::string* pOut) const
     CRecordData record;
     GetRecordData(record);
     WriteKIF(*pOut, record);
+}
+
+void CTavrineDoc::GetKi2Text(std::string* pOut, int bComment) const
+{
+    CRecordData record;
+    GetRecordData(record);
+    WriteKI2(*pOut, record, bComment);
 }

@@ -39,7 +39,10 @@ int TakeDestination(std::string_view text, std::size_t& nPos, const CSST* pLast,
 // A piece name, with an optional "成" before it; 0 when none.
 int TakePieceName(std::string_view text, std::size_t& nPos, int& nKind, int& bNari);
 
-// Header and summary lines that the KIF and KI2 readers share.
+// Header, comment and summary lines that the KIF and KI2 readers share.
+// Appends a "*" line's text to the comment of the position after the record's last entry; nCommentOf
+// (start at -1) remembers the position the previous line went to, so that lines join with CR LF.
+void AddRecordComment(CRecordData& rec, int& nCommentOf, std::string_view text);
 // 1 when the line is a key whose value goes to a text of the record (event, opening, dates, names) or a
 // key that is ignored; 0 otherwise.
 int ReadRecordTextKey(std::string_view line, CRecordData& rec);
@@ -53,3 +56,11 @@ bool SetStartFromDiagram(const std::string& diagram, int nKeyTeai, CRecordData& 
 int IsSummaryLine(std::string_view line);
 // The winner a summary line names; the record's winner as it stands when the line names none.
 int SummaryWinner(std::string_view line, const CRecordData& rec, int nSideToMove);
+
+// Lines that the KIF and KI2 writers share. The header from its banner line ("# ----" or "* ----", by
+// cBannerMark) to the two name lines, with the start diagram of the record when it has one.
+void WriteRecordHeader(std::string& out, const CRecordData& rec, char cBannerMark);
+// A comment as "*" lines.
+void WriteRecordComment(std::string& out, const std::string& comment);
+// The summary line of a record whose last entry ends the game ("まで64手で後手の勝ち"), or empty.
+std::string RecordSummaryLine(const CRecordData& rec);

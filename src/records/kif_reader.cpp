@@ -232,19 +232,21 @@ bool CKifReader::ReadMoveLine(std::string_view line)
     return true;
 }
 
-void CKifReader::AddComment(std::string_view text)
-{
-    const std::size_t k = m_Rec.m_Moves.size();
-    if (m_Rec.m_strComment.size() <= k)
-        m_Rec.m_strComment.resize(k + 1);
-    // Every "*" line after the first begins a new comment line, an empty first line included.
-    if (m_nCommentOf == static_cast<int>(k))
-        m_Rec.m_strComment[k] += "\r\n";
-    m_nCommentOf = static_cast<int>(k);
-    m_Rec.m_strComment[k].append(text);
-}
+void CKifReader::AddComment(std::string_view text) { AddRecordComment(m_Rec, m_nCommentOf, text); }
 
 }  // namespace
+
+void AddRecordComment(CRecordData& rec, int& nCommentOf, std::string_view text)
+{
+    const std::size_t k = rec.m_Moves.size();
+    if (rec.m_strComment.size() <= k)
+        rec.m_strComment.resize(k + 1);
+    // Every "*" line after the first begins a new comment line, an empty first line included.
+    if (nCommentOf == static_cast<int>(k))
+        rec.m_strComment[k] += "\r\n";
+    nCommentOf = static_cast<int>(k);
+    rec.m_strComment[k].append(text);
+}
 
 int ReadRecordTextKey(std::string_view line, CRecordData& rec)
 {

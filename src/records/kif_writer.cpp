@@ -59,7 +59,7 @@ std::string MoveText(const CSST& sst)
 
 // One comment as "*" lines; a comment ending in a line end gets an empty last "*" line, so that the
 // reader gives back the same text.
-void WriteComment(std::string& out, const std::string& comment)
+void WriteCommentLines(std::string& out, const std::string& comment)
 {
     if (comment.empty())
         return;
@@ -76,7 +76,7 @@ void WriteComment(std::string& out, const std::string& comment)
     }
 }
 
-std::string SummaryLine(const CRecordData& rec)
+std::string Summary(const CRecordData& rec)
 {
     const CSST& last = rec.m_Moves.back();
     const int nStatus = last.m_nStatus;
@@ -119,9 +119,9 @@ std::string OneLine(std::string value)
     return value;
 }
 
-void WriteHeader(std::string& out, const CRecordData& rec)
+void WriteHeader(std::string& out, const CRecordData& rec, char cBannerMark)
 {
-    out += "# ----  Tavrine V" + std::string(TAVRINE_RECORD_VERSION) + " 棋譜ファイル  ----\r\n";
+    out += std::string(1, cBannerMark) + " ----  Tavrine V" + std::string(TAVRINE_RECORD_VERSION) + " 棋譜ファイル  ----\r\n";
     out += "棋戦：" + OneLine(rec.m_strEvent) + "\r\n";
     out += "戦型：" + OneLine(rec.m_strOpening) + "\r\n";
     out += "開始日時：" + OneLine(rec.m_strStartTime) + "\r\n";
@@ -138,16 +138,25 @@ void WriteHeader(std::string& out, const CRecordData& rec)
     }
     out += SideLabel(nIdx, 0) + std::string("：") + OneLine(rec.m_strName[0]) + "\r\n";
     out += SideLabel(nIdx, 1) + std::string("：") + OneLine(rec.m_strName[1]) + "\r\n";
-    out += "手数----指手---------消費時間--\r\n";
 }
 
 }  // namespace
 
+void WriteRecordHeader(std::string& out, const CRecordData& rec, char cBannerMark)
+{
+    WriteHeader(out, rec, cBannerMark);
+}
+
+void WriteRecordComment(std::string& out, const std::string& comment) { WriteCommentLines(out, comment); }
+
+std::string RecordSummaryLine(const CRecordData& rec) { return Summary(rec); }
+
 void WriteKIF(std::string& out, const CRecordData& rec)
 {
     out.clear();
-    WriteHeader(out, rec);
-    WriteComment(out, rec.Comment(0));
+    WriteHeader(out, rec, '#');
+    out += "手数----指手---------消費時間--\r\n";
+    WriteCommentLines(out, rec.Comment(0));
     int nPrevious[2] = {0, 0};
     const int nCount = static_cast<int>(rec.m_Moves.size());
     for (int i = 0; i < nCount; i++) {
@@ -165,10 +174,10 @@ void WriteKIF(std::string& out, const CRecordData& rec)
         std::snprintf(szTime, sizeof(szTime), "(%2d:%02d/%02d:%02d:%02d)", nOwn / 60, nOwn % 60, nTotal / 3600,
                       nTotal / 60 % 60, nTotal % 60);
         out += line + szTime + "\r\n";
-        WriteComment(out, rec.Comment(i + 1));
+        WriteCommentLines(out, rec.Comment(i + 1));
     }
     if (nCount > 0 && rec.m_Moves.back().m_nStatus >= SST_RESIGN) {
-        const std::string strSummary = SummaryLine(rec);
+        const std::string strSummary = Summary(rec);
         if (!strSummary.empty())
             out += strSummary + "\r\n";
     }
