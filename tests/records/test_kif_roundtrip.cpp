@@ -114,21 +114,6 @@ const RoundTripRow kRows[] = {
     {"kyumai", Handicap<TEAI_KYUMAI>},
 };
 
-void ExpectSameMove(const CSST& a, const CSST& b, int i)
-{
-    SCOPED_TRACE(i);
-    EXPECT_EQ(a.m_nStatus, b.m_nStatus);
-    EXPECT_EQ(a.m_nSrcOwner, b.m_nSrcOwner);
-    if (a.m_nStatus != SST_MOVE)
-        return;
-    EXPECT_EQ(a.m_nSrcKind, b.m_nSrcKind);
-    EXPECT_EQ(a.m_nSrcPos, b.m_nSrcPos);
-    EXPECT_EQ(a.m_nAfterPos, b.m_nAfterPos);
-    EXPECT_EQ(a.m_bSrcNari, b.m_bSrcNari);
-    EXPECT_EQ(a.m_bAfterNari, b.m_bAfterNari);
-    EXPECT_EQ(a.m_nGetIndex == 255, b.m_nGetIndex == 255);
-}
-
 class KifRoundTrip : public RecordsTest {};
 
 TEST_F(KifRoundTrip, WrittenRecordsReadBackUnchanged)
