@@ -1,0 +1,175 @@
+// KI2 files as other programs write them, malformed ones refused with the game unchanged, and a record
+// read from KI2 that is never saved as KIF under its KI2 name.
+#include <filesystem>
+#include <fstream>
+
+#include "records/ki2.h"
+#include "records_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FixtureRow {
+    const char* m_szFile;
+    int m_nStartIdx;
+    const char* m_szUsi;  // the main line read
+    const char* m_szName0;
+    const char* m_szName1;
+    int m_nCommentAt;  // a move comment that is checked
+    const char* m_szComment;
+};
+
+const FixtureRow kFixtures[] = {
+    // CP932, CR LF and empty lines, 香落ち, ignored keys (掲載, 先手戦術), a '#' line, a game comment (not
+    // read), several moves a line with one or more blanks or a tab between them, the "▽" mark, a
+    // "まで…で中断" summary, then a variation: the main line ends there.
+    {"ki2_handicap_cp932.ki2", TEAI_KYO, "3c3d 7g7f 4c4d 2g2f 2b3c 3i4h 8b4b 5i6h 5a6b 6h7h", "下手 四郎",
+     "上手 三郎", 6, "上手は振り飛車へ"},
+    // UTF-8 with LF, a BOD diagram with two golds in hand, "&読み込み時表示", a key after a name.
+    {"ki2_diagram.ki2u", TEAI_OTHER, "G*4b 5a6a G*5b", "攻め方", "玉方", 3, "王手の連続"},
+};
+
+class Ki2Files : public RecordsTest {};
+
+TEST_F(Ki2Files, RealFileQuirksLoad)
+{
+    for (const FixtureRow& row : kFixtures) {
+        SCOPED_TRACE(row.m_szFile);
+        auto doc = MakeDoc();
+        CTestFileUi ui;
+        doc->m_pFileUi = &ui;
+        const std::string path = std::string(TAVRINE_FIXTURES) + "/" + row.m_szFile;
+        ASSERT_EQ(doc->LoadKifFile(path.c_str()), 1) << (ui.m_Messages.empty() ? "" : ui.m_Messages[0]);
+        EXPECT_EQ(doc->m_strFileName, path);
+        EXPECT_EQ(doc->m_nStartIdx, row.m_nStartIdx);
+        std::string usi;
+        for (int i = 0; i < doc->m_nLastMove; i++) {
+            std::string move;
+            doc->m_Kifu[i].GetUSI(move);
+            usi += (i ? " " : "") + move;
+        }
+        EXPECT_EQ(usi, row.m_szUsi);
+        EXPECT_EQ(doc->m_strName[0], row.m_szName0);
+        EXPECT_EQ(doc->m_strName[1], row.m_szName1);
+        EXPECT_EQ(doc->m_strComment[0], "");
+        EXPECT_EQ(doc->m_strComment[row.m_nCommentAt], row.m_szComment);
+        EXPECT_EQ(doc->m_nTime[0], 0);
+    }
+}
+
+TEST_F(Ki2Files, SummaryGivesTheWinner)
+{
+    std::string bytes, text;
+    ASSERT_TRUE(ReadFileBytes(std::string(TAVRINE_FIXTURES) + "/ki2_diagram.ki2u", bytes));
+    ASSERT_TRUE(DecodeExternalText(bytes, text));
+    CRecordData rec;
+    ASSERT_EQ(ReadKI2(text, rec), 1) << rec.m_strError;
+    EXPECT_EQ(rec.m_nWinner, WINNER_SENTE);
+    EXPECT_EQ(DetectKI2(text), 1);
+    EXPECT_EQ(DetectKI2("先手：甲\r\n後手：乙\r\n"), 0);  // no move line
+}
+
+const std::string kHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n";
+
+std::string Cp932(const std::string& utf8)
+{
+    std::string out;
+    EXPECT_TRUE(Utf8ToCp932(utf8, out));
+    return out;
+}
+
+struct MalformedRow {
+    const char* m_szName;
+    std::string m_strBytes;
+    const char* m_szReason;  // part of the message shown
+};
+
+std::vector<MalformedRow> Rows()
+{
+    std::string many = kHead;
+    for (int i = 0; i < KIFU_MAX; i++) {
+        static const char* const s_szCycle[4] = {"▲５八玉 ", "△５二玉 ", "▲５九玉 ", "△５一玉\r\n"};
+        many += s_szCycle[i % 4];
+    }
+    return {
+        {"ambiguous gold", kHead + "▲７六歩 △３四歩 ▲５八金\r\n", "4行目: 指し手エラー [▲５八金]"},
+        {"illegal move after some", kHead + "▲７六歩 △３四歩\r\n▲７四歩\r\n", "5行目: 指し手エラー [▲７四歩]"},
+        {"wrong side's mark", kHead + "▲７六歩 ▲２六歩\r\n", "指し手エラー [▲２六歩]"},
+        {"rubbish after a move", kHead + "▲７六歩abc △３四歩\r\n", "指し手エラー [▲７六歩abc ]"},
+        {"同 with nothing before", kHead + "▲同歩\r\n", "指し手エラー"},
+        {"move after the end", kHead + "▲７六歩 △投了 ▲２六歩\r\n", "終局の後"},
+        {"line without a mark among moves", kHead + "▲７六歩\r\n７六歩\r\n", "指し手エラー [７六歩]"},
+        {"3,000 moves", many, "手数が多すぎる"},
+        {"no move line", kHead, "指し手の行がない"},
+        {"over-long line", kHead + "▲７六歩" + std::string(10000, ' ') + "\r\n", "長すぎる行"},
+        {"unreadable diagram", "後手の持駒：なし\r\n| ・ ・ ・|一\r\n" + kHead + "▲７六歩\r\n", "初期盤面エラー"},
+        {"truncated CP932 bytes", Cp932(kHead + "▲７六歩\r\n").substr(0, Cp932(kHead).size() + 3), "文字コード"},
+    };
+}
+
+TEST_F(Ki2Files, MalformedRefusedWithAReasonAndTheGameUnchanged)
+{
+    const fs::path dir = fs::path(::testing::TempDir()) / "tavrine_ki2_malformed";
+    fs::create_directories(dir);
+    for (const MalformedRow& row : Rows()) {
+        SCOPED_TRACE(row.m_szName);
+        auto doc = MakeDoc();
+        CTestFileUi ui;
+        doc->m_pFileUi = &ui;
+        ASSERT_EQ(doc->LoadKifText(KIF_KIND_KI2, kHead + "▲７六歩\r\n*一手目\r\n△３四歩\r\n"), 1);
+        doc->m_strFileName = "before.ki2";
+        doc->SetCurrentMove(1);
+        const std::string before = DocSnapshot(*doc);
+
+        const std::string path = (dir / "bad.ki2").string();
+        std::ofstream(path, std::ios::binary) << row.m_strBytes;
+        EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
+        ASSERT_EQ(ui.m_Messages.size(), 1u);
+        EXPECT_NE(ui.m_Messages[0].find(row.m_szReason), std::string::npos) << ui.m_Messages[0];
+        EXPECT_EQ(DocSnapshot(*doc), before);
+        EXPECT_EQ(doc->m_strComment[1], "一手目");
+    }
+}
+
+// Saving proposes a KIF name: a record from a KI2 file never overwrites it with KIF text.
+TEST_F(Ki2Files, SaveProposesTheKifName)
+{
+    const fs::path dir = fs::path(::testing::TempDir()) / "tavrine_ki2_save";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Row {
+        const char* m_szLoaded;
+        const char* m_szProposed;
+    };
+    const Row kRows[] = {{"game.ki2", "game.kif"}, {"GAME.KI2U", "GAME.kif"}, {"a.b/game", "a.b/game.kif"},
+                         {"game.kif", "game.kif"}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.m_szLoaded);
+        auto doc = MakeDoc();
+        CTestFileUi ui;
+        doc->m_pFileUi = &ui;
+        doc->m_strFileName = (dir / row.m_szLoaded).string();
+        EXPECT_EQ(doc->SaveKifFile(), 0);  // cancelled
+        EXPECT_EQ(ui.m_LastSpec.m_strFileName, (dir / row.m_szProposed).string());
+    }
+    // Loaded from a .ki2 file and saved with the proposed name: the KI2 file keeps its bytes.
+    const std::string ki2 = (dir / "game.ki2").string();
+    const std::string text = kHead + "▲７六歩 △３四歩\r\n";
+    std::ofstream(ki2, std::ios::binary) << Cp932(text);
+    auto doc = MakeDoc();
+    CTestFileUi ui;
+    doc->m_pFileUi = &ui;
+    ASSERT_EQ(doc->LoadKifFile(ki2.c_str()), 1);
+    ui.m_strPath = (dir / "game.kif").string();
+    ASSERT_EQ(doc->SaveKifFile(), 1);
+    EXPECT_EQ(ui.m_LastSpec.m_strFileName, ui.m_strPath);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(ki2, bytes));
+    EXPECT_EQ(bytes, Cp932(text));
+    std::string ki2Text;
+    doc->GetKi2Text(&ki2Text, 1);
+    EXPECT_NE(ki2Text.find("▲７六歩    △３四歩"), std::string::npos) << ki2Text;
+}
+
+}  // namespace
