@@ -39,19 +39,7 @@ int TakeDestination(std::string_view text, std::size_t& nPos, const CSST* pLast,
 // A piece name, with an optional "成" before it; 0 when none.
 int TakePieceName(std::string_view text, std::size_t& nPos, int& nKind, int& bNari);
 
-// Header, comment and summary lines that the KIF and KI2 readers share.
-// Appends a "*" line's text to the comment of the position after the record's last entry; nCommentOf
-// (start at -1) remembers the position the previous line went to, so that lines join with CR LF.
-void AddRecordComment(CRecordData& rec, int& nCommentOf, std::string_view text);
-// 1 when the line is a key whose value goes to a text of the record (event, opening, dates, names) or a
-// key that is ignored; 0 otherwise.
-int ReadRecordTextKey(std::string_view line, CRecordData& rec);
-// A 手合割 value: the record's start index and position (an unknown name is logged and gives the even
-// game); nKeyTeai the index named. False with the reason when the set-up fails.
-bool ReadTeaiValue(std::string_view value, CRecordData& rec, int& nKeyTeai, std::string& error);
-// The start position from a read BOD diagram, with its index (the handicap 手合割 named when the diagram
-// is that handicap). False with the reason when the diagram is unreadable.
-bool SetStartFromDiagram(const std::string& diagram, int nKeyTeai, CRecordData& rec, std::string& error);
+// Summary lines, read by the KIF and KI2 readers.
 // 1 for a summary line ("まで64手で後手の勝ち" and its kin).
 int IsSummaryLine(std::string_view line);
 // The winner a summary line names; the record's winner as it stands when the line names none.

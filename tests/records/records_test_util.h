@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -70,6 +72,44 @@ inline void AddSpecial(CRecordData& record, int nStatus)
     record.m_strComment.resize(record.m_Moves.size() + 1);
 }
 
+// Records that every format's round trip reads back: a mate problem, a pass, each ending, handicaps.
+inline CRecordData MateProblemDiagram()
+{
+    CRecordData rec;
+    rec.Reset();
+    EXPECT_TRUE(rec.m_StartBoard.InitSFEN("sfen 4k4/9/4P4/9/9/9/9/9/4K4 b G 1"));
+    rec.m_nStartIdx = TEAI_OTHER;
+    rec.m_strStartDiagram = rec.m_StartBoard.GetBODString(TEAI_OTHER, 0);
+    AddUsiMoves(rec, "G*5b");
+    AddSpecial(rec, SST_TSUMI);
+    return rec;
+}
+
+inline CRecordData WithPass()
+{
+    CRecordData rec = MakeRecord(TEAI_HIRATE, "7g7f");
+    AddSpecial(rec, SST_PASS);
+    AddUsiMoves(rec, "2g2f");
+    return rec;
+}
+
+template <int kStatus>
+inline CRecordData EndsWith()
+{
+    CRecordData rec = MakeRecord(TEAI_HIRATE, "7g7f 3c3d 2g2f");
+    AddSpecial(rec, kStatus);
+    return rec;
+}
+
+template <int kTeai>
+inline CRecordData Handicap()
+{
+    CRecordData rec = MakeRecord(kTeai, "5a5b 7g7f");
+    rec.m_strName[0] = "下手の人";
+    rec.m_strName[1] = "上手の人";
+    return rec;
+}
+
 // A move read back is the move written.
 inline void ExpectSameMove(const CSST& a, const CSST& b, int i)
 {
@@ -118,4 +158,39 @@ inline std::string DocSnapshot(const CTavrineDoc& doc)
         << doc.m_strFileName << "|" << doc.m_nPlayerKind[0] << doc.m_nPlayerKind[1] << "|" << doc.m_nGameStatus
         << "|" << doc.m_CurrentBoard.m_nHash << "|" << doc.m_History[doc.m_nLastMove].m_nHash;
     return out.str();
+}
+
+// A malformed record file: the reason its refusal must give.
+struct MalformedRow {
+    const char* m_szName;
+    std::string m_strBytes;
+    const char* m_szReason;  // part of the message shown
+};
+
+// Each row's bytes, saved as szFile and loaded into a document that holds a game read from good (of
+// kind nKind, a comment on its first move): refused with the row's reason, the game exactly as it was.
+inline void ExpectRefusedUnchanged(const std::vector<MalformedRow>& rows, int nKind, const std::string& good,
+                                   const std::string& file)
+{
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("tavrine_malformed_" + file);
+    std::filesystem::create_directories(dir);
+    for (const MalformedRow& row : rows) {
+        SCOPED_TRACE(row.m_szName);
+        auto doc = MakeDoc();
+        CTestFileUi ui;
+        doc->m_pFileUi = &ui;
+        ASSERT_EQ(doc->LoadKifText(nKind, good), 1);
+        doc->m_strFileName = "before_" + file;
+        doc->SetCurrentMove(1);
+        const std::string before = DocSnapshot(*doc);
+        const std::string comment = doc->m_strComment[1];
+
+        const std::string path = (dir / file).string();
+        std::ofstream(path, std::ios::binary) << row.m_strBytes;
+        EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
+        ASSERT_EQ(ui.m_Messages.size(), 1u);
+        EXPECT_NE(ui.m_Messages[0].find(row.m_szReason), std::string::npos) << ui.m_Messages[0];
+        EXPECT_EQ(DocSnapshot(*doc), before);
+        EXPECT_EQ(doc->m_strComment[1], comment);
+    }
 }

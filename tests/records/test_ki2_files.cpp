@@ -79,12 +79,6 @@ std::string Cp932(const std::string& utf8)
     return out;
 }
 
-struct MalformedRow {
-    const char* m_szName;
-    std::string m_strBytes;
-    const char* m_szReason;  // part of the message shown
-};
-
 std::vector<MalformedRow> Rows()
 {
     std::string many = kHead;
@@ -110,26 +104,7 @@ std::vector<MalformedRow> Rows()
 
 TEST_F(Ki2Files, MalformedRefusedWithAReasonAndTheGameUnchanged)
 {
-    const fs::path dir = fs::path(::testing::TempDir()) / "tavrine_ki2_malformed";
-    fs::create_directories(dir);
-    for (const MalformedRow& row : Rows()) {
-        SCOPED_TRACE(row.m_szName);
-        auto doc = MakeDoc();
-        CTestFileUi ui;
-        doc->m_pFileUi = &ui;
-        ASSERT_EQ(doc->LoadKifText(KIF_KIND_KI2, kHead + "▲７六歩\r\n*一手目\r\n△３四歩\r\n"), 1);
-        doc->m_strFileName = "before.ki2";
-        doc->SetCurrentMove(1);
-        const std::string before = DocSnapshot(*doc);
-
-        const std::string path = (dir / "bad.ki2").string();
-        std::ofstream(path, std::ios::binary) << row.m_strBytes;
-        EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
-        ASSERT_EQ(ui.m_Messages.size(), 1u);
-        EXPECT_NE(ui.m_Messages[0].find(row.m_szReason), std::string::npos) << ui.m_Messages[0];
-        EXPECT_EQ(DocSnapshot(*doc), before);
-        EXPECT_EQ(doc->m_strComment[1], "一手目");
-    }
+    ExpectRefusedUnchanged(Rows(), KIF_KIND_KI2, kHead + "▲７六歩\r\n*一手目\r\n△３四歩\r\n", "bad.ki2");
 }
 
 // Saving proposes a KIF name: a record from a KI2 file never overwrites it with KIF text.

@@ -38,43 +38,6 @@ CRecordData CurrentBoardDiagram()
     return rec;
 }
 
-CRecordData MateProblemDiagram()
-{
-    CRecordData rec;
-    rec.Reset();
-    EXPECT_TRUE(rec.m_StartBoard.InitSFEN("sfen 4k4/9/4P4/9/9/9/9/9/4K4 b G 1"));
-    rec.m_nStartIdx = TEAI_OTHER;
-    rec.m_strStartDiagram = rec.m_StartBoard.GetBODString(TEAI_OTHER, 0);
-    AddUsiMoves(rec, "G*5b");
-    AddSpecial(rec, SST_TSUMI);
-    return rec;
-}
-
-CRecordData WithPass()
-{
-    CRecordData rec = MakeRecord(TEAI_HIRATE, "7g7f");
-    AddSpecial(rec, SST_PASS);
-    AddUsiMoves(rec, "2g2f");
-    return rec;
-}
-
-template <int kStatus>
-CRecordData EndsWith()
-{
-    CRecordData rec = MakeRecord(TEAI_HIRATE, "7g7f 3c3d 2g2f");
-    AddSpecial(rec, kStatus);
-    return rec;
-}
-
-template <int kTeai>
-CRecordData Handicap()
-{
-    CRecordData rec = MakeRecord(kTeai, "5a5b 7g7f");
-    rec.m_strName[0] = "下手の人";
-    rec.m_strName[1] = "上手の人";
-    return rec;
-}
-
 const RoundTripRow kRows[] = {
     {"even game", EvenGame},
     {"diagram of the board", CurrentBoardDiagram},

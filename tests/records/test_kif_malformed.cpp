@@ -33,12 +33,6 @@ std::string Cp932(const std::string& utf8)
     return out;
 }
 
-struct MalformedRow {
-    const char* m_szName;
-    std::string m_strBytes;
-    const char* m_szReason;  // part of the message shown
-};
-
 std::vector<MalformedRow> Rows()
 {
     return {
@@ -68,26 +62,7 @@ class KifMalformed : public RecordsTest {};
 
 TEST_F(KifMalformed, RefusedWithAReasonAndTheGameUnchanged)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_kif_malformed";
-    std::filesystem::create_directories(dir);
-    for (const MalformedRow& row : Rows()) {
-        SCOPED_TRACE(row.m_szName);
-        auto doc = MakeDoc();
-        CTestFileUi ui;
-        doc->m_pFileUi = &ui;
-        ASSERT_EQ(doc->LoadKifText(KIF_KIND_KIF, kHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n"), 1);
-        doc->m_strFileName = "before.kif";
-        doc->SetCurrentMove(1);
-        const std::string before = DocSnapshot(*doc);
-
-        const std::string path = (dir / "bad.kif").string();
-        std::ofstream(path, std::ios::binary) << row.m_strBytes;
-        EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
-        ASSERT_EQ(ui.m_Messages.size(), 1u);
-        EXPECT_NE(ui.m_Messages[0].find(row.m_szReason), std::string::npos) << ui.m_Messages[0];
-        EXPECT_EQ(DocSnapshot(*doc), before);
-        EXPECT_EQ(doc->m_strComment[1], "一手目");
-    }
+    ExpectRefusedUnchanged(Rows(), KIF_KIND_KIF, kHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n", "bad.kif");
 }
 
 TEST_F(KifMalformed, DetectorRefusesWithoutChangingAnything)

@@ -1,0 +1,236 @@
+// The reading steps the KIF and KI2 readers share: lines, header keys, handicap, start diagram, moves
+// and comments. The first problem refuses the whole text with the number of its line.
+#include "records/record_reader.h"
+
+#include <cstdio>
+
+#include "board/board_text.h"
+#include "platform/textwidth.h"
+#include "records/kif.h"
+#include "shared/info_window.h"
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    for (;;) {
+        if (text.starts_with(" ") || text.starts_with("\t"))
+            text.remove_prefix(1);
+        else if (text.starts_with("　"))
+            text.remove_prefix(std::string_view("　").size());
+        else if (text.ends_with(" ") || text.ends_with("\t"))
+            text.remove_suffix(1);
+        else if (text.ends_with("　"))
+            text.remove_suffix(std::string_view("　").size());
+        else
+            return text;
+    }
+}
+
+// Handicap names under 手合割, in the order tried; a value matches when it begins with the name.
+struct CTeaiName {
+    const char* m_szName;
+    int m_nIndex;
+};
+constexpr CTeaiName s_TeaiNames[] = {
+    {"平手", TEAI_HIRATE},     {"香落ち", TEAI_KYO},       {"右香落ち", TEAI_MIGI_KYO}, {"角落ち", TEAI_KAKU},
+    {"飛車落ち", TEAI_HISHA},  {"飛香落ち", TEAI_HIKYO},   {"二枚落ち", TEAI_NIMAI},    {"四枚落ち", TEAI_YONMAI},
+    {"六枚落ち", TEAI_ROKUMAI}, {"八枚落ち", TEAI_HACHIMAI}, {"十枚落ち", TEAI_JUMAI},   {"九枚落ち", TEAI_KYUMAI},
+    {"その他", TEAI_HIRATE},
+};
+
+// Keys whose value goes to a text of the record, and keys that are ignored. 1 when the line is one.
+int ReadTextKey(std::string_view line, CRecordData& rec)
+{
+    static constexpr const char* s_szIgnored[] = {"表題：", "対局日：", "持ち時間：", "場所：", "備考：", "消費時間："};
+    for (const char* szKey : s_szIgnored)
+        if (line.starts_with(szKey))
+            return 1;
+    struct CTextKey {
+        const char* m_szKey;
+        std::string* m_pValue;
+    };
+    const CTextKey textKeys[] = {
+        {"棋戦：", &rec.m_strEvent},      {"戦型：", &rec.m_strOpening},   {"開始日時：", &rec.m_strStartTime},
+        {"終了日時：", &rec.m_strEndTime}, {"先手：", &rec.m_strName[0]},   {"下手：", &rec.m_strName[0]},
+        {"後手：", &rec.m_strName[1]},     {"上手：", &rec.m_strName[1]},
+    };
+    for (const CTextKey& key : textKeys) {
+        if (line.starts_with(key.m_szKey)) {
+            *key.m_pValue = TrimBlanks(line.substr(std::string_view(key.m_szKey).size()));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CRecordReader::ReadAll(const char* szNoMoves)
+{
+    m_Rec.Reset();
+    m_Rec.m_strComment.assign(1, std::string());
+    m_Work = m_Rec.m_StartBoard;
+    std::string_view line;
+    while (!m_bEnded && NextLine(line)) {
+        if (DisplayWidth(line) > KIF_LINE_MAX)
+            return Fail("長すぎる行が存在する"), 0;
+        if (!ReadLine(line))
+            return 0;
+    }
+    if (!m_bMoves)
+        return Fail(szNoMoves), 0;
+    m_Rec.m_strComment.resize(m_Rec.m_Moves.size() + 1);
+    return 1;
+}
+
+bool CRecordReader::NextLine(std::string_view& line)
+{
+    if (m_nPos >= m_Text.size())
+        return false;
+    const std::size_t end = m_Text.find_first_of("\r\n", m_nPos);
+    const std::size_t stop = end == std::string_view::npos ? m_Text.size() : end;
+    line = m_Text.substr(m_nPos, stop - m_nPos);
+    m_nPos = stop;
+    if (m_nPos < m_Text.size() && m_Text[m_nPos] == '\r')
+        m_nPos++;
+    if (m_nPos < m_Text.size() && m_Text[m_nPos] == '\n')
+        m_nPos++;
+    m_nLine++;
+    return true;
+}
+
+bool CRecordReader::Fail(const std::string& reason)
+{
+    char szLine[32];
+    std::snprintf(szLine, sizeof(szLine), "%d行目: ", m_nLine);
+    m_Rec.m_strError = szLine + reason;
+    return false;
+}
+
+bool CRecordReader::ReadKeyLine(std::string_view line, bool bDiagram)
+{
+    if (ReadTextKey(line, m_Rec))
+        return true;
+    if (line.starts_with("手合割："))
+        return ReadTeai(TrimBlanks(line.substr(std::string_view("手合割：").size())));
+    if (m_bMoves && line.starts_with("変化：")) {
+        OutputLog("分岐棋譜には対応していません(変化の手前まで読み込みます)\r\n");
+        m_bEnded = true;
+        return true;
+    }
+    if (bDiagram && !m_bMoves) {
+        m_strDiagram.append(line).append("\r\n");
+        if (DisplayWidth(m_strDiagram) > KIF_DIAGRAM_MAX)
+            return Fail("初期盤面の図が長すぎる");
+        return true;
+    }
+    OutputLog("未定義キーワード [" + std::string(line) + "]\r\n");
+    return true;
+}
+
+bool CRecordReader::ReadTeai(std::string_view value)
+{
+    m_nKeyTeai = TEAI_HIRATE;
+    bool bFound = false;
+    for (const CTeaiName& name : s_TeaiNames) {
+        if (value.starts_with(name.m_szName)) {
+            m_nKeyTeai = name.m_nIndex;
+            bFound = true;
+            break;
+        }
+    }
+    if (!bFound) {
+        OutputLog("未定義の手合割:", 0x000080);
+        OutputLog(std::string(value) + "\r\n", 0x000080);
+    }
+    m_Rec.m_nStartIdx = m_nKeyTeai;
+    if (m_nKeyTeai == TEAI_HIRATE) {
+        m_Rec.m_StartBoard.InitHirate();
+    } else {
+        std::string strError;
+        if (!m_Rec.m_StartBoard.Init(GetTeaiBOD(m_nKeyTeai), &strError))
+            return Fail("初期盤面エラー: " + strError);
+    }
+    m_Work = m_Rec.m_StartBoard;
+    return true;
+}
+
+bool CRecordReader::EndHeader()
+{
+    m_bMoves = true;
+    if (!m_strDiagram.empty()) {
+        CBoard board{};
+        std::string strError;
+        if (!board.Init(m_strDiagram, &strError)) {
+            while (!strError.empty() && (strError.back() == '\n' || strError.back() == '\r'))
+                strError.pop_back();
+            return Fail("初期盤面エラー: " + strError);
+        }
+        m_Rec.m_StartBoard = board;
+        // A diagram of the handicap that 手合割 names keeps that handicap.
+        if (m_nKeyTeai > TEAI_HIRATE && board.GetTeaiIndex() == m_nKeyTeai) {
+            m_Rec.m_nStartIdx = m_nKeyTeai;
+        } else {
+            const bool bFull = board.m_nKomaNum >= KOMA_MAX ||
+                               (board.m_nKomaNum == KOMA_MAX - 1 && board.m_nKindNum[KIND_OU] == 1) ||
+                               board.IsSymmetric();
+            m_Rec.m_nStartIdx = bFull ? TEAI_CURRENT : TEAI_OTHER;
+        }
+    }
+    m_Work = m_Rec.m_StartBoard;
+    return true;
+}
+
+bool CRecordReader::CheckRoom(std::string_view text)
+{
+    const std::size_t n = m_Rec.m_Moves.size();
+    if (n >= static_cast<std::size_t>(KIFU_MOVE_MAX))
+        return Fail("手数が多すぎる (最大" + std::to_string(KIFU_MOVE_MAX) + "手)");
+    if (n > 0 && m_Rec.m_Moves.back().m_nStatus >= SST_RESIGN)
+        return Fail("終局の後に指し手がある [" + std::string(text) + "]");
+    return true;
+}
+
+void CRecordReader::AppendMove(const CSST& sst, int nSeconds)
+{
+    CBoardUndo undo;
+    undo.ClearLog();
+    m_Work.Move(sst, undo);
+    m_Rec.m_Moves.push_back(sst);
+    m_Rec.m_nTime.push_back(nSeconds);
+    const std::size_t n = m_Rec.m_Moves.size();
+    m_Rec.m_strComment.resize(n + 1);
+    m_Rec.m_strComment[n].clear();
+}
+
+void CRecordReader::AddComment(std::string_view text)
+{
+    const std::size_t k = m_Rec.m_Moves.size();
+    if (m_Rec.m_strComment.size() <= k)
+        m_Rec.m_strComment.resize(k + 1);
+    // Every "*" line after the first begins a new comment line, an empty first line included.
+    if (m_nCommentOf == static_cast<int>(k))
+        m_Rec.m_strComment[k] += "\r\n";
+    m_nCommentOf = static_cast<int>(k);
+    m_Rec.m_strComment[k].append(text);
+}
+
+int FindRecordLine(std::string_view text, bool (*pFound)(std::string_view line))
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", pos);
+        const std::string_view line = text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
+        if (DisplayWidth(line) > KIF_LINE_MAX) {
+            OutputLog("長すぎる行が存在する\r\n");
+            return 0;
+        }
+        if (pFound(line))
+            return 1;
+        if (end == std::string_view::npos)
+            break;
+        pos = end + 1;
+    }
+    return 0;
+}

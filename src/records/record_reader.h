@@ -1,0 +1,51 @@
+// What the KIF and KI2 readers share: the lines of the text with their numbers, the refusal naming the
+// line, the header's keys, handicap and start diagram, and the moves and comments added to the record.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "records/record_data.h"
+
+class CRecordReader {
+public:
+    CRecordReader(std::string_view text, CRecordData& record) : m_Text(text), m_Rec(record) {}
+    virtual ~CRecordReader() = default;
+
+protected:
+    // Reads every line with ReadLine until the end or a 変化 line. 1 when read; 0 with the reason in the
+    // record, also when no move section began (szNoMoves).
+    int ReadAll(const char* szNoMoves);
+    virtual bool ReadLine(std::string_view line) = 0;
+    bool Fail(const std::string& reason);
+    // A header key (bDiagram: a line of the start diagram): texts of the record, 手合割, the diagram,
+    // 変化 (ends the main line); unknown keys are logged and skipped.
+    bool ReadKeyLine(std::string_view line, bool bDiagram);
+    // The move section begins: the start position from the diagram when there is one.
+    bool EndHeader();
+    // False, with the reason, when no further entry may follow (text: the line refused).
+    bool CheckRoom(std::string_view text);
+    // The entry made on the working position and appended, with its cumulative seconds.
+    void AppendMove(const CSST& sst, int nSeconds);
+    // A "*" line's text, to the comment of the position after the last entry.
+    void AddComment(std::string_view text);
+
+    std::string_view m_Text;
+    CRecordData& m_Rec;
+    CBoard m_Work{};
+    bool m_bMoves = false;
+
+private:
+    bool NextLine(std::string_view& line);
+    bool ReadTeai(std::string_view value);
+
+    std::size_t m_nPos = 0;
+    int m_nLine = 0;
+    std::string m_strDiagram;
+    int m_nKeyTeai = 0;     // the index 手合割 named
+    bool m_bEnded = false;  // a 変化 line was met
+    int m_nCommentOf = -1;  // the position whose comment the last "*" line went to
+};
+
+// Looks through the lines of a text for one that bFound accepts: 1 found, 0 not; 0 as well, logged,
+// when a line is too long to be read.
+int FindRecordLine(std::string_view text, bool (*pFound)(std::string_view line));
