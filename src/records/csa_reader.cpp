@@ -4,12 +4,12 @@
 // into the caller's scratch record; the first problem refuses the whole text.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "board/board_text.h"
 #include "platform/codepage.h"
 #include "platform/textwidth.h"
 #include "records/csa.h"
+#include "records/record_lines.h"
 #include "records/record_text.h"
 #include "shared/info_window.h"
 
@@ -83,11 +83,10 @@ const std::string& HirateRows()
 // The state of one reading.
 class CCsaReader {
 public:
-    CCsaReader(std::string_view text, CRecordData& record) : m_Text(text), m_Rec(record) {}
+    CCsaReader(std::string_view text, CRecordData& record) : m_Lines(text), m_Rec(record) {}
     int Read();
 
 private:
-    bool NextLine(std::string_view& line);
     bool Fail(const std::string& reason);
     bool ReadLine(std::string_view line);
     bool ReadInfo(std::string_view line);
@@ -100,9 +99,7 @@ private:
     bool ReadTime(std::string_view statement);
     void AddComment(std::string_view text);
 
-    std::string_view m_Text;
-    std::size_t m_nPos = 0;
-    int m_nLine = 0;
+    CRecordLineReader m_Lines;
     CRecordData& m_Rec;
     CBoard m_Work{};
     std::string m_strPosition;  // the position lines met so far, read at the side line or the first move
@@ -114,27 +111,9 @@ private:
     int m_nCommentOf = -1;      // the position whose comment the last comment line went to
 };
 
-bool CCsaReader::NextLine(std::string_view& line)
-{
-    if (m_nPos >= m_Text.size())
-        return false;
-    const std::size_t end = m_Text.find_first_of("\r\n", m_nPos);
-    const std::size_t stop = end == std::string_view::npos ? m_Text.size() : end;
-    line = m_Text.substr(m_nPos, stop - m_nPos);
-    m_nPos = stop;
-    if (m_nPos < m_Text.size() && m_Text[m_nPos] == '\r')
-        m_nPos++;
-    if (m_nPos < m_Text.size() && m_Text[m_nPos] == '\n')
-        m_nPos++;
-    m_nLine++;
-    return true;
-}
-
 bool CCsaReader::Fail(const std::string& reason)
 {
-    char szLine[32];
-    std::snprintf(szLine, sizeof(szLine), "%d行目: ", m_nLine);
-    m_Rec.m_strError = szLine + reason;
+    m_Rec.m_strError = m_Lines.Error(reason);
     return false;
 }
 
@@ -144,7 +123,7 @@ int CCsaReader::Read()
     m_Rec.m_strComment.assign(1, std::string());
     m_Work = m_Rec.m_StartBoard;
     std::string_view line;
-    while (!m_bEnded && NextLine(line)) {
+    while (!m_bEnded && m_Lines.Next(line)) {
         if (DisplayWidth(line) > CSA_LINE_MAX)
             return Fail("長すぎる行が存在する"), 0;
         if (!ReadLine(line))
@@ -329,13 +308,7 @@ bool CCsaReader::ReadMove(std::string_view statement)
         if (!sst.SetFromCSA(std::string(statement), m_Work, nullptr) || !sst.IsValid(m_Work))
             return Fail("指し手エラー [" + std::string(statement) + "]");
     }
-    m_Rec.m_Moves.push_back(sst);
-    m_Rec.m_nTime.push_back(m_nTotal[sst.m_nSrcOwner & 1]);
-    m_Rec.m_strComment.resize(n + 2);
-    m_Rec.m_strComment[n + 1].clear();
-    CBoardUndo undo;
-    undo.ClearLog();
-    m_Work.Move(sst, undo);
+    AppendEntry(m_Rec, m_Work, sst, m_nTotal[sst.m_nSrcOwner & 1]);
     return true;
 }
 
@@ -390,12 +363,7 @@ void CCsaReader::AddComment(std::string_view text)
         return;
     if (StartsWith(text, "*"))
         text.remove_prefix(1);
-    if (m_Rec.m_strComment.size() <= k)
-        m_Rec.m_strComment.resize(k + 1);
-    if (m_nCommentOf == static_cast<int>(k))
-        m_Rec.m_strComment[k] += "\r\n";
-    m_nCommentOf = static_cast<int>(k);
-    m_Rec.m_strComment[k].append(text);
+    AppendCommentLine(m_Rec, m_nCommentOf, text);
 }
 
 // The encoding a V3.0 file names on its first line, upper-cased; empty when there is none.
@@ -425,21 +393,7 @@ int ReadCSA(std::string_view text, CRecordData& record)
 
 int DetectCSA(std::string_view text)
 {
-    std::size_t pos = 0;
-    bool bMove = false;
-    while (!bMove && pos < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", pos);
-        const std::string_view line = text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
-        if (DisplayWidth(line) > CSA_LINE_MAX) {
-            OutputLog("長すぎる行が存在する\r\n");
-            return 0;
-        }
-        bMove = StartsWith(line, "+");
-        if (end == std::string_view::npos)
-            break;
-        pos = end + 1;
-    }
-    if (!bMove)
+    if (FindLineStart(text, "+", CSA_LINE_MAX) <= 0)
         return 0;
     CRecordData scratch;
     return ReadCSA(text, scratch);

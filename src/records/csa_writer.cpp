@@ -1,18 +1,10 @@
 // Writing CSA texts (V2.2): names and "$" information, the start position, one line per entry with the
 // seconds its mover used, and the comments as "'*" lines.
 #include "records/csa.h"
+#include "records/record_lines.h"
 #include "records/record_version.h"
 
 namespace {
-
-// A value on one line: line ends inside it become blanks.
-std::string OneLine(std::string value)
-{
-    for (char& c : value)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return value;
-}
 
 // The board writes its position text with LF; the record's lines end with CR LF.
 std::string WithCrLf(const std::string& text)
@@ -27,25 +19,6 @@ std::string WithCrLf(const std::string& text)
         out += c;
     }
     return out;
-}
-
-// One comment as "'*" lines, cut at each LF. A comment ending in a line end gets an empty last line,
-// so that the reader, which joins the lines with CR LF, gives back the same text.
-void WriteComment(std::string& out, const std::string& comment)
-{
-    if (comment.empty())
-        return;
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t lf = comment.find('\n', pos);
-        std::string_view piece(comment.data() + pos, (lf == std::string::npos ? comment.size() : lf) - pos);
-        if (!piece.empty() && piece.back() == '\r')
-            piece.remove_suffix(1);
-        out.append("'*").append(piece).append("\r\n");
-        if (lf == std::string::npos)
-            break;
-        pos = lf + 1;
-    }
 }
 
 // The text of entry i. A loss by foul of the side not to move (a server's "%-ILLEGAL_ACTION" while the
@@ -85,7 +58,7 @@ void WriteCSA(std::string& out, const CRecordData& rec)
 {
     out.clear();
     WriteHeader(out, rec);
-    WriteComment(out, rec.Comment(0));
+    WriteCommentLines(out, rec.Comment(0), "'*");
     int nPrevious[2] = {0, 0};
     const int nCount = static_cast<int>(rec.m_Moves.size());
     for (int i = 0; i < nCount; i++) {
@@ -97,6 +70,6 @@ void WriteCSA(std::string& out, const CRecordData& rec)
         const int nOwn = nTotal > nPrevious[side] ? nTotal - nPrevious[side] : 0;
         nPrevious[side] = nTotal;
         out += text + ",T" + std::to_string(nOwn) + "\r\n";
-        WriteComment(out, rec.Comment(i + 1));
+        WriteCommentLines(out, rec.Comment(i + 1), "'*");
     }
 }
