@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "cli/command.h"
+#include "cli/engine_session.h"
 #include "search/engine_data.h"
 #include "search/program_objects.h"
 #include "shared/info_window.h"
@@ -58,6 +59,7 @@ int RunEval(const std::vector<std::string>& args)
 
     const CProgramObjects objects(CProgramObjectsOptions::EngineStateOnly());
     CEngineData& engine = *objects.Engine();
+    CCliEngineSession::PrintDataWarnings(engine);
     CBoard board{};
     const int ok = sfen == "startpos" ? board.InitHirate() : board.InitSFEN(sfen);
     if (ok != 1) {
