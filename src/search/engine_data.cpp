@@ -61,12 +61,12 @@ CEngineData::CEngineData()
     m_nHistoryCount = 0;
     m_CheckBoard = CCheckBoard{};
 
-    LoadWeights();
+    LoadWeightsAndListWarnings();
 }
 
 // The parameters and progress weights, then the warnings of every data file the constructor read. A
 // missing data folder is one warning in place of one per file.
-void CEngineData::LoadWeights()
+void CEngineData::LoadWeightsAndListWarnings()
 {
     const std::array<std::string, 2> paramFailures = m_ParamManager.LoadAll();
     std::string phaseFailure;

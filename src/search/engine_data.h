@@ -111,7 +111,7 @@ public:
 private:
     void InitTables();
     void InitEvalCache();
-    void LoadWeights();
+    void LoadWeightsAndListWarnings();
 };
 
 // The engine state at its whole type: g_pEngineValues (board/engine_values.h) read as a CEngineData, so
