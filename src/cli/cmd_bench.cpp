@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "cli/bench_signature.h"
+#include "cli/cli_number.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "cli/thread_factor.h"
@@ -22,6 +22,8 @@ namespace {
 const char* const kBenchName = "ベンチマーク";
 
 const std::string kRule = "=========================";  // 25
+
+constexpr int kMaxRepeat = 1000;  // runs of a second each
 
 // A line of the benchmark: into the log, and on the terminal (the log is silent by default).
 void Log(const std::string& text)
@@ -78,15 +80,16 @@ int RunBench(const std::vector<std::string>& args)
 {
     int nRepeat = 1;
     int nThreads = 0;
-    for (std::size_t i = 0; i < args.size(); i++) {
+    bool bOk = true;
+    for (std::size_t i = 0; i < args.size() && bOk; i++) {
         if (args[i] == "--repeat" && i + 1 < args.size())
-            nRepeat = std::atoi(args[++i].c_str());
+            bOk = ReadWholeNumberArg("bench", "--repeat", args[++i], 1, kMaxRepeat, nRepeat);
         else if (args[i] == "--threads" && i + 1 < args.size())
-            nThreads = std::atoi(args[++i].c_str());
+            bOk = ReadWholeNumberArg("bench", "--threads", args[++i], 0, SEARCH_THREAD_MAX, nThreads);
         else
-            nRepeat = 0;
+            bOk = false;
     }
-    if (nRepeat <= 0 || nThreads < 0) {
+    if (!bOk) {
         std::fprintf(stderr, "bench: usage: bench [--repeat N] [--threads N (the configured count)]\n");
         return 2;
     }

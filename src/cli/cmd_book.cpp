@@ -1,46 +1,33 @@
 // tavrine-cli book: the moves the opening book holds for a position.
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "cli/cli_position.h"
 #include "cli/command.h"
 #include "opening/book.h"
 
 namespace {
 
+int Usage()
+{
+    std::fprintf(stderr, "book: usage: book \"position startpos|sfen ... [moves ...]\"|SFEN [INDEX]  (SFEN: board, "
+                         "side, hands, move number)\n");
+    return 2;
+}
+
 int RunBook(const std::vector<std::string>& args)
 {
-    // The four SFEN fields, quoted or not, and an optional fifth word: the book's index.
-    std::vector<std::string> words;
-    for (const auto& arg : args) {
-        std::istringstream in(arg);
-        for (std::string w; in >> w;)
-            words.push_back(w);
-    }
-    if (words.size() != 4 && words.size() != 5) {
-        std::fprintf(stderr, "book: usage: book SFEN [INDEX]  (SFEN: board, side, hands, move number)\n");
-        return 2;
-    }
-    int nIndex = 0;
-    if (words.size() == 5) {
-        char* pEnd = nullptr;
-        const long n = std::strtol(words[4].c_str(), &pEnd, 10);
-        if (pEnd == words[4].c_str() || *pEnd != '\0' || n < 0 || n >= CBook::BOOK_NUM) {
-            std::fprintf(stderr, "book: INDEX must be a whole number from 0 to %d\n", CBook::BOOK_NUM - 1);
-            return 2;
-        }
-        nIndex = static_cast<int>(n);
-    }
+    if (args.empty())
+        return Usage();
     InitHashKeyTable();
-    CBoard board{};
-    const std::string sfen = words[0] + " " + words[1] + " " + words[2] + " " + words[3];
-    if (board.InitSFEN(sfen) != 1) {
-        std::fprintf(stderr, "book: not a valid SFEN position: %s\n", sfen.c_str());
+    // The position, quoted or not, and an optional last word: the book's index.
+    CCliPosition position;
+    int nIndex = 0;
+    if (!ReadPositionAndNumber("book", args, "INDEX", 0, CBook::BOOK_NUM - 1, position, nIndex))
         return 2;
-    }
+    const CBoard& board = position.m_Board;
 
     char name[16];
     std::snprintf(name, sizeof(name), "Book%02d.dat", nIndex);
@@ -71,7 +58,9 @@ int RunBook(const std::vector<std::string>& args)
     return 0;
 }
 
-const CliCommandRegistrar kRegistrar({"book", "SFEN [INDEX]  the moves of book INDEX (0-11, default 0) for a position",
+const CliCommandRegistrar kRegistrar({"book",
+                                      "\"position startpos|sfen ... [moves ...]\"|SFEN [INDEX]  the moves of book "
+                                      "INDEX (0-11, default 0) for a position",
                                       RunBook});
 
 }  // namespace

@@ -4,7 +4,6 @@
 // comparison with earlier figures).
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,11 +11,16 @@
 #include "board/board.h"
 #include "board/random_positions.h"
 #include "cli/bench_games.h"
+#include "cli/cli_number.h"
 #include "cli/command.h"
 #include "search/engine_data.h"
 #include "search/program_objects.h"
 
 namespace {
+
+// A position takes about 19 kB: 10000 of them about 190 MB.
+constexpr int kMaxPositions = 10000;
+constexpr int kMaxRounds = 1000000;
 
 // The positions of the old set: seeded random playouts of 40 to 99 plies.
 std::vector<CBoard> RandomPlayoutPositions(int nPositions)
@@ -37,10 +41,13 @@ int RunEvalBench(std::vector<std::string> args)
     const bool bRandom = !args.empty() && args[0] == "--random";
     if (bRandom)
         args.erase(args.begin());
-    const int nPositions = args.size() > 0 ? std::atoi(args[0].c_str()) : 256;
-    const int nRounds = args.size() > 1 ? std::atoi(args[1].c_str()) : 400;
-    const int level = args.size() > 2 ? std::atoi(args[2].c_str()) : 12;
-    if (nPositions <= 0 || nRounds <= 0 || level < 12 || level > 47) {
+    int nPositions = 256;
+    int nRounds = 400;
+    int level = 12;
+    if (!ReadCountArgs("evalbench", args,
+                       {{"POSITIONS", 1, kMaxPositions, &nPositions},
+                        {"ROUNDS", 1, kMaxRounds, &nRounds},
+                        {"LEVEL", 12, 47, &level}})) {
         std::fprintf(stderr, "evalbench: usage: evalbench [--random] [POSITIONS [ROUNDS [LEVEL 12-47]]]\n");
         return 2;
     }

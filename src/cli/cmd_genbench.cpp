@@ -4,7 +4,6 @@
 // are cut by the threshold. The timed loop allocates nothing.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,12 +11,17 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
+#include "cli/cli_number.h"
 #include "cli/command.h"
 #include "search/engine_data.h"
 #include "search/program_objects.h"
 #include "search/sst_gen.h"
 
 namespace {
+
+// A position takes about 19 kB: 10000 of them about 190 MB.
+constexpr int kMaxPositions = 10000;
+constexpr int kMaxRounds = 1000000;
 
 // Sets up the generator for one node: near the root with nothing cut, or an interior node at ply 5
 // with two plies left.
@@ -70,9 +74,10 @@ std::vector<CBoard> MiddleGamePositions(CSSTGen& gen, int nPositions)
 
 int RunGenBench(const std::vector<std::string>& args)
 {
-    const int nPositions = args.size() > 0 ? std::atoi(args[0].c_str()) : 200;
-    const int nRounds = args.size() > 1 ? std::atoi(args[1].c_str()) : 50;
-    if (nPositions <= 0 || nRounds <= 0) {
+    int nPositions = 200;
+    int nRounds = 50;
+    if (!ReadCountArgs("genbench", args,
+                       {{"POSITIONS", 1, kMaxPositions, &nPositions}, {"ROUNDS", 1, kMaxRounds, &nRounds}})) {
         std::fprintf(stderr, "genbench: usage: genbench [POSITIONS [ROUNDS]]\n");
         return 2;
     }

@@ -2,17 +2,20 @@
 // The positions come from a fixed seed, so runs are comparable; the timed loop allocates nothing.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "cli/cli_number.h"
 #include "cli/command.h"
 
 namespace {
 
 constexpr int kMaxMoves = 1024;
+// A position with its move set takes about 35 kB: 4096 of them about 140 MB.
+constexpr int kMaxPositions = 4096;
+constexpr int kMaxRounds = 1000000;
 
 struct MoveSet {
     CSST m_Moves[kMaxMoves];
@@ -96,10 +99,11 @@ void CollectMoves(const CBoard& b, MoveSet& out)
 
 int RunMoveBench(const std::vector<std::string>& args)
 {
-    const int nPositions = args.size() > 0 ? std::atoi(args[0].c_str()) : 64;
-    const int nRounds = args.size() > 1 ? std::atoi(args[1].c_str()) : 200;
-    if (nPositions <= 0 || nRounds <= 0) {
-        std::fprintf(stderr, "movebench: counts must be positive\n");
+    int nPositions = 64;
+    int nRounds = 200;
+    if (!ReadCountArgs("movebench", args,
+                       {{"POSITIONS", 1, kMaxPositions, &nPositions}, {"ROUNDS", 1, kMaxRounds, &nRounds}})) {
+        std::fprintf(stderr, "movebench: usage: movebench [POSITIONS [ROUNDS]]\n");
         return 2;
     }
     InitHashKeyTable();

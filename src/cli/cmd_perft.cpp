@@ -2,12 +2,13 @@
 // below every first move (USI notation), the total, the time taken and the rate.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "board/movegen.h"
+#include "cli/cli_number.h"
+#include "cli/cli_position.h"
 #include "cli/command.h"
 
 namespace {
@@ -17,34 +18,25 @@ constexpr int kMaxDepth = 12;
 int RunPerft(const std::vector<std::string>& args)
 {
     if (args.empty()) {
-        std::fprintf(stderr, "perft: usage: perft DEPTH [SFEN]\n");
+        std::fprintf(stderr, "perft: usage: perft DEPTH [\"position startpos|sfen ... [moves ...]\"|SFEN]\n");
         return 2;
     }
-    char* pEnd = nullptr;
-    const long nDepth = std::strtol(args[0].c_str(), &pEnd, 10);
-    if (pEnd == args[0].c_str() || *pEnd != '\0' || nDepth < 1 || nDepth > kMaxDepth) {
-        std::fprintf(stderr, "perft: DEPTH must be a whole number from 1 to %d\n", kMaxDepth);
+    int nDepth = 0;
+    if (!ReadWholeNumberArg("perft", "DEPTH", args[0], 1, kMaxDepth, nDepth))
         return 2;
-    }
     InitHashKeyTable();
 
-    CBoard board{};
-    if (args.size() == 1) {
-        board.InitHirate();
-    } else {
-        std::string sfen;
-        for (std::size_t i = 1; i < args.size(); i++)
-            sfen += (i > 1 ? " " : "") + args[i];
-        if (board.InitSFEN(sfen) != 1) {
-            std::fprintf(stderr, "perft: not a valid SFEN position: %s\n", sfen.c_str());
-            return 2;
-        }
-    }
-    // With the opponent's king attacked, the side to move could take it: no game position.
-    if (board.IsOute(board.m_nSide)) {
-        std::fprintf(stderr, "perft: the side not to move is in check\n");
+    // The even game by default.
+    CCliPosition position;
+    std::string error;
+    std::vector<std::string> text(args.begin() + 1, args.end());
+    if (text.empty())
+        text.push_back("startpos");
+    if (!ParseCliPosition(text, position, error)) {
+        std::fprintf(stderr, "perft: %s\n", error.c_str());
         return 2;
     }
+    CBoard& board = position.m_Board;
 
     const auto start = std::chrono::steady_clock::now();
     CSST buf[SST_LIST_MAX];
@@ -57,7 +49,7 @@ int RunPerft(const std::vector<std::string>& args)
         const CSST& m = list[i];
         board.SaveUndo(undo);
         board.Move(m, undo);
-        const std::uint64_t n = Perft(board, static_cast<int>(nDepth) - 1);
+        const std::uint64_t n = Perft(board, nDepth - 1);
         board.UnMove(undo, m);
         m.GetUSI(usi);
         std::printf("%s: %llu\n", usi.c_str(), static_cast<unsigned long long>(n));
@@ -71,6 +63,9 @@ int RunPerft(const std::vector<std::string>& args)
     return 0;
 }
 
-const CliCommandRegistrar s_Perft({"perft", "DEPTH [SFEN]  count the legal move sequences (even game by default)", RunPerft});
+const CliCommandRegistrar s_Perft({"perft",
+                                   "DEPTH [\"position startpos|sfen ... [moves ...]\"|SFEN]  count the legal move "
+                                   "sequences (even game by default)",
+                                   RunPerft});
 
 }  // namespace

@@ -5,7 +5,6 @@
 // before it is played. A game ends when a side resigns or has no move, on a fourfold repetition or at the
 // ply limit (both draws), or at an illegal answer.
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <tuple>
@@ -13,6 +12,7 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
+#include "cli/cli_number.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "cli/usi_moves.h"
@@ -22,6 +22,8 @@ namespace {
 
 const char* const kOpenings[][2] = {{"7g7f", "3c3d"}, {"2g2f", "8c8d"}, {"7g7f", "8c8d"}, {"2g2f", "3c3d"},
                                     {"5g5f", "5c5d"}, {"6g6f", "3c3d"}, {"7g7f", "5c5d"}, {"2g2f", "4c4d"}};
+
+constexpr int kMaxGames = 100000;
 
 struct CSelfPlayOptions {
     int nHigh = 20;
@@ -122,24 +124,28 @@ int Usage()
 int RunSelfPlay(const std::vector<std::string>& args)
 {
     CSelfPlayOptions o;
+    // A game longer than the engine's game record could not be given to the search whole.
+    const struct {
+        const char* szName;
+        int nMin, nMax;
+        int* pValue;
+    } options[] = {{"--high", LEVEL_MIN, LEVEL_NUM - 1, &o.nHigh},
+                   {"--low", LEVEL_MIN, LEVEL_NUM - 1, &o.nLow},
+                   {"--games", 1, kMaxGames, &o.nGames},
+                   {"--max-plies", 3, CEngineData::HISTORY_MAX, &o.nMaxPlies}};
     for (std::size_t i = 0; i < args.size(); i++) {
-        const bool bHasValue = i + 1 < args.size();
-        if (args[i] == "--high" && bHasValue)
-            o.nHigh = std::atoi(args[++i].c_str());
-        else if (args[i] == "--low" && bHasValue)
-            o.nLow = std::atoi(args[++i].c_str());
-        else if (args[i] == "--games" && bHasValue)
-            o.nGames = std::atoi(args[++i].c_str());
-        else if (args[i] == "--max-plies" && bHasValue)
-            o.nMaxPlies = std::atoi(args[++i].c_str());
-        else
+        bool bRead = false;
+        for (const auto& option : options) {
+            if (args[i] == option.szName && i + 1 < args.size()) {
+                if (!ReadWholeNumberArg("selfplay", option.szName, args[++i], option.nMin, option.nMax, *option.pValue))
+                    return Usage();
+                bRead = true;
+                break;
+            }
+        }
+        if (!bRead)
             return Usage();
     }
-    auto isLevel = [](int n) { return n >= LEVEL_MIN && n < LEVEL_NUM; };
-    // A game longer than the engine's game record could not be given to the search whole.
-    if (!isLevel(o.nHigh) || !isLevel(o.nLow) || o.nGames < 1 || o.nMaxPlies < 3 ||
-        o.nMaxPlies > CEngineData::HISTORY_MAX)
-        return Usage();
 
     CCliEngineSession session(1, 0);
     int nHighWins = 0, nLowWins = 0, nDraws = 0, nIllegal = 0, nFailed = 0;

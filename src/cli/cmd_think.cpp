@@ -2,13 +2,11 @@
 // (USI "position" text) and its moves become the game record, the search door runs the search on its own
 // thread, and the command waits for WM_SEARCH_FINISH like the game view before it takes the result.
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "board/board.h"
-#include "board/movegen.h"
+#include "cli/cli_number.h"
+#include "cli/cli_position.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "cli/usi_moves.h"
@@ -26,6 +24,10 @@ struct CThinkOptions {
     std::string position;
 };
 
+constexpr double kMinSeconds = 0.01;
+constexpr double kMaxSeconds = 86400;  // a day
+constexpr int kMaxLogLevel = 9;
+
 int Usage()
 {
     std::fprintf(stderr, "think: usage: think [--level N] [--seconds S] [--threads N] [--kind normal|tsume|tsume_uke] "
@@ -40,16 +42,20 @@ bool ParseOptions(const std::vector<std::string>& args, CThinkOptions& o)
         const std::string& a = args[i];
         const bool bHasValue = i + 1 < args.size();
         if (a == "--level" && bHasValue) {
-            o.nLevel = std::atoi(args[++i].c_str());
+            if (!ReadWholeNumberArg("think", "--level", args[++i], LEVEL_MIN, LEVEL_NUM - 1, o.nLevel))
+                return false;
             bLevelGiven = true;
         } else if (a == "--seconds" && bHasValue) {
-            o.dSeconds = std::atof(args[++i].c_str());
+            if (!ReadDecimalArg("think", "--seconds", args[++i], kMinSeconds, kMaxSeconds, o.dSeconds))
+                return false;
             if (!bLevelGiven)
                 o.nLevel = LEVEL_SECONDS;
         } else if (a == "--threads" && bHasValue) {
-            o.nThreads = std::atoi(args[++i].c_str());
+            if (!ReadWholeNumberArg("think", "--threads", args[++i], 0, SEARCH_THREAD_MAX, o.nThreads))
+                return false;
         } else if (a == "--log" && bHasValue) {
-            o.nLogLevel = std::atoi(args[++i].c_str());
+            if (!ReadWholeNumberArg("think", "--log", args[++i], 0, kMaxLogLevel, o.nLogLevel))
+                return false;
         } else if (a == "--kind" && bHasValue) {
             const std::string kind = args[++i];
             if (kind == "normal")
@@ -66,47 +72,44 @@ bool ParseOptions(const std::vector<std::string>& args, CThinkOptions& o)
             return false;
         }
     }
-    return !o.position.empty() && o.nLevel >= LEVEL_MIN && o.nLevel < LEVEL_NUM && o.dSeconds > 0 &&
-           o.nThreads >= 0;
+    return !o.position.empty();
 }
 
-// "position startpos|sfen <4 fields> [moves m1 m2 ...]": the start position and the moves played from it.
-bool ParsePosition(const std::string& text, CBoard& start, CBoard& current, std::vector<CSST>& moves)
+std::string LineText(const std::vector<CSST>& line)
 {
-    std::istringstream in(text);
-    std::string word;
-    in >> word;  // "position"
-    in >> word;
-    if (word == "startpos") {
-        start.InitHirate();
-    } else if (word == "sfen") {
-        std::string sfen, field;
-        for (int i = 0; i < 4 && in >> field; i++) {
-            if (i > 0)
-                sfen += ' ';
-            sfen += field;
-        }
-        if (!start.InitSFEN(sfen))
-            return false;
-    } else {
-        return false;
+    std::string text;
+    for (const CSST& sst : line)
+        text += " " + UsiText(sst);
+    return text;
+}
+
+// A game search: the move, its score and line.
+void PrintGameResult(const CSearchResult& result)
+{
+    const int nResult = result.m_nResult;
+    if (nResult == RESULT_MOVE && result.m_sstBest.IsMove())
+        std::printf("bestmove %s\n", UsiText(result.m_sstBest).c_str());
+    else
+        std::printf("bestmove resign\n");
+    std::printf("result %d score %d%s\n", nResult, static_cast<int>(result.m_sstBest.m_nResultScore),
+                result.m_bBookMove ? " book" : "");
+    std::printf("pv%s\n", LineText(result.m_PV).c_str());
+}
+
+// A mate search: whether the mate was found and its length. The attack shows its move and line only for
+// a mate; the defence also for a proven escape (its move is the longest defence, or the escape).
+void PrintMateResult(const CSearchResult& result, int nKind)
+{
+    const bool bMate = result.m_nTsumi == 1;
+    if (bMate)
+        std::printf("mate found %d\n", result.m_nTsumiLen);
+    else
+        std::printf("no mate\n");
+    const bool bShowMove = bMate || (nKind == SEARCH_TSUME_UKE && result.m_nTsumi == 0);
+    if (bShowMove && result.m_nResult == RESULT_MOVE && result.m_sstBest.IsMove()) {
+        std::printf("bestmove %s\n", UsiText(result.m_sstBest).c_str());
+        std::printf("pv%s\n", LineText(result.m_TsumePV).c_str());
     }
-    current = start;
-    if (in >> word && word != "moves")
-        return false;
-    while (in >> word) {
-        CSST sst;
-        if (!sst.SetFromUSI(word, current) || !IsLegalMove(current, sst)) {
-            std::fprintf(stderr, "think: move %s is not legal here\n", word.c_str());
-            return false;
-        }
-        CBoardUndo undo;
-        current.SaveUndo(undo);
-        current.Move(sst, undo);
-        moves.push_back(sst);
-    }
-    current.CalcProgress();
-    return true;
 }
 
 int RunThink(const std::vector<std::string>& args)
@@ -115,14 +118,16 @@ int RunThink(const std::vector<std::string>& args)
     if (!ParseOptions(args, o))
         return Usage();
     CCliEngineSession session(o.nThreads, o.nLogLevel);
-    CBoard start{}, current{};
-    std::vector<CSST> moves;
-    if (!ParsePosition(o.position, start, current, moves))
-        return Usage();
+    CCliPosition position;
+    std::string error;
+    if (!ParseCliPosition({o.position}, position, error)) {
+        std::fprintf(stderr, "think: %s\n", error.c_str());
+        return 2;
+    }
     CSearchRequest request;
-    request.m_Board = current;
-    request.m_StartBoard = start;
-    request.m_Record = moves;
+    request.m_Board = position.m_Board;
+    request.m_StartBoard = position.m_Start;
+    request.m_Record = position.m_Moves;
     request.m_nKind = o.nKind;
     request.m_nLevel = o.nLevel;
     request.m_dSeconds = o.dSeconds;
@@ -150,20 +155,10 @@ int RunThink(const std::vector<std::string>& args)
 
     if (o.nLogLevel > 0)
         std::fputs(CCliEngineSession::TakeLog().c_str(), stderr);
-    const int nResult = result.m_nResult;
-    if (nResult == RESULT_MOVE && result.m_sstBest.IsMove()) {
-        std::printf("bestmove %s\n", UsiText(result.m_sstBest).c_str());
-    } else {
-        std::printf("bestmove resign\n");
-    }
-    std::string pv;
-    for (const CSST& sst : result.m_PV) {
-        pv += ' ';
-        pv += UsiText(sst);
-    }
-    std::printf("result %d score %d%s\n", nResult, static_cast<int>(result.m_sstBest.m_nResultScore),
-                result.m_bBookMove ? " book" : "");
-    std::printf("pv%s\n", pv.c_str());
+    if (o.nKind == SEARCH_NORMAL_TSUME)
+        PrintGameResult(result);
+    else
+        PrintMateResult(result, o.nKind);
     std::printf("nodes/s %lld  seconds %.2f\n", static_cast<long long>(result.m_nNps), result.m_dSeconds);
     return 0;
 }
@@ -171,7 +166,8 @@ int RunThink(const std::vector<std::string>& args)
 const CliCommandRegistrar s_registrar(
     {"think",
      "[--level N] [--seconds S] [--threads N] [--kind normal|tsume|tsume_uke] [--log L] \"position ...\": one "
-     "search as the program runs it; bestmove, score and principal variation",
+     "search as the program runs it; bestmove, score and principal variation (a mate search: \"mate found N\" or "
+     "\"no mate\" first)",
      RunThink});
 
 }  // namespace

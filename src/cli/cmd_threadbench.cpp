@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "board/board.h"
 #include "cli/bench_games.h"
 #include "cli/bench_signature.h"
+#include "cli/cli_number.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "cli/thread_factor.h"
@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kPositions = 20;
+constexpr int kMaxRounds = 1000;
 
 struct CRun {
     double dSeconds = 0;
@@ -44,8 +45,8 @@ std::vector<int> ParseThreadList(const std::string& text)
     std::istringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
-        const int n = std::atoi(item.c_str());
-        if (n < 1 || n > SEARCH_THREAD_MAX)
+        int n = 0;
+        if (!ParseWholeNumber(item, 1, SEARCH_THREAD_MAX, n))
             return {};
         if (std::find(counts.begin(), counts.end(), n) == counts.end())
             counts.push_back(n);
@@ -83,16 +84,19 @@ int RunThreadBench(const std::vector<std::string>& args)
     std::vector<int> counts = {1, 2, 4, 8};
     for (std::size_t i = 0; i < args.size(); i++) {
         const bool bHasValue = i + 1 < args.size();
+        bool bOk = bHasValue;
         if (args[i] == "--rounds" && bHasValue)
-            nRounds = std::atoi(args[++i].c_str());
+            bOk = ReadWholeNumberArg("threadbench", "--rounds", args[++i], 1, kMaxRounds, nRounds);
         else if (args[i] == "--threads" && bHasValue)
             counts = ParseThreadList(args[++i]);
         else if (args[i] == "--level" && bHasValue)
-            nLevel = std::atoi(args[++i].c_str());
+            bOk = ReadWholeNumberArg("threadbench", "--level", args[++i], LEVEL_MIN, LEVEL_NUM - 1, nLevel);
         else
+            bOk = false;
+        if (!bOk)
             return Usage();
     }
-    if (nRounds < 1 || counts.empty() || nLevel < LEVEL_MIN || nLevel >= LEVEL_NUM)
+    if (counts.empty())
         return Usage();
     const int nCores = GetSystemFacts().nLogicalProcessors;
     std::erase_if(counts, [&](int n) { return n > 1 && n > nCores; });

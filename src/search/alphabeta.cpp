@@ -508,7 +508,10 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
     CSST first;
     if (!gen.Next(pBoard, first) || !first.IsMove()) {
         CountLeaf(pData, nPly);
-        if (gen.m_nCutScore <= -29000 || (gen.m_bLastPhase && !gen.m_bFullGen)) {
+        // No move is a loss only for a side with a king: the side without one (the attacker of a mate
+        // problem) cannot be mated, its opponent gets no mate score for a king that is not there.
+        const bool bHasKing = board.GetOu(side) != nullptr;
+        if (bHasKing && (gen.m_nCutScore <= -29000 || (gen.m_bLastPhase && !gen.m_bFullGen))) {
             const std::uint8_t nFlags = CACHE_ANY_DEPTH | (bThreatFlag ? CACHE_BIT5 : 0);
             engine.m_CacheNormal[side].Set(board, MakeCell(board, search.m_nIteration, side == 0 ? -SCORE_MATE : SCORE_MATE, 255, nFlags,
                                                           nullptr));

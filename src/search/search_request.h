@@ -57,8 +57,9 @@ struct CSearchResult {
     std::string m_strComment;           // the comment for the game record
     int m_bBookMove;
     int m_bOnlyMove;
-    int m_nTsumi;                       // mate search: 1 mate found, 0 none, -1 not run
-    int m_nTsumiLen;
+    int m_nTsumi;                       // mate search: 1 mate found (the defence search: the side to move
+                                        // is mated), 0 proven none, -1 not run or not settled
+    int m_nTsumiLen;                    // the mate's length in plies
     int m_bGoodMove;
     int m_bStopped;
     int m_bTsumero;                     // the threat check found a mate threat

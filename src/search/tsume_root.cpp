@@ -149,7 +149,9 @@ int CSearchThread::SearchTsume()
     }
     if (list.m_nSize == 0) {
         OutputLog("[詰め探索] 手が無い\r\n", 0x000000, 4);
-        search.m_nTsumi = 0;
+        // A defender in check without a move is mated already; else there is no mate.
+        search.m_nTsumi = bDefence && board.IsOute(nRootSide ^ 1) ? 1 : 0;
+        search.m_nTsumiLen = 0;
         data.m_sstBestMove.m_nScore = 0;
         return RESULT_NO_MOVE;
     }
@@ -334,13 +336,19 @@ int CSearchThread::SearchTsume()
     search.m_TsumePV.AddList(pv);
     search.m_nTsumi = -1;
     search.m_nTsumiLen = 0;
-    if (IsRootMate(t, nRootSide)) {
+    if (!bDefence && IsRootMate(t, nRootSide)) {
         search.m_nTsumi = 1;
         search.m_nTsumiLen = nBestDist + 1;
     } else if (!bDefence && t == (nRootSide == 0 ? -1 : 1)) {
         search.m_nTsumi = 0;
+    } else if (bDefence && IsRootMated(t, nRootSide)) {
+        // The defence: every move of the root side is mated, the longest after nBestDist + 1 plies.
+        search.m_nTsumi = 1;
+        search.m_nTsumiLen = nBestDist + 1;
+    } else if (bDefence && IsProvenForRoot(t, bDefence, nRootSide)) {
+        search.m_nTsumi = 0;
     }
-    if (search.m_nTsumi == 1 && search.m_nTsumiLen >= 7)
+    if (!bDefence && search.m_nTsumi == 1 && search.m_nTsumiLen >= 7)
         search.m_bGoodMove = 1;
 
     if (hBestItem != nullptr)

@@ -1,0 +1,195 @@
+// The document's record files and record texts: loading a file by its extension, the open and save
+// dialogs, replacing the record with a text a reader accepted, and the KIF text of the record.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/file_io.h"
+#include "records/kif.h"
+#include "records/record_text.h"
+#include "records/tavrine_doc.h"
+#include "shared/info_window.h"
+
+namespace {
+
+constexpr const char* LOAD_FAILED = "読み込みに失敗しました。ファイル内容に問題があります。";
+
+int KindOfExtension(const std::string& ext)
+{
+    if (ext == "KIF" || ext == "KIFU")
+        return KIF_KIND_KIF;
+    if (ext == "KI2" || ext == "KI2U")
+        return KIF_KIND_KI2;
+    if (ext == "CSA")
+        return KIF_KIND_CSA;
+    return -1;
+}
+
+std::string StripQuotes(std::string path)
+{
+    if (!path.empty() && path.front() == '"')
+        path.erase(0, 1);
+    if (!path.empty() && path.back() == '"')
+        path.pop_back();
+    return path;
+}
+
+void ShowMessage(IRecordFileUi* pUi, const std::string& text)
+{
+    OutputLog(text + "\r\n");
+    if (pUi)
+        pUi->MessageBox(text);
+}
+
+std::string DefaultSaveName()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char szName[64];
+    std::snprintf(szName, sizeof(szName), "Tavrine_%d%02d%02d_%02d%02d.kif", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min);
+    return szName;
+}
+
+}  // namespace
+
+int CTavrineDoc::LoadKifFile(const char* pszPath)
+{
+    const std::string path = StripQuotes(pszPath ? pszPath : "");
+    OutputLog("棋譜ファイルを読み込みます:[" + path + "]\r\n");
+    const int nKind = KindOfExtension(UpperExtension(path));
+    if (nKind < 0) {
+        OutputLog("不明な拡張子:[" + UpperExtension(path) + "]\r\n");
+        return 0;
+    }
+    std::string bytes, strError;
+    if (!ReadFileBytes(path, bytes, &strError)) {
+        ShowMessage(m_pFileUi, path + "が開けません。");
+        return 0;
+    }
+    std::string text;
+    if (!DecodeRecordBytes(bytes, text, strError)) {
+        ShowMessage(m_pFileUi, std::string(LOAD_FAILED) + "\n" + strError);
+        return 0;
+    }
+    if (!LoadKifText(nKind, text))
+        return 0;
+    OutputLog("棋譜ファイルの読み込み成功\r\n");
+    m_strFileName = path;
+    return 1;
+}
+
+int CTavrineDoc::OpenKifFile()
+{
+    std::string path;
+    const CFileDialogSpec spec{"KIF", "", "KIF Files (*.kif;*.kifu;*.ki2;*.csa)|*.kif; *.kifu; *.ki2; *.csa||"};
+    if (!m_pFileUi || !m_pFileUi->AskOpenPath(spec, path))
+        return 0;
+    return LoadKifFile(path.c_str());
+}
+
+int CTavrineDoc::SaveKifFile()
+{
+    std::string path;
+    const CFileDialogSpec spec{"KIF", m_strFileName.empty() ? DefaultSaveName() : m_strFileName,
+                               "KIF Files (*.kif;*.kifu)|*.kif; *.kifu||"};
+    if (!m_pFileUi || !m_pFileUi->AskSavePath(spec, path))
+        return 0;
+    std::string text, bytes, strError;
+    GetKifText(&text);
+    if (!EncodeRecordText(path, text, bytes, strError)) {
+        ShowMessage(m_pFileUi, path + "に保存できません。\n" + strError);
+        return 0;
+    }
+    if (!WriteFileAtomically(path, bytes, &strError)) {
+        ShowMessage(m_pFileUi, path + "が開けません。元のファイルはそのまま残っています。\n" + strError);
+        return 0;
+    }
+    return 1;
+}
+
+int CTavrineDoc::LoadKifText(int nKind, const std::string& text)
+{
+    CRecordData record;
+    int bRead = 0;
+    if (nKind == KIF_KIND_KIF) {
+        bRead = ReadKIF(text, record);
+    } else {
+        record.m_strError = "この形式の棋譜はまだ読み込めません";
+    }
+    if (!bRead) {
+        ShowMessage(m_pFileUi, std::string(LOAD_FAILED) + "\n" + record.m_strError);
+        return 0;
+    }
+    if (!record.m_strEvent.empty())
+        OutputLog("棋戦:" + record.m_strEvent + "\r\n");
+    m_nPlayerKind[0] = PLAYER_HUMAN;
+    m_nPlayerKind[1] = PLAYER_ENGINE;
+    Init(TEAI_HIRATE);
+    SetRecordData(record);
+    return 1;
+}
+
+void CTavrineDoc::SetRecordData(const CRecordData& record)
+{
+    SetStartBoard(&record.m_StartBoard);
+    m_nStartIdx = record.m_nStartIdx;
+    const int nCount = std::min<int>(static_cast<int>(record.m_Moves.size()), KIFU_MOVE_MAX);
+    m_Kifu.m_nSize = 0;
+    ClearRecordArrays(0);
+    CBoard board = m_StartBoard;
+    for (int i = 0; i < nCount; i++) {
+        m_Kifu.Add(record.m_Moves[i]);
+        m_nTime[i] = i < static_cast<int>(record.m_nTime.size()) ? record.m_nTime[i] : 0;
+        MakeHistoryKey(board, m_History[i]);
+        CBoardUndo undo;
+        undo.ClearLog();
+        board.Move(record.m_Moves[i], undo);
+    }
+    // The position after the last move belongs to the history too.
+    MakeHistoryKey(board, m_History[nCount]);
+    for (int k = 0; k <= nCount; k++)
+        m_strComment[k] = record.Comment(k);
+    m_strName[0] = record.m_strName[0];
+    m_strName[1] = record.m_strName[1];
+    m_strStartTime = record.m_strStartTime;
+    m_strEndTime = record.m_strEndTime;
+    m_strEvent = record.m_strEvent;
+    m_strOpening = record.m_strOpening;
+    m_nCurrentMove = 0;
+    m_nLastMove = nCount;
+}
+
+void CTavrineDoc::GetRecordData(CRecordData& record) const
+{
+    record = CRecordData{};
+    record.m_StartBoard = m_StartBoard;
+    if (m_nStartIdx < 0)
+        record.m_strStartDiagram = m_StartBoard.GetBODString(m_nStartIdx, 0);
+    record.m_Moves.assign(m_Kifu.m_pSST, m_Kifu.m_pSST + m_Kifu.m_nSize);
+    record.m_nTime.assign(m_nTime, m_nTime + m_Kifu.m_nSize);
+    const int nComments = std::min(m_Kifu.m_nSize + 1, KIFU_MAX);
+    record.m_strComment.assign(m_strComment, m_strComment + nComments);
+    for (int side = 0; side < 2; side++) {
+        std::string strName;
+        GetPlayerName(&strName, side);
+        if (m_nPlayerKind[side] == PLAYER_TCP_SERVER)
+            strName = "TCP_S/" + strName;
+        else if (m_nPlayerKind[side] == PLAYER_TCP_CLIENT)
+            strName = "TCP_C/" + strName;
+        record.m_strName[side] = strName;
+    }
+    record.m_strStartTime = m_strStartTime;
+    record.m_strEndTime = m_strEndTime;
+    record.m_strEvent = m_strEvent;
+    record.m_strOpening = m_strOpening;
+    record.m_nStartIdx = m_nStartIdx;
+}
+
+void CTavrineDoc::GetKifText(std::string* pOut) const
+{
+    CRecordData record;
+    GetRecordData(record);
+    WriteKIF(*pOut, record);
+}

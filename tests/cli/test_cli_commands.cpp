@@ -1,0 +1,110 @@
+// tavrine-cli run as a user runs it: a refused position or number is reported on standard error with its
+// reason and a non-zero exit, eval, perft and book play the moves of a position text, and a mate search
+// says whether it found a mate.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../platform/temp_dir.h"
+
+namespace {
+
+struct CRun {
+    int nExit = -1;
+    std::string out;
+    std::string err;
+};
+
+CRun RunCli(const std::vector<std::string>& args)
+{
+    CTempDir dir;
+    std::string command = TAVRINE_CLI;
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    command += " >" + dir.Path("out") + " 2>" + dir.Path("err");
+    const int status = std::system(command.c_str());
+    CRun run;
+    run.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = dir.Read("out");
+    run.err = dir.Read("err");
+    return run;
+}
+
+const char* const kAfter7g7f = "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2";
+
+}  // namespace
+
+TEST(CliCommands, RefusedInputIsReportedWithItsReason)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* szError;  // on standard error
+    } const cases[] = {
+        {{"perft", "1", "startposXYZ"}, "perft: refused position 'startposXYZ'"},
+        {{"book", "startposXYZ"}, "book: refused position 'startposXYZ'"},
+        {{"perft", "1", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL", "x", "-", "1"},
+         "手番の指定が不正"},
+        {{"think", "position sfen 4k4/9/9/9/9/9/9/9/9/4K4 b - 1"}, "think: refused position"},
+        {{"eval", "position startpos moves 7g7f 7g7f"}, "eval: move 2 '7g7f' is not legal here"},
+        {{"book", "startpos", "12"}, "INDEX must be a whole number from 0 to 11"},
+        {{"think", "--level", "5abc", "position startpos"}, "--level must be a whole number from 1 to 47 (not '5abc')"},
+        {{"think", "--seconds", "1e308", "position startpos"}, "--seconds must be a decimal number"},
+        {{"think", "--threads", "abc", "position startpos"}, "--threads must be a whole number"},
+        {{"movebench", "200000000"}, "POSITIONS must be a whole number from 1 to"},
+        {{"evalbench", "1", "1", "99"}, "LEVEL must be a whole number from 12 to 47"},
+        {{"selfplay", "--games", "0"}, "--games must be a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const CRun run = RunCli(c.args);
+        EXPECT_EQ(run.nExit, 2);
+        EXPECT_NE(run.err.find(c.szError), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(CliCommands, PositionMovesArePlayed)
+{
+    // perft 1 after two moves: the bishop's diagonal is open.
+    const CRun perft = RunCli({"perft", "1", "position startpos moves 7g7f 3c3d"});
+    EXPECT_EQ(perft.nExit, 0);
+    EXPECT_NE(perft.out.find("total: 39\n"), std::string::npos) << perft.out;
+    // eval and book of a position with moves are those of the position the moves reach.
+    for (const char* szCommand : {"eval", "book"}) {
+        SCOPED_TRACE(szCommand);
+        const CRun played = RunCli({szCommand, "position startpos moves 7g7f"});
+        const CRun given = RunCli({szCommand, kAfter7g7f});
+        EXPECT_EQ(played.nExit, given.nExit);
+        EXPECT_EQ(played.out, given.out);
+        EXPECT_NE(played.out, RunCli({szCommand, "startpos"}).out);
+    }
+}
+
+TEST(CliCommands, MateSearchSaysWhetherItFoundAMate)
+{
+    struct Case {
+        const char* szKind;
+        const char* szPosition;
+        const char* szOut;  // the start of the output
+    } const cases[] = {
+        {"tsume", "position sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1", "mate found 1\nbestmove G*5b\npv G*5b\n"},
+        {"tsume", "position sfen 4k4/9/9/9/9/9/9/9/4K4 b G 1", "no mate\nnodes/s"},
+        // The king missing: nothing to mate, however much is in hand.
+        {"tsume", "position sfen 9/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1", "no mate\nnodes/s"},
+        // The defence: mated after its longest defence, mated already, or escaping.
+        {"tsume_uke", "position sfen 8k/9/7PP/9/9/9/9/9/9 w GR 1", "mate found 2\nbestmove 1a2a\npv 1a2a G*2b\n"},
+        {"tsume_uke", "position sfen 8k/8G/8P/9/9/9/9/9/9 w G 1", "mate found 0\nnodes/s"},
+        {"tsume_uke", "position sfen 4k4/9/4P4/9/9/9/9/9/4K4 w G 1", "no mate\nbestmove 5a4a\n"},
+        {"tsume_uke", "position sfen 4k4/4P4/9/9/9/9/9/9/9 w G 1", "no mate\nbestmove 5a5b\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szPosition);
+        const CRun run = RunCli({"think", "--kind", c.szKind, "--level", "30", c.szPosition});
+        EXPECT_EQ(run.nExit, 0);
+        EXPECT_EQ(run.out.rfind(c.szOut, 0), 0u) << run.out;
+    }
+}

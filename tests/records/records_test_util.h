@@ -1,0 +1,105 @@
+// Shared helpers of the record tests: the hash keys, records built from USI moves, and a document that
+// answers its dialogs from the test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/board_text.h"
+#include "records/record_data.h"
+#include "platform/codepage.h"
+#include "records/kif.h"
+#include "records/tavrine_doc.h"
+
+class RecordsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHashKeyTable(); }
+};
+
+// Plays the USI moves ("7g7f 3c3d ...") on the start position into record; every move must be legal.
+inline void AddUsiMoves(CRecordData& record, const std::string& usi)
+{
+    CBoard board = record.m_StartBoard;
+    for (const CSST& sst : record.m_Moves) {
+        CBoardUndo undo;
+        undo.ClearLog();
+        board.Move(sst, undo);
+    }
+    std::istringstream in(usi);
+    std::string token;
+    while (in >> token) {
+        CSST sst;
+        ASSERT_TRUE(sst.SetFromUSI(token, board)) << token;
+        ASSERT_TRUE(sst.IsValid(board)) << token;
+        record.m_Moves.push_back(sst);
+        const int n = static_cast<int>(record.m_Moves.size());
+        record.m_nTime.push_back((n >= 3 ? record.m_nTime[n - 3] : 0) + n % 7);
+        CBoardUndo undo;
+        undo.ClearLog();
+        board.Move(sst, undo);
+    }
+    record.m_strComment.resize(record.m_Moves.size() + 1);
+}
+
+// A record from a start-position index (0..11) and USI moves.
+inline CRecordData MakeRecord(int nStartIdx, const std::string& usi)
+{
+    CRecordData record;
+    record.Reset();
+    record.m_nStartIdx = nStartIdx;
+    if (nStartIdx > 0)
+        EXPECT_TRUE(record.m_StartBoard.Init(GetTeaiBOD(nStartIdx)));
+    AddUsiMoves(record, usi);
+    return record;
+}
+
+// Appends a special entry of the side to move after the record's moves.
+inline void AddSpecial(CRecordData& record, int nStatus)
+{
+    CSST sst{};
+    sst.m_nSrcOwner = static_cast<std::uint8_t>((record.m_StartBoard.m_nSide + record.m_Moves.size()) & 1);
+    sst.m_nSrcPos = 255;
+    sst.m_nGetIndex = 255;
+    sst.m_nStatus = static_cast<std::uint8_t>(nStatus);
+    record.m_Moves.push_back(sst);
+    record.m_nTime.push_back(record.m_nTime.size() >= 2 ? record.m_nTime[record.m_nTime.size() - 2] : 0);
+    record.m_strComment.resize(record.m_Moves.size() + 1);
+}
+
+// The file dialogs and message boxes of a test: fixed answers, messages kept.
+class CTestFileUi : public IRecordFileUi {
+public:
+    std::string m_strPath;  // answered to both dialogs; empty: cancelled
+    std::vector<std::string> m_Messages;
+    CFileDialogSpec m_LastSpec;
+
+    bool AskOpenPath(const CFileDialogSpec& spec, std::string& path) override { return Answer(spec, path); }
+    bool AskSavePath(const CFileDialogSpec& spec, std::string& path) override { return Answer(spec, path); }
+    void MessageBox(const std::string& text) override { m_Messages.push_back(text); }
+
+private:
+    bool Answer(const CFileDialogSpec& spec, std::string& path)
+    {
+        m_LastSpec = spec;
+        path = m_strPath;
+        return !path.empty();
+    }
+};
+
+inline std::unique_ptr<CTavrineDoc> MakeDoc() { return std::make_unique<CTavrineDoc>(); }
+
+// Everything a failed load must leave as it was.
+inline std::string DocSnapshot(const CTavrineDoc& doc)
+{
+    std::string text;
+    doc.GetKifText(&text);
+    std::ostringstream out;
+    out << text << "|" << doc.m_nCurrentMove << "|" << doc.m_nLastMove << "|" << doc.m_nStartIdx << "|"
+        << doc.m_strFileName << "|" << doc.m_nPlayerKind[0] << doc.m_nPlayerKind[1] << "|" << doc.m_nGameStatus
+        << "|" << doc.m_CurrentBoard.m_nHash << "|" << doc.m_History[doc.m_nLastMove].m_nHash;
+    return out.str();
+}

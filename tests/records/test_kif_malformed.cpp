@@ -1,0 +1,101 @@
+// Malformed record files: each is refused with a reason a person can act on, nothing is written past
+// any array (run under AddressSanitizer), and the game on the board stays exactly as it was.
+#include <filesystem>
+#include <fstream>
+
+#include "records_test_util.h"
+
+namespace {
+
+const std::string kHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n手数----指手---------消費時間--\r\n";
+
+std::string Repeat(const std::string& text, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; i++)
+        out += text;
+    return out;
+}
+
+std::string ManyMoves(int nCount)
+{
+    static const char* const s_szCycle[4] = {"５八玉(59)", "５二玉(51)", "５九玉(58)", "５一玉(52)"};
+    std::string text = kHead;
+    for (int i = 0; i < nCount; i++)
+        text += "   " + std::to_string(i + 1) + " " + s_szCycle[i % 4] + "\r\n";
+    return text;
+}
+
+std::string Cp932(const std::string& utf8)
+{
+    std::string out;
+    EXPECT_TRUE(Utf8ToCp932(utf8, out));
+    return out;
+}
+
+struct MalformedRow {
+    const char* m_szName;
+    std::string m_strBytes;
+    const char* m_szReason;  // part of the message shown
+};
+
+std::vector<MalformedRow> Rows()
+{
+    return {
+        {"over-long header line", "棋戦：" + std::string(10000, 'a') + "\r\n" + kHead, "長すぎる行"},
+        {"over-long comment line", kHead + "*" + std::string(20000, 'x') + "\r\n", "長すぎる行"},
+        {"6,000-byte diagram", "後手の持駒：なし\r\n" + Repeat("| ・ ・ ・ ・ ・ ・ ・ ・ ・|一\r\n", 200) + kHead,
+         "初期盤面の図が長すぎる"},
+        {"unreadable diagram", "後手の持駒：なし\r\n| ・ ・ ・|一\r\n" + kHead, "初期盤面エラー"},
+        {"3,000 moves", ManyMoves(KIFU_MAX), "手数が多すぎる"},
+        {"3,001 moves", ManyMoves(KIFU_MAX + 1), "手数が多すぎる"},
+        {"T before the first move", kHead + "T10\r\n   1 ７六歩(77)\r\n", "指し手エラー [T10]"},
+        {"illegal move in the middle", kHead + "   1 ７六歩(77)\r\n   2 ３四歩(33)\r\n   3 ７四歩(76)\r\n"
+                                               "   4 ８四歩(83)\r\n", "7行目: 指し手エラー [   3 ７四歩(76)]"},
+        {"bad first move", kHead + "   1 ７六歩(78)\r\n", "指し手エラー"},
+        {"同 with nothing before", kHead + "   1 同　歩(77)\r\n", "指し手エラー"},
+        {"move after the end", kHead + "   1 ７六歩(77)\r\n   2 投了\r\n   3 ２六歩(27)\r\n", "終局の後"},
+        {"empty file", "", "手数----指手----"},
+        {"header without the move list", "先手：甲\r\n後手：乙\r\n", "手数----指手----"},
+        {"unknown line before the moves", "これは棋譜ではない\r\n" + kHead, "読めない行"},
+        {"truncated CP932 bytes", Cp932(kHead + "   1 ７六歩(77)\r\n").substr(0, Cp932(kHead).size() + 6),
+         "文字コード"},
+        {"invalid CP932", Cp932(kHead) + "   1 \x81\x20\xff\xfe\r\n", "文字コード"},
+    };
+}
+
+class KifMalformed : public RecordsTest {};
+
+TEST_F(KifMalformed, RefusedWithAReasonAndTheGameUnchanged)
+{
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_kif_malformed";
+    std::filesystem::create_directories(dir);
+    for (const MalformedRow& row : Rows()) {
+        SCOPED_TRACE(row.m_szName);
+        auto doc = MakeDoc();
+        CTestFileUi ui;
+        doc->m_pFileUi = &ui;
+        ASSERT_EQ(doc->LoadKifText(KIF_KIND_KIF, kHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n"), 1);
+        doc->m_strFileName = "before.kif";
+        doc->SetCurrentMove(1);
+        const std::string before = DocSnapshot(*doc);
+
+        const std::string path = (dir / "bad.kif").string();
+        std::ofstream(path, std::ios::binary) << row.m_strBytes;
+        EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
+        ASSERT_EQ(ui.m_Messages.size(), 1u);
+        EXPECT_NE(ui.m_Messages[0].find(row.m_szReason), std::string::npos) << ui.m_Messages[0];
+        EXPECT_EQ(DocSnapshot(*doc), before);
+        EXPECT_EQ(doc->m_strComment[1], "一手目");
+    }
+}
+
+TEST_F(KifMalformed, DetectorRefusesWithoutChangingAnything)
+{
+    EXPECT_EQ(DetectKIF(kHead + "   1 ７六歩(77)\r\n"), 1);
+    EXPECT_EQ(DetectKIF("先手：甲\r\n   1 ７六歩(77)\r\n"), 0);  // no move-list header
+    EXPECT_EQ(DetectKIF(std::string(10000, 'a') + "\r\n" + kHead), 0);
+    EXPECT_EQ(DetectKIF(ManyMoves(KIFU_MAX)), 0);
+}
+
+}  // namespace
