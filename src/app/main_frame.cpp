@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include "app/about_dlg.h"
 #include "shared/info_window.h"
@@ -91,7 +92,7 @@ CMainFrame::CMainFrame()
 {
     // The title is the program's alone; a document name is never added to it.
     setWindowTitle(QStringLiteral("Tavrine"));
-    setCentralWidget(new QWidget(this));  // the board view takes this place
+    CreateCentralArea();
     CreateMenus();
     CreateStatusBar();
     // The toolbar of record navigation and search control comes with the view's commands.
@@ -131,6 +132,39 @@ void CMainFrame::CreateMenus()
     QMenu* pAppMenu = menuBar()->addMenu(QStringLiteral("Tavrine"));
     // The two web-page commands of this menu come later.
     pAppMenu->addAction(QStringLiteral("バージョン情報(&A)..."), this, [this] { ShowAboutBox(this); });
+}
+
+void CMainFrame::CreateCentralArea()
+{
+    QWidget* pCentral = new QWidget(this);
+    QVBoxLayout* pLayout = new QVBoxLayout(pCentral);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
+    // Plain text: the lines carry paths and system messages, never markup.
+    m_pWarningBanner = new QLabel(pCentral);
+    m_pWarningBanner->setTextFormat(Qt::PlainText);
+    m_pWarningBanner->setWordWrap(true);
+    m_pWarningBanner->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pWarningBanner->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: #fff1b8; color: #800000; border-bottom: 2px solid #d08000; padding: 8px; }"));
+    m_pWarningBanner->hide();
+    pLayout->addWidget(m_pWarningBanner);
+    pLayout->addStretch(1);  // the board view takes this place
+    setCentralWidget(pCentral);
+}
+
+void CMainFrame::ShowWarnings(const QStringList& lines)
+{
+    if (lines.isEmpty()) {
+        m_pWarningBanner->clear();
+        m_pWarningBanner->hide();
+        return;
+    }
+    QStringList text{QStringLiteral("【警告】 起動時に読み込めなかったものがあります")};
+    for (const QString& line : lines)
+        text << QStringLiteral("・") + line;
+    m_pWarningBanner->setText(text.join(QLatin1Char('\n')));
+    m_pWarningBanner->show();
 }
 
 void CMainFrame::CreateStatusBar()

@@ -1,9 +1,11 @@
 // The main window: sized and placed from the screen's DPI and the saved position, with the menu
-// bar and a two-pane status bar. The board view will become its central widget.
+// bar, a warning banner at the top that stays hidden until there is something to warn of, and a
+// two-pane status bar. The board view will take the place below the banner.
 #pragma once
 #include <QMainWindow>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 
 class QAction;
 class QLabel;
@@ -32,6 +34,11 @@ public:
     // Text of status pane 0 (game status) or 1 (engine progress).
     void SetStatusText(int nPane, const QString& text);
 
+    // Shows the lines in the warning banner at the top of the window (what the program lacks to play
+    // well: its data, its settings), whatever the output level; no lines hide it. It blocks nothing.
+    void ShowWarnings(const QStringList& lines);
+    QLabel* GetWarningBanner() const { return m_pWarningBanner; }
+
     // Stores the window's top-left corner as POS_X/POS_Y and writes them (program exit).
     void SavePos();
 
@@ -52,8 +59,10 @@ public:
 private:
     void CreateMenus();
     void CreateStatusBar();
+    void CreateCentralArea();
 
     QLabel* m_pStatusPane[2] = {nullptr, nullptr};
+    QLabel* m_pWarningBanner = nullptr;
     QAction* m_pShowOutputWindowAction = nullptr;
     QAction* m_pShowTreeViewAction = nullptr;
 };

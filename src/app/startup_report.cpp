@@ -17,6 +17,7 @@
 #include "app/product.h"
 #include "platform/system_info.h"
 #include "platform/textwidth.h"
+#include "search/engine_data.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/utility.h"
@@ -117,4 +118,14 @@ void WriteStartupReport(const std::string& strDataDir)
                              g_pSetting->m_nThreadNum, g_pSetting->m_nSearchThreads),
                   COLOUR_NORMAL, 0);
     }
+}
+
+std::vector<std::string> CollectStartupWarnings()
+{
+    std::vector<std::string> warnings;
+    if (g_pSetting && !g_pSetting->m_strFileError.empty())
+        warnings.push_back("設定ファイルを読めなかったため、初期設定で起動しました (" + g_pSetting->m_strFileError + ")");
+    if (g_pEngineData != nullptr)
+        warnings.insert(warnings.end(), g_pEngineData->m_DataWarnings.begin(), g_pEngineData->m_DataWarnings.end());
+    return warnings;
 }

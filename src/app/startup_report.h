@@ -1,6 +1,7 @@
-// The start-up report in the log and the processor-clock measurement (no Qt).
+// The start-up report in the log, the processor-clock measurement and the start-up warnings (no Qt).
 #pragma once
 #include <string>
+#include <vector>
 
 // The processor clock measured at start-up, in MHz.
 extern int g_nCpuClockMHz;
@@ -15,6 +16,10 @@ int MeasureCpuClock();
 // The report's lines from the version to the core and thread counts, the data folder being
 // strDataDir (the program folder's "Data/" in the program).
 void WriteStartupReport(const std::string& strDataDir);
+
+// What the person must see at start-up, one line each: why the settings file was not read (its defaults
+// then stand), then the engine's data warnings. Empty when all was read.
+std::vector<std::string> CollectStartupWarnings();
 
 // printf into a string.
 std::string FormatText(const char* pFormat, ...) __attribute__((format(printf, 1, 2)));

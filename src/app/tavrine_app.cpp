@@ -50,6 +50,12 @@ int CTavrineApp::InitInstance(const QStringList& args)
         m_strCommandLinePath = args.mid(1).join(QLatin1Char(' '));
     m_pMainFrame = std::make_unique<CMainFrame>();
     m_pMainFrame->show();
+    // Missing data or settings are shown in the window itself, whatever the output level: the log alone
+    // may be hidden or filtered.
+    QStringList warnings;
+    for (const std::string& line : CollectStartupWarnings())
+        warnings << QString::fromStdString(line);
+    m_pMainFrame->ShowWarnings(warnings);
     return 1;
 }
 

@@ -2,7 +2,6 @@
 // and the progress computation over a given weight block.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 class CBoard;
@@ -23,12 +22,14 @@ enum : int {
 };
 
 namespace PhaseParam {
-// Reads GetDataPath("PhaseParam.dat") into the block. 1 when the whole block was read; 0 (logged) when the
-// file cannot be opened or is shorter than the block, the block then keeps its previous values.
-int Load(std::int16_t* pBlock);
-int LoadFile(const std::string& path, std::int16_t* pBlock);
-// Reads one block from an open file, with the same all-or-nothing rule and size message.
-int Read(std::FILE* fp, std::int16_t* pBlock);
+constexpr const char* FILE_NAME = "PhaseParam.dat";
+// Reads GetDataPath(FILE_NAME) into the block. 1 when the whole block was read; 0 (logged, the reason in
+// words for the person using the program in *pReason) when the file is no regular file, cannot be opened
+// or is shorter than the block; the block then keeps its previous values. Bytes after the block are not read.
+int Load(std::int16_t* pBlock, std::string* pReason = nullptr);
+int LoadFile(const std::string& path, std::int16_t* pBlock, std::string* pReason = nullptr);
+// Reads one block from an open file descriptor, with the same all-or-nothing rule and size message.
+int Read(int fd, std::int16_t* pBlock, std::string* pReason = nullptr);
 }  // namespace PhaseParam
 
 // CBoard::CalcProgress over the given weights: stores m_nProgress and m_nPhase, returns the phase.

@@ -2,11 +2,15 @@
 #include "board/board.h"
 #include "board/phase_param.h"
 #include "board/engine_values.h"
+#include "platform/file_io.h"
 #include "shared/info_window.h"
 #include "shared/utility.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -152,11 +156,13 @@ int CBoard::CalcProgress(int bLog)
     return CalcProgressWith(*this, g_pEngineValues != nullptr ? g_pEngineValues->PhaseParam : s_nNoWeights, bLog);
 }
 
-int PhaseParam::Read(std::FILE* fp, std::int16_t* pBlock)
+int PhaseParam::Read(int fd, std::int16_t* pBlock, std::string* pReason)
 {
     // Read into a scratch block so that a short file leaves the weights as they were.
     std::int16_t scratch[PHASE_PARAM_NUM];
-    if (std::fread(scratch, 1, PHASE_PARAM_BYTES, fp) != static_cast<std::size_t>(PHASE_PARAM_BYTES)) {
+    if (ReadUpTo(fd, scratch, PHASE_PARAM_BYTES) != PHASE_PARAM_BYTES) {
+        if (pReason)
+            *pReason = "ファイルサイズが想定外です";
         OutputLog("★★★ファイルサイズが想定外\r\n", 0x000080, 0);
         return 0;
     }
@@ -170,20 +176,23 @@ int PhaseParam::Read(std::FILE* fp, std::int16_t* pBlock)
     return 1;
 }
 
-int PhaseParam::LoadFile(const std::string& path, std::int16_t* pBlock)
+int PhaseParam::LoadFile(const std::string& path, std::int16_t* pBlock, std::string* pReason)
 {
     OutputLog("PhaseParam読み込み\r\n", 0x000000, 0);
-    std::FILE* fp = std::fopen(path.c_str(), "rb");
-    if (fp == nullptr) {
+    // Only a regular file: a FIFO or device in its place would block the start-up.
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        if (pReason)
+            *pReason = DataFileOpenFailure(errno);
         OutputLog(path + " が開けませんでした\r\n", 0x000080, 0);
         return 0;
     }
-    const int result = Read(fp, pBlock);
-    std::fclose(fp);
+    const int result = Read(fd, pBlock, pReason);
+    close(fd);
     return result;
 }
 
-int PhaseParam::Load(std::int16_t* pBlock)
+int PhaseParam::Load(std::int16_t* pBlock, std::string* pReason)
 {
-    return LoadFile(GetDataPath("PhaseParam.dat"), pBlock);
+    return LoadFile(GetDataPath(FILE_NAME), pBlock, pReason);
 }

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "cli/cli_position.h"
 #include "cli/command.h"
+#include "cli/engine_session.h"
 #include "search/engine_data.h"
 #include "search/program_objects.h"
 #include "shared/info_window.h"
@@ -37,6 +38,7 @@ int RunEval(const std::vector<std::string>& args)
     // The engine first: the position's progress is computed with its weights.
     const CProgramObjects objects(CProgramObjectsOptions::EngineStateOnly());
     CEngineData& engine = *objects.Engine();
+    CCliEngineSession::PrintDataWarnings(engine);
     // The position as one argument or spread over several; LEVEL follows.
     CCliPosition position;
     int level = 12;

@@ -80,6 +80,8 @@ std::string ResultText(const CTavrineDoc& doc)
 
 void PrintSummary(const CTavrineDoc& doc, const std::string& path)
 {
+    const std::string ext = UpperExtension(path);
+    const std::string kind = ext == "CSA" ? "CSA" : (ext.starts_with("KI2") ? "KI2" : "KIF");
     std::string name0, name1;
     doc.GetPlayerName(&name0, 0);
     doc.GetPlayerName(&name1, 1);
@@ -88,8 +90,7 @@ void PrintSummary(const CTavrineDoc& doc, const std::string& path)
         start = g_szTeaiName[doc.m_nStartIdx];
     else
         start = doc.m_StartBoard.GetSFENString(0);
-    const char* szKind = UpperExtension(path).starts_with("KI2") ? "KI2" : "KIF";
-    std::printf("kind: %s\nsente: %s\ngote: %s\nstart: %s\nmoves: %d\nresult: %s\n", szKind, name0.c_str(),
+    std::printf("kind: %s\nsente: %s\ngote: %s\nstart: %s\nmoves: %d\nresult: %s\n", kind.c_str(), name0.c_str(),
                 name1.c_str(), start.c_str(), doc.m_nLastMove, ResultText(doc).c_str());
 }
 
@@ -104,8 +105,8 @@ int RunRecord(const std::vector<std::string>& args)
         else
             path.clear(), i = args.size();
     }
-    if (path.empty() || !(to.empty() || to == "kif" || to == "ki2" || to == "usi" || to == "sfen")) {
-        std::fprintf(stderr, "record: usage: record FILE [--to kif|ki2|usi|sfen]\n");
+    if (path.empty() || !(to.empty() || to == "kif" || to == "ki2" || to == "csa" || to == "usi" || to == "sfen")) {
+        std::fprintf(stderr, "record: usage: record FILE [--to kif|ki2|csa|usi|sfen]\n");
         return 2;
     }
     InitHashKeyTable();
@@ -114,7 +115,7 @@ int RunRecord(const std::vector<std::string>& args)
     pDoc->m_pFileUi = &ui;
     if (!pDoc->LoadKifFile(path.c_str())) {
         if (ui.m_Messages.empty())
-            std::fprintf(stderr, "record: %s: not a record file name (.kif, .kifu, .ki2 or .ki2u)\n", path.c_str());
+            std::fprintf(stderr, "record: %s: not a record file name (.kif, .kifu, .ki2, .ki2u or .csa)\n", path.c_str());
         for (const std::string& message : ui.m_Messages)
             std::fprintf(stderr, "record: %s\n", WithLf(message).c_str());
         return 1;
@@ -127,6 +128,10 @@ int RunRecord(const std::vector<std::string>& args)
         std::string text;
         pDoc->GetKi2Text(&text, 1);
         std::fputs(WithLf(text).c_str(), stdout);
+    } else if (to == "csa") {
+        std::string text;
+        pDoc->GetCsaText(&text);
+        std::fputs(WithLf(text).c_str(), stdout);
     } else if (to == "usi") {
         std::printf("%s\n", UsiText(*pDoc).c_str());
     } else if (to == "sfen") {
@@ -137,7 +142,7 @@ int RunRecord(const std::vector<std::string>& args)
     return 0;
 }
 
-const CliCommandRegistrar s_Registrar({"record", "FILE [--to kif|ki2|usi|sfen]: reads a KIF or KI2 record, prints it converted or a summary",
+const CliCommandRegistrar s_Registrar({"record", "FILE [--to kif|ki2|csa|usi|sfen]: reads a KIF, KI2 or CSA record, prints it converted or a summary",
                                       RunRecord});
 
 }  // namespace

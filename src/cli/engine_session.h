@@ -1,8 +1,10 @@
 // The engine as the program builds it at start-up, for the tavrine-cli commands that search: settings,
 // the log (kept in memory at the given output level), the random generators and hash keys, the engine
-// state with its books, and the search controller with the given number of thread records.
+// state with its books, and the search controller with the given number of thread records. What the
+// engine lacks of its data is told on standard error.
 #pragma once
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "search/engine_data.h"
@@ -16,6 +18,7 @@ public:
     CCliEngineSession(int nThreads, int nOutputLevel) : m_objects(Options(nOutputLevel, nThreads))
     {
         g_pEngineData->m_strForm[0] = g_pEngineData->m_strForm[1] = "全戦型";
+        PrintDataWarnings(*g_pEngineData);
     }
     CCliEngineSession(const CCliEngineSession&) = delete;
     CCliEngineSession& operator=(const CCliEngineSession&) = delete;
@@ -28,6 +31,14 @@ public:
         options.bTreeView = false;
         options.nSearchThreads = nThreads;
         return options;
+    }
+
+    // The data warnings of the engine state, one "warning: " line each on standard error, whatever the
+    // output level: a person must see that the engine plays without its data.
+    static void PrintDataWarnings(const CEngineData& engine)
+    {
+        for (const std::string& warning : engine.m_DataWarnings)
+            std::fprintf(stderr, "warning: %s\n", warning.c_str());
     }
 
     // The log collected so far, with the line ends of this platform, and emptied.

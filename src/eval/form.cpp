@@ -255,7 +255,7 @@ void CForm::Dump() const
 
 CFormTable::CFormTable() : m_nFormNum(0), m_nStartFormNum(0)
 {
-    Load(GetDataPath("Form.dat"));
+    Load(GetDataPath(FORM_FILE_NAME));
 }
 
 CFormTable::CFormTable(const std::string& path) : m_nFormNum(0), m_nStartFormNum(0)
@@ -266,13 +266,18 @@ CFormTable::CFormTable(const std::string& path) : m_nFormNum(0), m_nStartFormNum
 void CFormTable::Load(const std::string& path)
 {
     CDataTextReader file;
-    if (!file.OpenLogged(path, "戦型ファイル", "CFormTable::CFormTable()"))
+    if (!file.OpenLogged(path, "戦型ファイル", "CFormTable::CFormTable()")) {
+        m_strLoadError = file.GetOpenFailure();
         return;
+    }
     while (m_nFormNum < FORM_MAX && m_Form[m_nFormNum].Load(file)) {
         if (m_Form[m_nFormNum].StartForm)
             m_nStartFormNum++;
         m_nFormNum++;
     }
+    // Twenty records fill the table; whatever follows them is not read.
+    if (m_nFormNum < FORM_MAX)
+        m_strLoadError = file.ReportStop("戦型ファイル", path, m_nFormNum);
     Log("    登録戦型数:" + std::to_string(m_nFormNum) + "\r\n");
     if (m_nFormNum == 0)
         Log("戦型が1件も登録されていません\r\n");

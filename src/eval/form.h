@@ -9,6 +9,7 @@
 
 class CDataTextReader;
 
+constexpr const char* FORM_FILE_NAME = "Form.dat";  // in the data folder
 constexpr int FORM_MAX = 20;
 constexpr int FORM_NAME_NUM = 17;
 constexpr int FORM_GROUP_NUM = 6;
@@ -98,6 +99,9 @@ public:
     const CForm* PickStartForm(const std::string& bigGroup) const;
     int GetFormNum() const { return m_nFormNum; }
     int GetStartFormNum() const { return m_nStartFormNum; }
+    // Why the file was not read whole (not opened, or stopped at a cut or bad record, the records before it
+    // kept), in words for the person using the program; empty when it was.
+    const std::string& GetLoadError() const { return m_strLoadError; }
     const CForm& GetForm(int i) const { return m_Form[i]; }
     void Dump() const;
 
@@ -106,6 +110,7 @@ public:
     CForm m_Form[FORM_MAX];
 
 private:
+    std::string m_strLoadError;
     void Load(const std::string& path);
 };
 

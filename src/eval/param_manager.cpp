@@ -1,15 +1,19 @@
 // Loading and saving of the two parameter sets. Each file holds words 1 .. N-1 of its set in word order,
 // little-endian, without header; the blocks of the sets are contiguous, so the whole file is read in one
-// pass. A file shorter than its set is refused as a whole: the evaluation must not run on half a set.
+// pass. A file shorter than its set is refused as a whole: the evaluation must not run on half a set. Bytes
+// after the last word are not read.
 #include "eval/param_manager.h"
 
 #include "platform/codepage.h"
+#include "platform/file_io.h"
 #include "shared/info_window.h"
 #include "shared/utility.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,23 +24,29 @@ namespace {
 constexpr COLORREF COLOUR_LOG = 0x000000;
 constexpr COLORREF COLOUR_ERROR = 0x000080;
 
-// Reads words 1 .. nWords-1 of a set from the file. The set is zeroed first and stays zero on failure;
-// on success the two king words starting at nKingWord read KING_VALUE, whatever the file holds there
-// (the exchange evaluation relies on a king never being worth less).
-bool LoadSet(std::int16_t* pSet, int nWords, int nKingWord, const char* szName, const std::string& path)
+// Reads words 1 .. nWords-1 of a set from the file. The set is zeroed first and stays zero on failure, with
+// the reason in *pReason; on success the two king words starting at nKingWord read KING_VALUE, whatever the
+// file holds there (the exchange evaluation relies on a king never being worth less). Only a regular file
+// is opened: a FIFO or device in its place would block the start-up.
+bool LoadSet(std::int16_t* pSet, int nWords, int nKingWord, const char* szName, const std::string& path,
+             std::string* pReason)
 {
     std::memset(pSet, 0, sizeof(std::int16_t) * nWords);
     OutputLog(std::string("局面評価パラメータ(") + szName + ")読み込み\r\n", COLOUR_LOG, 0);
 
-    std::FILE* fp = std::fopen(path.c_str(), "rb");
-    if (fp == nullptr) {
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        if (pReason)
+            *pReason = DataFileOpenFailure(errno);
         OutputLog(path + " が開けませんでした\r\n", COLOUR_ERROR, 0);
         return false;
     }
-    const std::size_t nWant = static_cast<std::size_t>(nWords - 1);
-    const std::size_t nRead = std::fread(pSet + 1, sizeof(std::int16_t), nWant, fp);
-    std::fclose(fp);
+    const long long nWant = static_cast<long long>(nWords - 1) * 2;
+    const long long nRead = ReadUpTo(fd, pSet + 1, static_cast<std::size_t>(nWant));
+    close(fd);
     if (nRead != nWant) {
+        if (pReason)
+            *pReason = "ファイルサイズが想定外です";
         OutputLog("★★★ファイルサイズが想定外\r\n", COLOUR_ERROR, 0);
         std::memset(pSet, 0, sizeof(std::int16_t) * nWords);
         return false;
@@ -111,34 +121,36 @@ CShogiParamManager::CShogiParamManager() : CShogiParamManager(NoLoad{})
     LoadAll();
 }
 
-void CShogiParamManager::LoadAll()
+std::array<std::string, 2> CShogiParamManager::LoadAll()
 {
-    if (!LoadP0())
+    std::array<std::string, 2> reasons;
+    if (!LoadP0(&reasons[0]))
         OutputLog("CShogiParamManager() : パラメータが正常に読めませんでした[P0]\r\n", COLOUR_ERROR, 0);
-    if (!LoadPC())
+    if (!LoadPC(&reasons[1]))
         OutputLog("CShogiParamManager() : パラメータが正常に読めませんでした[PC]\r\n", COLOUR_ERROR, 0);
+    return reasons;
 }
 
-bool CShogiParamManager::LoadP0()
+bool CShogiParamManager::LoadP0(std::string* pReason)
 {
-    return LoadP0File(GetDataPath("ShogiParam_P0.dat"));
+    return LoadP0File(GetDataPath(P0_FILE_NAME), pReason);
 }
 
-bool CShogiParamManager::LoadPC()
+bool CShogiParamManager::LoadPC(std::string* pReason)
 {
-    return LoadPCFile(GetDataPath("ShogiParam_PC.dat"));
+    return LoadPCFile(GetDataPath(PC_FILE_NAME), pReason);
 }
 
-bool CShogiParamManager::LoadP0File(const std::string& path)
+bool CShogiParamManager::LoadP0File(const std::string& path, std::string* pReason)
 {
-    const bool bLoaded = LoadSet(P0, P0_NUM, MOCHIGOMA_VAL, "P0", path);
+    const bool bLoaded = LoadSet(P0, P0_NUM, MOCHIGOMA_VAL, "P0", path, pReason);
     RebuildDerived();
     return bLoaded;
 }
 
-bool CShogiParamManager::LoadPCFile(const std::string& path)
+bool CShogiParamManager::LoadPCFile(const std::string& path, std::string* pReason)
 {
-    const bool bLoaded = LoadSet(PC, PC_NUM, KOMA_VAL, "PC", path);
+    const bool bLoaded = LoadSet(PC, PC_NUM, KOMA_VAL, "PC", path, pReason);
     RebuildDerived();
     return bLoaded;
 }

@@ -6,6 +6,7 @@
 // table together, words read together summed); RebuildDerived makes them from the sets, and whoever writes
 // P0 or PC must call it before the next evaluation.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -131,15 +132,20 @@ public:
     CShogiParamManager(const CShogiParamManager&) = delete;
     CShogiParamManager& operator=(const CShogiParamManager&) = delete;
 
-    // LoadP0 then LoadPC, each failure logged as "[P0]" / "[PC]".
-    void LoadAll();
+    // The files of the two sets in the data folder.
+    static constexpr const char* P0_FILE_NAME = "ShogiParam_P0.dat";
+    static constexpr const char* PC_FILE_NAME = "ShogiParam_PC.dat";
 
-    // Load one set from GetDataPath("ShogiParam_P0.dat") / ("ShogiParam_PC.dat"). False when the file
-    // cannot be opened or is shorter than the set; the set is then all zero.
-    bool LoadP0();
-    bool LoadPC();
-    bool LoadP0File(const std::string& path);
-    bool LoadPCFile(const std::string& path);
+    // LoadP0 then LoadPC, each failure logged as "[P0]" / "[PC]". Returns why P0 (index 0) and PC (1)
+    // were not loaded, in words for the person using the program; empty for a set that loaded.
+    std::array<std::string, 2> LoadAll();
+
+    // Load one set from GetDataPath(P0_FILE_NAME) / (PC_FILE_NAME). False when the file is no regular file,
+    // cannot be opened or is shorter than the set; the set is then all zero and *pReason says why.
+    bool LoadP0(std::string* pReason = nullptr);
+    bool LoadPC(std::string* pReason = nullptr);
+    bool LoadP0File(const std::string& path, std::string* pReason = nullptr);
+    bool LoadPCFile(const std::string& path, std::string* pReason = nullptr);
 
     // Save one set to GetDataPath("ShogiParam_" + name + ".dat"); 1 on success, 0 (logged) on failure.
     // The file is written through a temporary file and a rename.

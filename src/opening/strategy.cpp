@@ -230,7 +230,7 @@ void CStrategy::Dump() const
 
 CStrategyManager::CStrategyManager() : m_nStrategyNum(0)
 {
-    Load(GetDataPath("Strategy.dat"));
+    Load(GetDataPath(STRATEGY_FILE_NAME));
 }
 
 CStrategyManager::CStrategyManager(const std::string& path) : m_nStrategyNum(0)
@@ -241,15 +241,21 @@ CStrategyManager::CStrategyManager(const std::string& path) : m_nStrategyNum(0)
 void CStrategyManager::Load(const std::string& path)
 {
     CDataTextReader file;
-    if (!file.OpenLogged(path, "戦型判定ファイル", "CStrategyManager::CStrategyManager()"))
+    if (!file.OpenLogged(path, "戦型判定ファイル", "CStrategyManager::CStrategyManager()")) {
+        m_strLoadError = file.GetOpenFailure();
         return;
+    }
+    bool bFull = false;
     while (m_Strategy[m_nStrategyNum].Load(file)) {
         m_nStrategyNum++;
         if (m_nStrategyNum >= STRATEGY_MAX) {
             Log("最大戦型サイズを超えています\r\n", ERROR_COLOUR);
+            bFull = true;
             break;
         }
     }
+    if (!bFull)
+        m_strLoadError = file.ReportStop("戦型判定ファイル", path, m_nStrategyNum);
     Log("登録戦型判定数:" + std::to_string(m_nStrategyNum) + "\r\n");
     if (m_nStrategyNum == 0)
         Log("戦型が1件も登録されていません\r\n");

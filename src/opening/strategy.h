@@ -9,6 +9,7 @@
 
 class CDataTextReader;
 
+constexpr const char* STRATEGY_FILE_NAME = "Strategy.dat";  // in the data folder
 constexpr int STRATEGY_MAX = 140;
 constexpr int STRATEGY_COND_MAX = 40;
 constexpr int STRATEGY_JUDGE_TESU_MAX = 60;  // nothing is recognised from this ply on
@@ -64,6 +65,9 @@ public:
     // The first record, in file order, that the move completes; null from ply 60 on or when none does.
     const CStrategy* Judge(const CBoard& board, const CSST* pSST) const;
     int GetStrategyNum() const { return m_nStrategyNum; }
+    // Why the file was not read whole (not opened, or stopped at a cut or bad record, the records before it
+    // kept), in words for the person using the program; empty when it was.
+    const std::string& GetLoadError() const { return m_strLoadError; }
     const CStrategy& GetStrategy(int i) const { return m_Strategy[i]; }
     void Dump() const;
 
@@ -71,5 +75,6 @@ public:
     CStrategy m_Strategy[STRATEGY_MAX];
 
 private:
+    std::string m_strLoadError;
     void Load(const std::string& path);
 };

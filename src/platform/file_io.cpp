@@ -149,6 +149,23 @@ int OpenRegularFile(const std::string& path, std::string* pError)
     return fd;
 }
 
+long long ReadUpTo(int fd, void* pBuffer, std::size_t nBytes)
+{
+    char* p = static_cast<char*>(pBuffer);
+    std::size_t nDone = 0;
+    while (nDone < nBytes) {
+        const ssize_t n = read(fd, p + nDone, nBytes - nDone);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        nDone += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(nDone);
+}
+
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* pError)
 {
     const int fd = OpenRegularFile(path, pError);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/file_io.h"
+#include "records/csa.h"
 #include "records/ki2.h"
 #include "records/kif.h"
 #include "records/record_text.h"
@@ -53,19 +54,18 @@ std::string DefaultSaveName()
     return szName;
 }
 
-// The name a save proposes: the loaded file's own name when it is a KIF file; a record read from another
-// format keeps its name with the extension ".kif", so that saving never puts KIF text under that name.
-std::string SaveNameFor(const std::string& path)
+// The name proposed for saving a loaded record as KIF: a file of another format (.csa, .ki2) keeps its
+// contents, so the same name with ".kif" is proposed in its place.
+std::string KifSaveName(const std::string& path)
 {
-    if (path.empty())
-        return DefaultSaveName();
     const std::string ext = UpperExtension(path);
     if (ext == "KIF" || ext == "KIFU")
         return path;
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    const bool bDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (bDot ? path.substr(0, dot) : path) + ".kif";
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + ".kif";
+    return path.substr(0, dot) + ".kif";
 }
 
 }  // namespace
@@ -85,7 +85,9 @@ int CTavrineDoc::LoadKifFile(const char* pszPath)
         return 0;
     }
     std::string text;
-    if (!DecodeRecordBytes(bytes, text, strError)) {
+    const bool bDecoded = nKind == KIF_KIND_CSA ? DecodeCsaBytes(bytes, text, strError)
+                                                : DecodeRecordBytes(bytes, text, strError);
+    if (!bDecoded) {
         ShowMessage(m_pFileUi, std::string(LOAD_FAILED) + "\n" + strError);
         return 0;
     }
@@ -108,7 +110,7 @@ int CTavrineDoc::OpenKifFile()
 int CTavrineDoc::SaveKifFile()
 {
     std::string path;
-    const CFileDialogSpec spec{"KIF", SaveNameFor(m_strFileName),
+    const CFileDialogSpec spec{"KIF", m_strFileName.empty() ? DefaultSaveName() : KifSaveName(m_strFileName),
                                "KIF Files (*.kif;*.kifu)|*.kif; *.kifu||"};
     if (!m_pFileUi || !m_pFileUi->AskSavePath(spec, path))
         return 0;
@@ -133,6 +135,8 @@ int CTavrineDoc::LoadKifText(int nKind, const std::string& text)
         bRead = ReadKIF(text, record);
     } else if (nKind == KIF_KIND_KI2) {
         bRead = ReadKI2(text, record);
+    } else if (nKind == KIF_KIND_CSA) {
+        bRead = ReadCSA(text, record);
     } else {
         record.m_strError = "この形式の棋譜はまだ読み込めません";
     }
@@ -210,6 +214,16 @@ void CTavrineDoc::GetKifText(std::string* pOut) const
     CRecordData record;
     GetRecordData(record);
     WriteKIF(*pOut, record);
+}
+
+void CTavrineDoc::GetCsaText(std::string* pOut) const
+{
+    CRecordData record;
+    GetRecordData(record);
+    // The CSA text names the players without the network prefixes of the KIF text.
+    for (int side = 0; side < 2; side++)
+        GetPlayerName(&record.m_strName[side], side);
+    WriteCSA(*pOut, record);
 }
 
 void CTavrineDoc::GetKi2Text(std::string* pOut, int bComment) const

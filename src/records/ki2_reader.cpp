@@ -106,7 +106,17 @@ int ReadKI2(std::string_view text, CRecordData& record)
 
 int DetectKI2(std::string_view text)
 {
-    if (!FindRecordLine(text, StartsWithMark))
+    bool bMark = false;
+    for (std::string_view mark : s_Marks) {
+        const int nFound = FindLineStart(text, mark, KIF_LINE_MAX);
+        if (nFound < 0)
+            return 0;
+        if (nFound > 0) {
+            bMark = true;
+            break;
+        }
+    }
+    if (!bMark)
         return 0;
     CRecordData scratch;
     return ReadKI2(text, scratch);

@@ -2,6 +2,7 @@
 // and the summary line of a finished game.
 #include "records/ki2.h"
 #include "records/kif.h"
+#include "records/record_lines.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void WriteKI2(std::string& out, const CRecordData& record, int bComment)
         WriteRecordHeader(out, record, '*');
     }
     if (bComment)
-        WriteRecordComment(out, record.Comment(0));
+        WriteCommentLines(out, record.Comment(0), "*");
     int nOnLine = 0;
     const int nCount = static_cast<int>(record.m_Moves.size());
     for (int i = 0; i < nCount; i++) {
@@ -46,7 +47,7 @@ void WriteKI2(std::string& out, const CRecordData& record, int bComment)
         const std::string& comment = record.Comment(i + 1);
         if (bComment && !comment.empty()) {
             out += "\r\n";
-            WriteRecordComment(out, comment);
+            WriteCommentLines(out, comment, "*");
             nOnLine = 0;
         } else if (nOnLine == KI2_MOVES_PER_LINE) {
             out += "\r\n";

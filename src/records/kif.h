@@ -48,7 +48,5 @@ int SummaryWinner(std::string_view line, const CRecordData& rec, int nSideToMove
 // Lines that the KIF and KI2 writers share. The header from its banner line ("# ----" or "* ----", by
 // cBannerMark) to the two name lines, with the start diagram of the record when it has one.
 void WriteRecordHeader(std::string& out, const CRecordData& rec, char cBannerMark);
-// A comment as "*" lines.
-void WriteRecordComment(std::string& out, const std::string& comment);
 // The summary line of a record whose last entry ends the game ("まで64手で後手の勝ち"), or empty.
 std::string RecordSummaryLine(const CRecordData& rec);

@@ -2,6 +2,7 @@
 // Everything is read into the caller's scratch record; the first problem refuses the whole text.
 #include "platform/textwidth.h"
 #include "records/kif.h"
+#include "records/record_lines.h"
 #include "records/record_reader.h"
 #include "shared/info_window.h"
 
@@ -148,9 +149,7 @@ int ReadKIF(std::string_view text, CRecordData& record)
 
 int DetectKIF(std::string_view text)
 {
-    const bool bKif = StartsWith(text, KIFU_FOR_WINDOWS_HEADER) ||
-                      FindRecordLine(text, [](std::string_view line) { return line.starts_with("手数--"); });
-    if (!bKif)
+    if (!StartsWith(text, KIFU_FOR_WINDOWS_HEADER) && FindLineStart(text, "手数--", KIF_LINE_MAX) <= 0)
         return 0;
     CRecordData scratch;
     return ReadKIF(text, scratch);

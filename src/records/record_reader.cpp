@@ -2,8 +2,6 @@
 // and comments. The first problem refuses the whole text with the number of its line.
 #include "records/record_reader.h"
 
-#include <cstdio>
-
 #include "board/board_text.h"
 #include "platform/textwidth.h"
 #include "records/kif.h"
@@ -72,7 +70,7 @@ int CRecordReader::ReadAll(const char* szNoMoves)
     m_Rec.m_strComment.assign(1, std::string());
     m_Work = m_Rec.m_StartBoard;
     std::string_view line;
-    while (!m_bEnded && NextLine(line)) {
+    while (!m_bEnded && m_Lines.Next(line)) {
         if (DisplayWidth(line) > KIF_LINE_MAX)
             return Fail("長すぎる行が存在する"), 0;
         if (!ReadLine(line))
@@ -84,27 +82,9 @@ int CRecordReader::ReadAll(const char* szNoMoves)
     return 1;
 }
 
-bool CRecordReader::NextLine(std::string_view& line)
-{
-    if (m_nPos >= m_Text.size())
-        return false;
-    const std::size_t end = m_Text.find_first_of("\r\n", m_nPos);
-    const std::size_t stop = end == std::string_view::npos ? m_Text.size() : end;
-    line = m_Text.substr(m_nPos, stop - m_nPos);
-    m_nPos = stop;
-    if (m_nPos < m_Text.size() && m_Text[m_nPos] == '\r')
-        m_nPos++;
-    if (m_nPos < m_Text.size() && m_Text[m_nPos] == '\n')
-        m_nPos++;
-    m_nLine++;
-    return true;
-}
-
 bool CRecordReader::Fail(const std::string& reason)
 {
-    char szLine[32];
-    std::snprintf(szLine, sizeof(szLine), "%d行目: ", m_nLine);
-    m_Rec.m_strError = szLine + reason;
+    m_Rec.m_strError = m_Lines.Error(reason);
     return false;
 }
 
@@ -192,45 +172,10 @@ bool CRecordReader::CheckRoom(std::string_view text)
     return true;
 }
 
-void CRecordReader::AppendMove(const CSST& sst, int nSeconds)
-{
-    CBoardUndo undo;
-    undo.ClearLog();
-    m_Work.Move(sst, undo);
-    m_Rec.m_Moves.push_back(sst);
-    m_Rec.m_nTime.push_back(nSeconds);
-    const std::size_t n = m_Rec.m_Moves.size();
-    m_Rec.m_strComment.resize(n + 1);
-    m_Rec.m_strComment[n].clear();
-}
+void CRecordReader::AppendMove(const CSST& sst, int nSeconds) { AppendEntry(m_Rec, m_Work, sst, nSeconds); }
 
 void CRecordReader::AddComment(std::string_view text)
 {
-    const std::size_t k = m_Rec.m_Moves.size();
-    if (m_Rec.m_strComment.size() <= k)
-        m_Rec.m_strComment.resize(k + 1);
     // Every "*" line after the first begins a new comment line, an empty first line included.
-    if (m_nCommentOf == static_cast<int>(k))
-        m_Rec.m_strComment[k] += "\r\n";
-    m_nCommentOf = static_cast<int>(k);
-    m_Rec.m_strComment[k].append(text);
-}
-
-int FindRecordLine(std::string_view text, bool (*pFound)(std::string_view line))
-{
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", pos);
-        const std::string_view line = text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
-        if (DisplayWidth(line) > KIF_LINE_MAX) {
-            OutputLog("長すぎる行が存在する\r\n");
-            return 0;
-        }
-        if (pFound(line))
-            return 1;
-        if (end == std::string_view::npos)
-            break;
-        pos = end + 1;
-    }
-    return 0;
+    AppendCommentLine(m_Rec, m_nCommentOf, text);
 }

@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "records/record_data.h"
+#include "records/record_lines.h"
 
 class CRecordReader {
 public:
-    CRecordReader(std::string_view text, CRecordData& record) : m_Text(text), m_Rec(record) {}
+    CRecordReader(std::string_view text, CRecordData& record) : m_Text(text), m_Lines(text), m_Rec(record) {}
     virtual ~CRecordReader() = default;
 
 protected:
@@ -30,22 +31,16 @@ protected:
     void AddComment(std::string_view text);
 
     std::string_view m_Text;
+    CRecordLineReader m_Lines;
     CRecordData& m_Rec;
     CBoard m_Work{};
     bool m_bMoves = false;
 
 private:
-    bool NextLine(std::string_view& line);
     bool ReadTeai(std::string_view value);
 
-    std::size_t m_nPos = 0;
-    int m_nLine = 0;
     std::string m_strDiagram;
     int m_nKeyTeai = 0;     // the index 手合割 named
     bool m_bEnded = false;  // a 変化 line was met
     int m_nCommentOf = -1;  // the position whose comment the last "*" line went to
 };
-
-// Looks through the lines of a text for one that bFound accepts: 1 found, 0 not; 0 as well, logged,
-// when a line is too long to be read.
-int FindRecordLine(std::string_view text, bool (*pFound)(std::string_view line));

@@ -1,5 +1,8 @@
 #include "search/engine_data.h"
 
+#include <sys/stat.h>
+
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -58,8 +61,45 @@ CEngineData::CEngineData()
     m_nHistoryCount = 0;
     m_CheckBoard = CCheckBoard{};
 
-    m_ParamManager.LoadAll();
-    PhaseParam::Load(PhaseParam);
+    LoadWeightsAndListWarnings();
+}
+
+// The parameters and progress weights, then the warnings of every data file the constructor read. A
+// missing data folder is one warning in place of one per file.
+void CEngineData::LoadWeightsAndListWarnings()
+{
+    const std::array<std::string, 2> paramFailures = m_ParamManager.LoadAll();
+    std::string phaseFailure;
+    PhaseParam::Load(PhaseParam, &phaseFailure);
+
+    struct DataFile {
+        const char* szWhat;
+        const char* szName;
+        const std::string& failure;
+        const char* szCost;
+    };
+    const DataFile files[] = {
+        {"評価関数のパラメータ", CShogiParamManager::P0_FILE_NAME, paramFailures[0],
+         "形勢判断ができないため、とても弱くなります。"},
+        {"評価関数のパラメータ", CShogiParamManager::PC_FILE_NAME, paramFailures[1],
+         "形勢判断ができないため、とても弱くなります。"},
+        {"進行度のパラメータ", PhaseParam::FILE_NAME, phaseFailure, "序盤・中盤・終盤を見分けられず、弱くなります。"},
+        {"戦型ファイル", FORM_FILE_NAME, m_FormTable.GetLoadError(), "囲いを目指す指し方が一部できません。"},
+        {"戦型判定ファイル", STRATEGY_FILE_NAME, m_StrategyManager.GetLoadError(),
+         "囲い・戦型の名前を表示できないことがあります。"},
+    };
+    struct stat folder;
+    const std::string dataDir = GetDataPath("");
+    if (stat(dataDir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        m_DataWarnings.push_back("データフォルダ[" + dataDir +
+                                 "]がありません。評価関数のパラメータなどのデータなしで指すため、とても弱くなります。");
+        return;
+    }
+    for (const DataFile& file : files) {
+        if (!file.failure.empty())
+            m_DataWarnings.push_back(std::string(file.szWhat) + "[Data/" + file.szName + "]: " + file.failure + "。" +
+                                     file.szCost);
+    }
 }
 
 // Members go in reverse order of construction; every table, the cache and the books release their own

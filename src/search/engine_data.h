@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/engine_values.h"
@@ -39,8 +40,9 @@ public:
 
     // Builds the whole object: formations and strategies loaded, hash tables sized from HASH_SIZE and the
     // installed memory, the evaluation cache, the parameters and the progress weights. Never fails as a
-    // whole: every failed load or allocation is logged and construction goes on. Large: allocate on the
-    // heap. The books stay empty until LoadBooks.
+    // whole: every failed load or allocation is logged and construction goes on, and every data file that
+    // could not be read whole is listed in m_DataWarnings. Large: allocate on the heap. The books stay
+    // empty until LoadBooks.
     CEngineData();
     ~CEngineData();
     CEngineData(const CEngineData&) = delete;
@@ -100,10 +102,16 @@ public:
     int m_nHistoryCount;
     int m_nBookIndex;                    // start-position index of the record; -1 none of the set-ups
     CCheckBoard m_CheckBoard;            // all zero: no position under investigation
+    // What the person using the program must be told about the engine's data, one Japanese line each:
+    // the data folder missing, or each parameter, progress, formation or strategy file not read whole,
+    // with what it costs the play. Filled by the constructor; empty when all was read. The books are
+    // optional and not listed.
+    std::vector<std::string> m_DataWarnings;
 
 private:
     void InitTables();
     void InitEvalCache();
+    void LoadWeightsAndListWarnings();
 };
 
 // The engine state at its whole type: g_pEngineValues (board/engine_values.h) read as a CEngineData, so

@@ -1,23 +1,31 @@
 // Line reading and diagram addressing for the engine's text data files (formations, strategies).
 #include "shared/data_text_reader.h"
 
+#include <cerrno>
 #include <climits>
 
 #include "platform/codepage.h"
 #include "platform/textwidth.h"
 #include "shared/info_window.h"
+#include "shared/utility.h"
 
 int CDataTextReader::Open(const std::string& path)
 {
     m_strText.clear();
     m_nPos = 0;
     m_nLineNumber = 0;
+    m_strOpenFailure.clear();
+    m_bEndedBetweenRecords = false;
     std::string bytes;
-    if (!ReadFileBytes(path, bytes))
+    if (!ReadFileBytes(path, bytes)) {
+        m_strOpenFailure = DataFileOpenFailure(errno);
         return OPEN_FAILED;
+    }
     std::string utf8;
-    if (!DecodeExternalText(bytes, utf8))
+    if (!DecodeExternalText(bytes, utf8)) {
+        m_strOpenFailure = "文字コードが不正です";
         return OPEN_BAD_TEXT;
+    }
     m_strText = std::move(utf8);
     return OPEN_OK;
 }
@@ -27,6 +35,8 @@ void CDataTextReader::OpenText(const std::string& utf8)
     m_strText = utf8;
     m_nPos = 0;
     m_nLineNumber = 0;
+    m_strOpenFailure.clear();
+    m_bEndedBetweenRecords = false;
 }
 
 int CDataTextReader::ReadLine(std::string& line)
@@ -64,9 +74,11 @@ bool CDataTextReader::OpenLogged(const std::string& path, const std::string& lab
 bool CDataTextReader::ReadRecordLine(std::string& line, const std::string& who, const char* szEndTag,
                                      const std::string& name, bool& bStarted)
 {
+    m_bEndedBetweenRecords = false;
     for (;;) {
         const int nRead = ReadLine(line);
         if (nRead == LINE_END) {
+            m_bEndedBetweenRecords = !bStarted;
             if (bStarted)
                 OutputLog(who + "  " + szEndTag + "がないままファイルが終わりました [" + name + "]\r\n",
                           CInfoWindow::ERROR_COLOUR, 0);
@@ -82,6 +94,17 @@ bool CDataTextReader::ReadRecordLine(std::string& line, const std::string& who, 
             return true;
         }
     }
+}
+
+std::string CDataTextReader::ReportStop(const std::string& label, const std::string& path, int nKept) const
+{
+    if (m_bEndedBetweenRecords)
+        return std::string();
+    const std::string record = std::to_string(nKept + 1) + "件目";
+    OutputLog(label + "[" + path + "]は" + record + "で読み込みを中止しました。読めた" + std::to_string(nKept) +
+                  "件だけを使います\r\n",
+              CInfoWindow::ERROR_COLOUR, 0);
+    return record + "が途中で切れているか内容が不正なため、それ以降を読み込めませんでした";
 }
 
 namespace {

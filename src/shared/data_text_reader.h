@@ -12,8 +12,10 @@ public:
     enum { LINE_OK = 0, LINE_END = 1, LINE_TOO_LONG = 2 };
     static constexpr int LINE_WIDTH_MAX = 2047;  // columns of one line, line end excluded
 
-    // Reads and decodes the whole file; OPEN_BAD_TEXT when it is neither UTF-8 nor CP932.
+    // Reads and decodes the whole file (a regular file only); OPEN_BAD_TEXT when it is neither UTF-8 nor
+    // CP932. On failure GetOpenFailure says why, in words for the person using the program.
     int Open(const std::string& path);
+    const std::string& GetOpenFailure() const { return m_strOpenFailure; }
     // Takes a text that is already UTF-8 (tests and tools that build files in memory).
     void OpenText(const std::string& utf8);
     // The next line without its CR LF / LF. LINE_TOO_LONG (and the line cut to the limit) when it is wider
@@ -30,11 +32,20 @@ public:
     // missing closing tag and the record's name). bStarted is set once a line was handed out.
     bool ReadRecordLine(std::string& line, const std::string& who, const char* szEndTag, const std::string& name,
                         bool& bStarted);
+    // Whether the last ReadRecordLine met the end of the file before a record began: the file was read
+    // whole. False after a cut record, a line too long, or while a loader stopped at a bad record.
+    bool EndedBetweenRecords() const { return m_bEndedBetweenRecords; }
+    // After a table loader stopped with nKept records: empty when the file was read whole; else the stop is
+    // logged in red under "<label>[path]" and the reason returned, in words for the person using the
+    // program. The records before the stop are kept.
+    std::string ReportStop(const std::string& label, const std::string& path, int nKept) const;
 
 private:
     std::string m_strText;
     std::size_t m_nPos = 0;
     int m_nLineNumber = 0;
+    std::string m_strOpenFailure;
+    bool m_bEndedBetweenRecords = false;
 };
 
 // A line that the data files skip: empty, or beginning with "#", a blank or a tab.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -124,6 +125,23 @@ std::string GetExeDir()
 std::string GetDataPath(const std::string& fileName)
 {
     return GetExeDir() + "Data/" + fileName;
+}
+
+std::string DataFileOpenFailure(int nErrno)
+{
+    switch (nErrno) {
+    case ENOENT:
+    case ENOTDIR:
+        return "ファイルがありません";
+    case EISDIR:
+    case EINVAL:  // OpenRegularFile's code for a FIFO or a device in the file's place
+        return "通常のファイルではありません";
+    case EACCES:
+    case EPERM:
+        return "読み取りが許可されていません";
+    default:
+        return "開けません (" + std::string(std::strerror(nErrno)) + ")";
+    }
 }
 
 namespace {

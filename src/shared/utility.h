@@ -54,6 +54,9 @@ std::uint32_t GenrandInt32();
 // ---- Program folder and dates.
 std::string GetExeDir();          // folder of the program, ending in "/"
 std::string GetDataPath(const std::string& fileName);  // GetExeDir() + "Data/" + fileName
+// Why a data file could not be opened, in words for the person using the program, from the errno that a
+// failed OpenRegularFile left: "ファイルがありません", "通常のファイルではありません", ...
+std::string DataFileOpenFailure(int nErrno);
 std::string GetDateTimeText();    // "2020/05/03(日) 14:05:09"
 std::string GetTimeStamp();       // "20200503_140509"
 // The two texts for a given local time.

@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -122,6 +125,7 @@ TEST_F(TavrineAppTest, StartUpReportsInOrderAndTheWindowShowsColouredLines)
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     EXPECT_EQ(m_app.GetMainFrame()->pos(), CalcMainFrameRect(96, 96, screen, 30, 40).topLeft());
     EXPECT_EQ(m_app.GetCommandLinePath(), QStringLiteral("/tmp/記録.kif"));
+    EXPECT_FALSE(m_app.GetMainFrame()->GetWarningBanner()->isVisible()) << "all data was read: nothing to warn of";
 
     const std::string text = g_pInfoWindow->GetText();
     const std::string expectedLines[] = {
@@ -206,4 +210,60 @@ TEST_F(TavrineAppTest, ExitSavesThePlaceClosesTheLogAndClearsTheGlobals)
     const std::string log = m_dataDir.ReadFile("Tavrine.log");
     EXPECT_NE(log.find("Tavrine Ver.3.9.0\r\n"), std::string::npos);
     EXPECT_NE(log.find("CPUクロック:"), std::string::npos);
+}
+
+namespace {
+
+constexpr const char* kWarningCaseVar = "TAVRINE_APP_WARNING_CASE";
+
+// In the copy of this program, which has no data folder beside it: the start-up with a settings file
+// that cannot be read shows both in the main window's banner, painted apart from the empty window.
+void CheckWarningBannerAsChild()
+{
+    TempDataDir dataDir;
+    std::filesystem::create_directory(dataDir.Path() + "Tavrine.ini");  // a folder where the file should be
+    CTavrineApp app(dataDir.Path());
+    ASSERT_EQ(app.InitInstance({"tavrine"}), 1);
+    CMainFrame* pFrame = app.GetMainFrame();
+    const QLabel* pBanner = pFrame->GetWarningBanner();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pBanner->isVisible());
+
+    const QStringList lines = pBanner->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << pBanner->text().toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("・設定ファイルを読めなかったため、初期設定で起動しました (")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QString::fromStdString(dataDir.Path() + "Tavrine.ini"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QString::fromStdString("・データフォルダ[" + GetExeDir() + "Data/]がありません。"
+                                               "評価関数のパラメータなどのデータなしで指すため、とても弱くなります。"));
+
+    // On screen: a band across the top of the window's area, in a colour of its own.
+    const QImage image = pFrame->grab().toImage();
+    const QPoint inBanner = pBanner->mapTo(pFrame, QPoint(3, 3));
+    const QPoint belowBanner = pBanner->mapTo(pFrame, QPoint(3, pBanner->height() + 40));
+    EXPECT_GT(pBanner->height(), 2 * pBanner->fontMetrics().height());
+    EXPECT_NE(image.pixelColor(inBanner), image.pixelColor(belowBanner));
+    EXPECT_EQ(image.pixelColor(inBanner), QColor(0xff, 0xf1, 0xb8));
+    app.ExitInstance();
+}
+
+}  // namespace
+
+// The program tells, in its window and whatever the output level, what it lacks: a copy of this program
+// runs without a data folder beside it.
+TEST(TavrineAppWarnings, TheMainWindowShowsMissingDataAndUnreadSettings)
+{
+    if (std::getenv(kWarningCaseVar)) {
+        CheckWarningBannerAsChild();
+        return;
+    }
+    TempDataDir dir;
+    const std::string program = dir.Path() + "test_app";
+    std::filesystem::copy_file(GetExePath(), program);
+    const std::string out = dir.Path() + "out.txt";
+    const std::string command = std::string(kWarningCaseVar) + "=1 " + program +
+                                " --gtest_filter=TavrineAppWarnings.* > " + out + " 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.ReadFile("out.txt");
+    EXPECT_NE(dir.ReadFile("out.txt").find("[  PASSED  ] 1 test"), std::string::npos) << dir.ReadFile("out.txt");
 }

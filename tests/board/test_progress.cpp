@@ -246,19 +246,22 @@ TEST(PhaseParamFile, LoadsWholeBlocksOnly)
         bool bExists;
         int nResult;
         const char* szMessage;
+        const char* szReason;  // told to the person using the program
     } cases[] = {
-        {"exact", full, true, 1, nullptr},
-        {"longer", full + "\x01\x02\x03\x04", true, 1, nullptr},
-        {"10,000 bytes", full.substr(0, 10000), true, 0, "★★★ファイルサイズが想定外\r\n"},
-        {"empty", "", true, 0, "★★★ファイルサイズが想定外\r\n"},
-        {"missing", "", false, 0, " が開けませんでした\r\n"},
+        {"exact", full, true, 1, nullptr, ""},
+        {"longer", full + "\x01\x02\x03\x04", true, 1, nullptr, ""},
+        {"10,000 bytes", full.substr(0, 10000), true, 0, "★★★ファイルサイズが想定外\r\n", "ファイルサイズが想定外です"},
+        {"empty", "", true, 0, "★★★ファイルサイズが想定外\r\n", "ファイルサイズが想定外です"},
+        {"missing", "", false, 0, " が開けませんでした\r\n", "ファイルがありません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szWhat);
         CLogCapture log;
         const std::string path = c.bExists ? dir.Write("PhaseParam.dat", c.bytes) : dir.Path("none.dat");
         std::vector<std::int16_t> block(PHASE_PARAM_NUM, 7);
-        EXPECT_EQ(PhaseParam::LoadFile(path, block.data()), c.nResult);
+        std::string reason;
+        EXPECT_EQ(PhaseParam::LoadFile(path, block.data(), &reason), c.nResult);
+        EXPECT_EQ(reason, c.szReason);
         EXPECT_TRUE(log.Contains("PhaseParam読み込み\r\n"));
         if (c.nResult == 1) {
             EXPECT_EQ(block, words);

@@ -69,8 +69,9 @@ inline const std::vector<std::string> g_ShikenbishaLine = {
     "-5142OU", "+4838OU", "-6152KI", "+3828OU", "-4232OU", "+3938GI", "-5354FU", "+6958KI", "-1314FU",
 };
 
-// One outcome of loading a whole data file: its bytes (or no file at all), the records it keeps and a log
-// line with its colour (-1: the line must not appear).
+// One outcome of loading a whole data file: its bytes (or no file at all), the records it keeps, a log
+// line with its colour (-1: the line must not appear) and a part of the reason the table gives for not
+// reading the file whole (null: the file was read whole, no reason).
 struct CTableOutcome {
     const char* label;
     std::string bytes;
@@ -78,10 +79,11 @@ struct CTableOutcome {
     int nLoaded;
     const char* logLine;
     long long colour;
+    const char* szLoadError = nullptr;
 };
 
-// Loads each case through load(path), which answers the number of records kept, and checks that number,
-// the line's colour and the opening line "<openLabel>読み込み [path]".
+// Loads each case through load(path), which answers the number of records kept and the table's load
+// error, and checks both, the line's colour and the opening line "<openLabel>読み込み [path]".
 template <typename Load>
 void CheckTableOutcomes(const std::vector<CTableOutcome>& cases, const std::string& openLabel, Load load)
 {
@@ -89,7 +91,12 @@ void CheckTableOutcomes(const std::vector<CTableOutcome>& cases, const std::stri
         CColourLog log;
         CTempDir dir;
         const std::string path = c.bMissing ? dir.Path("none.dat") : dir.Write("data.dat", c.bytes);
-        EXPECT_EQ(c.nLoaded, load(path)) << c.label;
+        const auto [nLoaded, loadError] = load(path);
+        EXPECT_EQ(c.nLoaded, nLoaded) << c.label;
+        if (c.szLoadError == nullptr)
+            EXPECT_EQ("", loadError) << c.label;
+        else
+            EXPECT_NE(std::string::npos, loadError.find(c.szLoadError)) << c.label << ": " << loadError;
         EXPECT_EQ(c.colour, log.ColourOf(c.logLine)) << c.label;
         EXPECT_TRUE(log.Contains(openLabel + "読み込み [" + path + "]\r\n")) << c.label;
     }

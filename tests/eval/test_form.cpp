@@ -177,6 +177,7 @@ TEST(FormLoad, MalformedRecordsStopTheTable)
         CTempDir dir;
         const auto table = LoadText(dir, GoodRecord("矢倉") + c.record + GoodRecord("穴熊"));
         EXPECT_EQ(1, table->GetFormNum()) << c.label;
+        EXPECT_NE(std::string::npos, table->GetLoadError().find("2件目")) << c.label;
         EXPECT_EQ("矢倉", table->GetForm(0).GetName()) << c.label;
         EXPECT_EQ(static_cast<long long>(c.colour), log.ColourOf(c.logLine)) << c.label << "\n" << log.Text();
     }
@@ -207,13 +208,20 @@ TEST(FormLoad, TableLevelOutcomes)
         nineteen += GoodRecord("囲い" + std::to_string(i));
     CheckTableOutcomes(
         {
-            {"missing", "", true, 0, "]が開けません\r\n", RED},
-            {"neither UTF-8 nor CP932", "\xFF\xFF\x80<FORM>\n", false, 0, "]の文字コードが不正です\r\n", RED},
+            {"missing", "", true, 0, "]が開けません\r\n", RED, "ファイルがありません"},
+            {"neither UTF-8 nor CP932", "\xFF\xFF\x80<FORM>\n", false, 0, "]の文字コードが不正です\r\n", RED,
+             "文字コードが不正です"},
             {"empty", "# nothing\n", false, 0, "戦型が1件も登録されていません\r\n", 0},
             {"25 records", many, false, 20, "最大戦型サイズを超えている可能性があります\r\n", RED},
             {"19 records", nineteen, false, 19, "最大戦型サイズ", -1},
+            // Cut in the middle: the records before the cut are kept, and the stop is reported.
+            {"file ends inside a record", GoodRecord("矢倉") + "<FORM>\n<NAME>穴熊\n<K_王>\n", false, 1,
+             "]は2件目で読み込みを中止しました。読めた1件だけを使います\r\n", RED, "2件目が途中で切れているか"},
         },
-        "戦型ファイル", [](const std::string& path) { return CFormTable(path).GetFormNum(); });
+        "戦型ファイル", [](const std::string& path) {
+            const CFormTable table(path);
+            return std::pair(table.GetFormNum(), table.GetLoadError());
+        });
 }
 
 // A formation file in CP932 with CR LF reads as the same text in UTF-8 would.

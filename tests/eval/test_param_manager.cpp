@@ -207,17 +207,20 @@ TEST(ParamManager, ShortOrMissingFileFailsAndLeavesZeros)
         FillPattern(pm->P0, PM::P0_NUM);
         FillPattern(pm->PC, PM::PC_NUM);
         pm->RebuildDerived();
+        std::string reason;
         if (c.bPC) {
-            EXPECT_FALSE(pm->LoadPCFile(path));
+            EXPECT_FALSE(pm->LoadPCFile(path, &reason));
             EXPECT_TRUE(AllZero(pm->PC, PM::PC_NUM));
             EXPECT_TRUE(pm->DerivedMatchSets());  // the derived copies are zero as well
             EXPECT_TRUE(log.Contains("局面評価パラメータ(PC)読み込み\r\n"));
         } else {
-            EXPECT_FALSE(pm->LoadP0File(path));
+            EXPECT_FALSE(pm->LoadP0File(path, &reason));
             EXPECT_TRUE(AllZero(pm->P0, PM::P0_NUM));
             EXPECT_TRUE(log.Contains("局面評価パラメータ(P0)読み込み\r\n"));
         }
         EXPECT_EQ(log.Count(c.szMessage), 1);
+        // The reason told to the person using the program.
+        EXPECT_EQ(reason, c.nBytes == SIZE_MAX ? "ファイルがありません" : "ファイルサイズが想定外です");
         if (c.nBytes == SIZE_MAX) {
             EXPECT_TRUE(log.Contains(path + " が開けませんでした\r\n"));
         }

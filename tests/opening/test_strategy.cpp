@@ -175,6 +175,7 @@ TEST(StrategyLoad, MalformedRecordsStopTheFile)
         CTempDir dir;
         const auto mgr = LoadText(dir, GoodRecord("A") + c.record + GoodRecord("B"));
         EXPECT_EQ(c.nLoaded, mgr->GetStrategyNum()) << c.label;
+        EXPECT_EQ(c.nLoaded < 3, !mgr->GetLoadError().empty()) << c.label;
         EXPECT_EQ("A", mgr->GetStrategy(0).m_strStrategyName) << c.label;
         EXPECT_EQ(c.colour, log.ColourOf(c.logLine)) << c.label << "\n" << log.Text();
     }
@@ -188,15 +189,19 @@ TEST(StrategyLoad, FileLevelOutcomes)
     n141 = n139 + n141;
     CheckTableOutcomes(
         {
-            {"missing", "", true, 0, "]が開けません\r\n", RED},
-            {"neither UTF-8 nor CP932", "\xFF\xFF\x80", false, 0, "]の文字コードが不正です\r\n", RED},
+            {"missing", "", true, 0, "]が開けません\r\n", RED, "ファイルがありません"},
+            {"neither UTF-8 nor CP932", "\xFF\xFF\x80", false, 0, "]の文字コードが不正です\r\n", RED, "文字コードが不正です"},
             {"empty", "", false, 0, "戦型が1件も登録されていません\r\n", 0},
+            // Cut in the middle: the records before the cut are kept, and the stop is reported.
             {"file ends inside a record", GoodRecord("A") + "<STRATEGY>\n<NAME>B\n", false, 1,
-             "CStrategy::Load()  </STRATEGY>がないままファイルが終わりました [B]\r\n", RED},
+             "CStrategy::Load()  </STRATEGY>がないままファイルが終わりました [B]\r\n", RED, "2件目が途中で切れているか"},
             {"139 records", n139, false, 139, "最大戦型サイズ", -1},
             {"141 records", n141, false, STRATEGY_MAX, "最大戦型サイズを超えています\r\n", RED},
         },
-        "戦型判定ファイル", [](const std::string& path) { return CStrategyManager(path).GetStrategyNum(); });
+        "戦型判定ファイル", [](const std::string& path) {
+            const CStrategyManager mgr(path);
+            return std::pair(mgr.GetStrategyNum(), mgr.GetLoadError());
+        });
 }
 
 TEST(StrategyLoad, Cp932File)

@@ -3,7 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -160,37 +159,24 @@ inline std::string DocSnapshot(const CTavrineDoc& doc)
     return out.str();
 }
 
-// A malformed record file: the reason its refusal must give.
-struct MalformedRow {
-    const char* m_szName;
-    std::string m_strBytes;
-    const char* m_szReason;  // part of the message shown
-};
-
-// Each row's bytes, saved as szFile and loaded into a document that holds a game read from good (of
-// kind nKind, a comment on its first move): refused with the row's reason, the game exactly as it was.
-inline void ExpectRefusedUnchanged(const std::vector<MalformedRow>& rows, int nKind, const std::string& good,
-                                   const std::string& file)
+// A refused record file: the bytes saved under path, loaded into a document that holds goodText (of
+// kind nKind, with the comment "一手目" on its first move), fail with one message holding szReason, and
+// the game stays exactly as it was.
+inline void ExpectFileRefused(int nKind, const std::string& goodText, const std::string& path,
+                              const std::string& bytes, const char* szReason)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("tavrine_malformed_" + file);
-    std::filesystem::create_directories(dir);
-    for (const MalformedRow& row : rows) {
-        SCOPED_TRACE(row.m_szName);
-        auto doc = MakeDoc();
-        CTestFileUi ui;
-        doc->m_pFileUi = &ui;
-        ASSERT_EQ(doc->LoadKifText(nKind, good), 1);
-        doc->m_strFileName = "before_" + file;
-        doc->SetCurrentMove(1);
-        const std::string before = DocSnapshot(*doc);
-        const std::string comment = doc->m_strComment[1];
+    auto doc = MakeDoc();
+    CTestFileUi ui;
+    doc->m_pFileUi = &ui;
+    ASSERT_EQ(doc->LoadKifText(nKind, goodText), 1);
+    doc->m_strFileName = "before.kif";
+    doc->SetCurrentMove(1);
+    const std::string before = DocSnapshot(*doc);
 
-        const std::string path = (dir / file).string();
-        std::ofstream(path, std::ios::binary) << row.m_strBytes;
-        EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
-        ASSERT_EQ(ui.m_Messages.size(), 1u);
-        EXPECT_NE(ui.m_Messages[0].find(row.m_szReason), std::string::npos) << ui.m_Messages[0];
-        EXPECT_EQ(DocSnapshot(*doc), before);
-        EXPECT_EQ(doc->m_strComment[1], comment);
-    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
+    ASSERT_EQ(ui.m_Messages.size(), 1u);
+    EXPECT_NE(ui.m_Messages[0].find(szReason), std::string::npos) << ui.m_Messages[0];
+    EXPECT_EQ(DocSnapshot(*doc), before);
+    EXPECT_EQ(doc->m_strComment[1], "一手目");
 }

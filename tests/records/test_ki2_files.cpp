@@ -79,6 +79,12 @@ std::string Cp932(const std::string& utf8)
     return out;
 }
 
+struct MalformedRow {
+    const char* m_szName;
+    std::string m_strBytes;
+    const char* m_szReason;  // part of the message shown
+};
+
 std::vector<MalformedRow> Rows()
 {
     std::string many = kHead;
@@ -104,7 +110,13 @@ std::vector<MalformedRow> Rows()
 
 TEST_F(Ki2Files, MalformedRefusedWithAReasonAndTheGameUnchanged)
 {
-    ExpectRefusedUnchanged(Rows(), KIF_KIND_KI2, kHead + "▲７六歩\r\n*一手目\r\n△３四歩\r\n", "bad.ki2");
+    const fs::path dir = fs::path(::testing::TempDir()) / "tavrine_ki2_malformed";
+    fs::create_directories(dir);
+    for (const MalformedRow& row : Rows()) {
+        SCOPED_TRACE(row.m_szName);
+        ExpectFileRefused(KIF_KIND_KI2, kHead + "▲７六歩\r\n*一手目\r\n△３四歩\r\n", (dir / "bad.ki2").string(),
+                          row.m_strBytes, row.m_szReason);
+    }
 }
 
 // Saving proposes a KIF name: a record from a KI2 file never overwrites it with KIF text.

@@ -1,7 +1,6 @@
 // Malformed record files: each is refused with a reason a person can act on, nothing is written past
 // any array (run under AddressSanitizer), and the game on the board stays exactly as it was.
 #include <filesystem>
-#include <fstream>
 
 #include "records_test_util.h"
 
@@ -33,6 +32,12 @@ std::string Cp932(const std::string& utf8)
     return out;
 }
 
+struct MalformedRow {
+    const char* m_szName;
+    std::string m_strBytes;
+    const char* m_szReason;  // part of the message shown
+};
+
 std::vector<MalformedRow> Rows()
 {
     return {
@@ -62,7 +67,13 @@ class KifMalformed : public RecordsTest {};
 
 TEST_F(KifMalformed, RefusedWithAReasonAndTheGameUnchanged)
 {
-    ExpectRefusedUnchanged(Rows(), KIF_KIND_KIF, kHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n", "bad.kif");
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_kif_malformed";
+    std::filesystem::create_directories(dir);
+    for (const MalformedRow& row : Rows()) {
+        SCOPED_TRACE(row.m_szName);
+        ExpectFileRefused(KIF_KIND_KIF, kHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n",
+                          (dir / "bad.kif").string(), row.m_strBytes, row.m_szReason);
+    }
 }
 
 TEST_F(KifMalformed, DetectorRefusesWithoutChangingAnything)

@@ -4,6 +4,7 @@
 #include "search/engine_data.h"
 
 #include "../eval/log_capture.h"
+#include "../platform/fifo_trap.h"
 #include "../platform/temp_dir.h"
 #include "test_game.h"
 #include "platform/system_info.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -236,7 +238,8 @@ constexpr const char* kFolderCaseVar = "TAVRINE_ENGINE_FOLDER_CASE";
 
 // In the copy of this program: builds the engine state as the start-up does and checks what it read from
 // the folder beside it. "full": formations, strategies, P0 and book 00 (with one move) present, PC and the
-// progress weights missing, book 01 damaged, the other books missing. "empty": only the settings.
+// progress weights missing, book 01 damaged, the other books missing. "empty": only the settings. "none":
+// no data folder at all.
 void CheckFolderAsChild(const std::string& role)
 {
     const bool bFull = role == "full";
@@ -247,6 +250,21 @@ void CheckFolderAsChild(const std::string& role)
     CEngineData* engine = objects.Engine();
     const std::string data = GetExeDir() + "Data/";
     const std::string text = log.Text();
+
+    // The warnings name each file that was not read (the books are optional); a missing folder is one
+    // warning in place of one per file.
+    const std::vector<std::string>& warnings = engine->m_DataWarnings;
+    if (role == "none") {
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].find("データフォルダ[" + data + "]がありません。"), 0u) << warnings[0];
+        return;
+    }
+    std::vector<std::string> missing = {"ShogiParam_PC.dat", "PhaseParam.dat"};
+    if (!bFull)
+        missing = {"ShogiParam_P0.dat", "ShogiParam_PC.dat", "PhaseParam.dat", "Form.dat", "Strategy.dat"};
+    ASSERT_EQ(warnings.size(), missing.size());
+    for (std::size_t i = 0; i < missing.size(); i++)
+        EXPECT_NE(warnings[i].find("[Data/" + missing[i] + "]: ファイルがありません。"), std::string::npos) << warnings[i];
 
     EXPECT_TRUE(log.Contains("確保する置換表サイズ：32MB\r\n")) << "HASH_SIZE of the folder's settings";
     EXPECT_EQ(engine->CanSearch(), 1);
@@ -319,12 +337,14 @@ TEST(EngineDataFolder, LoadsWhatTheFolderHoldsAndToleratesTheRest)
     }
     InitHashKeyTable();
     CLogCapture quiet;
-    for (const std::string role : {"full", "empty"}) {
+    for (const std::string role : {"full", "empty", "none"}) {
         SCOPED_TRACE(role);
         CTempDir dir;
         const std::string data = dir.Path("Data/");
-        std::filesystem::create_directory(data);
-        dir.Write("Data/Tavrine.ini", "[SETTING]\nHASH_SIZE=10\n");
+        if (role != "none") {
+            std::filesystem::create_directory(data);
+            dir.Write("Data/Tavrine.ini", "[SETTING]\nHASH_SIZE=10\n");
+        }
         if (role == "full") {
             for (const char* name : {"Form.dat", "Strategy.dat", "ShogiParam_P0.dat"})
                 CopyDataFile(name, data);
@@ -338,6 +358,60 @@ TEST(EngineDataFolder, LoadsWhatTheFolderHoldsAndToleratesTheRest)
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.Read("out.txt");
         EXPECT_NE(dir.Read("out.txt").find("[  PASSED  ] 1 test"), std::string::npos) << dir.Read("out.txt");
+    }
+}
+
+// Every kind of data file the engine reads: a FIFO in its place is refused at once, with the reason told
+// where the loader gives one, instead of waiting for a writer that never comes (a hung start-up).
+TEST(EngineDataFiles, AFifoInPlaceOfAnyDataFileIsRefusedWithoutWaiting)
+{
+    CLogCapture quiet;
+    auto params = std::make_unique<CShogiParamManager>(CShogiParamManager::NoLoad{});
+    std::vector<std::int16_t> weights(PHASE_PARAM_NUM);
+    struct Case {
+        const char* szName;
+        // Loads the file; false when it was refused, *pReason then saying why.
+        std::function<bool(const std::string&, std::string*)> load;
+        bool bGivesReason = true;  // the books are optional and give none
+    };
+    const Case cases[] = {
+        {"ShogiParam_P0.dat", [&](const std::string& path, std::string* pReason) { return params->LoadP0File(path, pReason); }},
+        {"ShogiParam_PC.dat", [&](const std::string& path, std::string* pReason) { return params->LoadPCFile(path, pReason); }},
+        {"PhaseParam.dat",
+         [&](const std::string& path, std::string* pReason) {
+             return PhaseParam::LoadFile(path, weights.data(), pReason) == 1;
+         }},
+        {"Form.dat",
+         [](const std::string& path, std::string* pReason) {
+             const CFormTable table(path);
+             *pReason = table.GetLoadError();
+             return pReason->empty();
+         }},
+        {"Strategy.dat",
+         [](const std::string& path, std::string* pReason) {
+             const CStrategyManager strategies(path);
+             *pReason = strategies.GetLoadError();
+             return pReason->empty();
+         }},
+        {"Book00.dat",
+         [](const std::string& path, std::string* pReason) {
+             CBook book;
+             book.Reset(0);
+             book.Load(path);
+             return !book.IsLoadFailed();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        CTempDir dir;
+        const std::string path = dir.Path(c.szName);
+        const CFifoTrap fifo(path);
+        std::string reason;
+        EXPECT_FALSE(c.load(path, &reason));
+        EXPECT_FALSE(fifo.Waited()) << "the open waited on the FIFO";
+        if (c.bGivesReason)
+            EXPECT_EQ(reason, "通常のファイルではありません");
     }
 }
 
