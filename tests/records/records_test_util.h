@@ -159,6 +159,21 @@ inline std::string DocSnapshot(const CTavrineDoc& doc)
     return out.str();
 }
 
+// The CP932 bytes of a UTF-8 text that CP932 can hold.
+inline std::string Cp932(const std::string& utf8)
+{
+    std::string out;
+    EXPECT_TRUE(Utf8ToCp932(utf8, out));
+    return out;
+}
+
+// A row of a malformed-file table: the file's bytes and what the refusal must say.
+struct MalformedRow {
+    const char* m_szName;
+    std::string m_strBytes;
+    const char* m_szReason;  // part of the message shown
+};
+
 // A refused record file: the bytes saved under path, loaded into a document that holds goodText (of
 // kind nKind, with the comment "一手目" on its first move), fail with one message holding szReason, and
 // the game stays exactly as it was.

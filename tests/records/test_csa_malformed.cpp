@@ -9,13 +9,6 @@ namespace {
 
 const std::string kHead = "V2.2\r\nN+甲\r\nN-乙\r\nPI\r\n+\r\n";
 
-std::string Cp932(const std::string& utf8)
-{
-    std::string out;
-    EXPECT_TRUE(Utf8ToCp932(utf8, out));
-    return out;
-}
-
 std::string ManyMoves(int nCount)
 {
     static const char* const s_szCycle[4] = {"+5958OU", "-5152OU", "+5859OU", "-5251OU"};
@@ -24,12 +17,6 @@ std::string ManyMoves(int nCount)
         text += std::string(s_szCycle[i % 4]) + ",T1\r\n";
     return text;
 }
-
-struct MalformedRow {
-    const char* m_szName;
-    std::string m_strBytes;
-    const char* m_szReason;  // part of the message shown
-};
 
 std::vector<MalformedRow> Rows()
 {

@@ -72,19 +72,6 @@ TEST_F(Ki2Files, SummaryGivesTheWinner)
 
 const std::string kHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n";
 
-std::string Cp932(const std::string& utf8)
-{
-    std::string out;
-    EXPECT_TRUE(Utf8ToCp932(utf8, out));
-    return out;
-}
-
-struct MalformedRow {
-    const char* m_szName;
-    std::string m_strBytes;
-    const char* m_szReason;  // part of the message shown
-};
-
 std::vector<MalformedRow> Rows()
 {
     std::string many = kHead;

@@ -25,19 +25,6 @@ std::string ManyMoves(int nCount)
     return text;
 }
 
-std::string Cp932(const std::string& utf8)
-{
-    std::string out;
-    EXPECT_TRUE(Utf8ToCp932(utf8, out));
-    return out;
-}
-
-struct MalformedRow {
-    const char* m_szName;
-    std::string m_strBytes;
-    const char* m_szReason;  // part of the message shown
-};
-
 std::vector<MalformedRow> Rows()
 {
     return {
