@@ -3,14 +3,34 @@
 // refused files with the line they stopped at.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "platform/file_io.h"
 #include "records/book_import.h"
 #include "records/record_text.h"
 #include "records_test_util.h"
 
 namespace {
+
+CBoard BoardAfter(const std::string& usi, int nStartIdx)
+{
+    const CRecordData rec = MakeRecord(nStartIdx, usi);
+    CBoard board = rec.m_StartBoard;
+    for (const CSST& sst : rec.m_Moves) {
+        CBoardUndo undo;
+        undo.ClearLog();
+        board.Move(sst, undo);
+    }
+    return board;
+}
+
+// The text of a book fixture as the registration reads it (CP932 or UTF-8).
+std::string BookFixture(const std::string& name)
+{
+    std::string bytes, text, error;
+    EXPECT_TRUE(ReadFileBytes(std::string(TAVRINE_FIXTURES) + "/book/" + name, bytes));
+    EXPECT_TRUE(DecodeRecordBytes(bytes, text, error)) << error;
+    return text;
+}
 
 class BookImport : public RecordsTest {
 protected:
@@ -19,13 +39,7 @@ protected:
     // The book's entry of a USI move in the position after the USI moves given; null when none.
     const CBookMove* Entry(const std::string& before, const std::string& usi, int nStartIdx = TEAI_HIRATE)
     {
-        CRecordData rec = MakeRecord(nStartIdx, before);
-        CBoard board = rec.m_StartBoard;
-        for (const CSST& sst : rec.m_Moves) {
-            CBoardUndo undo;
-            undo.ClearLog();
-            board.Move(sst, undo);
-        }
+        const CBoard board = BoardAfter(before, nStartIdx);
         const CBookNode* pNode = m_Book.FindNode(board);
         CSST sst;
         if (!pNode || !sst.SetFromUSI(usi, board))
@@ -39,14 +53,7 @@ protected:
     }
     int CountAt(const std::string& before)
     {
-        CRecordData rec = MakeRecord(TEAI_HIRATE, before);
-        CBoard board = rec.m_StartBoard;
-        for (const CSST& sst : rec.m_Moves) {
-            CBoardUndo undo;
-            undo.ClearLog();
-            board.Move(sst, undo);
-        }
-        const CBookNode* pNode = m_Book.FindNode(board);
+        const CBookNode* pNode = m_Book.FindNode(BoardAfter(before, TEAI_HIRATE));
         return pNode ? pNode->GetCount() : -1;
     }
 
@@ -83,11 +90,7 @@ TEST_F(BookImport, FolderOfBookFiles)
         const FileRow& row = kFiles[i];
         SCOPED_TRACE(row.m_szName);
         ASSERT_EQ(paths[i].filename().string(), row.m_szName);
-        std::ifstream in(paths[i], std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        std::string text, error;
-        ASSERT_TRUE(DecodeRecordBytes(bytes.str(), text, error)) << error;
+        const std::string text = BookFixture(row.m_szName);
         CBookFileResult result;
         const bool bKi2 = UpperExtension(paths[i].string()) == "KI2";
         const int nRead = bKi2 ? ReadKI2ForBook(m_Book, text, result) : ReadKIFForBook(m_Book, text, result);
@@ -104,14 +107,8 @@ TEST_F(BookImport, FolderOfBookFiles)
 
 TEST_F(BookImport, VariationGoesOnFromItsMove)
 {
-    const std::string text = [] {
-        std::ifstream in(std::string(TAVRINE_FIXTURES) + "/book/main_with_variation.kif", std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }();
     CBookFileResult result;
-    ASSERT_EQ(ReadKIFForBook(m_Book, text, result), 1) << result.m_strError;
+    ASSERT_EQ(ReadKIFForBook(m_Book, BookFixture("main_with_variation.kif"), result), 1) << result.m_strError;
     const std::string six = "7g7f 3c3d 2g2f 8c8d 2f2e 8d8e";
     EXPECT_EQ(CountAt(six), 2);
     EXPECT_NE(Entry(six, "6i7h"), nullptr);
@@ -122,11 +119,8 @@ TEST_F(BookImport, VariationGoesOnFromItsMove)
 
 TEST_F(BookImport, BadMoveMarksGiveFlagZero)
 {
-    std::ifstream in(std::string(TAVRINE_FIXTURES) + "/book/bad_move_mark.kif", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
     CBookFileResult result;
-    ASSERT_EQ(ReadKIFForBook(m_Book, text.str(), result), 1) << result.m_strError;
+    ASSERT_EQ(ReadKIFForBook(m_Book, BookFixture("bad_move_mark.kif"), result), 1) << result.m_strError;
     struct {
         const char* m_szBefore;
         const char* m_szMove;

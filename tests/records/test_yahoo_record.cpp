@@ -1,8 +1,6 @@
 // Yahoo-style pasted records: names and marked moves are read; a text without a move, or with a line
 // that is none of a name, a "#" line or a legal move, is refused with the line it stopped at.
-#include <fstream>
-#include <sstream>
-
+#include "platform/file_io.h"
 #include "records/usi_record.h"
 #include "records/yahoo_record.h"
 #include "records_test_util.h"
@@ -13,10 +11,9 @@ class YahooRecord : public RecordsTest {};
 
 std::string ReadFixture(const char* szName)
 {
-    std::ifstream in(std::string(TAVRINE_FIXTURES) + "/" + szName, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(std::string(TAVRINE_FIXTURES) + "/" + szName, bytes));
+    return bytes;
 }
 
 std::string UsiMoves(const CRecordData& rec)
