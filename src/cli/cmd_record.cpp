@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "cli/command.h"
+#include "records/record_text.h"
 #include "records/tavrine_doc.h"
 
 namespace {
@@ -63,8 +64,9 @@ std::string ResultText(const CTavrineDoc& doc)
     return std::string(last.m_nSrcOwner == 0 ? "先手の" : "後手の") + s_szWord[last.m_nStatus];
 }
 
-void PrintSummary(const CTavrineDoc& doc)
+void PrintSummary(const CTavrineDoc& doc, const std::string& path)
 {
+    const std::string kind = UpperExtension(path) == "CSA" ? "CSA" : "KIF";
     std::string name0, name1;
     doc.GetPlayerName(&name0, 0);
     doc.GetPlayerName(&name1, 1);
@@ -73,7 +75,7 @@ void PrintSummary(const CTavrineDoc& doc)
         start = g_szTeaiName[doc.m_nStartIdx];
     else
         start = doc.m_StartBoard.GetSFENString(0);
-    std::printf("kind: KIF\nsente: %s\ngote: %s\nstart: %s\nmoves: %d\nresult: %s\n", name0.c_str(),
+    std::printf("kind: %s\nsente: %s\ngote: %s\nstart: %s\nmoves: %d\nresult: %s\n", kind.c_str(), name0.c_str(),
                 name1.c_str(), start.c_str(), doc.m_nLastMove, ResultText(doc).c_str());
 }
 
@@ -88,8 +90,8 @@ int RunRecord(const std::vector<std::string>& args)
         else
             path.clear(), i = args.size();
     }
-    if (path.empty() || !(to.empty() || to == "kif" || to == "usi" || to == "sfen")) {
-        std::fprintf(stderr, "record: usage: record FILE [--to kif|usi|sfen]\n");
+    if (path.empty() || !(to.empty() || to == "kif" || to == "csa" || to == "usi" || to == "sfen")) {
+        std::fprintf(stderr, "record: usage: record FILE [--to kif|csa|usi|sfen]\n");
         return 2;
     }
     InitHashKeyTable();
@@ -98,7 +100,7 @@ int RunRecord(const std::vector<std::string>& args)
     pDoc->m_pFileUi = &ui;
     if (!pDoc->LoadKifFile(path.c_str())) {
         if (ui.m_Messages.empty())
-            std::fprintf(stderr, "record: %s: not a record file name (.kif or .kifu)\n", path.c_str());
+            std::fprintf(stderr, "record: %s: not a record file name (.kif, .kifu or .csa)\n", path.c_str());
         for (const std::string& message : ui.m_Messages)
             std::fprintf(stderr, "record: %s\n", WithLf(message).c_str());
         return 1;
@@ -107,6 +109,10 @@ int RunRecord(const std::vector<std::string>& args)
         std::string text;
         pDoc->GetKifText(&text);
         std::fputs(WithLf(text).c_str(), stdout);
+    } else if (to == "csa") {
+        std::string text;
+        pDoc->GetCsaText(&text);
+        std::fputs(WithLf(text).c_str(), stdout);
     } else if (to == "usi") {
         std::string text;
         pDoc->GetSfenText(&text);
@@ -114,12 +120,12 @@ int RunRecord(const std::vector<std::string>& args)
     } else if (to == "sfen") {
         std::printf("%s\n", SfenAfterLastMove(*pDoc).c_str());
     } else {
-        PrintSummary(*pDoc);
+        PrintSummary(*pDoc, path);
     }
     return 0;
 }
 
-const CliCommandRegistrar s_Registrar({"record", "FILE [--to kif|usi|sfen]: reads a KIF record, prints it converted or a summary",
+const CliCommandRegistrar s_Registrar({"record", "FILE [--to kif|csa|usi|sfen]: reads a KIF or CSA record, prints it converted or a summary",
                                       RunRecord});
 
 }  // namespace

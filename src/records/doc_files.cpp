@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/file_io.h"
+#include "records/csa.h"
 #include "records/kif.h"
 #include "records/record_text.h"
 #include "records/tavrine_doc.h"
@@ -54,6 +55,20 @@ std::string DefaultSaveName()
     return szName;
 }
 
+// The name proposed for saving a loaded record as KIF: a file of another format (.csa, .ki2) keeps its
+// contents, so the same name with ".kif" is proposed in its place.
+std::string KifSaveName(const std::string& path)
+{
+    const std::string ext = UpperExtension(path);
+    if (ext == "KIF" || ext == "KIFU")
+        return path;
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + ".kif";
+    return path.substr(0, dot) + ".kif";
+}
+
 }  // namespace
 
 int CTavrineDoc::LoadKifFile(const char* pszPath)
@@ -71,7 +86,9 @@ int CTavrineDoc::LoadKifFile(const char* pszPath)
         return 0;
     }
     std::string text;
-    if (!DecodeRecordBytes(bytes, text, strError)) {
+    const bool bDecoded = nKind == KIF_KIND_CSA ? DecodeCsaBytes(bytes, text, strError)
+                                                : DecodeRecordBytes(bytes, text, strError);
+    if (!bDecoded) {
         ShowMessage(m_pFileUi, std::string(LOAD_FAILED) + "\n" + strError);
         return 0;
     }
@@ -94,7 +111,7 @@ int CTavrineDoc::OpenKifFile()
 int CTavrineDoc::SaveKifFile()
 {
     std::string path;
-    const CFileDialogSpec spec{"KIF", m_strFileName.empty() ? DefaultSaveName() : m_strFileName,
+    const CFileDialogSpec spec{"KIF", m_strFileName.empty() ? DefaultSaveName() : KifSaveName(m_strFileName),
                                "KIF Files (*.kif;*.kifu)|*.kif; *.kifu||"};
     if (!m_pFileUi || !m_pFileUi->AskSavePath(spec, path))
         return 0;
@@ -117,6 +134,8 @@ int CTavrineDoc::LoadKifText(int nKind, const std::string& text)
     int bRead = 0;
     if (nKind == KIF_KIND_KIF) {
         bRead = ReadKIF(text, record);
+    } else if (nKind == KIF_KIND_CSA) {
+        bRead = ReadCSA(text, record);
     } else if (nKind == KIF_KIND_YAHOO) {
         bRead = ReadYahoo(text, record);
     } else if (nKind == KIF_KIND_USI) {
@@ -198,6 +217,16 @@ void CTavrineDoc::GetKifText(std::string* pOut) const
     CRecordData record;
     GetRecordData(record);
     WriteKIF(*pOut, record);
+}
+
+void CTavrineDoc::GetCsaText(std::string* pOut) const
+{
+    CRecordData record;
+    GetRecordData(record);
+    // The CSA text names the players without the network prefixes of the KIF text.
+    for (int side = 0; side < 2; side++)
+        GetPlayerName(&record.m_strName[side], side);
+    WriteCSA(*pOut, record);
 }
 
 void CTavrineDoc::GetSfenText(std::string* pOut) const

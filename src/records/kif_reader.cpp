@@ -1,10 +1,9 @@
 // Reading KIF texts: header keys, an optional start diagram, move lines with comments, and the summary.
 // Everything is read into the caller's scratch record; the first problem refuses the whole text.
-#include <cstdio>
-
 #include "platform/textwidth.h"
 #include "board/board_text.h"
 #include "records/kif.h"
+#include "records/record_lines.h"
 #include "shared/info_window.h"
 
 namespace {
@@ -48,11 +47,10 @@ constexpr CTeaiName s_TeaiNames[] = {
 // The state of one reading.
 class CKifReader {
 public:
-    CKifReader(std::string_view text, CRecordData& record) : m_Text(text), m_Rec(record) {}
+    CKifReader(std::string_view text, CRecordData& record) : m_Text(text), m_Lines(text), m_Rec(record) {}
     int Read();
 
 private:
-    bool NextLine(std::string_view& line);
     bool Fail(const std::string& reason);
     bool ReadLine(std::string_view line);
     bool ReadKeyLine(std::string_view line, bool& bHandled, bool& bEnd);
@@ -63,8 +61,7 @@ private:
     void AddComment(std::string_view text);
 
     std::string_view m_Text;
-    std::size_t m_nPos = 0;
-    int m_nLine = 0;
+    CRecordLineReader m_Lines;
     CRecordData& m_Rec;
     CBoard m_Work{};
     std::string m_strDiagram;
@@ -75,27 +72,9 @@ private:
     int m_nCommentOf = -1;  // the position whose comment the last "*" line went to
 };
 
-bool CKifReader::NextLine(std::string_view& line)
-{
-    if (m_nPos >= m_Text.size())
-        return false;
-    const std::size_t end = m_Text.find_first_of("\r\n", m_nPos);
-    const std::size_t stop = end == std::string_view::npos ? m_Text.size() : end;
-    line = m_Text.substr(m_nPos, stop - m_nPos);
-    m_nPos = stop;
-    if (m_nPos < m_Text.size() && m_Text[m_nPos] == '\r')
-        m_nPos++;
-    if (m_nPos < m_Text.size() && m_Text[m_nPos] == '\n')
-        m_nPos++;
-    m_nLine++;
-    return true;
-}
-
 bool CKifReader::Fail(const std::string& reason)
 {
-    char szLine[32];
-    std::snprintf(szLine, sizeof(szLine), "%d行目: ", m_nLine);
-    m_Rec.m_strError = szLine + reason;
+    m_Rec.m_strError = m_Lines.Error(reason);
     return false;
 }
 
@@ -106,7 +85,7 @@ int CKifReader::Read()
     m_Work = m_Rec.m_StartBoard;
     m_bHeaderBlank = StartsWith(m_Text, KIFU_FOR_WINDOWS_HEADER);
     std::string_view line;
-    while (!m_bEnded && NextLine(line)) {
+    while (!m_bEnded && m_Lines.Next(line)) {
         if (DisplayWidth(line) > KIF_LINE_MAX)
             return Fail("長すぎる行が存在する"), 0;
         if (!ReadLine(line))
@@ -290,26 +269,14 @@ bool CKifReader::ReadMoveLine(std::string_view line)
         OutputLog("\r\n");
         return Fail("指し手エラー [" + std::string(line) + "]");
     }
-    CBoardUndo undo;
-    undo.ClearLog();
-    m_Work.Move(sst, undo);
-    m_Rec.m_Moves.push_back(sst);
-    m_Rec.m_nTime.push_back(nSeconds == 0 ? nPrevious : nSeconds);
-    m_Rec.m_strComment.resize(n + 2);
-    m_Rec.m_strComment[n + 1].clear();
+    AppendEntry(m_Rec, m_Work, sst, nSeconds == 0 ? nPrevious : nSeconds);
     return true;
 }
 
 void CKifReader::AddComment(std::string_view text)
 {
-    const std::size_t k = m_Rec.m_Moves.size();
-    if (m_Rec.m_strComment.size() <= k)
-        m_Rec.m_strComment.resize(k + 1);
     // Every "*" line after the first begins a new comment line, an empty first line included.
-    if (m_nCommentOf == static_cast<int>(k))
-        m_Rec.m_strComment[k] += "\r\n";
-    m_nCommentOf = static_cast<int>(k);
-    m_Rec.m_strComment[k].append(text);
+    AppendCommentLine(m_Rec, m_nCommentOf, text);
 }
 
 }  // namespace
@@ -346,22 +313,7 @@ int ReadKIF(std::string_view text, CRecordData& record)
 
 int DetectKIF(std::string_view text)
 {
-    bool bKif = StartsWith(text, KIFU_FOR_WINDOWS_HEADER);
-    std::size_t pos = 0;
-    while (!bKif && pos < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", pos);
-        const std::string_view line = text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
-        if (DisplayWidth(line) > KIF_LINE_MAX) {
-            OutputLog("長すぎる行が存在する\r\n");
-            return 0;
-        }
-        if (StartsWith(line, "手数--"))
-            bKif = true;
-        if (end == std::string_view::npos)
-            break;
-        pos = end + 1;
-    }
-    if (!bKif)
+    if (!StartsWith(text, KIFU_FOR_WINDOWS_HEADER) && FindLineStart(text, "手数--", KIF_LINE_MAX) <= 0)
         return 0;
     CRecordData scratch;
     return ReadKIF(text, scratch);

@@ -5,6 +5,7 @@
 #include "platform/textwidth.h"
 #include "board/board_text.h"
 #include "records/kif.h"
+#include "records/record_lines.h"
 #include "records/record_version.h"
 
 namespace {
@@ -57,25 +58,6 @@ std::string MoveText(const CSST& sst)
     return text;
 }
 
-// One comment as "*" lines; a comment ending in a line end gets an empty last "*" line, so that the
-// reader gives back the same text.
-void WriteComment(std::string& out, const std::string& comment)
-{
-    if (comment.empty())
-        return;
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t lf = comment.find('\n', pos);
-        std::string_view piece(comment.data() + pos, (lf == std::string::npos ? comment.size() : lf) - pos);
-        if (!piece.empty() && piece.back() == '\r')
-            piece.remove_suffix(1);
-        out.append("*").append(piece).append("\r\n");
-        if (lf == std::string::npos)
-            break;
-        pos = lf + 1;
-    }
-}
-
 std::string SummaryLine(const CRecordData& rec)
 {
     const CSST& last = rec.m_Moves.back();
@@ -110,15 +92,6 @@ std::string SummaryLine(const CRecordData& rec)
     }
 }
 
-// A header value on one line: line ends inside it become blanks.
-std::string OneLine(std::string value)
-{
-    for (char& c : value)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return value;
-}
-
 void WriteHeader(std::string& out, const CRecordData& rec)
 {
     out += "# ----  Tavrine V" + std::string(TAVRINE_RECORD_VERSION) + " 棋譜ファイル  ----\r\n";
@@ -147,7 +120,7 @@ void WriteKIF(std::string& out, const CRecordData& rec)
 {
     out.clear();
     WriteHeader(out, rec);
-    WriteComment(out, rec.Comment(0));
+    WriteCommentLines(out, rec.Comment(0), "*");
     int nPrevious[2] = {0, 0};
     const int nCount = static_cast<int>(rec.m_Moves.size());
     for (int i = 0; i < nCount; i++) {
@@ -165,7 +138,7 @@ void WriteKIF(std::string& out, const CRecordData& rec)
         std::snprintf(szTime, sizeof(szTime), "(%2d:%02d/%02d:%02d:%02d)", nOwn / 60, nOwn % 60, nTotal / 3600,
                       nTotal / 60 % 60, nTotal % 60);
         out += line + szTime + "\r\n";
-        WriteComment(out, rec.Comment(i + 1));
+        WriteCommentLines(out, rec.Comment(i + 1), "*");
     }
     if (nCount > 0 && rec.m_Moves.back().m_nStatus >= SST_RESIGN) {
         const std::string strSummary = SummaryLine(rec);

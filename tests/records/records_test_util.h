@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -102,4 +103,26 @@ inline std::string DocSnapshot(const CTavrineDoc& doc)
         << doc.m_strFileName << "|" << doc.m_nPlayerKind[0] << doc.m_nPlayerKind[1] << "|" << doc.m_nGameStatus
         << "|" << doc.m_CurrentBoard.m_nHash << "|" << doc.m_History[doc.m_nLastMove].m_nHash;
     return out.str();
+}
+
+// A refused record file: the bytes saved under path, loaded into a document that holds goodText (of
+// kind nKind, with the comment "一手目" on its first move), fail with one message holding szReason, and
+// the game stays exactly as it was.
+inline void ExpectFileRefused(int nKind, const std::string& goodText, const std::string& path,
+                              const std::string& bytes, const char* szReason)
+{
+    auto doc = MakeDoc();
+    CTestFileUi ui;
+    doc->m_pFileUi = &ui;
+    ASSERT_EQ(doc->LoadKifText(nKind, goodText), 1);
+    doc->m_strFileName = "before.kif";
+    doc->SetCurrentMove(1);
+    const std::string before = DocSnapshot(*doc);
+
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
+    ASSERT_EQ(ui.m_Messages.size(), 1u);
+    EXPECT_NE(ui.m_Messages[0].find(szReason), std::string::npos) << ui.m_Messages[0];
+    EXPECT_EQ(DocSnapshot(*doc), before);
+    EXPECT_EQ(doc->m_strComment[1], "一手目");
 }

@@ -1,7 +1,6 @@
 // Malformed record files: each is refused with a reason a person can act on, nothing is written past
 // any array (run under AddressSanitizer), and the game on the board stays exactly as it was.
 #include <filesystem>
-#include <fstream>
 
 #include "records_test_util.h"
 
@@ -72,21 +71,8 @@ TEST_F(KifMalformed, RefusedWithAReasonAndTheGameUnchanged)
     std::filesystem::create_directories(dir);
     for (const MalformedRow& row : Rows()) {
         SCOPED_TRACE(row.m_szName);
-        auto doc = MakeDoc();
-        CTestFileUi ui;
-        doc->m_pFileUi = &ui;
-        ASSERT_EQ(doc->LoadKifText(KIF_KIND_KIF, kHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n"), 1);
-        doc->m_strFileName = "before.kif";
-        doc->SetCurrentMove(1);
-        const std::string before = DocSnapshot(*doc);
-
-        const std::string path = (dir / "bad.kif").string();
-        std::ofstream(path, std::ios::binary) << row.m_strBytes;
-        EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
-        ASSERT_EQ(ui.m_Messages.size(), 1u);
-        EXPECT_NE(ui.m_Messages[0].find(row.m_szReason), std::string::npos) << ui.m_Messages[0];
-        EXPECT_EQ(DocSnapshot(*doc), before);
-        EXPECT_EQ(doc->m_strComment[1], "一手目");
+        ExpectFileRefused(KIF_KIND_KIF, kHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n",
+                          (dir / "bad.kif").string(), row.m_strBytes, row.m_szReason);
     }
 }
 

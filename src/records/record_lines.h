@@ -1,0 +1,39 @@
+// What the record readers and writers of every format share: walking a text line by line with the line
+// number for the reasons they give, appending entries and comment lines to a record being read, and the
+// comment and one-line values of the written texts.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "records/record_data.h"
+
+// Lines of a record text: CR LF, LF and CR all end a line; an empty line is a line of length 0.
+class CRecordLineReader {
+public:
+    explicit CRecordLineReader(std::string_view text) : m_Text(text) {}
+    bool Next(std::string_view& line);
+    // "N行目: " and the reason, N the line read last.
+    std::string Error(const std::string& reason) const;
+
+private:
+    std::string_view m_Text;
+    std::size_t m_nPos = 0;
+    int m_nLine = 0;
+};
+
+// 1 when a line of the text begins with start, 0 when none does, -1 (logged) when a line is wider than
+// nMaxWidth before one is found.
+int FindLineStart(std::string_view text, std::string_view start, int nMaxWidth);
+
+// Appends an entry read on work with its mover's cumulative seconds, makes it on work and gives the new
+// position an empty comment.
+void AppendEntry(CRecordData& record, CBoard& work, const CSST& sst, int nSeconds);
+// Appends one comment line to the comment of the position reached. nCommentOf is the position the
+// previous comment line went to: a further line of the same position begins after CR LF.
+void AppendCommentLine(CRecordData& record, int& nCommentOf, std::string_view text);
+
+// A comment as lines of mark + text, cut at each LF; a comment ending in a line end gets an empty last
+// line, so that the readers, which join the lines with CR LF, give back the same text.
+void WriteCommentLines(std::string& out, const std::string& comment, std::string_view mark);
+// A value on one line: line ends inside it become blanks.
+std::string OneLine(std::string value);

@@ -1,0 +1,86 @@
+// Malformed CSA files: each is refused with a reason a person can act on, nothing is written past any
+// array (run under AddressSanitizer), and the game on the board stays exactly as it was.
+#include <filesystem>
+
+#include "records/csa.h"
+#include "records_test_util.h"
+
+namespace {
+
+const std::string kHead = "V2.2\r\nN+甲\r\nN-乙\r\nPI\r\n+\r\n";
+
+std::string Cp932(const std::string& utf8)
+{
+    std::string out;
+    EXPECT_TRUE(Utf8ToCp932(utf8, out));
+    return out;
+}
+
+std::string ManyMoves(int nCount)
+{
+    static const char* const s_szCycle[4] = {"+5958OU", "-5152OU", "+5859OU", "-5251OU"};
+    std::string text = kHead;
+    for (int i = 0; i < nCount; i++)
+        text += std::string(s_szCycle[i % 4]) + ",T1\r\n";
+    return text;
+}
+
+struct MalformedRow {
+    const char* m_szName;
+    std::string m_strBytes;
+    const char* m_szReason;  // part of the message shown
+};
+
+std::vector<MalformedRow> Rows()
+{
+    const std::string sjis = "'CSA encoding=SHIFT_JIS\r\n" + Cp932(kHead);
+    return {
+        {"unknown % word", kHead + "+7776FU\r\n%RESIGN\r\n", "7行目: 不明な特殊指し手 [%RESIGN]"},
+        {"% word with a tail", kHead + "%TORYOX\r\n", "不明な特殊指し手"},
+        {"truncated CP932 bytes", Cp932(kHead).substr(0, 15), "文字コード"},  // ends inside 乙
+        {"truncated declared Shift_JIS", sjis.substr(0, sjis.size() - Cp932("乙\r\nPI\r\n+\r\n").size() + 1),
+         "SHIFT_JIS"},
+        {"CP932 declared UTF-8", "'CSA encoding=UTF-8\r\n" + Cp932(kHead), "UTF-8"},
+        {"unknown encoding", "'CSA encoding=EUC-JP\r\n" + kHead, "読めない文字コード"},
+        {"illegal move in the middle", kHead + "+7776FU\r\n-3334FU\r\n+7674FU\r\n-8384FU\r\n",
+         "8行目: 指し手エラー [+7674FU]"},
+        {"bad first move", kHead + "+7775FU\r\n", "指し手エラー"},
+        {"first move of the wrong side", kHead + "-3334FU\r\n", "手番が違う"},
+        {"move text too long", kHead + "+7776FUU\r\n", "指し手エラー"},
+        {"over-long comment line", kHead + "'" + std::string(20000, 'x') + "\r\n", "長すぎる行"},
+        {"over-long name line", "N+" + std::string(10000, 'a') + "\r\n" + kHead, "長すぎる行"},
+        {"3,000 moves", ManyMoves(KIFU_MAX), "手数が多すぎる"},
+        {"T before the first move", kHead + "T10\r\n+7776FU\r\n", "最初の指し手の前に消費時間"},
+        {"unreadable time", kHead + "+7776FU,T1x\r\n", "消費時間が読めない"},
+        {"move after the end", kHead + "+7776FU\r\n%TORYO\r\n-3334FU\r\n", "終局の後"},
+        {"PI removing an absent piece", "PI55FU\r\n+\r\n", "PIで落とす駒"},
+        {"PI removal cut short", "PI82H\r\n+\r\n", "PIの駒落ち"},
+        {"rows missing", "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\r\n+\r\n", "初期盤面エラー"},
+        {"position after a move", kHead + "+7776FU\r\nPI\r\n", "指し手の後に局面"},
+        {"empty file", "", "開始局面"},
+    };
+}
+
+class CsaMalformed : public RecordsTest {};
+
+TEST_F(CsaMalformed, RefusedWithAReasonAndTheGameUnchanged)
+{
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_csa_malformed";
+    std::filesystem::create_directories(dir);
+    for (const MalformedRow& row : Rows()) {
+        SCOPED_TRACE(row.m_szName);
+        ExpectFileRefused(KIF_KIND_CSA, kHead + "+7776FU\r\n'*一手目\r\n-3334FU\r\n", (dir / "bad.csa").string(),
+                          row.m_strBytes, row.m_szReason);
+    }
+}
+
+TEST_F(CsaMalformed, DetectorRefusesWithoutChangingAnything)
+{
+    EXPECT_EQ(DetectCSA(kHead + "+7776FU\r\n"), 1);
+    EXPECT_EQ(DetectCSA("PI\r\n"), 0);  // no line begins with "+"
+    EXPECT_EQ(DetectCSA("手合割：平手\r\n+---------------------------+\r\n"), 0);
+    EXPECT_EQ(DetectCSA(std::string(10000, 'a') + "\r\n" + kHead), 0);
+    EXPECT_EQ(DetectCSA(kHead + "%NOTHING\r\n"), 0);
+}
+
+}  // namespace
