@@ -2,11 +2,11 @@
 // start diagram are read by the KIF reader; the variations after it are read here line by line.
 #include "records/book_import.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "platform/textwidth.h"
 #include "records/kif.h"
+#include "records/record_lines.h"
 #include "shared/info_window.h"
 
 namespace {
@@ -18,39 +18,21 @@ constexpr const char* KIF_FAILED = "    ... 棋譜の読み込みに失敗しま
 
 bool StartsWith(std::string_view text, std::string_view word) { return text.substr(0, word.size()) == word; }
 
-// The lines of a text with their numbers; '#' lines are passed over.
-class CLineCursor {
-public:
-    explicit CLineCursor(std::string_view text) : m_Text(text) {}
-    bool Next(std::string_view& line, int& nLine)
-    {
-        while (m_nPos < m_Text.size()) {
-            const std::size_t end = m_Text.find('\n', m_nPos);
-            const std::size_t stop = end == std::string_view::npos ? m_Text.size() : end;
-            line = m_Text.substr(m_nPos, stop - m_nPos);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            m_nPos = stop + 1;
-            nLine = ++m_nLine;
-            if (!StartsWith(line, "#"))
-                return true;
-        }
-        return false;
-    }
-    // The next line that is not a '#' line, not consumed; empty at the end.
-    std::string_view Peek() const
-    {
-        CLineCursor copy = *this;
-        std::string_view line;
-        int nLine = 0;
-        return copy.Next(line, nLine) ? line : std::string_view();
-    }
+// The next line of the text that is not a '#' line; false at the end.
+bool NextBookLine(CRecordLineReader& lines, std::string_view& line)
+{
+    while (lines.Next(line))
+        if (!StartsWith(line, "#"))
+            return true;
+    return false;
+}
 
-private:
-    std::string_view m_Text;
-    std::size_t m_nPos = 0;
-    int m_nLine = 0;
-};
+// The line NextBookLine would give next, not consumed; empty at the end.
+std::string_view PeekBookLine(CRecordLineReader lines)
+{
+    std::string_view line;
+    return NextBookLine(lines, line) ? line : std::string_view();
+}
 
 // The moves of the line being read and the book they go into.
 class CKifBookReader {
@@ -64,12 +46,12 @@ public:
 private:
     bool ReadMainLine();
     bool ReadVariations();
-    bool ReadVariationLine(std::string_view line, int nLine, const CLineCursor& cursor);
+    bool ReadVariationLine(std::string_view line, const CRecordLineReader& lines);
     bool StartVariation(std::string_view line);
     bool EnterRoot();
     bool Enter(const CSST& entry, int nFlag);
     void Play(const CSST& entry);
-    bool Fail(const std::string& reason, int nLine = 0);
+    bool Fail(const std::string& reason);
 
     CBook& m_Book;
     std::string_view m_Text;
@@ -79,14 +61,9 @@ private:
     std::vector<CSST> m_Moves;
 };
 
-bool CKifBookReader::Fail(const std::string& reason, int nLine)
+bool CKifBookReader::Fail(const std::string& reason)
 {
     m_Result.m_strError = reason;
-    if (nLine > 0) {
-        char szLine[32];
-        std::snprintf(szLine, sizeof(szLine), "%d行目: ", nLine);
-        m_Result.m_strError = szLine + reason;
-    }
     OutputLog(KIF_FAILED, LOG_RED);
     return false;
 }
@@ -172,25 +149,25 @@ bool CKifBookReader::StartVariation(std::string_view line)
     return true;
 }
 
-bool CKifBookReader::ReadVariationLine(std::string_view line, int nLine, const CLineCursor& cursor)
+bool CKifBookReader::ReadVariationLine(std::string_view line, const CRecordLineReader& lines)
 {
     if (DisplayWidth(line) > KIF_LINE_MAX)
-        return Fail("長すぎる行が存在する", nLine);
+        return Fail(lines.Error("長すぎる行が存在する"));
     if (line.empty() || StartsWith(line, "*") || StartsWith(line, "まで"))
         return true;
     if (StartsWith(line, VARIATION_KEY))
         return StartVariation(line);
     if (static_cast<int>(m_Moves.size()) >= KIFU_MOVE_MAX)
-        return Fail("手数が多すぎる (最大" + std::to_string(KIFU_MOVE_MAX) + "手)", nLine);
+        return Fail(lines.Error("手数が多すぎる (最大" + std::to_string(KIFU_MOVE_MAX) + "手)"));
     CSST sst;
     int nSeconds = 0;
     if (ParseKifMove(line, sst, m_Work, nSeconds, m_Moves.empty() ? nullptr : &m_Moves.back()) != 0) {
         OutputLog("\r\n");
         OutputLog("指し手エラー(KIF)：" + std::string(line), LOG_RED);
         OutputLog("\r\n" + m_Work.GetBODString(TEAI_HIRATE, 0));
-        return Fail("指し手エラー [" + std::string(line) + "]", nLine);
+        return Fail(lines.Error("指し手エラー [" + std::string(line) + "]"));
     }
-    if (!Enter(sst, StartsWith(cursor.Peek(), BAD_MOVE_MARK) ? 0 : 1))
+    if (!Enter(sst, StartsWith(PeekBookLine(lines), BAD_MOVE_MARK) ? 0 : 1))
         return false;
     Play(sst);
     return true;
@@ -199,13 +176,12 @@ bool CKifBookReader::ReadVariationLine(std::string_view line, int nLine, const C
 // The lines from the first 変化 line on; the KIF reader stopped there.
 bool CKifBookReader::ReadVariations()
 {
-    CLineCursor cursor(m_Text);
+    CRecordLineReader lines(m_Text);
     std::string_view line;
-    int nLine = 0;
     bool bStarted = false;
-    while (cursor.Next(line, nLine)) {
+    while (NextBookLine(lines, line)) {
         bStarted = bStarted || StartsWith(line, VARIATION_KEY);
-        if (bStarted && !ReadVariationLine(line, nLine, cursor))
+        if (bStarted && !ReadVariationLine(line, lines))
             return false;
     }
     return true;

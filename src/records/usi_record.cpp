@@ -2,6 +2,7 @@
 #include "records/usi_record.h"
 
 #include "board/board_text.h"
+#include "records/record_lines.h"
 #include "shared/info_window.h"
 
 namespace {
@@ -69,13 +70,9 @@ bool ReadMoves(std::string_view text, CRecordData& record)
             OutputLog("指し手エラー :[" + token + "]\r\n");
             return Fail(record, "指し手エラー [" + token + "]");
         }
-        record.m_Moves.push_back(sst);
-        record.m_nTime.push_back(0);
+        AppendEntry(record, work, sst, 0);
         if (sst.m_nStatus != SST_MOVE)
             return true;
-        CBoardUndo undo;
-        undo.ClearLog();
-        work.Move(sst, undo);
     }
 }
 
@@ -102,10 +99,8 @@ void WriteUSI(std::string& out, const CRecordData& record)
 int ReadUSI(std::string_view text, CRecordData& record)
 {
     record.Reset();
-    if (!ReadStart(text, record) || !ReadMoves(text, record))
-        return 0;
-    record.m_strComment.resize(record.m_Moves.size() + 1);
-    return 1;
+    record.m_strComment.assign(1, std::string());
+    return ReadStart(text, record) && ReadMoves(text, record) ? 1 : 0;
 }
 
 int DetectSFEN(std::string_view text)

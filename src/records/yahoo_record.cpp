@@ -2,9 +2,9 @@
 #include "records/yahoo_record.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "records/kif.h"
+#include "records/record_lines.h"
 
 namespace {
 
@@ -31,45 +31,22 @@ bool IsBlankLine(std::string_view line) { return TrimTrailingBlanks(line).empty(
 
 class CYahooReader {
 public:
-    CYahooReader(std::string_view text, CRecordData& record) : m_Text(text), m_Rec(record) {}
+    CYahooReader(std::string_view text, CRecordData& record) : m_Lines(text), m_Rec(record) {}
     int Read();
 
 private:
-    bool NextLine(std::string_view& line);
     bool Fail(const std::string& reason);
     bool ReadNameLine(std::string_view line);
     bool ReadMoveLine(std::string_view line);
 
-    std::string_view m_Text;
-    std::size_t m_nPos = 0;
-    int m_nLine = 0;
-    int m_nNextLine = 1;
+    CRecordLineReader m_Lines;
     CRecordData& m_Rec;
     CBoard m_Work{};
 };
 
-// A line ends at CR or LF; the run of line ends after it is skipped.
-bool CYahooReader::NextLine(std::string_view& line)
-{
-    if (m_nPos >= m_Text.size())
-        return false;
-    const std::size_t end = m_Text.find_first_of("\r\n", m_nPos);
-    const std::size_t stop = end == std::string_view::npos ? m_Text.size() : end;
-    line = m_Text.substr(m_nPos, stop - m_nPos);
-    m_nLine = m_nNextLine;
-    // The skipped line ends still count for the line numbers of the errors (CR LF as one).
-    for (m_nPos = stop; m_nPos < m_Text.size() && (m_Text[m_nPos] == '\r' || m_Text[m_nPos] == '\n'); m_nPos++) {
-        if (m_Text[m_nPos] == '\n' || m_nPos + 1 >= m_Text.size() || m_Text[m_nPos + 1] != '\n')
-            m_nNextLine++;
-    }
-    return true;
-}
-
 bool CYahooReader::Fail(const std::string& reason)
 {
-    char szLine[32];
-    std::snprintf(szLine, sizeof(szLine), "%d行目: ", m_nLine);
-    m_Rec.m_strError = szLine + reason;
+    m_Rec.m_strError = m_Lines.Error(reason);
     return false;
 }
 
@@ -94,20 +71,17 @@ bool CYahooReader::ReadMoveLine(std::string_view line)
     CSST sst;
     if (ParseYahooMove(line, sst, m_Work, n > 0 ? &m_Rec.m_Moves.back() : nullptr) != 0)
         return Fail("指し手エラー [" + std::string(line.substr(0, 64)) + "]");
-    CBoardUndo undo;
-    undo.ClearLog();
-    m_Work.Move(sst, undo);
-    m_Rec.m_Moves.push_back(sst);
-    m_Rec.m_nTime.push_back(0);
+    AppendEntry(m_Rec, m_Work, sst, 0);
     return true;
 }
 
 int CYahooReader::Read()
 {
     m_Rec.Reset();
+    m_Rec.m_strComment.assign(1, std::string());
     m_Work = m_Rec.m_StartBoard;
     std::string_view line;
-    while (NextLine(line)) {
+    while (m_Lines.Next(line)) {
         if (line.size() > static_cast<std::size_t>(YAHOO_LINE_MAX))
             return Fail("長すぎる行が存在する"), 0;
         // Pasted texts carry blank lines between their parts.
@@ -122,7 +96,6 @@ int CYahooReader::Read()
     // A text of names or comments alone is no record.
     if (m_Rec.m_Moves.empty())
         return Fail("指し手がない"), 0;
-    m_Rec.m_strComment.resize(m_Rec.m_Moves.size() + 1);
     return 1;
 }
 
