@@ -9,6 +9,8 @@
 #include "records/kif.h"
 #include "records/record_text.h"
 #include "records/tavrine_doc.h"
+#include "records/usi_record.h"
+#include "records/yahoo_record.h"
 #include "shared/info_window.h"
 
 namespace {
@@ -134,6 +136,10 @@ int CTavrineDoc::LoadKifText(int nKind, const std::string& text)
         bRead = ReadKIF(text, record);
     } else if (nKind == KIF_KIND_CSA) {
         bRead = ReadCSA(text, record);
+    } else if (nKind == KIF_KIND_YAHOO) {
+        bRead = ReadYahoo(text, record);
+    } else if (nKind == KIF_KIND_USI) {
+        bRead = ReadUSI(text, record);
     } else {
         record.m_strError = "この形式の棋譜はまだ読み込めません";
     }
@@ -221,4 +227,15 @@ void CTavrineDoc::GetCsaText(std::string* pOut) const
     for (int side = 0; side < 2; side++)
         GetPlayerName(&record.m_strName[side], side);
     WriteCSA(*pOut, record);
+}
+
+void CTavrineDoc::GetSfenText(std::string* pOut) const
+{
+    CRecordData record;
+    GetRecordData(record);
+    // Any start but the even game is written from the start position itself.
+    record.m_strStartDiagram.clear();
+    if (m_nStartIdx != TEAI_HIRATE)
+        record.m_strStartDiagram = m_StartBoard.GetBODString(m_nStartIdx, 0);
+    WriteUSI(*pOut, record);
 }

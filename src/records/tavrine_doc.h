@@ -76,6 +76,8 @@ public:
     int LoadKifText(int nKind, const std::string& text);
     void GetKifText(std::string* pOut) const;
     void GetCsaText(std::string* pOut) const;
+    // The USI record line "position ... moves ..." (no line end).
+    void GetSfenText(std::string* pOut) const;
     // The record as the writers take it (names with their network prefixes, the start diagram).
     void GetRecordData(CRecordData& record) const;
     // Replaces the record with one a reader accepted: start position, moves, times, comments, names,
