@@ -40,20 +40,6 @@ int CountPlainMoves(const CTavrineDoc& doc)
     return n;
 }
 
-std::string UsiText(const CTavrineDoc& doc)
-{
-    std::string text = "position " + doc.m_StartBoard.GetSFENString(0);
-    const int nMoves = CountPlainMoves(doc);
-    if (nMoves > 0)
-        text += " moves";
-    for (int i = 0; i < nMoves; i++) {
-        std::string usi;
-        doc.m_Kifu[i].GetUSI(usi);
-        text += " " + usi;
-    }
-    return text;
-}
-
 std::string SfenAfterLastMove(const CTavrineDoc& doc)
 {
     CBoard board = doc.m_StartBoard;
@@ -133,7 +119,9 @@ int RunRecord(const std::vector<std::string>& args)
         pDoc->GetCsaText(&text);
         std::fputs(WithLf(text).c_str(), stdout);
     } else if (to == "usi") {
-        std::printf("%s\n", UsiText(*pDoc).c_str());
+        std::string text;
+        pDoc->GetSfenText(&text);
+        std::printf("%s\n", text.c_str());
     } else if (to == "sfen") {
         std::printf("%s\n", SfenAfterLastMove(*pDoc).c_str());
     } else {

@@ -10,6 +10,8 @@
 #include "records/kif.h"
 #include "records/record_text.h"
 #include "records/tavrine_doc.h"
+#include "records/usi_record.h"
+#include "records/yahoo_record.h"
 #include "shared/info_window.h"
 
 namespace {
@@ -137,6 +139,10 @@ int CTavrineDoc::LoadKifText(int nKind, const std::string& text)
         bRead = ReadKI2(text, record);
     } else if (nKind == KIF_KIND_CSA) {
         bRead = ReadCSA(text, record);
+    } else if (nKind == KIF_KIND_YAHOO) {
+        bRead = ReadYahoo(text, record);
+    } else if (nKind == KIF_KIND_USI) {
+        bRead = ReadUSI(text, record);
     } else {
         record.m_strError = "この形式の棋譜はまだ読み込めません";
     }
@@ -231,4 +237,15 @@ void CTavrineDoc::GetKi2Text(std::string* pOut, int bComment) const
     CRecordData record;
     GetRecordData(record);
     WriteKI2(*pOut, record, bComment);
+}
+
+void CTavrineDoc::GetSfenText(std::string* pOut) const
+{
+    CRecordData record;
+    GetRecordData(record);
+    // Any start but the even game is written from the start position itself.
+    record.m_strStartDiagram.clear();
+    if (m_nStartIdx != TEAI_HIRATE)
+        record.m_strStartDiagram = m_StartBoard.GetBODString(m_nStartIdx, 0);
+    WriteUSI(*pOut, record);
 }

@@ -78,6 +78,8 @@ public:
     // The KI2 text of the record, with the move comments when bComment is 1.
     void GetKi2Text(std::string* pOut, int bComment) const;
     void GetCsaText(std::string* pOut) const;
+    // The USI record line "position ... moves ..." (no line end).
+    void GetSfenText(std::string* pOut) const;
     // The record as the writers take it (names with their network prefixes, the start diagram).
     void GetRecordData(CRecordData& record) const;
     // Replaces the record with one a reader accepted: start position, moves, times, comments, names,

@@ -1,0 +1,110 @@
+// Writing and reading the USI record line.
+#include "records/usi_record.h"
+
+#include "board/board_text.h"
+#include "records/record_lines.h"
+#include "shared/info_window.h"
+
+namespace {
+
+constexpr std::string_view MOVES_WORD = "moves";
+
+bool IsSeparator(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+bool Fail(CRecordData& record, const std::string& reason)
+{
+    record.m_strError = reason;
+    return false;
+}
+
+// The start position's index: the even game 0, a full set of pieces -1 (also 39 pieces with a single
+// king, as in a mate problem), fewer pieces -2.
+int StartIndexOf(const CBoard& board)
+{
+    if (board.m_nKomaNum >= KOMA_MAX)
+        return board.IsHirate() ? TEAI_HIRATE : TEAI_CURRENT;
+    if (board.m_nKomaNum == KOMA_MAX - 1 && board.m_nKindNum[KIND_OU] == 1)
+        return TEAI_CURRENT;
+    return TEAI_OTHER;
+}
+
+// The position part: everything before the first "moves" word, read strictly by the board.
+bool ReadStart(std::string_view text, CRecordData& record)
+{
+    const std::size_t moves = text.find(MOVES_WORD);
+    std::string strError;
+    if (!record.m_StartBoard.InitSFEN(std::string(text.substr(0, moves)), &strError))
+        return Fail(record, "局面エラー: " + strError);
+    record.m_nStartIdx = StartIndexOf(record.m_StartBoard);
+    if (record.m_nStartIdx == TEAI_HIRATE)
+        record.m_StartBoard.InitHirate();
+    return true;
+}
+
+// The moves after "moves", one token each, up to the first special word or the end of the text.
+bool ReadMoves(std::string_view text, CRecordData& record)
+{
+    CBoard work = record.m_StartBoard;
+    std::size_t pos = text.find(MOVES_WORD);
+    if (pos == std::string_view::npos)
+        return true;
+    pos += MOVES_WORD.size();
+    for (;;) {
+        while (pos < text.size() && IsSeparator(text[pos]))
+            pos++;
+        std::size_t end = pos;
+        while (end < text.size() && !IsSeparator(text[end]))
+            end++;
+        if (end == pos)
+            return true;
+        const std::string token(text.substr(pos, end - pos));
+        pos = end;
+        if (static_cast<int>(token.size()) >= USI_TOKEN_MAX) {
+            OutputLog("長すぎる指し手が存在する\r\n", 0x000080);
+            return Fail(record, "長すぎる指し手が存在する [" + token.substr(0, 16) + "]");
+        }
+        if (static_cast<int>(record.m_Moves.size()) >= KIFU_MOVE_MAX)
+            return Fail(record, "手数が多すぎる (最大" + std::to_string(KIFU_MOVE_MAX) + "手)");
+        CSST sst;
+        if (!sst.SetFromUSI(token, work)) {
+            OutputLog("指し手エラー :[" + token + "]\r\n");
+            return Fail(record, "指し手エラー [" + token + "]");
+        }
+        AppendEntry(record, work, sst, 0);
+        if (sst.m_nStatus != SST_MOVE)
+            return true;
+    }
+}
+
+}  // namespace
+
+void WriteUSI(std::string& out, const CRecordData& record)
+{
+    // The handicap set-ups by their stored diagrams, which cover 九枚落ち too.
+    CBoard start{};
+    const std::string& diagram =
+        record.m_strStartDiagram.empty() ? GetTeaiBOD(record.m_nStartIdx) : record.m_strStartDiagram;
+    if (diagram.empty() || !start.Init(diagram))
+        start.InitHirate();
+    out = "position " + start.GetSFENString(0);
+    if (!record.m_Moves.empty())
+        out += " moves";
+    for (const CSST& sst : record.m_Moves) {
+        std::string usi;
+        sst.GetUSI(usi);
+        out += " " + usi;
+    }
+}
+
+int ReadUSI(std::string_view text, CRecordData& record)
+{
+    record.Reset();
+    record.m_strComment.assign(1, std::string());
+    return ReadStart(text, record) && ReadMoves(text, record) ? 1 : 0;
+}
+
+int DetectSFEN(std::string_view text)
+{
+    CRecordData scratch;
+    return ReadUSI(text, scratch);
+}
