@@ -1,10 +1,12 @@
-// Entering the moves of KIF book files into a temporary book. The main line, its header, handicap and
-// start diagram are read by the KIF reader; the variations after it are read here line by line.
+// Entering the moves of KIF and KI2 book files into a temporary book. The main line, its header, handicap
+// and start diagram are read by the record's own reader; the variations after a KIF main line are read
+// here line by line (KI2 book files have none).
 #include "records/book_import.h"
 
 #include <vector>
 
 #include "platform/textwidth.h"
+#include "records/ki2.h"
 #include "records/kif.h"
 #include "records/record_lines.h"
 #include "shared/info_window.h"
@@ -15,6 +17,7 @@ constexpr COLORREF LOG_RED = 0x000080;
 constexpr std::string_view VARIATION_KEY = "変化：";
 constexpr std::string_view BAD_MOVE_MARK = "*悪手";
 constexpr const char* KIF_FAILED = "    ... 棋譜の読み込みに失敗しました。\r\n";
+constexpr const char* KI2_FAILED = "    ... 定跡の登録に失敗しました。\r\n";
 
 bool StartsWith(std::string_view text, std::string_view word) { return text.substr(0, word.size()) == word; }
 
@@ -37,8 +40,8 @@ std::string_view PeekBookLine(CRecordLineReader lines)
 // The moves of the line being read and the book they go into.
 class CKifBookReader {
 public:
-    CKifBookReader(CBook& book, std::string_view text, CBookFileResult& result)
-        : m_Book(book), m_Text(text), m_Result(result)
+    CKifBookReader(CBook& book, std::string_view text, CBookFileResult& result, bool bKi2)
+        : m_Book(book), m_Text(text), m_Result(result), m_bKi2(bKi2)
     {
     }
     int Read();
@@ -56,6 +59,7 @@ private:
     CBook& m_Book;
     std::string_view m_Text;
     CBookFileResult& m_Result;
+    bool m_bKi2;  // KI2: no bad-move marks, no variations
     CBoard m_Start{};
     CBoard m_Work{};
     std::vector<CSST> m_Moves;
@@ -64,7 +68,7 @@ private:
 bool CKifBookReader::Fail(const std::string& reason)
 {
     m_Result.m_strError = reason;
-    OutputLog(KIF_FAILED, LOG_RED);
+    OutputLog(m_bKi2 ? KI2_FAILED : KIF_FAILED, LOG_RED);
     return false;
 }
 
@@ -109,7 +113,7 @@ void CKifBookReader::Play(const CSST& entry)
 bool CKifBookReader::ReadMainLine()
 {
     CRecordData record;
-    if (!ReadKIF(m_Text, record))
+    if (!(m_bKi2 ? ReadKI2(m_Text, record) : ReadKIF(m_Text, record)))
         return Fail(record.m_strError);
     m_Start = record.m_StartBoard;
     m_Work = m_Start;
@@ -122,7 +126,8 @@ bool CKifBookReader::ReadMainLine()
         return false;
     for (std::size_t i = 0; i < record.m_Moves.size(); i++) {
         const CSST& entry = record.m_Moves[i];
-        if (!Enter(entry, StartsWith(record.Comment(static_cast<int>(i) + 1), BAD_MOVE_MARK.substr(1)) ? 0 : 1))
+        const bool bBad = !m_bKi2 && StartsWith(record.Comment(static_cast<int>(i) + 1), BAD_MOVE_MARK.substr(1));
+        if (!Enter(entry, bBad ? 0 : 1))
             return false;
         Play(entry);
     }
@@ -191,21 +196,17 @@ int CKifBookReader::Read()
 {
     m_Book.Clear();
     m_Result = CBookFileResult{};
-    return ReadMainLine() && ReadVariations() ? 1 : 0;
+    return ReadMainLine() && (m_bKi2 || ReadVariations()) ? 1 : 0;
 }
 
 }  // namespace
 
 int ReadKIFForBook(CBook& book, std::string_view text, CBookFileResult& result)
 {
-    return CKifBookReader(book, text, result).Read();
+    return CKifBookReader(book, text, result, false).Read();
 }
 
-int ReadKI2ForBook(CBook& book, std::string_view, CBookFileResult& result)
+int ReadKI2ForBook(CBook& book, std::string_view text, CBookFileResult& result)
 {
-    book.Clear();
-    result = CBookFileResult{};
-    result.m_strError = "KI2形式の定跡ファイルはまだ読み込めません";
-    OutputLog("    ... 定跡の登録に失敗しました。\r\n", LOG_RED);
-    return 0;
+    return CKifBookReader(book, text, result, true).Read();
 }

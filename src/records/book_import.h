@@ -1,5 +1,5 @@
-// Readers of book files for the opening-book registration: every move of a KIF file, its variations
-// included, is entered straight into a temporary book that the registration merges afterwards.
+// Readers of book files for the opening-book registration: every move of a KIF file (its variations
+// included) or a KI2 file is entered straight into a temporary book that the registration merges afterwards.
 #pragma once
 #include <string>
 #include <string_view>
@@ -20,5 +20,5 @@ struct CBookFileResult {
 // entries are not entered. 1 when every move was entered; 0 with the reason otherwise, the book then
 // holding the moves entered so far, for the caller to discard.
 int ReadKIFForBook(CBook& book, std::string_view text, CBookFileResult& result);
-// The same for KI2 text. Not yet: every KI2 text is refused with the reason until the KI2 reader exists.
+// The same for KI2 text, read by the KI2 reader: its main line only, every move with flag 1.
 int ReadKI2ForBook(CBook& book, std::string_view text, CBookFileResult& result);

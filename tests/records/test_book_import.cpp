@@ -75,7 +75,7 @@ const FileRow kFiles[] = {
     {"bad_variation.kif", 0, 0, 0, 0, "8行目: 指し手エラー [   2 ３四歩(34)]"},
     {"kaku_handicap.kif", 1, WINNER_UNKNOWN, TEAI_KAKU, 3, ""},
     {"main_with_variation.kif", 1, WINNER_UNKNOWN, TEAI_HIRATE, 16, ""},
-    {"opening.ki2", 0, 0, 0, 0, "まだ読み込めません"},
+    {"opening.ki2", 1, WINNER_UNKNOWN, TEAI_HIRATE, 3, ""},
     {"resign_cp932.kif", 1, WINNER_SENTE, TEAI_HIRATE, 2, ""},
 };
 
