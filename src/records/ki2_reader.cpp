@@ -8,6 +8,12 @@
 
 namespace {
 
+// "* ----  Tavrine V3.9.0 棋譜ファイル  ----" and the like: the program line a KI2 writer puts first.
+bool IsBannerLine(std::string_view line)
+{
+    return line.starts_with("* ----") && line.ends_with("----");
+}
+
 constexpr std::string_view s_Marks[] = {"▲", "△", "▽"};
 
 bool StartsWithMark(std::string_view line)
@@ -46,8 +52,9 @@ bool CKi2Reader::ReadLine(std::string_view line)
     if (line.empty() || line.starts_with("#") || line.starts_with("&"))
         return true;
     if (line.starts_with("*")) {
-        // Before the first move a "*" line is the writer's banner or the game comment: not read.
-        if (m_bMoves)
+        // The banner a KI2 file opens with ("* ---- ... ----") is no comment; before the first move any
+        // other "*" line is the game comment, read back as the writer wrote it.
+        if (m_bMoves || !IsBannerLine(line))
             AddComment(line.substr(1));
         return true;
     }

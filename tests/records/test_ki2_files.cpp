@@ -16,18 +16,18 @@ struct FixtureRow {
     const char* m_szUsi;  // the main line read
     const char* m_szName0;
     const char* m_szName1;
-    int m_nCommentAt;  // a move comment that is checked
+    const char* m_szGameComment;  // the "*" lines before the first move
+    int m_nCommentAt;             // a move comment that is checked
     const char* m_szComment;
 };
 
 const FixtureRow kFixtures[] = {
-    // CP932, CR LF and empty lines, 香落ち, ignored keys (掲載, 先手戦術), a '#' line, a game comment (not
-    // read), several moves a line with one or more blanks or a tab between them, the "▽" mark, a
+    // CP932, CR LF and empty lines, 香落ち, ignored keys (掲載, 先手戦術), a '#' line, a game comment, several moves a line with one or more blanks or a tab between them, the "▽" mark, a
     // "まで…で中断" summary, then a variation: the main line ends there.
     {"ki2_handicap_cp932.ki2", TEAI_KYO, "3c3d 7g7f 4c4d 2g2f 2b3c 3i4h 8b4b 5i6h 5a6b 6h7h", "下手 四郎",
-     "上手 三郎", 6, "上手は振り飛車へ"},
+     "上手 三郎", "対局前の一言", 6, "上手は振り飛車へ"},
     // UTF-8 with LF, a BOD diagram with two golds in hand, "&読み込み時表示", a key after a name.
-    {"ki2_diagram.ki2u", TEAI_OTHER, "G*4b 5a6a G*5b", "攻め方", "玉方", 3, "王手の連続"},
+    {"ki2_diagram.ki2u", TEAI_OTHER, "G*4b 5a6a G*5b", "攻め方", "玉方", "", 3, "王手の連続"},
 };
 
 class Ki2Files : public RecordsTest {};
@@ -52,7 +52,7 @@ TEST_F(Ki2Files, RealFileQuirksLoad)
         EXPECT_EQ(usi, row.m_szUsi);
         EXPECT_EQ(doc->m_strName[0], row.m_szName0);
         EXPECT_EQ(doc->m_strName[1], row.m_szName1);
-        EXPECT_EQ(doc->m_strComment[0], "");
+        EXPECT_EQ(doc->m_strComment[0], row.m_szGameComment);
         EXPECT_EQ(doc->m_strComment[row.m_nCommentAt], row.m_szComment);
         EXPECT_EQ(doc->m_nTime[0], 0);
     }

@@ -21,6 +21,7 @@ CRecordData EvenGame()
     rec.m_strEvent = "第1期 棋戦";
     rec.m_strOpening = "角換わり";
     rec.m_strStartTime = "2026/12/13(日) 10:20:30";
+    rec.m_strComment[0] = "対局前\r\n二行目";
     rec.m_strComment[1] = "初手の後";
     rec.m_strComment[3] = "二行の\r\nコメント";
     rec.m_strComment[12] = "最後の局面";
@@ -68,10 +69,9 @@ void ExpectSameRecord(const CRecordData& rec, const std::string& text, int bComm
     ASSERT_EQ(back.m_Moves.size(), rec.m_Moves.size()) << text;
     for (std::size_t i = 0; i < rec.m_Moves.size(); i++)
         ExpectSameMove(rec.m_Moves[i], back.m_Moves[i], static_cast<int>(i));
-    // KI2 has no times, and the game comment is not read back (the writer's banner is a "*" line too).
+    // KI2 has no times; the game comment comes back with the move comments.
     EXPECT_EQ(back.m_nTime, std::vector<int>(rec.m_Moves.size(), 0));
-    EXPECT_EQ(back.Comment(0), "");
-    for (std::size_t k = 1; k <= rec.m_Moves.size(); k++)
+    for (std::size_t k = 0; k <= rec.m_Moves.size(); k++)
         EXPECT_EQ(back.Comment(static_cast<int>(k)), bComment ? rec.Comment(static_cast<int>(k)) : "") << k;
     EXPECT_EQ(back.m_strEvent, rec.m_strEvent);
     EXPECT_EQ(back.m_strOpening, rec.m_strOpening);
