@@ -103,8 +103,8 @@ int CTavrineDoc::LoadKifFile(const char* pszPath)
 int CTavrineDoc::OpenKifFile()
 {
     std::string path;
-    const CFileDialogSpec spec{"KIF", "", "KIF Files (*.kif;*.kifu;*.ki2;*.ki2u;*.csa)|*.kif; *.kifu; *.ki2; *.ki2u; *.csa||"};
-    if (!m_pFileUi || !m_pFileUi->AskOpenPath(spec, path))
+    const CFileDialogSpec dialog{"KIF", "", "KIF Files (*.kif;*.kifu;*.ki2;*.ki2u;*.csa)|*.kif; *.kifu; *.ki2; *.ki2u; *.csa||"};
+    if (!m_pFileUi || !m_pFileUi->AskOpenPath(dialog, path))
         return 0;
     return LoadKifFile(path.c_str());
 }
@@ -112,9 +112,9 @@ int CTavrineDoc::OpenKifFile()
 int CTavrineDoc::SaveKifFile()
 {
     std::string path;
-    const CFileDialogSpec spec{"KIF", m_strFileName.empty() ? DefaultSaveName() : KifSaveName(m_strFileName),
+    const CFileDialogSpec dialog{"KIF", m_strFileName.empty() ? DefaultSaveName() : KifSaveName(m_strFileName),
                                "KIF Files (*.kif;*.kifu)|*.kif; *.kifu||"};
-    if (!m_pFileUi || !m_pFileUi->AskSavePath(spec, path))
+    if (!m_pFileUi || !m_pFileUi->AskSavePath(dialog, path))
         return 0;
     std::string text, bytes, strError;
     GetKifText(&text);

@@ -13,7 +13,7 @@ class IRecordFileUi {
 public:
     virtual ~IRecordFileUi() = default;
     // The chosen path; false when cancelled.
-    virtual bool AskOpenPath(const CFileDialogSpec& spec, std::string& path) = 0;
-    virtual bool AskSavePath(const CFileDialogSpec& spec, std::string& path) = 0;
+    virtual bool AskOpenPath(const CFileDialogSpec& dialog, std::string& path) = 0;
+    virtual bool AskSavePath(const CFileDialogSpec& dialog, std::string& path) = 0;
     virtual void MessageBox(const std::string& text) = 0;
 };

@@ -132,14 +132,14 @@ public:
     std::vector<std::string> m_Messages;
     CFileDialogSpec m_LastSpec;
 
-    bool AskOpenPath(const CFileDialogSpec& spec, std::string& path) override { return Answer(spec, path); }
-    bool AskSavePath(const CFileDialogSpec& spec, std::string& path) override { return Answer(spec, path); }
+    bool AskOpenPath(const CFileDialogSpec& dialog, std::string& path) override { return Answer(dialog, path); }
+    bool AskSavePath(const CFileDialogSpec& dialog, std::string& path) override { return Answer(dialog, path); }
     void MessageBox(const std::string& text) override { m_Messages.push_back(text); }
 
 private:
-    bool Answer(const CFileDialogSpec& spec, std::string& path)
+    bool Answer(const CFileDialogSpec& dialog, std::string& path)
     {
-        m_LastSpec = spec;
+        m_LastSpec = dialog;
         path = m_strPath;
         return !path.empty();
     }
