@@ -31,7 +31,7 @@ void FreeGlobal(T*& pOwned, TGlobal& global)
 {
     if (pOwned == nullptr)
         return;
-    if (global == pOwned)
+    if (static_cast<T*>(global) == pOwned)
         global = nullptr;
     delete pOwned;
     pOwned = nullptr;

@@ -52,8 +52,9 @@ inline CRecordData MakeRecord(int nStartIdx, const std::string& usi)
     CRecordData record;
     record.Reset();
     record.m_nStartIdx = nStartIdx;
-    if (nStartIdx > 0)
+    if (nStartIdx > 0) {
         EXPECT_TRUE(record.m_StartBoard.Init(GetTeaiBOD(nStartIdx)));
+    }
     AddUsiMoves(record, usi);
     return record;
 }

@@ -120,8 +120,9 @@ TEST_F(DocFiles, OpeningByExtension)
         const std::string before = DocSnapshot(*doc);
         EXPECT_EQ(doc->LoadKifFile(Path(row.m_szName).c_str()), row.m_bLoaded);
         EXPECT_EQ(static_cast<int>(ui.m_Messages.size()), row.m_nMessages);
-        if (!row.m_bLoaded)
+        if (!row.m_bLoaded) {
             EXPECT_EQ(DocSnapshot(*doc), before);
+        }
     }
     // The open dialog hands its path over; cancelled, nothing happens.
     m_Ui.m_strPath = Path("game.kif");

@@ -73,8 +73,9 @@ TEST_F(UsiRecord, WrittenRecordsReadBack)
             AddSpecial(rec, row.m_nSpecial);
         std::string text;
         WriteUSI(text, rec);
-        if (row.m_szText)
+        if (row.m_szText) {
             EXPECT_EQ(text, row.m_szText);
+        }
         CRecordData back;
         ASSERT_EQ(ReadUSI(text, back), 1) << back.m_strError;
         EXPECT_EQ(back.m_nStartIdx, row.m_nReadIdx);

@@ -394,7 +394,7 @@ TEST(EngineDataFiles, AFifoInPlaceOfAnyDataFileIsRefusedWithoutWaiting)
              return pReason->empty();
          }},
         {"Book00.dat",
-         [](const std::string& path, std::string* pReason) {
+         [](const std::string& path, std::string*) {
              CBook book;
              book.Reset(0);
              book.Load(path);
@@ -410,8 +410,9 @@ TEST(EngineDataFiles, AFifoInPlaceOfAnyDataFileIsRefusedWithoutWaiting)
         std::string reason;
         EXPECT_FALSE(c.load(path, &reason));
         EXPECT_FALSE(fifo.Waited()) << "the open waited on the FIFO";
-        if (c.bGivesReason)
+        if (c.bGivesReason) {
             EXPECT_EQ(reason, "通常のファイルではありません");
+        }
     }
 }
 

@@ -69,8 +69,9 @@ TEST_F(ProgramObjectsTest, BuildsWhatIsAskedForAndReleasesItAll)
             EXPECT_EQ(g_pSetting != nullptr, c.options.bSetting);
             EXPECT_EQ(g_pInfoWindow, objects.InfoWindow());
             ASSERT_EQ(g_pInfoWindow != nullptr, c.nOutputLevel >= 0);
-            if (g_pInfoWindow != nullptr)
+            if (g_pInfoWindow != nullptr) {
                 EXPECT_EQ(g_pInfoWindow->m_nOutputLevel, c.nOutputLevel);
+            }
             EXPECT_EQ(g_pDlgTreeView, objects.TreeView());
             EXPECT_EQ(g_pDlgTreeView != nullptr, c.bTreeView);
             EXPECT_EQ(g_pEngineData, objects.Engine());
@@ -79,8 +80,9 @@ TEST_F(ProgramObjectsTest, BuildsWhatIsAskedForAndReleasesItAll)
             EXPECT_EQ(g_pEngineData->m_Book[0].GetNodeNum() > 0, c.bBooks);
             EXPECT_EQ(g_pSearch, objects.Search());
             ASSERT_EQ(g_pSearch != nullptr, c.bSearch);
-            if (g_pSearch != nullptr)
+            if (g_pSearch != nullptr) {
                 EXPECT_EQ(g_pSearch->m_nMaxThreads, 2) << "the thread count of the options";
+            }
         }
         ExpectAllGlobalsNull();
     }
