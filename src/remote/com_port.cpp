@@ -222,6 +222,8 @@ int CComPort::Send(const char* pszText)
         bOk = WaitDrained(m_nFd, deadline);
     }
     if (!bOk) {
+        // What is still queued is dropped, so the opponent never gets the rest of a failed text later.
+        tcflush(m_nFd, TCOFLUSH);
         OutputLog("COM PORT送信失敗[" + m_strPort + "]\r\n", CInfoWindow::ERROR_COLOUR, 0);
     }
     return bOk ? 1 : 0;

@@ -70,6 +70,17 @@ protected:
         }
     }
 
+    // One line read in the test's thread, or "<stopped>".
+    std::string ReadOneLine()
+    {
+        if (m_port.ReadLine() != 1) {
+            return "<stopped>";
+        }
+        std::string line;
+        m_port.GetLine(&line);
+        return line;
+    }
+
     std::vector<PostedMessage> Pump()
     {
         std::vector<PostedMessage> got;
@@ -222,10 +233,7 @@ TEST_F(ComPortTest, AStopEndsAWaitingReceiveWithoutDelivery)
     EXPECT_EQ(m_port.StopReceive(), 0);
     // The link still works afterwards.
     PeerWrites("+7776FU\n");
-    EXPECT_EQ(m_port.ReadLine(), 1);
-    std::string line;
-    m_port.GetLine(&line);
-    EXPECT_EQ(line, "+7776FU");
+    EXPECT_EQ(ReadOneLine(), "+7776FU");
 }
 
 TEST_F(ComPortTest, OpeningAgainOrClosingStopsTheReceiveFirst)
@@ -267,10 +275,7 @@ TEST_F(ComPortTest, AnOverlongLineIsRefusedAndTheNextLineStillComes)
 {
     OpenSlave();
     PeerWrites(std::string(CComPort::MAX_LINE_LENGTH + 10, 'a') + "\n+7776FU\n");
-    EXPECT_EQ(m_port.ReadLine(), 1);
-    std::string line;
-    m_port.GetLine(&line);
-    EXPECT_EQ(line, "+7776FU");
+    EXPECT_EQ(ReadOneLine(), "+7776FU");
     EXPECT_EQ(CountInLog("COM受信行が長すぎます"), 1);
 }
 
@@ -278,10 +283,7 @@ TEST_F(ComPortTest, ReceivedBytesAreLoggedEscapedAndHandedOverRaw)
 {
     OpenSlave();
     PeerWrites("\x1B[2J\xFF\n");
-    EXPECT_EQ(m_port.ReadLine(), 1);
-    std::string line;
-    m_port.GetLine(&line);
-    EXPECT_EQ(line, "\x1B[2J\xFF");
+    EXPECT_EQ(ReadOneLine(), "\x1B[2J\xFF");
     EXPECT_EQ(CountInLog("COM受信[\\x1B[2J\\xFF]\r\n"), 1);
 }
 
@@ -292,16 +294,13 @@ TEST_F(ComPortTest, XoffMakesSendFailUntilXon)
     OpenSlave();
     // The line after the XOFF comes in only once the XOFF has been taken, and XOFF itself is no data.
     PeerWrites("\x13" "a\n");
-    ASSERT_EQ(m_port.ReadLine(), 1);
-    std::string line;
-    m_port.GetLine(&line);
-    EXPECT_EQ(line, "a");
+    EXPECT_EQ(ReadOneLine(), "a");
 
     EXPECT_EQ(m_port.Send("%TORYO\n"), 0);
     EXPECT_EQ(CountInLog("COM PORT送信失敗"), 1);
 
     PeerWrites("\x11" "b\n");
-    ASSERT_EQ(m_port.ReadLine(), 1);
+    ASSERT_EQ(ReadOneLine(), "b");
     EXPECT_EQ(m_port.Send("+7776FU\n"), 1);
     EXPECT_EQ(PeerReads(8), "+7776FU\n");
 }
