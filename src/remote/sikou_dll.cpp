@@ -296,7 +296,7 @@ int CSikouDll::Stop()
         return 0;
     }
     Log("【SIKOU.DLL】 思考停止\r\n");
-    m_pLibrary->nStop.store(1);
+    m_pThink->pLibrary->nStop.store(1);
     ReleaseWorker(m_nStopLimitMs);
     return 1;
 }

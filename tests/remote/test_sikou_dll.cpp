@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
-#include "board/board_text.h"
-#include "board/movegen.h"
+#include "../board/rules_test_util.h"
 #include "remote/sikou_dll.h"
-#include "shared/info_window.h"
 
 namespace {
+
+using namespace rulestest;
 
 // The fake's controls, reached by opening the module the link loaded (the same instance).
 class CFakeControls {
@@ -47,42 +46,19 @@ private:
     void* m_hModule;
 };
 
-CBoard FromSfen(const std::string& sfen)
+// Plays a board move and answers it for the record.
+CSST PlayMove(CBoard& board, int from, int to)
 {
-    CBoard board;
-    std::memset(static_cast<void*>(&board), 0, sizeof board);
-    EXPECT_EQ(1, InitSFENUnchecked(board, sfen)) << sfen;
-    return board;
-}
-
-CSST Play(CBoard& board, int from, int to, int bNari = 0)
-{
-    const CSST sst = movegen::MakeBoardMove(board, board.Board[from], to, bNari);
-    CBoardUndo undo;
-    board.SaveUndo(undo);
-    EXPECT_EQ(0, board.Move(sst, undo));
+    const CSST sst = BoardMove(board, from, to);
+    Play(board, sst);
     return sst;
 }
 
 const char* const HIRATE_SFEN = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
-class SikouDllTest : public ::testing::Test {
+// The rules tests' fixture (hash keys, an output window per test) with a receiver for the answers.
+class SikouDllTest : public RulesTest {
 protected:
-    static void SetUpTestSuite() { InitHashKeyTable(); }
-    void SetUp() override
-    {
-        m_pSaved = g_pInfoWindow;
-        m_pWindow = std::make_unique<CInfoWindow>(9, false, "");
-        g_pInfoWindow = m_pWindow.get();
-    }
-    void TearDown() override { g_pInfoWindow = m_pSaved; }
-
-    std::string TakeLog()
-    {
-        const std::string text = m_pWindow->GetText();
-        m_pWindow->ClearOutput();
-        return text;
-    }
     // The next WM_SIKOU_FINISH, handed to the link as the view's handler would.
     SikouFinish NextFinish(CSikouDll& link)
     {
@@ -109,10 +85,6 @@ protected:
 
     QueueReceiver m_receiver;
     std::deque<PostedMessage> m_pending;
-
-private:
-    CInfoWindow* m_pSaved = nullptr;
-    std::unique_ptr<CInfoWindow> m_pWindow;
 };
 
 TEST_F(SikouDllTest, LoadRefusesMissingIncompleteAndRelativeLibraries)
@@ -173,8 +145,8 @@ TEST_F(SikouDllTest, RecordBytesAndEachSidesTimeReachTheLibrary)
     fake.SetAnswer(0, 0, 0, 0);
     CBoard board = FromSfen(HIRATE_SFEN);
     CSST moves[3];
-    moves[0] = Play(board, MakePos(7, 7), MakePos(7, 6));
-    moves[1] = Play(board, MakePos(3, 3), MakePos(3, 4));
+    moves[0] = PlayMove(board, Sq(7, 7), Sq(7, 6));
+    moves[1] = PlayMove(board, Sq(3, 3), Sq(3, 4));
     CSSTBase record(moves, 3);
     record.m_nSize = 2;
     const int times[2] = {7, 12};
@@ -184,7 +156,7 @@ TEST_F(SikouDllTest, RecordBytesAndEachSidesTimeReachTheLibrary)
 
     // Three moves: each side's time is that of its own last move.
     fake.Reset();
-    moves[2] = Play(board, MakePos(2, 7), MakePos(2, 6));
+    moves[2] = PlayMove(board, Sq(2, 7), Sq(2, 6));
     record.m_nSize = 3;
     const int times3[3] = {7, 12, 30};
     ASSERT_EQ(1, link.Start(&board, &record, times3));
@@ -226,9 +198,9 @@ TEST_F(SikouDllTest, DropAndPromotionEncodings)
         CSST sst;
         std::uint8_t expected[2];
     } cases[] = {
-        {movegen::MakeDrop(board, 0, 7, MakePos(5, 5)), {41, 101}},
-        {movegen::MakeBoardMove(board, board.Board[MakePos(2, 3)], MakePos(2, 2), 1), {111, 20}},
-        {movegen::MakeBoardMove(board, board.Board[MakePos(2, 3)], MakePos(2, 2), 0), {11, 20}},
+        {DropMove(board, 7, Sq(5, 5)), {41, 101}},
+        {BoardMove(board, Sq(2, 3), Sq(2, 2), 1), {111, 20}},
+        {BoardMove(board, Sq(2, 3), Sq(2, 2), 0), {11, 20}},
     };
     for (const Case& c : cases) {
         std::uint8_t entry[2] = {0, 0};
