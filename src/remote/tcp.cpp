@@ -285,6 +285,7 @@ void CTcp::CloseSockets()
 int CTcp::Close()
 {
     OutputLog("ソケットを閉じます\r\n", 0x000000, 0);
+    const bool bThreadRunning = m_nConnectState.load() != 0;
     {
         std::lock_guard lock(m_mutex);
         m_bStop.store(true);
@@ -299,7 +300,7 @@ int CTcp::Close()
     }
     ShutdownSockets();
     if (m_thread.joinable()) {
-        if (m_nConnectState.load() != 0)
+        if (bThreadRunning)
             OutputLog("TCP受信用スレッドが停止するまで待つ\r\n", 0x000000, 0);
         m_thread.join();
     }
