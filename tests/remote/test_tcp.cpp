@@ -87,6 +87,24 @@ protected:
         return Accept(listen.Get());
     }
 
+    // The peer's end of a client connection whose login line arrived.
+    CFd LoggedInPeer(const CFd& listen)
+    {
+        CFd peer = ConnectToPeer(listen);
+        EXPECT_EQ(ReadLine(peer.Get()), "LOGIN alice s3cret\n");
+        return peer;
+    }
+
+    // The same with a first line posted and not taken, so the receive thread holds the second and the
+    // link stays in state 2 whatever the peer does next.
+    CFd PeerWithLineWaiting(const CFd& listen)
+    {
+        CFd peer = LoggedInPeer(listen);
+        SendAll(peer.Get(), "one\ntwo\n");
+        EXPECT_TRUE(m_receiver.waitForMessage(kGuardMs));
+        return peer;
+    }
+
     bool WaitIdle() { return WaitUntil([&] { return m_pTcp->GetConnectState() == 0; }); }
 
     // Runs Close on another thread; true when it returned within the guard.
@@ -134,8 +152,7 @@ TEST_F(TcpTest, ClientSendsTheLoginLineFirstAndNeverLogsThePassword)
 TEST_F(TcpTest, LinesAreTrimmedHandedOverOneAtATimeAndEmptyOnesDropped)
 {
     CFd listen = Listen();
-    CFd peer = ConnectToPeer(listen);
-    ASSERT_EQ(ReadLine(peer.Get()), "LOGIN alice s3cret\n");
+    CFd peer = LoggedInPeer(listen);
     SendAll(peer.Get(), "first\r\n\r\n \t\r\nsecond line \t\r\n");
 
     std::string strLine;
@@ -163,8 +180,7 @@ TEST_F(TcpTest, LineLengthIsCapped)
     for (const std::size_t nLength : {CTcp::MAX_LINE_BYTES, CTcp::MAX_LINE_BYTES + 1}) {
         SCOPED_TRACE(nLength);
         CFd listen = Listen();
-        CFd peer = ConnectToPeer(listen);
-        ASSERT_EQ(ReadLine(peer.Get()), "LOGIN alice s3cret\n");
+        CFd peer = LoggedInPeer(listen);
         SendAll(peer.Get(), std::string(nLength, 'a') + "\n");
         std::string strLine;
         if (nLength <= CTcp::MAX_LINE_BYTES) {
@@ -263,16 +279,11 @@ TEST_F(TcpTest, CloseReturnsFromConnect)
 TEST_F(TcpTest, CloseReturnsFromReceiveAndLinesOfTheClosedLinkAreStale)
 {
     CFd listen = Listen();
-    CFd peer = ConnectToPeer(listen);
-    ASSERT_EQ(ReadLine(peer.Get()), "LOGIN alice s3cret\n");
-    // The first line is posted and not taken, so the receive thread holds the second.
-    SendAll(peer.Get(), "one\ntwo\n");
-    ASSERT_TRUE(m_receiver.waitForMessage(kGuardMs));
+    CFd peer = PeerWithLineWaiting(listen);
     EXPECT_TRUE(CloseReturns());
 
     // A new connection: the message of the old one is recognised as stale and dropped.
-    CFd peer2 = ConnectToPeer(listen);
-    ASSERT_EQ(ReadLine(peer2.Get()), "LOGIN alice s3cret\n");
+    CFd peer2 = LoggedInPeer(listen);
     SendAll(peer2.Get(), "three\n");
     std::string strLine;
     ASSERT_TRUE(NextLine(strLine));
@@ -286,11 +297,8 @@ TEST_F(TcpTest, CloseReturnsFromReceiveAndLinesOfTheClosedLinkAreStale)
 TEST_F(TcpTest, SendToAClosedPeerFailsWithoutSignal)
 {
     CFd listen = Listen();
-    CFd peer = ConnectToPeer(listen);
-    ASSERT_EQ(ReadLine(peer.Get()), "LOGIN alice s3cret\n");
-    // Keep the receive thread holding a line so the link stays in state 2, then reset the connection.
-    SendAll(peer.Get(), "one\ntwo\n");
-    ASSERT_TRUE(m_receiver.waitForMessage(kGuardMs));
+    CFd peer = PeerWithLineWaiting(listen);
+    // The peer resets the connection.
     const linger reset{1, 0};
     ::setsockopt(peer.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     peer.Reset();
