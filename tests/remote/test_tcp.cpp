@@ -105,7 +105,10 @@ protected:
         return peer;
     }
 
-    bool WaitIdle() { return WaitUntil([&] { return m_pTcp->GetConnectState() == 0; }); }
+    bool WaitIdle(int nGuardMs = kGuardMs)
+    {
+        return WaitUntil([&] { return m_pTcp->GetConnectState() == 0; }, nGuardMs);
+    }
 
     // Runs Close on another thread; true when it returned within the guard.
     bool CloseReturns(int nGuardMs = 2000)
@@ -226,7 +229,7 @@ TEST_F(TcpTest, RefusedConnectionIsRetriedThenGivenUp)
 TEST_F(TcpTest, UnresolvableHostFailsAtOnce)
 {
     m_pTcp->StartClient(&m_receiver, {"no-such-host.invalid", 4081, "alice", "s3cret", 0});
-    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitIdle(30000));  // a resolver without a reachable name server may take its time-outs
     EXPECT_NE(Log().find("サーバのホスト名が解決できませんでした\r\n"), std::string::npos);
     EXPECT_EQ(LogCount(kConnecting), 0u);
 }
@@ -280,12 +283,16 @@ TEST_F(TcpTest, CloseReturnsFromReceiveAndLinesOfTheClosedLinkAreStale)
 {
     CFd listen = Listen();
     CFd peer = PeerWithLineWaiting(listen);
+    LPARAM nStale = 0;
+    m_receiver.pump([&](const PostedMessage& msg) { nStale = msg.lParam; });
     EXPECT_TRUE(CloseReturns());
 
-    // A new connection: the message of the old one is recognised as stale and dropped.
+    // A new connection with a line waiting: the message of the old one does not take it.
     CFd peer2 = LoggedInPeer(listen);
     SendAll(peer2.Get(), "three\n");
+    ASSERT_TRUE(m_receiver.waitForMessage(kGuardMs));
     std::string strLine;
+    EXPECT_FALSE(m_pTcp->GetReceivedLine(nStale, strLine));
     ASSERT_TRUE(NextLine(strLine));
     EXPECT_EQ(strLine, "three");
 
