@@ -172,12 +172,15 @@ bool CTcp::ReceiveLoop(unsigned nGeneration)
 // Waits until the previous line was taken (or Close), stores the line and posts its message.
 bool CTcp::HandOver(std::string& strLine, unsigned nGeneration)
 {
-    std::unique_lock lock(m_mutex);
-    m_cvTaken.wait(lock, [&] { return !m_bLineWaiting || m_bStop.load(); });
-    if (m_bStop.load() || nGeneration != m_nGeneration)
-        return false;
-    m_strLine = std::move(strLine);
-    m_bLineWaiting = true;
+    {
+        std::unique_lock lock(m_mutex);
+        m_cvTaken.wait(lock, [&] { return !m_bLineWaiting || m_bStop.load(); });
+        if (m_bStop.load() || nGeneration != m_nGeneration)
+            return false;
+        m_strLine = std::move(strLine);
+        m_bLineWaiting = true;
+    }
+    // Posted outside the lock: a receiver may take the line at once. A Close in between makes it stale.
     PostMessage(m_pNotify, WM_TCP_RECEIVED, reinterpret_cast<WPARAM>(this), static_cast<LPARAM>(nGeneration));
     return true;
 }
