@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "shared/info_window.h"
+#include "platform/codepage.h"
 #include "platform/system_info.h"
-#include "platform/textwidth.h"
 
 namespace {
 
@@ -70,28 +70,6 @@ bool WaitDrained(int nFd, Clock::time_point deadline)
 }
 
 }  // namespace
-
-std::string EscapeReceivedText(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    char32_t ch = 0;
-    std::size_t nLength = 0;
-    while (DecodeUtf8At(text, pos, ch, nLength)) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        const bool bMalformed = ch == 0xFFFD && nLength == 1;
-        if (bMalformed || byte < 0x20 || byte == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", byte);
-            out += buf;
-        } else {
-            out.append(text, pos, nLength);
-        }
-        pos += nLength;
-    }
-    return out;
-}
 
 std::string ComPortDevicePath(const std::string& strPort)
 {
@@ -322,14 +300,14 @@ CComPort::ReadResult CComPort::ReceiveLine()
                         continue;
                     }
                     SetLine(line);
-                    OutputLog("COM受信[" + EscapeReceivedText(line) + "]\r\n", kLogColour, 0);
+                    OutputLog("COM受信[" + EscapeForLog(line) + "]\r\n", kLogColour, 0);
                     return ReadResult::Line;
                 }
                 if (bOverlong) {
                     continue;
                 }
                 if (line.size() >= MAX_LINE_LENGTH) {
-                    OutputLog("COM受信行が長すぎます[" + EscapeReceivedText(line.substr(0, 32)) + "...]\r\n",
+                    OutputLog("COM受信行が長すぎます[" + EscapeForLog(line.substr(0, 32)) + "...]\r\n",
                         CInfoWindow::ERROR_COLOUR, 0);
                     line.clear();
                     bOverlong = true;

@@ -73,8 +73,6 @@ private:
     std::string m_strLine;
 };
 
-// A received text as a log line can carry it: invalid UTF-8 and control bytes become \xNN.
-std::string EscapeReceivedText(const std::string& text);
 
 // The device path of a port name: "COM<n>" (n from 1) is /dev/ttyS<n-1>, a path starting with '/' is
 // itself; empty for anything else.

@@ -1,6 +1,8 @@
 // The TCP link's life: starting and closing connections, the receive loop, the line hand-over and sends.
 #include "remote/tcp.h"
 
+#include "platform/codepage.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -81,7 +83,7 @@ int CTcp::StartClient(MessageReceiver* pNotify, const STcpClientParams& params)
     if (params.bExtMode)
         OutputLog("【拡張モード】", 0x006400, 0);
     OutputLog("\r\n", 0x000000, 0);
-    OutputLog("接続先:" + TcpLogText(params.strHost) + "  接続先ポート:" + std::to_string(params.nPort) + "\r\n",
+    OutputLog("接続先:" + EscapeForLog(params.strHost) + "  接続先ポート:" + std::to_string(params.nPort) + "\r\n",
               0x000000, 0);
     if (m_thread.joinable() || m_sock >= 0 || m_sockListen >= 0)
         Close();
@@ -210,7 +212,7 @@ int CTcp::Send(const char* pszText)
         return 0;
     }
     const std::string_view text = pszText != nullptr ? pszText : "";
-    return SendBytes(text, "TCP送信:[" + TcpLogText(TrimRight(text)) + "]\r\n");
+    return SendBytes(text, "TCP送信:[" + EscapeForLog(TrimRight(text)) + "]\r\n");
 }
 
 // Sends every byte (a closed peer gives an error, never a signal); the log line is given by the caller so

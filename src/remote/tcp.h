@@ -97,5 +97,3 @@ private:
     int m_fdWake = -1;                // eventfd that wakes the receive thread's waits on Close
 };
 
-// Peer or user text made safe for one log line: control bytes and invalid UTF-8 are written as \xHH.
-std::string TcpLogText(std::string_view text);

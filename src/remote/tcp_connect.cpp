@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include "remote/tcp.h"
+
+#include "platform/codepage.h"
 #include "shared/info_window.h"
 
 namespace {
@@ -116,7 +118,7 @@ bool CTcp::SendLogin()
 {
     const std::string strExt = m_bExtMode.load() ? " x1" : "";
     std::string strLine = "LOGIN " + m_strUser + " " + m_strPassword + strExt + "\n";
-    const std::string strLog = "TCP送信:[LOGIN " + TcpLogText(m_strUser) + " ********" + strExt + "]\r\n";
+    const std::string strLog = "TCP送信:[LOGIN " + EscapeForLog(m_strUser) + " ********" + strExt + "]\r\n";
     const bool bSent = SendBytes(strLine, strLog) == 1;
     std::fill(strLine.begin(), strLine.end(), '\0');
     std::fill(m_strPassword.begin(), m_strPassword.end(), '\0');

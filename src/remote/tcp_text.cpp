@@ -49,27 +49,6 @@ constexpr SErrorText kErrorTexts[] = {
     {EPIPE, "既に閉じたソケットです"},
 };
 
-// Length of the UTF-8 sequence a lead byte starts (0 for a byte that cannot start one).
-std::size_t SequenceLength(unsigned char c)
-{
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        return 2;
-    if (c >= 0xE0 && c <= 0xEF)
-        return 3;
-    if (c >= 0xF0 && c <= 0xF4)
-        return 4;
-    return 0;
-}
-
-void AppendEscaped(std::string& out, unsigned char c)
-{
-    char sz[8];
-    std::snprintf(sz, sizeof sz, "\\x%02X", c);
-    out += sz;
-}
-
 }  // namespace
 
 std::string CTcp::GetErrorText(int nError)
@@ -84,27 +63,3 @@ std::string CTcp::GetErrorText(int nError)
     return std::string(pszText) + "(" + std::to_string(nError) + ")";
 }
 
-std::string TcpLogText(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t nLength = SequenceLength(c);
-        if (nLength == 1) {
-            if (c < 0x20 || c == 0x7F || c == '\\')
-                AppendEscaped(out, c);
-            else
-                out += static_cast<char>(c);
-            ++i;
-        } else if (nLength > 1 && i + nLength <= text.size() && IsValidUtf8(text.substr(i, nLength))) {
-            out.append(text.substr(i, nLength));
-            i += nLength;
-        } else {
-            AppendEscaped(out, c);
-            ++i;
-        }
-    }
-    return out;
-}

@@ -51,3 +51,25 @@ TEST(CodePage, ExternalTextIsUtf8WhenValidElseCp932)
     EXPECT_FALSE(IsValidUtf8("\x90\xE6\x8E\xE8"));
     EXPECT_TRUE(IsValidUtf8("後手 ok"));
 }
+
+// Outside text in a log line: valid UTF-8 stays, whatever could break the line or pass for one of our
+// own escapes is written as \xHH.
+TEST(EscapeForLog, BytesThatCouldBreakTheLogAreEscaped)
+{
+    const struct {
+        std::string_view in;
+        const char* pszOut;
+    } cases[] = {
+        {"+2726FU,T3", "+2726FU,T3"},
+        {"将棋", "将棋"},
+        {std::string_view("a\r\nb\0c", 6), "a\\x0D\\x0Ab\\x00c"},
+        {"x\x1B[2J\x7F\ty", "x\\x1B[2J\\x7F\\x09y"},  // control bytes
+        {"\xE5\xB0", "\\xE5\\xB0"},                      // a cut sequence
+        {"\xC0\xAF", "\\xC0\\xAF"},                      // overlong
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},            // surrogate
+        {"a\xFF" "b", "a\\xFFb"},
+        {"back\\slash", "back\\x5Cslash"},  // an escape in the input cannot pass for one of ours
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeForLog(c.in), c.pszOut) << c.in;
+}

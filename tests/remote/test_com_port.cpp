@@ -137,24 +137,6 @@ TEST(ComPortPath, PortNamesMapToDevicePaths)
     }
 }
 
-TEST(ComPortLog, ReceivedBytesAreEscapedWhereTheyCouldBreakTheLog)
-{
-    const struct {
-        std::string in;
-        std::string out;
-    } cases[] = {
-        {"+7776FU", "+7776FU"},
-        {"\xE6\x8A\x95\xE4\xBA\x86", "\xE6\x8A\x95\xE4\xBA\x86"},  // valid UTF-8 stays as it is
-        {"a\xFF" "b", "a\\xFFb"},
-        {"\xE6\x8A", "\\xE6\\x8A"},                  // a character cut short
-        {"x\x1B[2J\x7F\ty", "x\\x1B[2J\\x7F\\x09y"},  // control bytes
-        {std::string("a\0b", 3), "a\\x00b"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(EscapeReceivedText(c.in), c.out);
-    }
-}
-
 TEST_F(ComPortTest, AMissingPortIsRefusedWithItsNameOnce)
 {
     for (const char* port : {"/dev/tavrine-no-such-port", "COM0", "LPT1"}) {

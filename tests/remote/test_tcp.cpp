@@ -326,24 +326,4 @@ TEST(TcpText, ErrorTexts)
     EXPECT_EQ(CTcp::GetErrorText(12345), "未知のWSAエラーです(12345)");
 }
 
-TEST(TcpText, PeerBytesCannotBreakTheLog)
-{
-    struct SCase {
-        std::string_view in;
-        const char* pszOut;
-    };
-    const SCase cases[] = {
-        {"+2726FU,T3", "+2726FU,T3"},
-        {"将棋", "将棋"},
-        {std::string_view("a\r\nb\0c", 6), "a\\x0D\\x0Ab\\x00c"},
-        {"\xE5\xB0", "\\xE5\\xB0"},          // a cut sequence
-        {"\xC0\xAF", "\\xC0\\xAF"},          // overlong
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // surrogate
-        {"\xFF x", "\\xFF x"},
-        {"back\\slash", "back\\x5Cslash"},  // an escape in the input cannot pass for one of ours
-    };
-    for (const SCase& c : cases)
-        EXPECT_EQ(TcpLogText(c.in), c.pszOut);
-}
-
 }  // namespace
