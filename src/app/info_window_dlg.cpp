@@ -47,12 +47,6 @@ QString ToControlText(const std::string& text, std::size_t nFirstByte)
 
 }  // namespace
 
-QColor ColorFromColorref(COLORREF colour)
-{
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
-
 CInfoWindowDlg::CInfoWindowDlg(CInfoWindow* pInfoWindow)
     : CToolWindowDlg(QStringLiteral("アウトプット")),
       m_pInfoWindow(pInfoWindow),

@@ -5,15 +5,11 @@
 #include <atomic>
 #include <vector>
 
-#include <QColor>
-
+#include "app/colorref.h"
 #include "app/tool_window_dlg.h"
 #include "shared/info_window.h"
 
 class QPlainTextEdit;
-
-// COLORREF is 0x00BBGGRR.
-QColor ColorFromColorref(COLORREF colour);
 
 class CInfoWindowDlg : public CToolWindowDlg, public IInfoWindowView {
     Q_OBJECT
