@@ -1,17 +1,28 @@
 #include "app/about_dlg.h"
 
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/product.h"
 
 CAboutDlg::CAboutDlg(QWidget* pParent)
-    : QDialog(pParent), m_pVersion(new QLabel(this)), m_pNotice(new QLabel(this)), m_pAddress(new QLabel(this))
+    : QDialog(pParent),
+      m_pVersion(new QLabel(this)),
+      m_pNotice(new QLabel(this)),
+      m_pAddress(new QLabel(this)),
+      m_pGo(new QPushButton(QStringLiteral("Go"), this))
 {
     setWindowTitle(QStringLiteral("Tavrineのバージョン情報"));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // "Go" opens the address the box shows, which the caller set from the product's constants.
+    pButtons->addButton(m_pGo, QDialogButtonBox::ActionRole);
+    m_pGo->setAutoDefault(false);
+    connect(m_pGo, &QPushButton::clicked, this, [this] { OpenWebPage(m_strAddress.toUtf8().constData()); });
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(m_pVersion);
     pLayout->addWidget(m_pNotice);
@@ -34,6 +45,10 @@ void ShowAboutBox(QWidget* pParent)
     dlg.m_strVersion = QStringLiteral("Tavrine Ver ") + QString::fromUtf8(TAVRINE_VERSION);
     dlg.m_strNotice = QString::fromUtf8(TAVRINE_NOTICE);
     dlg.m_strAddress = QString::fromUtf8(TAVRINE_HOME_PAGE);
-    // The "Go" button that opens the address in the browser comes with the web-page commands.
     dlg.exec();
+}
+
+void OpenWebPage(const char* szAddress)
+{
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(szAddress)));
 }

@@ -1,8 +1,10 @@
-// The About box: version, notice line and home page of the product.
+// The About box: version, notice line and home page of the product, whose "Go" button opens the
+// shown address; and the opening of the product's web pages.
 #pragma once
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 
 class CAboutDlg : public QDialog {
     Q_OBJECT
@@ -13,6 +15,8 @@ public:
     QString m_strNotice;
     QString m_strAddress;
 
+    QPushButton* GetGoButton() const { return m_pGo; }
+
 protected:
     void showEvent(QShowEvent* pEvent) override;
 
@@ -20,7 +24,11 @@ private:
     QLabel* m_pVersion;
     QLabel* m_pNotice;
     QLabel* m_pAddress;
+    QPushButton* m_pGo;
 };
 
 // The "バージョン情報(&A)..." command: the About box, modal.
 void ShowAboutBox(QWidget* pParent);
+
+// Opens one of the product's fixed web addresses in the browser; what the browser does is not followed.
+void OpenWebPage(const char* szAddress);

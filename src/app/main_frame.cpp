@@ -4,17 +4,22 @@
 #include <cstdlib>
 
 #include <QAction>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "app/about_dlg.h"
+#include "app/product.h"
+#include "app/screen_dpi.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
+#include "shared/utility.h"
 
 namespace {
 
@@ -23,6 +28,27 @@ constexpr int OUTPUT_WINDOW_MIN_WIDTH = 200;
 constexpr int SCREEN_EDGE_GAP = 8;
 constexpr int TREE_VIEW_Y = 24;
 constexpr int TREE_VIEW_HEIGHT_GAP = 32;
+
+// The toolbar, left to right; an id of 0 is the separator. The pictures are 16 x 15 files of the data
+// folder's "Icons"; the style's icon stands in for a missing one.
+struct ToolbarButton {
+    int nId;
+    const char* szText;
+    const char* szIconFile;
+    QStyle::StandardPixmap fallback;
+};
+constexpr ToolbarButton TOOLBAR_BUTTONS[] = {
+    {ID_RESUME, "再開", "resume.png", QStyle::SP_MediaPlay},
+    {ID_STOP, "停止", "stop.png", QStyle::SP_MediaStop},
+    {0, nullptr, nullptr, QStyle::SP_CustomBase},
+    {ID_GO_FIRST, "初めに戻る", "first.png", QStyle::SP_MediaSkipBackward},
+    {ID_BACK_10, "十手戻る", "back10.png", QStyle::SP_MediaSeekBackward},
+    {ID_BACK_1, "一手戻る", "back1.png", QStyle::SP_ArrowLeft},
+    {ID_FORWARD_1, "一手進む", "forward1.png", QStyle::SP_ArrowRight},
+    {ID_FORWARD_10, "十手進む", "forward10.png", QStyle::SP_MediaSeekForward},
+    {ID_GO_LAST, "最後に進む", "last.png", QStyle::SP_MediaSkipForward},
+};
+constexpr QSize TOOLBAR_ICON_SIZE(16, 15);
 
 QSize MaximisedSize()
 {
@@ -88,22 +114,94 @@ QRect CalcTreeViewRect(QSize maxSize, const QRect& mainRect)
                  maxSize.height() - TREE_VIEW_HEIGHT_GAP);
 }
 
+QIcon LoadIconOr(const std::string& strPath, QStyle::StandardPixmap fallback)
+{
+    const QString path = QString::fromStdString(strPath);
+    if (QFileInfo(path).isFile()) {
+        QIcon icon(path);
+        if (!icon.availableSizes().isEmpty())
+            return icon;
+    }
+    return QApplication::style()->standardIcon(fallback);
+}
+
 CMainFrame::CMainFrame()
 {
-    // The title is the program's alone; a document name is never added to it.
+    // The title is the program's alone until the view names it; a document name is never added to it.
     setWindowTitle(QStringLiteral("Tavrine"));
+    const QString iconPath = QString::fromStdString(GetDataPath("tavrine.png"));
+    if (QFileInfo(iconPath).isFile())
+        setWindowIcon(QIcon(iconPath));
     CreateCentralArea();
     CreateMenus();
+    CreateToolBar();
     CreateStatusBar();
-    // The toolbar of record navigation and search control comes with the view's commands.
 
-    const QScreen* pScreen = QGuiApplication::primaryScreen();
-    const int nDpiX = pScreen ? static_cast<int>(pScreen->logicalDotsPerInchX()) : 96;
-    const int nDpiY = pScreen ? static_cast<int>(pScreen->logicalDotsPerInchY()) : 96;
-    const QRect rect = CalcMainFrameRect(nDpiX, nDpiY, MaximisedSize(), g_pSetting ? g_pSetting->m_nPosX : 0,
+    const QRect rect = CalcMainFrameRect(GetDpiX(), GetDpiY(), MaximisedSize(), g_pSetting ? g_pSetting->m_nPosX : 0,
                                          g_pSetting ? g_pSetting->m_nPosY : 0);
     resize(rect.size());
     move(rect.topLeft());
+}
+
+void CMainFrame::CreateToolBar()
+{
+    // Movable and floatable, allowed on every side, docked at the top; the button text is its tool tip.
+    m_pToolBar = new QToolBar(QStringLiteral("ツールバー"), this);
+    m_pToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    m_pToolBar->setMovable(true);
+    m_pToolBar->setFloatable(true);
+    m_pToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_pToolBar->setIconSize(TOOLBAR_ICON_SIZE);
+    for (const ToolbarButton& button : TOOLBAR_BUTTONS) {
+        if (button.nId == 0) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        const QIcon icon = LoadIconOr(GetDataPath(std::string("Icons/") + button.szIconFile), button.fallback);
+        QAction* pAction = m_pToolBar->addAction(icon, QString::fromUtf8(button.szText));
+        pAction->setData(button.nId);
+        pAction->setToolTip(pAction->text());
+        pAction->setStatusTip(pAction->text());
+        pAction->setEnabled(false);
+    }
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+}
+
+QAction* CMainFrame::GetToolbarAction(int nCommandId) const
+{
+    for (QAction* pAction : m_pToolBar->actions()) {
+        if (!pAction->isSeparator() && pAction->data().toInt() == nCommandId)
+            return pAction;
+    }
+    return nullptr;
+}
+
+QAction* CMainFrame::GetWebPageAction(int nCommandId) const
+{
+    if (nCommandId == ID_HOME_PAGE)
+        return m_pHomePageAction;
+    if (nCommandId == ID_PRODUCT_PAGE)
+        return m_pProductPageAction;
+    return nullptr;
+}
+
+void CMainFrame::SetViewTitle(const QString& strTitle)
+{
+    setWindowTitle(strTitle);
+}
+
+void CMainFrame::SetBoardView(QWidget* pView)
+{
+    // Index 1, below the banner, holds the stretch or the view set before.
+    if (QLayoutItem* pOld = m_pCentralLayout->takeAt(1)) {
+        delete pOld->widget();
+        delete pOld;
+    }
+    m_pBoardView = pView;
+    if (pView)
+        m_pCentralLayout->addWidget(pView, 1);
+    else
+        m_pCentralLayout->addStretch(1);
 }
 
 void CMainFrame::CreateMenus()
@@ -130,14 +228,21 @@ void CMainFrame::CreateMenus()
     }
 
     QMenu* pAppMenu = menuBar()->addMenu(QStringLiteral("Tavrine"));
-    // The two web-page commands of this menu come later.
     pAppMenu->addAction(QStringLiteral("バージョン情報(&A)..."), this, [this] { ShowAboutBox(this); });
+    // Fixed addresses of the product, never taken from outside.
+    m_pHomePageAction =
+        pAppMenu->addAction(QStringLiteral("LUMIVALE ホームページへ"), this, [] { OpenWebPage(TAVRINE_HOME_PAGE); });
+    m_pHomePageAction->setData(ID_HOME_PAGE);
+    m_pProductPageAction =
+        pAppMenu->addAction(QStringLiteral("Tavrine最新版のページへ"), this, [] { OpenWebPage(TAVRINE_PRODUCT_PAGE); });
+    m_pProductPageAction->setData(ID_PRODUCT_PAGE);
 }
 
 void CMainFrame::CreateCentralArea()
 {
     QWidget* pCentral = new QWidget(this);
-    QVBoxLayout* pLayout = new QVBoxLayout(pCentral);
+    m_pCentralLayout = new QVBoxLayout(pCentral);
+    QVBoxLayout* pLayout = m_pCentralLayout;
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(0);
     // Plain text: the lines carry paths and system messages, never markup.
@@ -149,7 +254,7 @@ void CMainFrame::CreateCentralArea()
         "QLabel { background-color: #fff1b8; color: #800000; border-bottom: 2px solid #d08000; padding: 8px; }"));
     m_pWarningBanner->hide();
     pLayout->addWidget(m_pWarningBanner);
-    pLayout->addStretch(1);  // the board view takes this place
+    pLayout->addStretch(1);  // SetBoardView puts the view here
     setCentralWidget(pCentral);
 }
 

@@ -1,14 +1,35 @@
 // The main window: sized and placed from the screen's DPI and the saved position, with the menu
-// bar, a warning banner at the top that stays hidden until there is something to warn of, and a
-// two-pane status bar. The board view will take the place below the banner.
+// bar, the toolbar of search control and record navigation, a warning banner at the top that stays
+// hidden until there is something to warn of, the board view below it and a two-pane status bar.
 #pragma once
+#include <string>
+
+#include <QIcon>
 #include <QMainWindow>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QStyle>
 
 class QAction;
 class QLabel;
+class QToolBar;
+class QVBoxLayout;
+
+// Command ids of the toolbar buttons, as the view's handlers know them.
+enum {
+    ID_RESUME = 32774,
+    ID_STOP = 32775,
+    ID_GO_FIRST = 32776,
+    ID_BACK_10 = 32812,
+    ID_BACK_1 = 32778,
+    ID_FORWARD_1 = 32779,
+    ID_FORWARD_10 = 32813,
+    ID_GO_LAST = 32780,
+};
+
+// Command ids of the "Tavrine" menu's web-page commands.
+enum { ID_HOME_PAGE = 32837, ID_PRODUCT_PAGE = 32838 };
 
 // MulDiv of the window system: n * nNumerator / nDenominator, rounded to the nearest.
 int MulDiv(int n, int nNumerator, int nDenominator);
@@ -25,11 +46,29 @@ QRect CalcOutputWindowRect(QSize maxSize, const QRect& mainRect);
 // 24 down, over the rest of the screen's width less 8 and the screen's height less 32.
 QRect CalcTreeViewRect(QSize maxSize, const QRect& mainRect);
 
+// The picture of the file at strPath, or the style's standard icon when the file gives none.
+QIcon LoadIconOr(const std::string& strPath, QStyle::StandardPixmap fallback);
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     // Reads POS_X and POS_Y of g_pSetting (0, 0 without settings).
     CMainFrame();
+
+    // Puts the board view into the central area below the warning banner, where it takes all the
+    // height left; the frame becomes its parent. A second call replaces the first view.
+    void SetBoardView(QWidget* pView);
+    QWidget* GetBoardView() const { return m_pBoardView; }
+
+    // The window title is the view's alone: no document name is ever added to it.
+    void SetViewTitle(const QString& strTitle);
+
+    // The toolbar button of a command id (ID_RESUME ... ID_GO_LAST), null for other ids. The buttons
+    // start disabled: whoever connects a command's handler enables its button.
+    QAction* GetToolbarAction(int nCommandId) const;
+    QToolBar* GetToolBar() const { return m_pToolBar; }
+    // The web-page command of ID_HOME_PAGE or ID_PRODUCT_PAGE, null for other ids.
+    QAction* GetWebPageAction(int nCommandId) const;
 
     // Text of status pane 0 (game status) or 1 (engine progress).
     void SetStatusText(int nPane, const QString& text);
@@ -58,11 +97,17 @@ public:
 
 private:
     void CreateMenus();
+    void CreateToolBar();
     void CreateStatusBar();
     void CreateCentralArea();
 
     QLabel* m_pStatusPane[2] = {nullptr, nullptr};
+    QToolBar* m_pToolBar = nullptr;
+    QVBoxLayout* m_pCentralLayout = nullptr;
     QLabel* m_pWarningBanner = nullptr;
+    QWidget* m_pBoardView = nullptr;
+    QAction* m_pHomePageAction = nullptr;
+    QAction* m_pProductPageAction = nullptr;
     QAction* m_pShowOutputWindowAction = nullptr;
     QAction* m_pShowTreeViewAction = nullptr;
 };

@@ -1,6 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/about_dlg.h"
 #include "app/main_frame.h"
+#include "app/product.h"
 
 TEST(MulDivTest, RoundsHalfAwayFromZero)
 {
@@ -50,3 +69,132 @@ TEST(CalcOutputWindowRectTest, RightOfTheMainWindowAtLeast200Wide)
     for (const Case& c : cases)
         EXPECT_EQ(CalcOutputWindowRect(screen, c.mainRect), c.expected) << c.pName;
 }
+
+// The toolbar: the buttons in their order with the separator after "停止", each with its command id,
+// a picture and a tool tip, disabled until a handler is connected; docked at the top, free to move.
+TEST(MainFrameTest, ToolbarButtonsInOrder)
+{
+    CMainFrame frame;
+    const QToolBar* pToolBar = frame.GetToolBar();
+    ASSERT_NE(pToolBar, nullptr);
+    struct Button {
+        int nId;
+        const char* pText;
+    };
+    const Button expected[] = {
+        {ID_RESUME, "再開"},      {ID_STOP, "停止"},         {0, nullptr},
+        {ID_GO_FIRST, "初めに戻る"}, {ID_BACK_10, "十手戻る"},    {ID_BACK_1, "一手戻る"},
+        {ID_FORWARD_1, "一手進む"}, {ID_FORWARD_10, "十手進む"}, {ID_GO_LAST, "最後に進む"},
+    };
+    const QList<QAction*> actions = pToolBar->actions();
+    ASSERT_EQ(actions.size(), static_cast<int>(std::size(expected)));
+    for (int i = 0; i < actions.size(); i++) {
+        const Button& button = expected[i];
+        if (button.nId == 0) {
+            EXPECT_TRUE(actions[i]->isSeparator()) << i;
+            continue;
+        }
+        EXPECT_EQ(actions[i]->text(), QString::fromUtf8(button.pText)) << i;
+        EXPECT_EQ(actions[i]->toolTip(), QString::fromUtf8(button.pText)) << i;
+        EXPECT_FALSE(actions[i]->icon().isNull()) << i;
+        EXPECT_FALSE(actions[i]->isEnabled()) << i;
+        EXPECT_EQ(frame.GetToolbarAction(button.nId), actions[i]) << i;
+    }
+    EXPECT_EQ(frame.GetToolbarAction(32777), nullptr);
+    EXPECT_EQ(frame.toolBarArea(const_cast<QToolBar*>(pToolBar)), Qt::TopToolBarArea);
+    EXPECT_TRUE(pToolBar->isMovable());
+    EXPECT_TRUE(pToolBar->isFloatable());
+    EXPECT_EQ(pToolBar->allowedAreas(), Qt::AllToolBarAreas);
+    EXPECT_EQ(pToolBar->iconSize(), QSize(16, 15));
+}
+
+// A picture file gives the icon; a missing or unreadable one gives the style's icon.
+TEST(MainFrameTest, IconFromTheFileOrTheStyle)
+{
+    char pattern[] = "/tmp/tavrine_icon_XXXXXX";
+    const std::string dir = std::string(mkdtemp(pattern)) + "/";
+    QImage picture(16, 15, QImage::Format_RGB32);
+    picture.fill(QColor(12, 200, 34));
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir + "green.png")));
+    std::FILE* pBroken = std::fopen((dir + "broken.png").c_str(), "w");
+    std::fputs("not a picture", pBroken);
+    std::fclose(pBroken);
+
+    const QIcon fromFile = LoadIconOr(dir + "green.png", QStyle::SP_MediaPlay);
+    EXPECT_EQ(fromFile.pixmap(16, 15).toImage().pixelColor(8, 7), QColor(12, 200, 34));
+    const QImage standard = QApplication::style()->standardIcon(QStyle::SP_MediaPlay).pixmap(16, 15).toImage();
+    for (const char* pName : {"missing.png", "broken.png"})
+        EXPECT_EQ(LoadIconOr(dir + pName, QStyle::SP_MediaPlay).pixmap(16, 15).toImage(), standard) << pName;
+    std::filesystem::remove_all(dir);
+}
+
+// The board view goes below the warning banner and takes the height left; a second view replaces it.
+TEST(MainFrameTest, BoardViewBelowTheBanner)
+{
+    CMainFrame frame;
+    frame.ShowWarnings({QStringLiteral("データがありません")});
+    frame.show();
+    QWidget* pView = new QWidget;
+    frame.SetBoardView(pView);
+    QCoreApplication::processEvents();
+    const QLabel* pBanner = frame.GetWarningBanner();
+    const QWidget* pCentral = frame.centralWidget();
+    EXPECT_EQ(pView->parentWidget(), pCentral);
+    EXPECT_EQ(pView->geometry().top(), pBanner->geometry().bottom() + 1);
+    EXPECT_EQ(pView->geometry().bottom(), pCentral->height() - 1);
+    EXPECT_EQ(pView->width(), pCentral->width());
+
+    QPointer<QWidget> pFirst(pView);
+    QWidget* pSecond = new QWidget;
+    frame.SetBoardView(pSecond);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pFirst.isNull());
+    EXPECT_EQ(frame.GetBoardView(), pSecond);
+    EXPECT_EQ(pSecond->geometry().bottom(), pCentral->height() - 1);
+}
+
+namespace {
+
+// Takes the addresses the program opens in place of the browser.
+class CUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    CUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open"); }
+    ~CUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> m_urls;
+
+public slots:
+    void Open(const QUrl& url) { m_urls << url; }
+};
+
+}  // namespace
+
+// The "Tavrine" menu: the About command, then the two web-page commands, which open the product's
+// fixed addresses; the About box's "Go" opens the address it shows.
+TEST(MainFrameTest, WebPageCommandsOpenTheProductAddresses)
+{
+    CUrlCatcher catcher;
+    CMainFrame frame;
+    const QList<QAction*> menus = frame.menuBar()->actions();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.last()->text(), QStringLiteral("Tavrine"));
+    const QList<QAction*> items = menus.last()->menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("バージョン情報(&A)..."));
+    EXPECT_EQ(items[1], frame.GetWebPageAction(ID_HOME_PAGE));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("LUMIVALE ホームページへ"));
+    EXPECT_EQ(items[2], frame.GetWebPageAction(ID_PRODUCT_PAGE));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Tavrine最新版のページへ"));
+
+    items[1]->trigger();
+    items[2]->trigger();
+    CAboutDlg about;
+    about.m_strAddress = QString::fromUtf8(TAVRINE_HOME_PAGE);
+    about.GetGoButton()->click();
+    const QList<QUrl> expected = {QUrl(QString::fromUtf8(TAVRINE_HOME_PAGE)), QUrl(QString::fromUtf8(TAVRINE_PRODUCT_PAGE)),
+                                  QUrl(QString::fromUtf8(TAVRINE_HOME_PAGE))};
+    EXPECT_EQ(catcher.m_urls, expected);
+    EXPECT_NE(QUrl(QString::fromUtf8(TAVRINE_HOME_PAGE)), QUrl(QString::fromUtf8(TAVRINE_PRODUCT_PAGE)));
+}
+
+#include "main_frame_test.moc"
