@@ -129,3 +129,23 @@ std::vector<std::string> CollectStartupWarnings()
         warnings.insert(warnings.end(), g_pEngineData->m_DataWarnings.begin(), g_pEngineData->m_DataWarnings.end());
     return warnings;
 }
+
+std::vector<std::string> CollectLoaderErrors()
+{
+    std::vector<std::string> errors;
+    if (g_pEngineData == nullptr)
+        return errors;
+    const struct {
+        const char* szWhat;
+        const char* szName;
+        const std::string& error;
+    } loaders[] = {
+        {"戦型ファイル", FORM_FILE_NAME, g_pEngineData->m_FormTable.GetLoadError()},
+        {"戦型判定ファイル", STRATEGY_FILE_NAME, g_pEngineData->m_StrategyManager.GetLoadError()},
+    };
+    for (const auto& loader : loaders) {
+        if (!loader.error.empty())
+            errors.push_back(std::string(loader.szWhat) + "[" + GetDataPath(loader.szName) + "]: " + loader.error);
+    }
+    return errors;
+}

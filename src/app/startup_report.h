@@ -21,5 +21,9 @@ void WriteStartupReport(const std::string& strDataDir);
 // then stand), then the engine's data warnings. Empty when all was read.
 std::vector<std::string> CollectStartupWarnings();
 
+// The formation and strategy files' load errors, one text each ("戦型ファイル[path]: why"), for
+// their message boxes. Empty when both were read whole or there is no engine state.
+std::vector<std::string> CollectLoaderErrors();
+
 // printf into a string.
 std::string FormatText(const char* pFormat, ...) __attribute__((format(printf, 1, 2)));

@@ -1,11 +1,15 @@
 #include "app/tavrine_app.h"
 
+#include <QMessageBox>
+
+#include "app/dlg_eval_graph.h"
 #include "app/info_window_dlg.h"
 #include "app/main_frame.h"
 #include "app/startup_report.h"
 #include "app/tree_view_dlg.h"
 #include "board/board.h"
 #include "platform/system_info.h"
+#include "records/tavrine_doc.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
@@ -40,12 +44,15 @@ int CTavrineApp::InitInstance(const QStringList& args)
     OutputLog(FormatText("CBoardサイズ:%d\r\n", static_cast<int>(sizeof(CBoard))), 0x000000, 0);
 
     // The engine state (tables sized from HASH_SIZE, formations, strategies, parameters) with its twelve
-    // opening books, then the search controller with its thread records. The evaluation graph and the
-    // chat window are not built yet.
+    // opening books, then the search controller with its thread records; the evaluation graph, hidden
+    // on the desktop, and the document. The chat window is not built yet.
     m_objects.CreateEngine(options);
+    m_pEvalGraph = std::make_unique<CDlgEvalGraph>();
+    g_pDlgEvalGraph = m_pEvalGraph.get();
+    m_pDoc = std::make_unique<CTavrineDoc>();
 
-    // No document and board view yet: a game record named on the command line is only kept for the
-    // view's first display.
+    // No board view yet: a game record named on the command line is only kept for the view's first
+    // display.
     if (args.size() > 1)
         m_strCommandLinePath = args.mid(1).join(QLatin1Char(' '));
     m_pMainFrame = std::make_unique<CMainFrame>();
@@ -56,7 +63,31 @@ int CTavrineApp::InitInstance(const QStringList& args)
     for (const std::string& line : CollectStartupWarnings())
         warnings << QString::fromStdString(line);
     m_pMainFrame->ShowWarnings(warnings);
+    ShowLoaderErrors();
+    ShowEvalGraphAsSaved();
     return 1;
+}
+
+void CTavrineApp::ShowEvalGraphAsSaved()
+{
+    if (!g_pSetting->m_bEvalGraphDisp)
+        return;
+    if (!g_pDlgEvalGraph->m_bShown) {
+        g_pDlgEvalGraph->MoveGraph(g_pSetting->m_nEvalGraphPosX, g_pSetting->m_nEvalGraphPosY);
+        g_pDlgEvalGraph->ResizeGraph(g_pSetting->m_nEvalGraphPosW, g_pSetting->m_nEvalGraphPosH);
+    }
+    g_pDlgEvalGraph->ShowGraph();
+}
+
+void CTavrineApp::ShowLoaderErrors()
+{
+    // One box per file, over the main window; none waits for the others or stops the program.
+    for (const std::string& error : CollectLoaderErrors()) {
+        auto* pBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tavrine"), QString::fromStdString(error),
+                                     QMessageBox::Ok, m_pMainFrame.get());
+        pBox->setAttribute(Qt::WA_DeleteOnClose);
+        pBox->open();
+    }
 }
 
 void CTavrineApp::CreateOutputWindow()
@@ -89,17 +120,20 @@ void CTavrineApp::PinUiThread()
 
 int CTavrineApp::ExitInstance(int nExitCode)
 {
-    // The main window's place is kept for the next start.
+    // The main window's place is kept for the next start; the document goes with the window.
     if (m_pMainFrame) {
         m_pMainFrame->SavePos();
         m_pMainFrame.reset();
     }
+    m_pDoc.reset();
     // A running search is stopped; the search controller with its thread records is freed, then the
     // engine state with its tables, books, formations and strategies.
     m_objects.ReleaseEngine();
 
-    // The windows let go of what they show and close, the output window first, then the search-tree
-    // window; then the output (its log file closed), the tree and the settings are freed.
+    // The windows let go of what they show and close: the evaluation graph, the output window, then
+    // the search-tree window; then the output (its log file closed), the tree and the settings are freed.
+    g_pDlgEvalGraph = nullptr;
+    m_pEvalGraph.reset();
     if (m_objects.InfoWindow() != nullptr)
         m_objects.InfoWindow()->AttachView(nullptr);
     m_pInfoWindowDlg.reset();

@@ -1,6 +1,6 @@
 // The application object: creates the program-wide objects in their fixed order (through
-// CProgramObjects) with the windows that show them, writes the start-up report, opens the main window,
-// and frees everything again in reverse order at exit.
+// CProgramObjects) with the windows that show them, the evaluation graph and the document, writes the
+// start-up report, opens the main window, and frees everything again in reverse order at exit.
 #pragma once
 #include <memory>
 #include <string>
@@ -10,8 +10,10 @@
 #include "search/program_objects.h"
 #include "search/search_request.h"
 
+class CDlgEvalGraph;
 class CInfoWindowDlg;
 class CMainFrame;
+class CTavrineDoc;
 class CTreeViewDlg;
 
 class CTavrineApp {
@@ -29,6 +31,8 @@ public:
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
     CInfoWindowDlg* GetInfoWindowDlg() const { return m_pInfoWindowDlg.get(); }
     CTreeViewDlg* GetTreeViewDlg() const { return m_pTreeViewDlg.get(); }
+    // The one game of the program, from the engine's creation to the exit.
+    CTavrineDoc* GetDocument() const { return m_pDoc.get(); }
     // The door to the engine, while the engine exists.
     CSearchDoor* GetSearchDoor() const { return m_objects.Door(); }
     const std::string& GetDataDir() const { return m_strDataDir; }
@@ -39,11 +43,15 @@ private:
     void CreateOutputWindow();
     void CreateTreeWindow();
     void PinUiThread();
+    void ShowEvalGraphAsSaved();
+    void ShowLoaderErrors();
 
     std::string m_strDataDir;
     QString m_strCommandLinePath;
     CProgramObjects m_objects;  // the program-wide objects the windows below show
     std::unique_ptr<CInfoWindowDlg> m_pInfoWindowDlg;
     std::unique_ptr<CTreeViewDlg> m_pTreeViewDlg;
+    std::unique_ptr<CDlgEvalGraph> m_pEvalGraph;  // g_pDlgEvalGraph while it exists
+    std::unique_ptr<CTavrineDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };

@@ -4,19 +4,26 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 
+#include "app/dlg_eval_graph.h"
 #include "app/info_window_dlg.h"
 #include "app/main_frame.h"
 #include "app/startup_report.h"
@@ -212,13 +219,70 @@ TEST_F(TavrineAppTest, ExitSavesThePlaceClosesTheLogAndClearsTheGlobals)
     EXPECT_NE(log.find("CPUクロック:"), std::string::npos);
 }
 
+// Exit frees the evaluation graph with the other windows and leaves g_pDlgEvalGraph null; with
+// EVAL_GRAPH_DISP the graph opens where it was left, otherwise it exists hidden. The document lives
+// from start-up to exit.
+TEST(TavrineAppEvalGraph, ShownAsSavedOrHidden)
+{
+    struct Case {
+        const char* pName;
+        const char* pIni;
+        bool bShown;
+    };
+    const Case cases[] = {
+        {"shown", "[SETTING]\nEVAL_GRAPH_DISP=YES\nEVAL_GRAPH_POS_X=50\nEVAL_GRAPH_POS_Y=60\n"
+                  "EVAL_GRAPH_POS_W=320\nEVAL_GRAPH_POS_H=140\n",
+         true},
+        {"hidden", "[SETTING]\nEVAL_GRAPH_DISP=NO\nEVAL_GRAPH_POS_X=50\n", false},
+    };
+    for (const Case& c : cases) {
+        TempDataDir dir;
+        dir.WriteIni(c.pIni);
+        CTavrineApp app(dir.Path());
+        ASSERT_EQ(app.InitInstance({"tavrine"}), 1) << c.pName;
+        ASSERT_NE(g_pDlgEvalGraph, nullptr) << c.pName;
+        EXPECT_NE(app.GetDocument(), nullptr) << c.pName;
+        EXPECT_EQ(g_pDlgEvalGraph->isVisible(), c.bShown) << c.pName;
+        EXPECT_EQ(g_pDlgEvalGraph->m_bShown, c.bShown ? 1 : 0) << c.pName;
+        if (c.bShown) {
+            // Whether the size is the frame's or the inside's is the graph window's own business.
+            const QSize size(320, 140);
+            EXPECT_EQ(g_pDlgEvalGraph->frameGeometry().topLeft(), QPoint(50, 60)) << c.pName;
+            EXPECT_TRUE(g_pDlgEvalGraph->size() == size || g_pDlgEvalGraph->frameGeometry().size() == size) << c.pName;
+        }
+        app.ExitInstance();
+        EXPECT_EQ(g_pDlgEvalGraph, nullptr) << c.pName;
+        EXPECT_EQ(app.GetDocument(), nullptr) << c.pName;
+    }
+}
+
 namespace {
 
-constexpr const char* kWarningCaseVar = "TAVRINE_APP_WARNING_CASE";
+constexpr const char* kCopyCaseVar = "TAVRINE_APP_COPY_CASE";
 
-// In the copy of this program, which has no data folder beside it: the start-up with a settings file
-// that cannot be read shows both in the main window's banner, painted apart from the empty window.
-void CheckWarningBannerAsChild()
+// Runs one test in a copy of this program placed in a folder of its own, so that the copy's data folder
+// (the program folder's "Data/") is what prepare puts there. True in the copy, which then runs the
+// test's body; in the original the copy's outcome is checked and false returned.
+bool RunInCopy(const char* szTestName, const std::function<void(const std::string& strProgramDir)>& prepare)
+{
+    const char* szCase = std::getenv(kCopyCaseVar);
+    if (szCase && std::string(szCase) == szTestName)
+        return true;
+    TempDataDir dir;
+    prepare(dir.Path());
+    const std::string program = dir.Path() + "test_app";
+    std::filesystem::copy_file(GetExePath(), program);
+    const std::string command = std::string(kCopyCaseVar) + "=" + szTestName + " " + program +
+                                " --gtest_filter=" + szTestName + " > " + dir.Path() + "out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.ReadFile("out.txt");
+    EXPECT_NE(dir.ReadFile("out.txt").find("[  PASSED  ] 1 test"), std::string::npos) << dir.ReadFile("out.txt");
+    return false;
+}
+
+// In the copy, which has no data folder beside it: the start-up with a settings file that cannot be read
+// shows both in the main window's banner, painted apart from the empty window.
+void CheckWarningBannerInCopy()
 {
     TempDataDir dataDir;
     std::filesystem::create_directory(dataDir.Path() + "Tavrine.ini");  // a folder where the file should be
@@ -253,17 +317,65 @@ void CheckWarningBannerAsChild()
 // runs without a data folder beside it.
 TEST(TavrineAppWarnings, TheMainWindowShowsMissingDataAndUnreadSettings)
 {
-    if (std::getenv(kWarningCaseVar)) {
-        CheckWarningBannerAsChild();
-        return;
+    if (RunInCopy("TavrineAppWarnings.TheMainWindowShowsMissingDataAndUnreadSettings", [](const std::string&) {}))
+        CheckWarningBannerInCopy();
+}
+
+namespace {
+
+// The open message boxes over the main window, by text.
+QList<QMessageBox*> OpenMessageBoxes(const CMainFrame* pFrame)
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (auto* pBox = qobject_cast<QMessageBox*>(pWidget); pBox && pBox->isVisible() && pBox->parentWidget() == pFrame)
+            boxes << pBox;
     }
-    TempDataDir dir;
-    const std::string program = dir.Path() + "test_app";
-    std::filesystem::copy_file(GetExePath(), program);
-    const std::string out = dir.Path() + "out.txt";
-    const std::string command = std::string(kWarningCaseVar) + "=1 " + program +
-                                " --gtest_filter=TavrineAppWarnings.* > " + out + " 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.ReadFile("out.txt");
-    EXPECT_NE(dir.ReadFile("out.txt").find("[  PASSED  ] 1 test"), std::string::npos) << dir.ReadFile("out.txt");
+    std::sort(boxes.begin(), boxes.end(), [](QMessageBox* a, QMessageBox* b) { return a->text() < b->text(); });
+    return boxes;
+}
+
+// In the copy, whose data folder holds only a formation file with a record that has no name: each
+// loader's error (the formations' broken record, the missing strategy file) gets a message box over the
+// main window, which keeps running; OK closes a box and frees it.
+void CheckLoaderErrorBoxesInCopy()
+{
+    TempDataDir dataDir;
+    CTavrineApp app(dataDir.Path());
+    ASSERT_EQ(app.InitInstance({"tavrine"}), 1);
+    CMainFrame* pFrame = app.GetMainFrame();
+    QCoreApplication::processEvents();
+
+    const QList<QMessageBox*> boxes = OpenMessageBoxes(pFrame);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0]->text(), QString::fromStdString("戦型ファイル[" + GetExeDir() + "Data/Form.dat]: 1件目が途中で切れているか"
+                                                       "内容が不正なため、それ以降を読み込めませんでした"));
+    EXPECT_TRUE(boxes[1]->text().startsWith(QString::fromStdString("戦型判定ファイル[" + GetExeDir() + "Data/Strategy.dat]: ")))
+        << boxes[1]->text().toStdString();
+    for (QMessageBox* pBox : boxes) {
+        EXPECT_EQ(pBox->standardButtons(), QMessageBox::Ok);
+        EXPECT_EQ(pBox->windowModality(), Qt::WindowModal) << "open(), not exec(): start-up went on";
+    }
+    EXPECT_TRUE(pFrame->isVisible());
+    EXPECT_TRUE(pFrame->GetWarningBanner()->isVisible()) << "the banner stays beside the boxes";
+
+    QPointer<QMessageBox> pFirst(boxes[0]);
+    pFirst->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pFirst.isNull());
+    EXPECT_EQ(OpenMessageBoxes(pFrame).size(), 1);
+    EXPECT_TRUE(pFrame->isVisible());
+    app.ExitInstance();
+}
+
+}  // namespace
+
+TEST(TavrineAppWarnings, LoaderErrorsOpenMessageBoxes)
+{
+    const auto prepare = [](const std::string& strProgramDir) {
+        std::filesystem::create_directory(strProgramDir + "Data");
+        std::ofstream(strProgramDir + "Data/Form.dat") << "<FORM>\r\n<GROUP>名前のない囲い\r\n</FORM>\r\n";
+    };
+    if (RunInCopy("TavrineAppWarnings.LoaderErrorsOpenMessageBoxes", prepare))
+        CheckLoaderErrorBoxesInCopy();
 }
