@@ -2,7 +2,7 @@
 set -euo pipefail
 
 TAVRINE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-ipafont
-                  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+                  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick)
 
 ensure_packages() {
   local missing=()
