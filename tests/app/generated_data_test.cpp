@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,12 +59,22 @@ bool IsPromotedCell(int n)
 
 }  // namespace
 
-class PieceSheetTest : public ::testing::TestWithParam<const char*> {
+// The two sheets, by the font of their lettering.
+struct SSheet {
+    const char* pszFile;
+    const char* pszFont;
+};
+void PrintTo(const SSheet& sheet, std::ostream* pOut)
+{
+    *pOut << sheet.pszFont;
+}
+
+class PieceSheetTest : public ::testing::TestWithParam<SSheet> {
 protected:
     void SetUp() override
     {
-        m_sheet = LoadData(GetParam()).convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(m_sheet.isNull()) << GetParam();
+        m_sheet = LoadData(GetParam().pszFile).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(m_sheet.isNull()) << GetParam().pszFont;
     }
     QRgb At(int x, int y) const { return m_sheet.pixel(x, y) | 0xFF000000u; }
     QImage m_sheet;
@@ -156,7 +167,9 @@ TEST_P(PieceSheetTest, LowerRowsAreTheUpperRowsUpsideDown)
     EXPECT_EQ(nDifferent, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSheets, PieceSheetTest, ::testing::Values("Koma_一文字.png", "駒_１文字.png"));
+INSTANTIATE_TEST_SUITE_P(BothSheets, PieceSheetTest,
+                         ::testing::Values(SSheet{"Koma_一文字.png", "Gothic"}, SSheet{"駒_１文字.png", "Mincho"}),
+                         [](const ::testing::TestParamInfo<SSheet>& info) { return std::string(info.param.pszFont); });
 
 TEST(BoardImageTest, WoodWithTheGridAndStarPoints)
 {
