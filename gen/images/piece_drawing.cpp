@@ -63,7 +63,7 @@ void DrawBody(QPainter& painter, const SPieceLook& look)
     painter.fillPath(face, light);
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(PIECE_OUTLINE, 1.0 * std::max(1.0, dScale * 0.7), Qt::SolidLine, Qt::RoundCap,
+    painter.setPen(QPen(PIECE_OUTLINE, std::max(1.0, dScale * 0.7), Qt::SolidLine, Qt::RoundCap,
                         Qt::RoundJoin));
     painter.drawPath(outer);
 }

@@ -52,6 +52,8 @@ QImage MakeWoodTexture(int nWidth, int nHeight, const SWoodStyle& style)
     const CNoise warp(style.nSeed + 101), ripple(style.nSeed + 202), band(style.nSeed + 303),
         fibre(style.nSeed + 404);
     const double s = style.dScale;
+    const double dBase[3] = {double(style.colBase.red()), double(style.colBase.green()),
+                             double(style.colBase.blue())};
 
     std::vector<double> rgb(static_cast<std::size_t>(nWidth) * nHeight * 3);
     double dSum[3] = {0, 0, 0};
@@ -66,8 +68,6 @@ QImage MakeWoodTexture(int nWidth, int nHeight, const SWoodStyle& style)
             const double dDark = style.dGrainDepth * (0.75 * dGrain + 0.45 * dBand) + 0.035 * dFibre;
             // Darker wood is also more saturated: blue falls fastest, red slowest.
             const double dFactor[3] = {1 - 0.65 * dDark, 1 - 1.0 * dDark, 1 - 1.5 * dDark};
-            const double dBase[3] = {double(style.colBase.red()), double(style.colBase.green()),
-                                     double(style.colBase.blue())};
             double* p = &rgb[(static_cast<std::size_t>(y) * nWidth + x) * 3];
             for (int c = 0; c < 3; c++) {
                 p[c] = dBase[c] * dFactor[c];
@@ -77,12 +77,10 @@ QImage MakeWoodTexture(int nWidth, int nHeight, const SWoodStyle& style)
     }
 
     double dShift[3] = {0, 0, 0};
-    const double dBase[3] = {double(style.colBase.red()), double(style.colBase.green()),
-                             double(style.colBase.blue())};
     for (int c = 0; c < 3; c++)
         dShift[c] = dBase[c] - dSum[c] / (static_cast<double>(nWidth) * nHeight);
     if (!style.bExactMean) {
-        // Keep the base colour as the lightest wood, only brighten a little toward it.
+        // Only half-way: the grain leaves the surface a little darker than its base colour.
         for (double& d : dShift)
             d *= 0.5;
     }
