@@ -49,6 +49,15 @@ QString Utf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// A mark on a square: on moves it there, off removes it only from that square.
+void SwitchSquareMark(int& nMark, int nSquare, bool bOn)
+{
+    if (bOn)
+        nMark = nSquare;
+    else if (nMark == nSquare)
+        nMark = -1;
+}
+
 std::string FormatTimes(int nTotal, int nElapsed)
 {
     char sz[64];
@@ -251,19 +260,13 @@ void CTavrineView::UpdateStatusText()
 
 void CTavrineView::DrawLastMoveMark(int nSquare, bool bOn)
 {
-    if (bOn)
-        m_nMarkSquare = nSquare;
-    else if (m_nMarkSquare == nSquare)
-        m_nMarkSquare = -1;
+    SwitchSquareMark(m_nMarkSquare, nSquare, bOn);
     update();
 }
 
 void CTavrineView::DrawCursor(int nSquare, bool bOn)
 {
-    if (bOn)
-        m_nCursorSquare = nSquare;
-    else if (m_nCursorSquare == nSquare)
-        m_nCursorSquare = -1;
+    SwitchSquareMark(m_nCursorSquare, nSquare, bOn);
     update();
 }
 

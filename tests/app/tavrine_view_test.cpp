@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/temp_dir.h"
 #include "app/board_geometry.h"
 #include "app/kifu_list.h"
 #include "app/qt_message_receiver.h"
@@ -24,6 +23,7 @@
 #include "app/tavrine_view.h"
 #include "records/tavrine_doc.h"
 #include "shared/info_window.h"
+#include "view_test_fixture.h"
 
 using namespace BoardGeometry;
 
@@ -36,70 +36,7 @@ const QRgb MARK = qRgb(255, 80, 60);
 const QRgb BLACK = qRgb(0, 0, 0);
 const std::string HANDICAP_KIF = std::string(TAVRINE_FIXTURES) + "/kif_handicap_cp932.kif";
 
-// The test sheet's colour of a cell; every cell is that colour inside a magenta frame.
-QRgb CellColour(int nCell)
-{
-    return qRgb(nCell * 8, 100, 50);
-}
-
-class TavrineViewTest : public ::testing::Test {
-protected:
-    TavrineViewTest()
-    {
-        g_pInfoWindow = &m_log;
-        SetDpiForTest(96, 96);
-        m_pDoc->m_nGameStatus = GAME_STATUS_NO_GAME;
-        m_pDoc->m_bReverse = 0;
-    }
-    ~TavrineViewTest() override { g_pInfoWindow = nullptr; }
-
-    void WriteSheet() const
-    {
-        QImage sheet(480, 256, QImage::Format_RGB32);
-        sheet.fill(qRgb(255, 0, 255));
-        QPainter painter(&sheet);
-        // Rows 1-60: the bottom rows stay keyed, as a real sheet's do, so that a piece two pixels low
-        // leaves the grid line below its square.
-        for (int nCell = 0; nCell < 32; nCell++)
-            painter.fillRect(QRect(CellOrigin(nCell) + QPoint(1, 1), QSize(58, 60)), CellColour(nCell));
-        painter.end();
-        ASSERT_TRUE(sheet.save(QString::fromStdString(m_dir.Path("駒_１文字.png"))));
-    }
-    // A board picture whose every pixel differs from its neighbours' in a known way.
-    void WriteBoardPicture() const
-    {
-        QImage board(541, 577, QImage::Format_RGB32);
-        for (int y = 0; y < 577; y++)
-            for (int x = 0; x < 541; x++)
-                board.setPixel(x, y, qRgb(200 + x % 50, 150 + y % 100, 100));
-        ASSERT_TRUE(board.save(QString::fromStdString(m_dir.Path("board.jpg")), "JPEG", 100));
-    }
-    std::unique_ptr<CTavrineView> MakeView()
-    {
-        auto pView = std::make_unique<CTavrineView>(m_pDoc.get(), nullptr, m_dir.Path(""));
-        pView->resize(1000, 800);
-        return pView;
-    }
-    static QImage Grab(CTavrineView& view) { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    // The board picture's pixel under a client point of the board.
-    static QRgb BoardPicturePixel(const CTavrineView& view, QPoint pt)
-    {
-        return view.m_dibBoard.ToImage(QRect(pt - QPoint(BOARD_LEFT, BOARD_TOP), QSize(1, 1)))
-            .convertToFormat(QImage::Format_RGB32)
-            .pixel(0, 0);
-    }
-    bool Logged(const std::string& text, COLORREF colour) const
-    {
-        for (const OutputRun& run : m_log.GetRuns())
-            if (run.text.find(text) != std::string::npos)
-                return run.colour == colour;
-        return false;
-    }
-
-    CInfoWindow m_log{1, false, std::string()};
-    CTempDir m_dir;
-    std::unique_ptr<CTavrineDoc> m_pDoc = std::make_unique<CTavrineDoc>();
-};
+class TavrineViewTest : public CViewFixture {};
 
 }  // namespace
 
