@@ -5,6 +5,8 @@
 #include "app/tool_window_dlg.h"
 #include "records/record_data.h"
 
+class QPainter;
+
 class CDlgEvalGraph : public CToolWindowDlg {
     Q_OBJECT
 public:
@@ -18,14 +20,38 @@ public:
     void SetData(const int* pValues, int nCount);
     void ShowGraph();
     void HideGraph();
+    // The window's outer position and outer size (frame included), as the settings keep them.
     void MoveGraph(int x, int y);
     void ResizeGraph(int nWidth, int nHeight);
 
+    // Recomputes m_nRange from m_nCount; true when it changed.
+    bool UpdateRange();
+    // Client coordinates of move i and of value v.
+    int GetX(int i) const;
+    int GetY(int v) const;
+
     int m_bShown = 0;
+    int m_nEval[KIFU_MAX] = {};  // 0: no value, not drawn
+    int m_nCount = 0;            // the highest stored index + 1
+    int m_nRange = 150;          // moves the horizontal axis spans
+    int m_nWidth = 0;            // client size from the last resize
+    int m_nHeight = 0;
     int m_bHandicap = 0;
 
 protected:
     void OnCloseBox() override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
+
+private:
+    void DrawGrid(QPainter& painter) const;
+    void DrawAxesAndLabels(QPainter& painter) const;
+    void DrawDot(QPainter& painter, int i) const;
+    // The pixels a dot of move i covers, with a pixel to spare.
+    QRect DotRect(int i) const;
+    // While shown: the outer geometry into the settings, saved.
+    void SaveGeometry();
 };
 
 extern CDlgEvalGraph* g_pDlgEvalGraph;

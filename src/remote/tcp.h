@@ -42,6 +42,8 @@ public:
     bool GetReceivedLine(LPARAM lParam, std::string& strLine);
 
     int GetConnectState() const { return m_nConnectState.load(); }
+    // 1 when the last connection was started as a client.
+    int IsClient() const { return m_bClient; }
     int GetExtMode() const { return m_bExtMode.load(); }
     void SetExtMode(int bExtMode) { m_bExtMode.store(bExtMode); }
     // The port the server listens on once listening (the one asked for, or the system's choice for 0).

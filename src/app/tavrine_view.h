@@ -1,0 +1,191 @@
+// CTavrineView: the board view of the main window. It draws the game of its document in a fixed pixel
+// layout (board, both hand areas, coordinates, side labels, last-move mark, information panel), owns the
+// images and work buffers, the remote links, the turn clock, the comment box and the record list, and
+// wires itself to the engine's door at its first showing.
+//
+// Files: tavrine_view.cpp (construction, images, destruction), tavrine_view_compose.cpp (board and hand
+// pictures in the work buffers), tavrine_view_paint.cpp (the paint: buffers, marks, texts, information
+// panel, status text), tavrine_view_setup.cpp (first showing, layout, timer, record loading).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QFont>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include "app/dib.h"
+#include "board/board.h"
+#include "board/sst.h"
+#include "platform/message.h"
+#include "remote/com_port.h"
+#include "remote/sikou_dll.h"
+#include "remote/tcp.h"
+
+class CQtMessageReceiver;
+class CSearchDoor;
+class CTavrineDoc;
+class QListWidget;
+class QPainter;
+class QPlainTextEdit;
+
+// What the view needs at its first showing.
+struct SViewSetup {
+    CSearchDoor* pSearchDoor = nullptr;  // the engine's front door; null without an engine
+    QString strCommandLine;              // a game-record path, or empty
+};
+
+class CTavrineView : public QWidget {
+    Q_OBJECT
+public:
+    // Loads the piece sheet and the board picture from strDataDir (ending in "/"; empty: the program
+    // folder's "Data/") and makes the work buffers. The document outlives the view.
+    explicit CTavrineView(CTavrineDoc* pDoc, QWidget* pParent = nullptr, std::string strDataDir = {});
+    ~CTavrineView() override;
+    CTavrineView(const CTavrineView&) = delete;
+    CTavrineView& operator=(const CTavrineView&) = delete;
+
+    CTavrineDoc* GetDocument() const { return m_pDocument; }
+
+    // ---- Images (tavrine_view.cpp).
+    // The piece sheet named by KOMA_IMG_FILE, else "Koma_一文字.png", else one drawn in code.
+    void LoadKomaImage();
+
+    // ---- Set-up and record (tavrine_view_setup.cpp).
+    void OnInitialUpdate(const SViewSetup& setup);
+    // Shows a record just loaded from its start.
+    void RefreshAfterLoad();
+    void RebuildKifList();
+
+    // ---- Board and hand pictures (tavrine_view_compose.cpp).
+    void DrawBoard(const CBoard& board);
+    void DrawKoma(const CKoma& koma);
+    void DrawMochigoma(const CBoard& board, int nArea);
+    static void DrawMochigomaCount(QPainter& painter, int x, int y, int nCount);
+    void BlitBuffers(QPainter& painter) const;
+
+    // ---- Marks: state painted over the composed picture, each call schedules a repaint.
+    void DrawLastMoveMark(int nSquare, bool bOn);
+    void DrawCursor(int nSquare, bool bOn);
+    void MochigomaCursorDraw(int nSide, int nKind, bool bOn);
+
+    // ---- Texts (tavrine_view_paint.cpp).
+    void DrawInfo(QPainter& painter);
+    // The panel's six lines: both players with their clocks, the move number with the side to move,
+    // the game status.
+    std::array<std::string, 6> GetInfoLines();
+    void SetStatusBarText(int nPane, const QString& text);
+    void UpdateStatusText();
+
+    // ---- Turn clock.
+    void RestartTurnClock();
+    int GetTurnElapsedSeconds();
+
+    // Images.
+    CDib m_dibKoma;
+    CDib m_dibBoard;
+    CDib m_dibBoardBuf;
+    CDib m_dibHand[2];
+    CDib m_dibDrag;
+    CDib m_dibDragSave;
+    // Layout, fixed.
+    const QPoint m_ptBoard{92, 20};
+    const int m_nBoardWidth = 540;
+    const int m_nBoardHeight = 576;
+    const QPoint m_ptHand[2] = {QPoint(660, 147), QPoint(6, 20)};
+    // The view's message window for the workers (made at the first showing); declared before the links
+    // so that it outlives them.
+    std::unique_ptr<CQtMessageReceiver> m_pReceiver;
+    // Remote links; destroyed in reverse order: the library, the TCP link, serial link 1, then 0.
+    CComPort m_comPort[2];
+    CTcp m_tcp;
+    CSikouDll m_sikouDll;
+    // Turn clock: counter start and frequency (QueryPerformanceCounter), read and written under the lock.
+    std::int64_t m_llTurnStart = 0;
+    std::int64_t m_llTurnFreq = 1;
+    std::uint8_t m_lockTurn = 0;
+    int m_nTimerId = 0;
+    // Pick-and-drag state of the move input.
+    int m_nPickMochigoma = -1;
+    int m_nPickX = 0;
+    int m_nPickY = 0;
+    QPoint m_ptPickOffset;
+    QPoint m_ptLButtonDown;
+    int m_bDragDrawn = 0;
+    int m_bLButtonDown = 0;
+    QPoint m_ptDragSave;
+    // The reply the last search expected; owner 255 when none.
+    CSST m_sstPredicted{};
+    // Controls (children, made at the first showing) and their font.
+    QPlainTextEdit* m_editComment = nullptr;
+    QFont m_fontControls;
+    std::string m_strNextComment;
+    QListWidget* m_listKifu = nullptr;
+    // Network state written by the protocol.
+    std::string m_strTcpPosition;
+    int m_bTcpExtLogin = 0;
+    std::vector<std::string> m_strWhoList = std::vector<std::string>(256);
+    int m_nWhoCount = 0;
+    int m_nKeepAliveTicks = 0;
+    int m_nTcpResultReason = 0;
+    std::string m_strSummaryName[2];
+    // Start positions of a series of games.
+    std::string m_strEvenBoard;
+    std::vector<std::string> m_EvenBoards;
+    int m_nEvenBoardNum = 0;
+    int m_nEvenBoardIdx = 0;
+    // Tool dialogs, made when first opened.
+    QWidget* m_pDlgAnalysis = nullptr;
+    QWidget* m_pDlgKifAnalysis = nullptr;
+    QWidget* m_pDialogGA = nullptr;
+    QWidget* m_pDlgLearn = nullptr;
+
+signals:
+    // Pane 0 (game status) or 1 (engine progress) of the main window's status bar.
+    void StatusBarTextChanged(int nPane, const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
+
+private:
+    // What the composed pictures were made from; a change of any of it composes them again.
+    struct SComposeKey {
+        std::array<std::uint8_t, BOARD_SIZE> boardInfo{};
+        std::array<std::uint8_t, 2 * KIND_NUM> hands{};
+        int bReverse = -1;
+        int nImageGeneration = -1;
+        bool operator==(const SComposeKey&) const = default;
+    };
+
+    void LoadBoardImage();
+    void CreateWorkBuffers();
+    void ComposeIfChanged(const CBoard& board);
+    bool IsHandicapSides() const;
+    bool IsShownAtTop(int nOwner) const;
+    int LastMoveSquare() const;
+
+    void PaintShadows(QPainter& painter) const;
+    void PaintMarks(QPainter& painter) const;
+    void PaintCoordinates(QPainter& painter) const;
+    void PaintSideLabels(QPainter& painter) const;
+    void LayoutControls();
+    void CreateControls();
+    void OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam);
+
+    CTavrineDoc* m_pDocument;
+    std::string m_strDataDir;
+    CSearchDoor* m_pSearchDoor = nullptr;
+    SComposeKey m_composed;
+    int m_nImageGeneration = 0;
+    // Mark state: the last-move square, the cursor square (-1 none) and the hand cursor (area -1 none).
+    int m_nMarkSquare = -1;
+    int m_nCursorSquare = -1;
+    int m_nHandCursorArea = -1;
+    int m_nHandCursorKind = 0;
+};

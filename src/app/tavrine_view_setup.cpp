@@ -1,0 +1,162 @@
+// The view's first showing (wiring to the engine and the thinking library, the controls, the timer, a
+// record named on the command line), its layout on resizing, the clock timer and the refresh after a
+// record was loaded.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QTimerEvent>
+
+#include "app/dlg_eval_graph.h"
+#include "app/kifu_list.h"
+#include "app/product.h"
+#include "app/qt_message_receiver.h"
+#include "app/screen_dpi.h"
+#include "app/tavrine_view.h"
+#include "records/tavrine_doc.h"
+#include "search/search_request.h"
+#include "shared/info_window.h"
+
+namespace {
+
+constexpr int TIMER_INTERVAL_MS = 500;
+constexpr int LIST_LEFT = 746;       // 86 right of the bottom hand area's left edge
+constexpr int BOARD_BOTTOM = 596;    // the board's lower edge
+
+QString TitleText()
+{
+    return QStringLiteral("Tavrine Ver%1 (64bit版)").arg(QString::fromUtf8(TAVRINE_VERSION));
+}
+
+}  // namespace
+
+void CTavrineView::OnInitialUpdate(const SViewSetup& setup)
+{
+    InitDpi();
+    char sz[64];
+    std::snprintf(sz, sizeof(sz), "dpi_x:%d dpi_y:%d\r\n", GetDpiX(), GetDpiY());
+    OutputLog(sz, 0x000000, 0);
+
+    m_pReceiver = std::make_unique<CQtMessageReceiver>(
+        [this](UINT nMsg, WPARAM wParam, LPARAM lParam) { OnMessage(nMsg, wParam, lParam); });
+    m_pSearchDoor = setup.pSearchDoor;
+    if (m_pSearchDoor)
+        m_pSearchDoor->SetReceiver(m_pReceiver.get());
+    m_sikouDll.Load(m_pReceiver.get());
+
+    UpdateStatusText();
+    window()->setWindowTitle(TitleText());
+    setAcceptDrops(true);
+    m_sstPredicted.m_nSrcOwner = 255;
+    m_sstPredicted.m_nResultScore = 0;
+    CreateControls();
+    m_nTimerId = startTimer(TIMER_INTERVAL_MS);
+
+    if (!setup.strCommandLine.isEmpty()) {
+        const std::string path = setup.strCommandLine.toStdString();
+        OutputLog("コマンドラインオプション:[" + path + "]\r\n", 0x000000, 0);
+        if (m_pDocument && m_pDocument->LoadKifFile(path.c_str()) == 1)
+            RefreshAfterLoad();
+    }
+}
+
+void CTavrineView::CreateControls()
+{
+    m_fontControls = QFont(QStringLiteral("IPAGothic"), 9);
+    m_editComment = new QPlainTextEdit(this);
+    m_editComment->setObjectName(QStringLiteral("editComment"));
+    m_editComment->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_editComment->setFont(m_fontControls);
+    m_listKifu = new QListWidget(this);
+    m_listKifu->setObjectName(QStringLiteral("listKifu"));
+    m_listKifu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_listKifu->setFont(m_fontControls);
+    LayoutControls();
+    m_editComment->show();
+    m_listKifu->show();
+}
+
+void CTavrineView::LayoutControls()
+{
+    const int cx = width();
+    const int cy = height();
+    const int nPanelBottom = ScaleDpiY(108);
+    if (m_listKifu)
+        m_listKifu->setGeometry(LIST_LEFT, nPanelBottom + 6, std::max(0, cx - LIST_LEFT - 4),
+                                std::max(0, BOARD_BOTTOM - nPanelBottom - 2));
+    if (m_editComment)
+        m_editComment->setGeometry(4, BOARD_BOTTOM + 10, std::max(0, cx - 8),
+                                   std::max(0, cy - (BOARD_BOTTOM + 10) - 4));
+}
+
+void CTavrineView::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    LayoutControls();
+}
+
+void CTavrineView::timerEvent(QTimerEvent* pEvent)
+{
+    if (pEvent->timerId() != m_nTimerId) {
+        QWidget::timerEvent(pEvent);
+        return;
+    }
+    // The running clocks of the information panel.
+    if (m_pDocument && m_pDocument->m_nGameStatus <= GAME_STATUS_PICKED)
+        update(QRect(QPoint(LIST_LEFT, 4), QPoint(width() - 8, ScaleDpiY(108))));
+}
+
+void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    (void)wParam;
+    (void)lParam;
+    if (nMsg != WM_SEARCH_FINISH || !m_pDocument)
+        return;
+    // Playing the engine's move belongs to the game flow; until then only a stray result is reported.
+    const int nStatus = m_pDocument->m_nGameStatus;
+    if (nStatus != GAME_STATUS_THINKING) {
+        char sz[64];
+        std::snprintf(sz, sizeof(sz), "予期しないOnSearchFinish() STATUS:[%d]\r\n", nStatus);
+        OutputLog(sz, 0x000000, 0);
+    }
+}
+
+void CTavrineView::RefreshAfterLoad()
+{
+    if (!m_pDocument)
+        return;
+    CTavrineDoc& doc = *m_pDocument;
+    if (m_pSearchDoor)
+        m_pSearchDoor->Stop();
+    m_sikouDll.Stop();
+    doc.SetCurrentMove(0);
+    doc.m_Predicted.m_nSrcOwner = 255;
+    if (m_editComment)
+        m_editComment->setPlainText(QString::fromStdString(doc.m_strComment[doc.m_nCurrentMove]).replace(
+            QStringLiteral("\r\n"), QStringLiteral("\n")));
+    RebuildKifList();
+    SetStatusBarText(1, QString());
+    // Entry n of the evaluations is move n: the count includes the last move.
+    if (g_pDlgEvalGraph)
+        g_pDlgEvalGraph->SetData(doc.m_nEval, doc.m_nLastMove + 1);
+    doc.SetPlayersFromNames();
+    window()->setWindowTitle(TitleText());
+    update();
+}
+
+void CTavrineView::RebuildKifList()
+{
+    if (!m_pDocument || !m_listKifu)
+        return;
+    const std::vector<std::string> lines = BuildKifuList(*m_pDocument);
+    m_listKifu->clear();
+    for (const std::string& line : lines)
+        m_listKifu->addItem(QString::fromStdString(line));
+    m_listKifu->setCurrentRow(m_pDocument->m_nCurrentMove);
+    if (g_pDlgEvalGraph)
+        g_pDlgEvalGraph->m_bHandicap = IsHandicapSides() ? 1 : 0;
+}
