@@ -6,6 +6,7 @@
 #include "app/info_window_dlg.h"
 #include "app/main_frame.h"
 #include "app/startup_report.h"
+#include "app/tavrine_view.h"
 #include "app/tree_view_dlg.h"
 #include "board/board.h"
 #include "platform/system_info.h"
@@ -51,11 +52,16 @@ int CTavrineApp::InitInstance(const QStringList& args)
     g_pDlgEvalGraph = m_pEvalGraph.get();
     m_pDoc = std::make_unique<CTavrineDoc>();
 
-    // No board view yet: a game record named on the command line is only kept for the view's first
-    // display.
+    // The main window with the board view of the document: the view becomes the receiver of the engine's
+    // results and opens the game record named on the command line (all arguments together are one path)
+    // before the window is first shown.
     if (args.size() > 1)
         m_strCommandLinePath = args.mid(1).join(QLatin1Char(' '));
     m_pMainFrame = std::make_unique<CMainFrame>();
+    auto* pView = new CTavrineView(m_pDoc.get(), nullptr, m_strDataDir);
+    m_pMainFrame->SetBoardView(pView);
+    QObject::connect(pView, &CTavrineView::StatusBarTextChanged, m_pMainFrame.get(), &CMainFrame::SetStatusText);
+    pView->OnInitialUpdate({GetSearchDoor(), m_strCommandLinePath});
     m_pMainFrame->show();
     // Missing data or settings are shown in the window itself, whatever the output level: the log alone
     // may be hidden or filtered.

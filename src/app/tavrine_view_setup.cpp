@@ -59,9 +59,13 @@ void CTavrineView::OnInitialUpdate(const SViewSetup& setup)
     if (!setup.strCommandLine.isEmpty()) {
         const std::string path = setup.strCommandLine.toStdString();
         OutputLog("コマンドラインオプション:[" + path + "]\r\n", 0x000000, 0);
-        if (m_pDocument && m_pDocument->LoadKifFile(path.c_str()) == 1)
+        if (m_pDocument && m_pDocument->LoadKifFile(path.c_str()) == 1) {
             RefreshAfterLoad();
+            return;
+        }
     }
+    // Without a record the list still shows its start line from the first display on.
+    RebuildKifList();
 }
 
 void CTavrineView::CreateControls()

@@ -127,7 +127,7 @@ TEST_F(TavrineAppTest, StartUpReportsInOrderAndTheWindowShowsColouredLines)
     ASSERT_NE(g_pInfoWindow, nullptr);
     ASSERT_NE(m_app.GetMainFrame(), nullptr);
     EXPECT_TRUE(m_app.GetMainFrame()->isVisible());
-    EXPECT_EQ(m_app.GetMainFrame()->windowTitle(), QStringLiteral("Tavrine"));
+    EXPECT_EQ(m_app.GetMainFrame()->windowTitle(), QStringLiteral("Tavrine Ver3.9.0 (64bit版)"));
     // POS_X/POS_Y, pulled back as far as the (test) screen needs.
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     EXPECT_EQ(m_app.GetMainFrame()->pos(), CalcMainFrameRect(96, 96, screen, 30, 40).topLeft());

@@ -357,6 +357,9 @@ TEST_F(TavrineViewTest, SearchResultOutsideAGameSearchIsReported)
     auto pView = MakeView();
     pView->OnInitialUpdate({nullptr, QString()});
     ASSERT_NE(pView->m_pReceiver, nullptr);
+    // Without a record on the command line the list still holds the start line.
+    ASSERT_EQ(pView->m_listKifu->count(), 1);
+    EXPECT_EQ(pView->m_listKifu->item(0)->text(), QStringLiteral("  0 開始局面"));
     for (const int nStatus : {GAME_STATUS_THINKING, GAME_STATUS_STOPPED}) {
         m_pDoc->m_nGameStatus = nStatus;
         pView->m_pReceiver->post(WM_SEARCH_FINISH, 0, 0);
