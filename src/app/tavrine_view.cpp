@@ -34,6 +34,8 @@ CTavrineView::CTavrineView(CTavrineDoc* pDoc, QWidget* pParent, std::string strD
     m_sstPredicted.m_nResultScore = 0;
     // The whole client area is painted by paintEvent.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A lifted piece follows the mouse also between the two clicks of a move.
+    setMouseTracking(true);
 }
 
 CTavrineView::~CTavrineView()

@@ -5,7 +5,8 @@
 //
 // Files: tavrine_view.cpp (construction, images, destruction), tavrine_view_compose.cpp (board and hand
 // pictures in the work buffers), tavrine_view_paint.cpp (the paint: buffers, marks, texts, information
-// panel, status text), tavrine_view_setup.cpp (first showing, layout, timer, record loading).
+// panel, status text), tavrine_view_setup.cpp (first showing, layout, timer, record loading),
+// tavrine_view_input.cpp (mouse and wheel through the move input, the lifted and dragged piece).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "app/dib.h"
 #include "board/board.h"
 #include "board/sst.h"
+#include "game/move_input.h"
 #include "platform/message.h"
 #include "remote/com_port.h"
 #include "remote/sikou_dll.h"
@@ -39,7 +41,7 @@ struct SViewSetup {
     QString strCommandLine;              // a game-record path, or empty
 };
 
-class CTavrineView : public QWidget {
+class CTavrineView : public QWidget, public IMoveInputHost {
     Q_OBJECT
 public:
     // Loads the piece sheet and the board picture from strDataDir (ending in "/"; empty: the program
@@ -81,6 +83,21 @@ public:
     void SetStatusBarText(int nPane, const QString& text);
     void UpdateStatusText();
 
+    // ---- Move input (tavrine_view_input.cpp): the host side of m_moveInput.
+    CTavrineDoc& GetDoc() override { return *m_pDocument; }
+    // Records the move on the board for now; the game flow takes it over.
+    void ExecuteHumanMove(const CSST& sst) override;
+    bool AskPromotion() override;
+    bool AskQuestion(const std::string& strText) override;
+    void ShowRefusal(const std::string& strText) override;
+    void SetStatusText(const std::string& strText) override;
+    void RedrawInput() override;
+    void GoToMove(int nWhere) override;
+    void Resume() override;
+    void EndAtMoveLimit() override;
+    // What a client point lies on: a board square, a hand slot, or nothing.
+    SInputTarget InputTargetAt(QPoint pt) const;
+
     // ---- Turn clock.
     void RestartTurnClock();
     int GetTurnElapsedSeconds();
@@ -109,14 +126,11 @@ public:
     std::int64_t m_llTurnFreq = 1;
     std::uint8_t m_lockTurn = 0;
     int m_nTimerId = 0;
-    // Pick-and-drag state of the move input.
-    int m_nPickMochigoma = -1;
-    int m_nPickX = 0;
-    int m_nPickY = 0;
+    // The move input: the pick state lives there; the view keeps where the lifted piece is drawn: the
+    // point of the pick relative to the piece's cell, and the top-left corner of the dragged piece.
+    CMoveInput m_moveInput{*this};
     QPoint m_ptPickOffset;
-    QPoint m_ptLButtonDown;
     int m_bDragDrawn = 0;
-    int m_bLButtonDown = 0;
     QPoint m_ptDragSave;
     // The reply the last search expected; owner 255 when none.
     CSST m_sstPredicted{};
@@ -152,6 +166,10 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void timerEvent(QTimerEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
 
 private:
     // What the composed pictures were made from; a change of any of it composes them again.
@@ -169,6 +187,11 @@ private:
     bool IsHandicapSides() const;
     bool IsShownAtTop(int nOwner) const;
     int LastMoveSquare() const;
+
+    // The board as shown: a piece lifted from the hand is missing from its count (copy holds it then).
+    const CBoard& ShownBoard(CBoard& copy) const;
+    void PaintLiftedPiece(QPainter& painter) const;
+    void PaintDraggedPiece(QPainter& painter) const;
 
     void PaintShadows(QPainter& painter) const;
     void PaintMarks(QPainter& painter) const;
@@ -188,4 +211,6 @@ private:
     int m_nCursorSquare = -1;
     int m_nHandCursorArea = -1;
     int m_nHandCursorKind = 0;
+    // The pick whose drawing place was set (the move input's pick count).
+    int m_nDrawnPickCount = -1;
 };

@@ -1,5 +1,5 @@
 // The view's paint: background, the composed board and hands, shadows, the marks, coordinates and side
-// labels, the information panel; and the game-status text of the status bar.
+// labels, the information panel, the lifted and dragged piece; and the status bar.
 #include <array>
 #include <cstdio>
 #include <string>
@@ -90,9 +90,11 @@ void CTavrineView::paintEvent(QPaintEvent* pEvent)
     painter.fillRect(rect(), ColorFromColorref(BACKGROUND_COLOUR));
     if (!m_pDocument)
         return;
-    ComposeIfChanged(m_pDocument->m_CurrentBoard);
+    CBoard liftedFromHand;
+    ComposeIfChanged(ShownBoard(liftedFromHand));
     BlitBuffers(painter);
     PaintShadows(painter);
+    PaintLiftedPiece(painter);
     m_nMarkSquare = LastMoveSquare();
     PaintMarks(painter);
     painter.setFont(TextFont());
@@ -100,6 +102,7 @@ void CTavrineView::paintEvent(QPaintEvent* pEvent)
     PaintCoordinates(painter);
     PaintSideLabels(painter);
     DrawInfo(painter);
+    PaintDraggedPiece(painter);
     UpdateStatusText();
 }
 
@@ -224,38 +227,8 @@ void CTavrineView::SetStatusBarText(int nPane, const QString& text)
 
 void CTavrineView::UpdateStatusText()
 {
-    if (!m_pDocument)
-        return;
-    const CTavrineDoc& doc = *m_pDocument;
-    const bool bHandicap = IsHandicapSides();
-    const std::string strSideName[2] = {bHandicap ? "下手" : "先手", bHandicap ? "上手" : "後手"};
-    const int nSide = doc.m_CurrentBoard.m_nSide & 1;
-    std::string text;
-    switch (doc.m_nGameStatus) {
-    case GAME_STATUS_THINKING: {
-        char sz[64];
-        std::snprintf(sz, sizeof(sz), "(Tavrine LV%d) 思考中", doc.m_nLevel[nSide]);
-        text = strSideName[nSide] + sz;
-        break;
-    }
-    case GAME_STATUS_WAIT_INPUT:
-        text = strSideName[nSide] + "  動かす駒を指定してください";
-        break;
-    case GAME_STATUS_PICKED:
-        text = m_nPickMochigoma == -1 ? "移動先を指定してください(右クリックでキャンセル)" : "置き先を指定してください";
-        break;
-    case GAME_STATUS_STOPPED:
-        text = "停止中 再開を選択してください";
-        break;
-    case GAME_STATUS_NO_GAME:
-        text = doc.m_nWinner == 0 || doc.m_nWinner == 1
-                   ? "対局終了 " + strSideName[doc.m_nWinner] + "の勝ち!"
-                   : std::string("新規対局は[対局]-[新規対局開始]です");
-        break;
-    default:
-        break;
-    }
-    SetStatusBarText(0, Utf8(text));
+    if (m_pDocument)
+        m_moveInput.UpdateStatusText();
 }
 
 void CTavrineView::DrawLastMoveMark(int nSquare, bool bOn)

@@ -273,39 +273,19 @@ TEST_F(TavrineViewTest, InfoPanelOfAStoppedRecordShowsTheLastMovesTime)
     EXPECT_EQ(check[5], "<対局終了>");
 }
 
-TEST_F(TavrineViewTest, StatusBarTextFollowsTheGameStatus)
+// The prompt itself comes from the move input; the view sends it to pane 0 of the status bar.
+TEST_F(TavrineViewTest, StatusBarTextGoesToPaneZero)
 {
-    struct Case {
-        int nStatus, nStartIdx, nWinner, nPickMochigoma;
-        std::string strText;
-    };
-    const std::vector<Case> cases = {
-        {GAME_STATUS_THINKING, 0, -1, -1, "先手(Tavrine LV7) 思考中"},
-        {GAME_STATUS_WAIT_COM, 0, -1, -1, ""},
-        {GAME_STATUS_WAIT_INPUT, TEAI_KAKU, -1, -1, "下手  動かす駒を指定してください"},
-        {GAME_STATUS_PICKED, 0, -1, -1, "移動先を指定してください(右クリックでキャンセル)"},
-        {GAME_STATUS_PICKED, 0, -1, KIND_GIN, "置き先を指定してください"},
-        {GAME_STATUS_STOPPED, 0, -1, -1, "停止中 再開を選択してください"},
-        {GAME_STATUS_NO_GAME, TEAI_OTHER, 1, -1, "対局終了 上手の勝ち!"},
-        {GAME_STATUS_NO_GAME, 0, 0, -1, "対局終了 先手の勝ち!"},
-        {GAME_STATUS_NO_GAME, 0, -1, -1, "新規対局は[対局]-[新規対局開始]です"},
-    };
     auto pView = MakeView();
     std::vector<std::pair<int, QString>> texts;
     QObject::connect(pView.get(), &CTavrineView::StatusBarTextChanged,
                      [&](int nPane, const QString& text) { texts.emplace_back(nPane, text); });
-    m_pDoc->m_nLevel[0] = 7;
-    for (const Case& c : cases) {
-        m_pDoc->m_nGameStatus = c.nStatus;
-        m_pDoc->m_nStartIdx = c.nStartIdx;
-        m_pDoc->m_nWinner = c.nWinner;
-        pView->m_nPickMochigoma = c.nPickMochigoma;
-        texts.clear();
-        pView->UpdateStatusText();
-        ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0].first, 0);
-        EXPECT_EQ(texts[0].second.toStdString(), c.strText);
-    }
+    m_pDoc->m_nGameStatus = GAME_STATUS_WAIT_INPUT;
+    m_pDoc->m_nStartIdx = TEAI_KAKU;
+    pView->UpdateStatusText();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].first, 0);
+    EXPECT_EQ(texts[0].second.toStdString(), "下手  動かす駒を指定してください");
 }
 
 // Started with a record file, the view shows that record from its start with the list filled, names
