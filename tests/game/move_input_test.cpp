@@ -94,6 +94,20 @@ protected:
             Click(target);
     }
     int Status() const { return m_pDoc->m_nGameStatus; }
+    // Moves played into the record from the position on the board.
+    void Play(const std::vector<std::string>& moves)
+    {
+        for (const std::string& usi : moves) {
+            CSST sst;
+            ASSERT_TRUE(sst.SetFromUSI(usi, m_pDoc->m_CurrentBoard)) << usi;
+            CBoard after = m_pDoc->m_CurrentBoard;
+            CBoardUndo undo;
+            after.SaveUndo(undo);
+            after.Move(sst, undo);
+            ASSERT_EQ(m_pDoc->AddMove(sst, after, "", 0), 1);
+            m_pDoc->m_CurrentBoard = after;
+        }
+    }
 
     std::unique_ptr<CTavrineDoc> m_pDoc = std::make_unique<CTavrineDoc>();
     CFakeHost m_host{*m_pDoc};
@@ -282,16 +296,7 @@ TEST_F(MoveInputTest, InterruptedGameAsksBeforeDroppingTheMovesAfterTheCursor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         SetPosition(HIRATE);
-        for (const char* usi : {"7g7f", "3c3d", "2g2f", "8c8d"}) {
-            CSST sst;
-            ASSERT_TRUE(sst.SetFromUSI(usi, m_pDoc->m_CurrentBoard));
-            CBoard after = m_pDoc->m_CurrentBoard;
-            CBoardUndo undo;
-            after.SaveUndo(undo);
-            after.Move(sst, undo);
-            ASSERT_EQ(m_pDoc->AddMove(sst, after, "", 0), 1);
-            m_pDoc->m_CurrentBoard = after;
-        }
+        Play({"7g7f", "3c3d", "2g2f", "8c8d"});
         m_pDoc->SetCurrentMove(c.nCursor);
         m_pDoc->m_nGameStatus = GAME_STATUS_STOPPED;
         m_host.m_questions.clear();
@@ -315,6 +320,25 @@ TEST_F(MoveInputTest, InterruptedGameWithTheEngineToMoveIgnoresClicks)
     Click(Sq(7, 7));
     EXPECT_EQ(m_host.m_nResumes, 0);
     EXPECT_EQ(Status(), GAME_STATUS_STOPPED);
+}
+
+// The fourth time of a position is asked about; Yes plays the move, No keeps the piece lifted.
+TEST_F(MoveInputTest, RepetitionIsAskedAndTheAnswerDecides)
+{
+    for (const bool bAnswer : {true, false}) {
+        SCOPED_TRACE(bAnswer);
+        SetPosition(HIRATE);
+        for (int i = 0; i < 2; i++)
+            Play({"2h3h", "8b7b", "3h2h", "7b8b"});
+        Play({"2h3h", "8b7b", "3h2h"});
+        m_host.m_moves.clear();
+        m_host.m_questions.clear();
+        m_host.m_bAnswerYes = bAnswer;
+        Clicks({Sq(7, 2), Sq(8, 2)});
+        EXPECT_EQ(m_host.m_questions, std::vector<std::string>{"千日手（引き分け）です。続行しますか？"});
+        EXPECT_EQ(m_host.m_moves, bAnswer ? std::vector<std::string>{"7b8b"} : std::vector<std::string>{});
+        EXPECT_EQ(Status(), bAnswer ? GAME_STATUS_WAIT_INPUT : GAME_STATUS_PICKED);
+    }
 }
 
 TEST_F(MoveInputTest, FullRecordEndsTheGameInsteadOfMoving)
