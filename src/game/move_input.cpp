@@ -80,6 +80,7 @@ void CMoveInput::Wheel(int nDelta)
 void CMoveInput::LeftButtonClick(const SInputTarget& target, SInputPoint pt)
 {
     OutputLog("LeftButtonClick()\r\n", LOG_INPUT, 9);
+    m_strRefusal.clear();
     if ((target.IsSquare() || target.IsHand()) && !ResumeIfInterrupted())
         return;
     const int nStatus = m_host.GetDoc().m_nGameStatus;
@@ -87,7 +88,7 @@ void CMoveInput::LeftButtonClick(const SInputTarget& target, SInputPoint pt)
         if (nStatus == GAME_STATUS_WAIT_INPUT) {
             OutputLog("   ... WAITING\r\n", LOG_INPUT, 9);
             if (!CanPickOnBoard(target.nSquare)) {
-                m_host.SetStatusText(TEXT_CANNOT_MOVE);
+                ShowRefusalText(TEXT_CANNOT_MOVE);
                 m_bLButtonDown = 0;
                 return;
             }
@@ -180,7 +181,7 @@ bool CMoveInput::DropOnBoard(int nSquare)
     }
     if (InputMove(nSquare))
         return true;
-    m_host.SetStatusText(TEXT_CANNOT_PLACE);
+    ShowRefusalText(TEXT_CANNOT_PLACE);
     m_bLButtonDown = 0;
     m_host.RedrawInput();
     return false;
@@ -294,6 +295,7 @@ bool CMoveInput::PassesRepetition(const CSST& sst)
 
 void CMoveInput::CancelPick()
 {
+    m_strRefusal.clear();
     if (m_host.GetDoc().m_nGameStatus == GAME_STATUS_PICKED)
         EndPick();
     UpdateStatusText();
@@ -325,6 +327,16 @@ int CMoveInput::GetPickedKomaIndex() const
     return nCount > 0 ? board.m_nMochigomaList[nSide][m_nPickMochigoma][nCount - 1] : -1;
 }
 
+// A refusal stays in the status bar through repaints until the next click or a change of the game.
+void CMoveInput::ShowRefusalText(const char* szText)
+{
+    const CTavrineDoc& doc = m_host.GetDoc();
+    m_strRefusal = szText;
+    m_nRefusalStatus = doc.m_nGameStatus;
+    m_nRefusalMove = doc.m_nCurrentMove;
+    m_host.SetStatusText(m_strRefusal);
+}
+
 void CMoveInput::UpdateStatusText()
 {
     m_host.SetStatusText(StatusText());
@@ -333,6 +345,8 @@ void CMoveInput::UpdateStatusText()
 std::string CMoveInput::StatusText() const
 {
     const CTavrineDoc& doc = m_host.GetDoc();
+    if (!m_strRefusal.empty() && doc.m_nGameStatus == m_nRefusalStatus && doc.m_nCurrentMove == m_nRefusalMove)
+        return m_strRefusal;
     const bool bHandicap = IsHandicapSides(doc);
     const std::string strSideName[2] = {bHandicap ? "下手" : "先手", bHandicap ? "上手" : "後手"};
     const int nSide = doc.m_CurrentBoard.m_nSide & 1;

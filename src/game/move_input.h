@@ -67,7 +67,8 @@ public:
     // ---- Mouse events, as the window receives them.
     void LeftButtonDown(const SInputTarget& target, SInputPoint pt);
     void LeftButtonUp(const SInputTarget& target, SInputPoint pt);
-    // True when the dragged piece is to be drawn under the point (a piece is lifted and the button held).
+    // True when the lifted piece is to be drawn under the point (a piece is lifted, whether by a drag or
+    // by a click).
     bool MouseMove(SInputPoint pt);
     void RightButtonUp() { CancelPick(); }
     // Only while no game runs (statuses 6 and 7): a turn away from the user (delta above 0) steps back.
@@ -79,7 +80,8 @@ public:
     int InputMove(int nSquare);
     void CancelPick();
     void UpdateStatusText();
-    // The prompt of the status bar for the document's game status.
+    // The prompt of the status bar for the document's game status, or the refusal of the last click
+    // while nothing has changed since.
     std::string StatusText() const;
 
     // ---- The pick state, for drawing.
@@ -108,6 +110,7 @@ private:
     bool DecidePromotion(CSST& sst);
     bool PassesRepetition(const CSST& sst);
     void StartPick(SInputPoint pt);
+    void ShowRefusalText(const char* szText);
     void EndPick();
 
     IMoveInputHost& m_host;
@@ -119,4 +122,7 @@ private:
     SInputTarget m_targetLButtonDown;
     int m_bLButtonDown = 0;
     int m_nPickCount = 0;
+    std::string m_strRefusal;
+    int m_nRefusalStatus = -1;
+    int m_nRefusalMove = -1;
 };

@@ -137,6 +137,7 @@ TEST_F(MoveInputTest, ClicksPickCancelRefuseAndHandOverMoves)
         {"two clicks", HIRATE, {Sq(7, 7), Sq(7, 6)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT, "7g7f", ""},
         {"lifted", HIRATE, {Sq(7, 7)}, GAME_STATUS_PICKED, DEST_PROMPT, "", ""},
         {"empty square", HIRATE, {Sq(7, 6)}, GAME_STATUS_WAIT_INPUT, CANNOT_MOVE, "", ""},
+        {"refusal gone at the next click", HIRATE, {Sq(7, 6), Sq(7, 7)}, GAME_STATUS_PICKED, DEST_PROMPT, "", ""},
         {"enemy piece", HIRATE, {Sq(3, 3)}, GAME_STATUS_WAIT_INPUT, CANNOT_MOVE, "", ""},
         {"blocked bishop", HIRATE, {Sq(8, 8)}, GAME_STATUS_WAIT_INPUT, CANNOT_MOVE, "", ""},
         {"same square again", HIRATE, {Sq(7, 7), Sq(7, 7)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT, "", ""},
@@ -167,6 +168,8 @@ TEST_F(MoveInputTest, ClicksPickCancelRefuseAndHandOverMoves)
         m_host.m_moves.clear();
         m_host.m_refusals.clear();
         Clicks(c.clicks);
+        // As a repaint does: a refusal stays in the status bar.
+        m_input.UpdateStatusText();
         EXPECT_EQ(Status(), c.nStatus);
         EXPECT_EQ(m_host.m_strStatus, c.strStatusText);
         EXPECT_EQ(m_host.m_moves, c.strMove.empty() ? std::vector<std::string>{} : std::vector{c.strMove});
