@@ -1,5 +1,7 @@
 #include "app/dlg_new_game.h"
 
+#include <array>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -65,6 +67,12 @@ QString FromStd(const std::string& text)
 std::string ToStd(const QString& text)
 {
     return text.toStdString();
+}
+
+void EnableAll(std::initializer_list<QWidget*> widgets, bool bEnable)
+{
+    for (QWidget* pWidget : widgets)
+        pWidget->setEnabled(bEnable);
 }
 
 QLabel* NamedLabel(const char* pszObjectName, const QString& strCaption, QWidget* pParent)
@@ -141,70 +149,53 @@ int CDlgNewGame::IndexFromPlayer(int nKind, int nLevel, int nComPort)
 
 // ---- The document's conditions.
 
-void CDlgNewGame::LoadFromDoc(const CTavrineDoc& doc)
+namespace {
+
+// The game conditions the document and the dialog share, under the same names in both.
+template <class From, class To>
+void CopyConditions(const From& from, To& to)
 {
     for (int i = 0; i < 2; i++) {
-        m_nPlayerKind[i] = doc.m_nPlayerKind[i];
-        m_strName[i] = doc.m_strName[i];
-        m_nLevel[i] = doc.m_nLevel[i];
-        m_strForm[i] = doc.m_strForm[i];
-        m_nComPort[i] = doc.m_nComPort[i];
+        to.m_nPlayerKind[i] = from.m_nPlayerKind[i];
+        to.m_strName[i] = from.m_strName[i];
+        to.m_nLevel[i] = from.m_nLevel[i];
+        to.m_strForm[i] = from.m_strForm[i];
+        to.m_nComPort[i] = from.m_nComPort[i];
     }
-    m_bUseBook = doc.m_bUseBook;
-    m_bBookSearch = doc.m_bBookSearch;
-    m_bRandom = doc.m_bRandom;
-    m_bExpectThink = doc.m_bExpectThink;
-    m_bNyuugyoku = doc.m_bNyuugyoku;
-    m_bSennichiteSel = doc.m_bSennichiteSel;
-    m_bKifCommentDisp = doc.m_bKifCommentDisp;
-    m_nTcpMode = doc.m_nTcpMode;
-    m_strTcpClientIp = doc.m_strTcpClientIp;
-    m_nTcpClientPort = doc.m_nTcpClientPort;
-    m_nTcpServerPort = doc.m_nTcpServerPort;
-    m_strTcpUserName = doc.m_strTcpUserName;
-    m_strTcpPassword = doc.m_strTcpPassword;
-    m_bTcpKeepPasswd = doc.m_bTcpKeepPasswd;
-    m_bTcpExtMode = doc.m_bTcpExtMode;
-    m_nTcpGameNameMode = doc.m_nTcpGameNameMode;
-    m_strTcpGameName = doc.m_strTcpGameName;
-    m_bTcpGameNameNoSpecifi = doc.m_bTcpGameNameNoSpecifi;
-    m_bTcpChangeSide = doc.m_bTcpChangeSide;
-    m_bRenzoku = doc.m_bRenzoku;
-    m_nRenzokuTotal = doc.m_nRenzokuTotal;
-    m_bEvenBoard = doc.m_bEvenBoard;
+    to.m_bUseBook = from.m_bUseBook;
+    to.m_bBookSearch = from.m_bBookSearch;
+    to.m_bRandom = from.m_bRandom;
+    to.m_bExpectThink = from.m_bExpectThink;
+    to.m_bNyuugyoku = from.m_bNyuugyoku;
+    to.m_bSennichiteSel = from.m_bSennichiteSel;
+    to.m_bKifCommentDisp = from.m_bKifCommentDisp;
+    to.m_nTcpMode = from.m_nTcpMode;
+    to.m_strTcpClientIp = from.m_strTcpClientIp;
+    to.m_nTcpClientPort = from.m_nTcpClientPort;
+    to.m_nTcpServerPort = from.m_nTcpServerPort;
+    to.m_strTcpUserName = from.m_strTcpUserName;
+    to.m_strTcpPassword = from.m_strTcpPassword;
+    to.m_bTcpKeepPasswd = from.m_bTcpKeepPasswd;
+    to.m_bTcpExtMode = from.m_bTcpExtMode;
+    to.m_nTcpGameNameMode = from.m_nTcpGameNameMode;
+    to.m_strTcpGameName = from.m_strTcpGameName;
+    to.m_bTcpGameNameNoSpecifi = from.m_bTcpGameNameNoSpecifi;
+    to.m_bTcpChangeSide = from.m_bTcpChangeSide;
+    to.m_bRenzoku = from.m_bRenzoku;
+    to.m_nRenzokuTotal = from.m_nRenzokuTotal;
+    to.m_bEvenBoard = from.m_bEvenBoard;
+}
+
+}  // namespace
+
+void CDlgNewGame::LoadFromDoc(const CTavrineDoc& doc)
+{
+    CopyConditions(doc, *this);
 }
 
 void CDlgNewGame::StoreToDoc(CTavrineDoc& doc) const
 {
-    for (int i = 0; i < 2; i++) {
-        doc.m_nPlayerKind[i] = m_nPlayerKind[i];
-        doc.m_strName[i] = m_strName[i];
-        doc.m_nLevel[i] = m_nLevel[i];
-        doc.m_strForm[i] = m_strForm[i];
-        doc.m_nComPort[i] = m_nComPort[i];
-    }
-    doc.m_bUseBook = m_bUseBook;
-    doc.m_bBookSearch = m_bBookSearch;
-    doc.m_bRandom = m_bRandom;
-    doc.m_bExpectThink = m_bExpectThink;
-    doc.m_bNyuugyoku = m_bNyuugyoku;
-    doc.m_bSennichiteSel = m_bSennichiteSel;
-    doc.m_bKifCommentDisp = m_bKifCommentDisp;
-    doc.m_nTcpMode = m_nTcpMode;
-    doc.m_strTcpClientIp = m_strTcpClientIp;
-    doc.m_nTcpClientPort = m_nTcpClientPort;
-    doc.m_nTcpServerPort = m_nTcpServerPort;
-    doc.m_strTcpUserName = m_strTcpUserName;
-    doc.m_strTcpPassword = m_strTcpPassword;
-    doc.m_bTcpKeepPasswd = m_bTcpKeepPasswd;
-    doc.m_bTcpExtMode = m_bTcpExtMode;
-    doc.m_nTcpGameNameMode = m_nTcpGameNameMode;
-    doc.m_strTcpGameName = m_strTcpGameName;
-    doc.m_bTcpGameNameNoSpecifi = m_bTcpGameNameNoSpecifi;
-    doc.m_bTcpChangeSide = m_bTcpChangeSide;
-    doc.m_bRenzoku = m_bRenzoku;
-    doc.m_nRenzokuTotal = m_nRenzokuTotal;
-    doc.m_bEvenBoard = m_bEvenBoard;
+    CopyConditions(*this, doc);
 }
 
 // ---- Building the controls: the player boxes at the top, the start position, series and options in
@@ -475,19 +466,29 @@ void CDlgNewGame::FillLists()
 
 // ---- Members and controls.
 
+std::array<std::pair<QCheckBox*, int*>, CDlgNewGame::CHECK_NUM> CDlgNewGame::CheckMembers()
+{
+    return {{
+        {m_pRenzokuCheck, &m_bRenzoku},
+        {m_pUseBookCheck, &m_bUseBook},
+        {m_pRandomCheck, &m_bRandom},
+        {m_pKifCommentDispCheck, &m_bKifCommentDisp},
+        {m_pExpectThinkCheck, &m_bExpectThink},
+        {m_pEvenBoardCheck, &m_bEvenBoard},
+        {m_pNyuugyokuCheck, &m_bNyuugyoku},
+        {m_pBookSearchCheck, &m_bBookSearch},
+        {m_pTcpExtModeCheck, &m_bTcpExtMode},
+        {m_pTcpKeepPasswdCheck, &m_bTcpKeepPasswd},
+        {m_pTcpGameNameNoSpecifiCheck, &m_bTcpGameNameNoSpecifi},
+        {m_pTcpChangeSideCheck, &m_bTcpChangeSide},
+        {m_pSennichiteSelCheck, &m_bSennichiteSel},
+    }};
+}
+
 void CDlgNewGame::WriteControls()
 {
-    const std::pair<QCheckBox*, int> checks[] = {
-        {m_pRenzokuCheck, m_bRenzoku},       {m_pUseBookCheck, m_bUseBook},
-        {m_pRandomCheck, m_bRandom},         {m_pKifCommentDispCheck, m_bKifCommentDisp},
-        {m_pExpectThinkCheck, m_bExpectThink}, {m_pEvenBoardCheck, m_bEvenBoard},
-        {m_pNyuugyokuCheck, m_bNyuugyoku},   {m_pBookSearchCheck, m_bBookSearch},
-        {m_pTcpExtModeCheck, m_bTcpExtMode}, {m_pTcpKeepPasswdCheck, m_bTcpKeepPasswd},
-        {m_pTcpGameNameNoSpecifiCheck, m_bTcpGameNameNoSpecifi}, {m_pTcpChangeSideCheck, m_bTcpChangeSide},
-        {m_pSennichiteSelCheck, m_bSennichiteSel},
-    };
-    for (const auto& [pCheck, bValue] : checks)
-        pCheck->setChecked(bValue != 0);
+    for (const auto& [pCheck, pbValue] : CheckMembers())
+        pCheck->setChecked(*pbValue != 0);
 
     m_pRenzokuTotalEdit->setText(QString::number(m_nRenzokuTotal));
     m_pTcpClientIpEdit->setText(FromStd(m_strTcpClientIp));
@@ -514,16 +515,7 @@ void CDlgNewGame::WriteControls()
 
 QString CDlgNewGame::ReadControls()
 {
-    const std::pair<QCheckBox*, int*> checks[] = {
-        {m_pRenzokuCheck, &m_bRenzoku},       {m_pUseBookCheck, &m_bUseBook},
-        {m_pRandomCheck, &m_bRandom},         {m_pKifCommentDispCheck, &m_bKifCommentDisp},
-        {m_pExpectThinkCheck, &m_bExpectThink}, {m_pEvenBoardCheck, &m_bEvenBoard},
-        {m_pNyuugyokuCheck, &m_bNyuugyoku},   {m_pBookSearchCheck, &m_bBookSearch},
-        {m_pTcpExtModeCheck, &m_bTcpExtMode}, {m_pTcpKeepPasswdCheck, &m_bTcpKeepPasswd},
-        {m_pTcpGameNameNoSpecifiCheck, &m_bTcpGameNameNoSpecifi}, {m_pTcpChangeSideCheck, &m_bTcpChangeSide},
-        {m_pSennichiteSelCheck, &m_bSennichiteSel},
-    };
-    for (const auto& [pCheck, pbValue] : checks)
+    for (const auto& [pCheck, pbValue] : CheckMembers())
         *pbValue = pCheck->isChecked() ? 1 : 0;
 
     QString strBad = ReadIntEdit(m_pRenzokuTotalEdit, 0, RENZOKU_TOTAL_MAX, &m_nRenzokuTotal);
@@ -598,25 +590,17 @@ void CDlgNewGame::UpdateControls()
     m_pEvenBoardCheck->setVisible(m_bDebug != 0);
     m_pEvenBoardCheck->setEnabled(bServer && m_pRenzokuCheck->isChecked());
 
-    for (QWidget* pWidget : {static_cast<QWidget*>(m_pServerLabel[0]), static_cast<QWidget*>(m_pServerLabel[1]),
-                             static_cast<QWidget*>(m_pTcpServerPortEdit)})
-        pWidget->setEnabled(bServer);
-    for (QLabel* pLabel : m_pClientLabel)
-        pLabel->setEnabled(bClient);
-    for (QWidget* pWidget : {static_cast<QWidget*>(m_pTcpClientIpEdit), static_cast<QWidget*>(m_pTcpClientPortEdit),
-                             static_cast<QWidget*>(m_pTcpUserNameEdit), static_cast<QWidget*>(m_pTcpPasswordEdit),
-                             static_cast<QWidget*>(m_pTcpKeepPasswdCheck)})
-        pWidget->setEnabled(bClient);
+    EnableAll({m_pServerLabel[0], m_pServerLabel[1], m_pTcpServerPortEdit}, bServer);
+    EnableAll({m_pClientLabel[0], m_pClientLabel[1], m_pClientLabel[2], m_pClientLabel[3], m_pClientLabel[4],
+               m_pTcpClientIpEdit, m_pTcpClientPortEdit, m_pTcpUserNameEdit, m_pTcpPasswordEdit,
+               m_pTcpKeepPasswdCheck},
+              bClient);
     // A disabled box disables everything in it; inside, each control follows its own condition.
-    m_pTcpBox->setEnabled(bNetwork);
-    m_pTcpServerRadio->setEnabled(bNetwork);
-    m_pTcpDirectRadio->setEnabled(bNetwork);
+    EnableAll({m_pTcpBox, m_pTcpServerRadio, m_pTcpDirectRadio}, bNetwork);
     m_pTcpExtModeCheck->setEnabled(bNetwork && m_nTcpMode == 0);
-    for (QWidget* pWidget : {static_cast<QWidget*>(m_pGameNameLabel), static_cast<QWidget*>(m_pGameNameGivenRadio),
-                             static_cast<QWidget*>(m_pGameNameListRadio), static_cast<QWidget*>(m_pTcpGameNameEdit),
-                             static_cast<QWidget*>(m_pTcpGameNameNoSpecifiCheck),
-                             static_cast<QWidget*>(m_pTcpChangeSideCheck), static_cast<QWidget*>(m_pChangeSideNote)})
-        pWidget->setEnabled(bExtended);
+    EnableAll({m_pGameNameLabel, m_pGameNameGivenRadio, m_pGameNameListRadio, m_pTcpGameNameEdit,
+               m_pTcpGameNameNoSpecifiCheck, m_pTcpChangeSideCheck, m_pChangeSideNote},
+              bExtended);
 
     const bool bHandicap = m_nStartIdx >= 1;
     m_pPlayerBox[0]->setTitle(bHandicap ? QStringLiteral("下手") : QStringLiteral("先手"));

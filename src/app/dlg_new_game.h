@@ -4,7 +4,9 @@
 // new-game command fills them (LoadFromDoc), runs the dialog modally and on OK takes them back
 // (StoreToDoc) and starts the game itself.
 #pragma once
+#include <array>
 #include <string>
+#include <utility>
 
 #include <QDialog>
 
@@ -95,6 +97,9 @@ private:
     void ConnectHandlers();
     void FillLists();
 
+    // The check boxes and the flags they show.
+    static constexpr int CHECK_NUM = 13;
+    std::array<std::pair<QCheckBox*, int*>, CHECK_NUM> CheckMembers();
     // Members -> controls, and controls -> members. Reading returns the first number it could not take
     // (its message text), or an empty text; the member of such an edit keeps its value.
     void WriteControls();
