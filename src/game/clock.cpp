@@ -1,0 +1,27 @@
+// The 500 ms timer: running clocks, the search's progress and the network keep-alive.
+#include "game/game_flow.h"
+#include "game/game_search.h"
+#include "game/game_view.h"
+#include "records/tavrine_doc.h"
+#include "remote/tcp.h"
+
+namespace {
+
+constexpr int KEEP_ALIVE_TICKS = 1200;  // an empty line after more ticks than this (about ten minutes)
+
+}  // namespace
+
+void CGameFlow::OnTimer()
+{
+    if (m_Doc.m_nGameStatus <= GAME_STATUS_PICKED)
+        m_View.RedrawInfo();
+    std::string progress;
+    if (m_pSearch != nullptr && m_pSearch->GetProgressText(&progress))
+        m_View.SetStatusText(1, progress);
+    if (++m_nKeepAliveTicks > KEEP_ALIVE_TICKS) {
+        m_nKeepAliveTicks = 0;
+        CTcp* pTcp = m_Links.pTcp;
+        if (pTcp != nullptr && pTcp->GetConnectState() == 2 && pTcp->GetExtMode())
+            pTcp->Send("\n");
+    }
+}

@@ -1,0 +1,266 @@
+// The game commands: new game (after its dialog), resignation and the entering-king declaration.
+#include <cstdio>
+#include <ctime>
+
+#include "game/game_flow.h"
+#include "game/game_search.h"
+#include "game/game_view.h"
+#include "records/tavrine_doc.h"
+#include "remote/tcp.h"
+#include "shared/info_window.h"
+#include "shared/setting.h"
+
+namespace {
+
+constexpr int TCP_STATE_GAME = 10;
+
+bool IsNetworkKind(int nKind)
+{
+    return nKind == PLAYER_TCP_SERVER || nKind == PLAYER_TCP_CLIENT;
+}
+
+std::string KifPrefixNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return buffer;
+}
+
+}  // namespace
+
+CNewGameConditions CGameFlow::BeginNewGame()
+{
+    if (g_pInfoWindow != nullptr)
+        g_pInfoWindow->m_bWindowOutput = 1;
+    GoToMove(0, 1);
+    const CTavrineDoc& d = m_Doc;
+    CNewGameConditions c;
+    for (int i = 0; i < 2; i++) {
+        c.nPlayerKind[i] = d.m_nPlayerKind[i];
+        c.strName[i] = d.m_strName[i];
+        c.nLevel[i] = d.m_nLevel[i];
+        c.strForm[i] = d.m_strForm[i];
+        c.nComPort[i] = d.m_nComPort[i];
+    }
+    c.nStartIdx = d.m_nStartIdx;
+    c.bUseBook = d.m_bUseBook;
+    c.bBookSearch = d.m_bBookSearch;
+    c.bRandom = d.m_bRandom;
+    c.bExpectThink = d.m_bExpectThink;
+    c.bNyuugyoku = d.m_bNyuugyoku;
+    c.bSennichiteSel = d.m_bSennichiteSel;
+    c.bKifCommentDisp = d.m_bKifCommentDisp;
+    c.nTcpMode = d.m_nTcpMode;
+    c.strTcpClientIp = d.m_strTcpClientIp;
+    c.nTcpClientPort = d.m_nTcpClientPort;
+    c.nTcpServerPort = d.m_nTcpServerPort;
+    c.strTcpUserName = d.m_strTcpUserName;
+    c.strTcpPassword = d.m_strTcpPassword;
+    c.bTcpKeepPasswd = d.m_bTcpKeepPasswd;
+    c.bTcpExtMode = d.m_bTcpExtMode;
+    c.nTcpGameNameMode = d.m_nTcpGameNameMode;
+    c.strTcpGameName = d.m_strTcpGameName;
+    c.bTcpGameNameNoSpecifi = d.m_bTcpGameNameNoSpecifi;
+    c.bTcpChangeSide = d.m_bTcpChangeSide;
+    c.bRenzoku = d.m_bRenzoku;
+    c.nRenzokuTotal = d.m_nRenzokuTotal;
+    c.bEvenBoard = d.m_bEvenBoard;
+    return c;
+}
+
+void CGameFlow::LogConditions(int nStartIdx) const
+{
+    const CTavrineDoc& d = m_Doc;
+    auto line = [this](const char* szFormat, auto value) {
+        char buffer[512];
+        if constexpr (std::is_same_v<decltype(value), std::string>)
+            std::snprintf(buffer, sizeof(buffer), szFormat, value.c_str());
+        else
+            std::snprintf(buffer, sizeof(buffer), szFormat, value);
+        Log(buffer, 0x000000, 0);
+    };
+    Log("対局条件 ---------------------------------\r\n", 0x000000, 0);
+    line("                先手ID：%d\r\n", d.m_nPlayerKind[0]);
+    line("                後手ID：%d\r\n", d.m_nPlayerKind[1]);
+    line("            先手レベル：%d\r\n", d.m_nLevel[0]);
+    line("            後手レベル：%d\r\n", d.m_nLevel[1]);
+    line("  開始局面インデックス：%d\r\n", nStartIdx);
+    line("              定跡使用：%d\r\n", d.m_bUseBook);
+    line("  複数定跡の選択に読み：%d\r\n", d.m_bBookSearch);
+    line("              乱数使用：%d\r\n", d.m_bRandom);
+    line("              予測読み：%d\r\n", d.m_bExpectThink);
+    line("    入玉宣言勝ちルール：%d\r\n", d.m_bNyuugyoku);
+    line("                  先手：%s\r\n", d.m_strName[0]);
+    line("                  後手：%s\r\n", d.m_strName[1]);
+    line("              先手戦型：%s\r\n", d.m_strForm[0]);
+    line("              後手戦型：%s\r\n", d.m_strForm[1]);
+    line("         先手COMポート：%d\r\n", d.m_nComPort[0]);
+    line("         後手COMポート：%d\r\n", d.m_nComPort[1]);
+    line("             TCPモード：%d\r\n", d.m_nTcpMode);
+    line("        クライアントIP：%s\r\n", d.m_strTcpClientIp);
+    line("    クライアントポート：%d\r\n", d.m_nTcpClientPort);
+    line("          サーバポート：%d\r\n", d.m_nTcpServerPort);
+    line("              ユーザID：%s\r\n", d.m_strTcpUserName);
+    line("            パスワード：%s\r\n", d.m_strTcpPassword);
+    line("      パスワードを保存：%d\r\n", d.m_bTcpKeepPasswd);
+    line("         TCP拡張モード：%d\r\n", d.m_bTcpExtMode);
+    line("        GameNameモード：%d\r\n", d.m_nTcpGameNameMode);
+    line("              GameName：%s\r\n", d.m_strTcpGameName);
+    line("              連続対局：%d\r\n", d.m_bRenzoku);
+    line("            連続対局数：%d\r\n", d.m_nRenzokuTotal);
+    line("          開始局面指定：%d\r\n", d.m_bEvenBoard);
+    line("      棋譜コメント出力：%d\r\n", d.m_bKifCommentDisp);
+    Log("------------------------------------------\r\n", 0x000000, 0);
+}
+
+void CGameFlow::SaveConditions() const
+{
+    if (g_pSetting == nullptr)
+        return;
+    CSetting& s = *g_pSetting;
+    const CTavrineDoc& d = m_Doc;
+    s.m_nSentePlayer = d.m_nPlayerKind[0];
+    s.m_nGotePlayer = d.m_nPlayerKind[1];
+    s.m_strSenteName = d.m_strName[0];
+    s.m_strGoteName = d.m_strName[1];
+    s.m_nSenteLevel = d.m_nLevel[0];
+    s.m_nGoteLevel = d.m_nLevel[1];
+    s.m_strFormSente = d.m_strForm[0];
+    s.m_strFormGote = d.m_strForm[1];
+    s.m_nSenteComPort = d.m_nComPort[0];
+    s.m_nGoteComPort = d.m_nComPort[1];
+    s.m_bUseBook = d.m_bUseBook;
+    s.m_bBookSearch = d.m_bBookSearch;
+    s.m_bRandom = d.m_bRandom;
+    s.m_bExpectThink = d.m_bExpectThink;
+    s.m_bNyuugyoku = d.m_bNyuugyoku;
+    s.m_bSennichiteSel = d.m_bSennichiteSel;
+    s.m_bKifCommentDisp = d.m_bKifCommentDisp;
+    s.m_nTcpMode = d.m_nTcpMode;
+    s.m_strTcpClientIp = d.m_strTcpClientIp;
+    s.m_nTcpClientPort = d.m_nTcpClientPort;
+    s.m_nTcpServerPort = d.m_nTcpServerPort;
+    s.m_strTcpUserName = d.m_strTcpUserName;
+    s.m_strTcpPassword = d.m_strTcpPassword;
+    s.m_bTcpKeepPasswd = d.m_bTcpKeepPasswd;
+    s.m_bTcpExtMode = d.m_bTcpExtMode;
+    s.m_nTcpGameNameMode = d.m_nTcpGameNameMode;
+    s.m_strTcpGameName = d.m_strTcpGameName;
+    s.SaveGame();
+    s.SaveTcp();
+}
+
+void CGameFlow::NewGame(const CNewGameConditions& c)
+{
+    CTavrineDoc& d = m_Doc;
+    for (int i = 0; i < 2; i++) {
+        d.m_nPlayerKind[i] = c.nPlayerKind[i];
+        d.m_strName[i] = c.strName[i];
+        d.m_nLevel[i] = c.nLevel[i];
+        d.m_strForm[i] = c.strForm[i];
+        d.m_nComPort[i] = c.nComPort[i];
+    }
+    d.m_bUseBook = c.bUseBook;
+    d.m_bBookSearch = 0;
+    d.m_bRandom = c.bRandom;
+    d.m_bExpectThink = c.bExpectThink;
+    d.m_bNyuugyoku = c.bNyuugyoku;
+    d.m_bSennichiteSel = c.bSennichiteSel;
+    d.m_bKifCommentDisp = c.bKifCommentDisp;
+    d.m_nTcpMode = c.nTcpMode;
+    d.m_strTcpClientIp = c.strTcpClientIp;
+    d.m_nTcpClientPort = c.nTcpClientPort;
+    d.m_nTcpServerPort = c.nTcpServerPort;
+    d.m_strTcpUserName = c.strTcpUserName;
+    d.m_strTcpPassword = c.strTcpPassword;
+    d.m_bTcpKeepPasswd = c.bTcpKeepPasswd;
+    d.m_bTcpExtMode = c.bTcpExtMode;
+    d.m_nTcpGameNameMode = c.nTcpGameNameMode;
+    d.m_strTcpGameName = c.strTcpGameName;
+    d.m_bTcpGameNameNoSpecifi = c.bTcpGameNameNoSpecifi;
+    d.m_bTcpChangeSide = c.bTcpChangeSide;
+    d.m_bRenzoku = c.bRenzoku;
+    d.m_nRenzokuTotal = c.nRenzokuTotal;
+    d.m_bEvenBoard = c.bEvenBoard;
+    d.m_nRenzokuRest = c.nRenzokuTotal - 1;
+    for (int& n : d.m_nResultCount)
+        n = 0;
+    d.m_strKifPrefix = KifPrefixNow();
+    const auto noPonder = [](int nKind) { return nKind == PLAYER_ENGINE || nKind == PLAYER_SIKOU_DLL; };
+    if (noPonder(d.m_nPlayerKind[0]) && noPonder(d.m_nPlayerKind[1]))
+        d.m_bExpectThink = 0;
+
+    LogConditions(c.nStartIdx);
+    SaveConditions();
+    if (c.nStartIdx == -2) {
+        Log("エラー ::: CTavrineDoc::Init  nStartIdxが不正\r\n", 0x000080, 0);
+    } else {
+        d.Init(c.nStartIdx);
+    }
+    m_View.SetEvalHandicap(c.nStartIdx >= 1 ? 1 : 0);
+    GameStart();
+}
+
+void CGameFlow::OnResign()
+{
+    GoToMove(0, 1);
+    const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
+    const int nOther = m_Doc.m_nPlayerKind[1 - s];
+    if (nOther == PLAYER_COM)
+        Log("COM PORT 投了送信\r\n", 0x000000, 0);
+    else if (IsNetworkKind(nOther))
+        Log("TCP投了送信\r\n", 0x000000, 0);
+    m_Doc.m_nWinner = 1 - s;
+    // Counted in a series like every result, without the result window.
+    if (m_Doc.m_bRenzoku)
+        m_Doc.AddResult();
+    SpecialMove(SST_RESIGN);
+    GameEnd();
+}
+
+void CGameFlow::OnDeclareWin()
+{
+    const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
+    const std::string label = s == 0 ? "先手" : "後手";
+    m_View.ShowMessage(label + " 入玉で勝ちを宣言します");
+    Log(label + " 入玉宣言勝ち\r\n", 0x000000, 0);
+    m_Doc.m_nWinner = s;
+    GoToMove(0, 1);
+    const int nOther = m_Doc.m_nPlayerKind[1 - s];
+    if (nOther == PLAYER_COM)
+        Log("COM PORT 勝ち送信\r\n", 0x000000, 0);
+    else if (IsNetworkKind(nOther))
+        Log("TCP勝ち送信\r\n", 0x000000, 0);
+    if (m_Doc.m_bRenzoku)
+        m_Doc.AddResult();
+    SpecialMove(SST_NYUGYOKU_WIN);
+    GameEnd();
+}
+
+bool CGameFlow::CanResign() const
+{
+    if (m_Doc.m_nGameStatus == GAME_STATUS_WAIT_INPUT)
+        return true;
+    return m_Links.pTcp != nullptr && m_Links.pTcp->GetConnectState() == 2 && m_Doc.m_nTcpState == TCP_STATE_GAME;
+}
+
+bool CGameFlow::CanDeclareWin() const
+{
+    const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
+    return m_Doc.m_nGameStatus == GAME_STATUS_WAIT_INPUT && m_Doc.m_nPlayerKind[s] == PLAYER_HUMAN &&
+           m_Doc.m_bNyuugyoku == 1 && m_Doc.m_CurrentBoard.CanDeclareNyuugyoku() == 1;
+}
+
+bool CGameFlow::CanStop() const
+{
+    if (m_Links.pTcp != nullptr && m_Links.pTcp->GetConnectState() == 2 && m_Doc.m_nTcpState == TCP_STATE_GAME)
+        return false;
+    const int nStatus = m_Doc.m_nGameStatus;
+    if (nStatus != GAME_STATUS_STOPPED && nStatus != GAME_STATUS_NO_GAME)
+        return true;
+    return m_pSearch != nullptr && m_pSearch->IsRunning();
+}

@@ -1,0 +1,140 @@
+// The game flow's shared steps: logging, result texts, sending to the remote opponent, the status of the
+// side to move and the start of the next mover.
+#include "game/game_flow.h"
+
+#include <cstdio>
+
+#include "game/game_search.h"
+#include "game/game_view.h"
+#include "records/tavrine_doc.h"
+#include "remote/com_port.h"
+#include "remote/sikou_dll.h"
+#include "remote/tcp.h"
+#include "shared/info_window.h"
+
+CGameFlow::CGameFlow(CTavrineDoc& doc, IGameSearch* pSearch, const CGameLinks& links, IGameView& view)
+    : m_Doc(doc), m_pSearch(pSearch), m_Links(links), m_View(view)
+{
+    m_sstPredicted.Clear();
+}
+
+void CGameFlow::Log(const std::string& text, unsigned nColour, int nLevel) const
+{
+    if (g_pInfoWindow != nullptr)
+        g_pInfoWindow->Output(text, nColour, nLevel);
+}
+
+std::string CGameFlow::PlayerName(int nSide) const
+{
+    std::string name;
+    m_Doc.GetPlayerName(&name, nSide);
+    return name;
+}
+
+std::string CGameFlow::WinText(const char* szPrefix, int nWinner) const
+{
+    return std::string(szPrefix) + (nWinner == 0 ? "先手[" : "後手[") + PlayerName(nWinner) + "]の勝ち!";
+}
+
+std::string CGameFlow::SennichiteText() const
+{
+    if (m_Doc.m_nWinner < 0)
+        return "千日手 引き分け";
+    return WinText("千日手（連続王手） ", m_Doc.m_nWinner);
+}
+
+void CGameFlow::ReportResult(const std::string& text, bool bShow, int nLogLevel)
+{
+    if (m_Doc.m_bRenzoku)
+        m_Doc.AddResult();
+    else if (bShow)
+        m_View.ShowResult(text);
+    Log(text + "\r\n", 0x000000, nLogLevel);
+}
+
+void CGameFlow::SendToOpponent(int nMover, const std::string& text)
+{
+    const int nOpponent = 1 - nMover;
+    const int nKind = m_Doc.m_nPlayerKind[nOpponent];
+    if (nKind == PLAYER_COM) {
+        if (CComPort* pPort = m_Links.pComPort[nOpponent])
+            pPort->Send(text.c_str());
+    } else if (nKind == PLAYER_TCP_SERVER || nKind == PLAYER_TCP_CLIENT) {
+        if (m_Links.pTcp != nullptr)
+            m_Links.pTcp->Send(text.c_str());
+    }
+}
+
+void CGameFlow::SetStatusFromSideToMove()
+{
+    switch (m_Doc.m_nPlayerKind[m_Doc.m_CurrentBoard.m_nSide & 1]) {
+    case PLAYER_HUMAN:
+        m_Doc.m_nGameStatus = GAME_STATUS_WAIT_INPUT;
+        break;
+    case PLAYER_ENGINE:
+        m_Doc.m_nGameStatus = GAME_STATUS_THINKING;
+        break;
+    case PLAYER_COM:
+        m_Doc.m_nGameStatus = GAME_STATUS_WAIT_COM;
+        break;
+    case PLAYER_TCP_SERVER:
+    case PLAYER_TCP_CLIENT:
+        m_Doc.m_nGameStatus = GAME_STATUS_WAIT_TCP;
+        break;
+    case PLAYER_SIKOU_DLL:
+        m_Doc.m_nGameStatus = GAME_STATUS_WAIT_SIKOU;
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameFlow::StartMover()
+{
+    switch (m_Doc.m_nGameStatus) {
+    case GAME_STATUS_THINKING:
+        StartSearch(m_Doc.m_CurrentBoard, 0);
+        break;
+    case GAME_STATUS_WAIT_COM:
+        StartComReceive();
+        break;
+    case GAME_STATUS_WAIT_SIKOU:
+        if (m_Links.pSikouDll != nullptr)
+            m_Links.pSikouDll->Start(&m_Doc.m_CurrentBoard, &m_Doc.m_Kifu, m_Doc.m_nTime);
+        break;
+    default:
+        break;  // the network receiver and the mouse deliver the next move
+    }
+}
+
+// One entry is kept for the closing entry of the game.
+bool CGameFlow::RecordIsFull() const
+{
+    return m_Doc.m_nLastMove >= KIFU_MOVE_MAX - 1;
+}
+
+void CGameFlow::EndAtRecordLimit()
+{
+    Log("棋譜が最大手数に達したので対局を終了します\r\n", 0x000080, 0);
+    m_Doc.m_nWinner = -1;
+    ReportResult("最大手数に達したため引き分け");
+    SpecialMove(SST_DRAW);
+    GameEnd();
+}
+
+const char* EvaluationWord(int v)
+{
+    if (v == 30000)
+        return "勝ち";
+    if (v >= 2000)
+        return "勝勢";
+    if (v >= 600)
+        return "優勢";
+    if (v == -30000)
+        return "負け";
+    if (v <= -2000)
+        return "敗勢";
+    if (v <= -600)
+        return "劣勢";
+    return "互角";
+}

@@ -1,0 +1,212 @@
+// CGameFlow: the game flow of the board view. It starts games, hands the turn to the mover (the person,
+// the engine, a serial-port or thinking-library opponent, a network peer), executes every move whoever
+// made it, records the closing entries, ends games and runs series of them. It holds no window: it
+// draws and asks through IGameView and reaches the engine through IGameSearch. User-interface thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/sst.h"
+#include "game/turn_clock.h"
+#include "platform/message.h"
+
+class CTavrineDoc;
+class CBoard;
+class CComPort;
+class CTcp;
+class CSikouDll;
+class IGameSearch;
+class IGameView;
+
+// The links to remote players; any may be null (no such link).
+struct CGameLinks {
+    CComPort* pComPort[2] = {nullptr, nullptr};  // by side: the link of the side's serial-port player
+    CTcp* pTcp = nullptr;
+    CSikouDll* pSikouDll = nullptr;
+};
+
+// Where the flow finds and keeps its files.
+struct CGameFiles {
+    std::string strEvenBoard = "EvenBoard.txt";  // the start-position list, relative to the working directory
+    std::string strKifFolder;                    // the series records; empty: the program folder's "KIF"
+    // A device path per side in place of "COM<n>" of the document (an adapter's node, a pty in tests).
+    std::string strComDevice[2];
+};
+
+// The new-game dialog's choices, copied into the document by CGameFlow::NewGame.
+struct CNewGameConditions {
+    int nPlayerKind[2] = {0, 1};
+    std::string strName[2];
+    int nLevel[2] = {1, 1};
+    std::string strForm[2] = {"全戦型", "全戦型"};
+    int nComPort[2] = {1, 2};
+    int nStartIdx = 0;
+    int bUseBook = 1;
+    int bBookSearch = 0;
+    int bRandom = 0;
+    int bExpectThink = 0;
+    int bNyuugyoku = 1;
+    int bSennichiteSel = 0;
+    int bKifCommentDisp = 0;
+    int nTcpMode = 0;
+    std::string strTcpClientIp;
+    int nTcpClientPort = 0;
+    int nTcpServerPort = 0;
+    std::string strTcpUserName;
+    std::string strTcpPassword;
+    int bTcpKeepPasswd = 0;
+    int bTcpExtMode = 0;
+    int nTcpGameNameMode = 0;
+    std::string strTcpGameName;
+    int bTcpGameNameNoSpecifi = 0;
+    int bTcpChangeSide = 0;
+    int bRenzoku = 0;
+    int nRenzokuTotal = 1;
+    int bEvenBoard = 0;
+};
+
+class CGameFlow {
+public:
+    CGameFlow(CTavrineDoc& doc, IGameSearch* pSearch, const CGameLinks& links, IGameView& view);
+    CGameFlow(const CGameFlow&) = delete;
+    CGameFlow& operator=(const CGameFlow&) = delete;
+
+    void SetFiles(const CGameFiles& files) { m_Files = files; }
+    // The window that receives the links' and the engine's messages (the links are opened with it).
+    void SetReceiver(MessageReceiver* pReceiver) { m_pReceiver = pReceiver; }
+
+    // ---- Moves (execute.cpp). nSeconds 0: measured by the turn clock.
+    void ExecuteMove(CSST move, int nSeconds);
+    void SpecialMove(int nCode);
+    // A person's checked move from move input.
+    void ExecuteHumanMove(const CSST& move) { ExecuteMove(move, 0); }
+
+    // ---- Start and end (start.cpp, end.cpp).
+    void GameStart();
+    void GameEnd();
+    // The engine's search for the side to move of the position.
+    void StartSearch(const CBoard& board, int bPonder, const CSST* pPonderMove = nullptr);
+    void StartComReceive();
+
+    // ---- Worker messages (search_finish.cpp, remote.cpp): each acts only in the status that expects it.
+    void OnSearchFinish(LPARAM lParam);
+    void OnSerialReceived(WPARAM wParam, LPARAM lParam);
+    void OnSikouFinish(LPARAM lParam);
+    // A remote player's line: an end-of-game word or a CSA move.
+    void ProcessReceivedMove(const std::string& line, int nEval);
+    // The reason of a game server's last reason line (0 none, 1..7).
+    void SetTcpResultReason(int nReason) { m_nTcpResultReason = nReason; }
+
+    // ---- The 500 ms timer (clock.cpp).
+    void OnTimer();
+
+    // ---- Resume, stop and the record cursor (navigation.cpp).
+    // where: 0 stay, ±1, ±10, 2 the last move, -2 the start, 1000 + n move n.
+    void GoToMove(int nWhere, int bSaveComment);
+    void OnResume();
+    void OnStop() { GoToMove(0, 1); }
+    // The navigation steps of the menu and keys.
+    void GoToFirst() { GoToMove(-2, 1); }
+    void GoBack10() { GoToMove(-10, 1); }
+    void GoBack() { GoToMove(-1, 1); }
+    void GoForward() { GoToMove(1, 1); }
+    void GoForward10() { GoToMove(10, 1); }
+    void GoToLast() { GoToMove(2, 1); }
+
+    // ---- Commands (commands.cpp).
+    // Before the new-game dialog: everything stopped, the document's conditions for the dialog.
+    CNewGameConditions BeginNewGame();
+    // After the dialog's OK: the conditions into the document, logged, saved, the game started.
+    void NewGame(const CNewGameConditions& conditions);
+    void OnResign();
+    void OnDeclareWin();
+    bool CanResign() const;
+    bool CanDeclareWin() const;
+    bool CanResume() const;
+    bool CanStop() const;
+    // The network stage of a first game with a network player (the protocol's); null: none.
+    std::function<void()> m_fnStartNetwork;
+    // "再開" with no game: the window runs the new-game dialog (set by the window).
+    std::function<void()> m_fnRunNewGameCommand;
+
+    // ---- State the window reads.
+    CTurnClock& TurnClock() { return m_TurnClock; }
+    int GetGeneration() const { return m_nGeneration; }
+    const std::string& GetEvenBoardText() const { return m_strEvenBoard; }
+    int GetEvenBoardCount() const { return static_cast<int>(m_EvenBoards.size()); }
+
+private:
+    // game_flow.cpp
+    void Log(const std::string& text, unsigned nColour, int nLevel) const;
+    std::string PlayerName(int nSide) const;
+    // A result: counted in a series, else shown in the result window when bShow; then logged.
+    void ReportResult(const std::string& text, bool bShow = true, int nLogLevel = 0);
+    std::string WinText(const char* szPrefix, int nWinner) const;
+    std::string SennichiteText() const;
+    // The text on the link of the mover's opponent when it is a serial-port or network player.
+    void SendToOpponent(int nMover, const std::string& text);
+    void SetStatusFromSideToMove();
+    void StartMover();
+    bool RecordIsFull() const;
+    void EndAtRecordLimit();
+    // execute.cpp
+    void ComparePrediction(const CSST& move);
+    void SendMove(const CSST& move, int nMover);
+    void AppendMoveLine(const CSST& move, int nSeconds, int nTotal);
+    bool EndByDeclaration();
+    bool EndByRepetition();
+    // start.cpp
+    bool PrepareEvenBoard();
+    void FailStart();
+    bool OpenComPorts();
+    bool InitSikouDll();
+    void LogStartReport();
+    void LogSeriesLine() const;
+    // end.cpp
+    void LogEndReport();
+    void SaveSeriesRecord();
+    void CloseLinks();
+    void StartNextSeriesGame();
+    void ContinueNextSeriesGame();
+    // search_finish.cpp
+    void EngineResigns(int nSide, bool bRecordLimit);
+    bool EndByRepetitionAfterEngine();
+    void StartPonder(const CSST& expected);
+    // remote.cpp
+    void Interrupt() { GoToMove(0, 1); }
+    void CloseByWord(const std::string& text, int nCode);
+    void TakeBackOne();
+    void ReceiveMoveLine(const std::string& line, int nEval);
+    // commands.cpp
+    void LogConditions(int nStartIdx) const;
+    void SaveConditions() const;
+
+    CTavrineDoc& m_Doc;
+    IGameSearch* m_pSearch;
+    CGameLinks m_Links;
+    IGameView& m_View;
+    CGameFiles m_Files;
+    MessageReceiver* m_pReceiver = nullptr;
+    CTurnClock m_TurnClock;
+
+    CSST m_sstPredicted;                 // the expected reply reported with the engine's last move
+    std::string m_strNextComment;        // the engine's reading, stored with its move
+    int m_nTcpResultReason = 0;
+    std::int16_t m_nLastBestScore = 0;   // the engine's last move: its score and line, for the extended mode
+    std::string m_strLastPvCsa;
+    int m_nKeepAliveTicks = 0;
+    int m_nGeneration = 0;               // grows with every started game: results of older games are dropped
+    int m_nSearchTag = -1;               // the generation of the running game search, -1 none
+    int m_bPondering = 0;                // the running search is a predicted-move search
+    std::vector<std::string> m_EvenBoards;
+    int m_nEvenBoardIdx = 0;
+    std::string m_strEvenBoard;
+};
+
+// The start-position list: the blocks between "<BOARD>" and "</BOARD>" lines, '#' lines skipped. False
+// with the reason when the file cannot be read or holds no block, or a block is longer than a slot.
+bool ReadEvenBoardList(const std::string& path, std::vector<std::string>* pBoards, std::string* pError);
+// The evaluation word of a score from the mover's point of view.
+const char* EvaluationWord(int nMoverScore);

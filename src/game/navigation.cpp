@@ -1,0 +1,77 @@
+// The record cursor, stopping and resuming: GoToMove is also how every command halts play first.
+#include <algorithm>
+
+#include "game/game_flow.h"
+#include "game/game_search.h"
+#include "game/game_view.h"
+#include "records/tavrine_doc.h"
+#include "remote/com_port.h"
+#include "remote/sikou_dll.h"
+
+void CGameFlow::GoToMove(int nWhere, int bSaveComment)
+{
+    if (m_pSearch != nullptr)
+        m_pSearch->Stop();
+    m_nSearchTag = -1;
+    m_bPondering = 0;
+    if (m_Links.pSikouDll != nullptr)
+        m_Links.pSikouDll->Stop();
+    const std::string comment = m_View.GetComment();
+    if (bSaveComment && m_Doc.m_nCurrentMove >= 0 && m_Doc.m_nCurrentMove < KIFU_MAX)
+        m_Doc.m_strComment[m_Doc.m_nCurrentMove] = comment;
+    if (nWhere == 0 && m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME)
+        return;
+
+    if (m_Doc.m_nGameStatus != GAME_STATUS_STOPPED && m_Doc.m_nGameStatus != GAME_STATUS_NO_GAME) {
+        m_Doc.m_nGameStatus = GAME_STATUS_STOPPED;
+        const int nNotToMove = 1 - (m_Doc.m_CurrentBoard.m_nSide & 1);
+        if (m_Doc.m_nPlayerKind[nNotToMove] == PLAYER_COM && m_Links.pComPort[nNotToMove] != nullptr)
+            m_Links.pComPort[nNotToMove]->Send("%CHUDAN\n");
+        for (CComPort* pPort : m_Links.pComPort) {
+            if (pPort != nullptr)
+                pPort->StopReceive();  // a line still coming in belongs to the stopped game
+        }
+    }
+
+    int& nCurrent = m_Doc.m_nCurrentMove;
+    if (nWhere >= 1000)
+        nCurrent = nWhere - 1000;
+    else if (nWhere == -10 || nWhere == -1)
+        nCurrent = std::max(0, nCurrent + nWhere);
+    else if (nWhere == -2)
+        nCurrent = 0;
+    else if (nWhere == 1 || nWhere == 10)
+        nCurrent = std::min(m_Doc.m_nLastMove, nCurrent + nWhere);
+    else if (nWhere == 2)
+        nCurrent = m_Doc.m_nLastMove;
+    if (nCurrent < 0 || nCurrent > m_Doc.m_nLastMove)
+        nCurrent = std::clamp(nCurrent, 0, m_Doc.m_nLastMove);
+    m_Doc.SetCurrentMove(nCurrent);
+    m_Doc.m_Predicted.Clear();
+    m_Doc.m_Predicted.m_nScore = 0;
+
+    m_View.SetComment(m_Doc.m_strComment[m_Doc.m_nCurrentMove]);
+    m_View.SelectKifuLine(m_Doc.m_nCurrentMove);
+    m_View.SetStatusText(1, "");
+    m_View.Redraw();
+}
+
+void CGameFlow::OnResume()
+{
+    if (m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME) {
+        if (m_fnRunNewGameCommand)
+            m_fnRunNewGameCommand();
+        return;
+    }
+    m_Doc.UpdateGameStatus();
+    m_View.RebuildKifuList();
+    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove);
+    m_View.UpdateStatusText();
+    m_TurnClock.Restart();
+    StartMover();
+}
+
+bool CGameFlow::CanResume() const
+{
+    return m_Doc.m_nGameStatus == GAME_STATUS_STOPPED || m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME;
+}
