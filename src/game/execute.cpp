@@ -130,6 +130,15 @@ void CGameFlow::ExecuteMove(CSST move, int nSeconds)
     m_strNextComment.clear();
     m_Doc.AddMove(move, after, comment, move.m_nResultScore);
     board = after;
+    // The engine's reading belongs to this move: the next entry stores it (shown first in the comment
+    // box when the reading is to be seen).
+    if (!m_strEngineReading.empty()) {
+        if (m_Doc.m_bKifCommentDisp)
+            m_View.SetComment(m_strEngineReading);
+        else
+            m_strNextComment = m_strEngineReading;
+        m_strEngineReading.clear();
+    }
     m_View.Redraw();
 
     if (bKingCaptured) {
@@ -222,7 +231,9 @@ void CGameFlow::SpecialMove(int nCode)
     special.GetKIFString(kif);
     m_View.AppendKifuLine(MoveNumberText(m_Doc.m_nLastMove + 1) + kif + TimeText(nSeconds, m_Doc.m_nTotalTime[nSide]));
 
-    const std::string comment = m_View.GetComment();
+    // The comment of the last move, the engine's reading with it.
+    const std::string comment = m_View.GetComment() + m_strNextComment;
     m_View.SetComment("");
+    m_strNextComment.clear();
     m_Doc.AddMove(special, m_Doc.m_CurrentBoard, comment, 0);
 }

@@ -193,6 +193,7 @@ private:
 
     CSST m_sstPredicted;                 // the expected reply reported with the engine's last move
     std::string m_strNextComment;        // the engine's reading, stored with its move
+    std::string m_strEngineReading;      // the reading of the move being executed
     int m_nTcpResultReason = 0;
     std::int16_t m_nLastBestScore = 0;   // the engine's last move: its score and line, for the extended mode
     std::string m_strLastPvCsa;

@@ -16,7 +16,9 @@ void CGameFlow::GoToMove(int nWhere, int bSaveComment)
     m_bPondering = 0;
     if (m_Links.pSikouDll != nullptr)
         m_Links.pSikouDll->Stop();
-    const std::string comment = m_View.GetComment();
+    // A reading not yet stored stays with its move.
+    const std::string comment = m_View.GetComment() + m_strNextComment;
+    m_strNextComment.clear();
     if (bSaveComment && m_Doc.m_nCurrentMove >= 0 && m_Doc.m_nCurrentMove < KIFU_MAX)
         m_Doc.m_strComment[m_Doc.m_nCurrentMove] = comment;
     if (nWhere == 0 && m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME)

@@ -53,13 +53,11 @@ void CGameFlow::OnSearchFinish(LPARAM lParam)
         sst.GetCSA(csa);
         m_strLastPvCsa += (m_strLastPvCsa.empty() ? "" : " ") + csa;
     }
-    // The reading goes with the move (ExecuteMove stores the comment box and m_strNextComment), whether or
-    // not the game then ends.
-    if (m_Doc.m_bKifCommentDisp)
-        m_View.SetComment(result.m_strComment);
-    else
-        m_strNextComment = result.m_strComment;
+    // The reading goes with the move: ExecuteMove hands it on once the move is recorded, so that also a
+    // closing entry right behind the move stores it.
+    m_strEngineReading = result.m_strComment;
     ExecuteMove(best, 0);
+    m_strEngineReading.clear();
 
     std::string move;
     best.GetStringWithMark(move);
