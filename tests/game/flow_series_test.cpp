@@ -1,0 +1,163 @@
+// Series of games: the records saved with their numbers and result words, the sides exchanged, every
+// result counted; the start-position list and its errors.
+#include <filesystem>
+#include <fstream>
+
+#include "game_test_util.h"
+#include "platform/codepage.h"
+#include "platform/file_io.h"
+
+namespace {
+
+using namespace gametest;
+namespace fs = std::filesystem;
+
+class SeriesTest : public GameFlowTest {
+protected:
+    void SetUp() override
+    {
+        GameFlowTest::SetUp();
+        m_folder = fs::temp_directory_path() / ("tavrine_series_" + std::to_string(getpid()) + "_" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        CGameFiles files;
+        files.strKifFolder = (m_folder / "KIF").string();  // not there yet: the flow creates it
+        files.strEvenBoard = (m_folder / "EvenBoard.txt").string();
+        m_pFlow->SetFiles(files);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(m_folder);
+        GameFlowTest::TearDown();
+    }
+    std::vector<std::string> SavedNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder / "KIF"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string SavedText(const std::string& name) const
+    {
+        std::string bytes, text;
+        EXPECT_TRUE(ReadFileBytes((m_folder / "KIF" / name).string(), bytes));
+        EXPECT_TRUE(DecodeExternalText(bytes, text));
+        return text;
+    }
+    void WriteList(const std::string& text)
+    {
+        fs::create_directories(m_folder);
+        std::ofstream(m_folder / "EvenBoard.txt", std::ios::binary) << text;
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(SeriesTest, ThreeEngineGamesAreSavedNumberedWithSidesSwapped)
+{
+    m_search.m_Script = {"7g7f", "resign"};  // game 1: the second player resigns
+    StartGame(PLAYER_ENGINE, PLAYER_ENGINE, 3);
+    const std::string prefix = m_pDoc->m_strKifPrefix;
+    ASSERT_EQ(m_pDoc->m_nRenzokuRest, 2);
+    while (m_search.Finish())
+        m_pFlow->OnSearchFinish(RESULT_MOVE);
+    // Game 2: kings walk to a fourfold repetition with the engine to move, a draw.
+    for (int i = 0; i < 3; i++)
+        for (const char* usi : {"5i4h", "5a4b", "4h5i", "4b5a"})
+            m_search.m_Script.push_back(usi);
+    while (m_search.Finish())
+        m_pFlow->OnSearchFinish(RESULT_MOVE);
+    m_search.m_Script = {"resign"};  // game 3: the first player resigns at once
+    while (m_search.Finish())
+        m_pFlow->OnSearchFinish(RESULT_MOVE);
+
+    EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
+    EXPECT_EQ(m_pDoc->m_nRenzokuRest, 0);
+    EXPECT_FALSE(m_search.m_bRunning);
+    EXPECT_TRUE(m_view.m_Results.empty());  // a series counts its results and shows none
+    EXPECT_EQ(m_pDoc->m_nResultCount[0], 2);
+    EXPECT_EQ(m_pDoc->m_nResultCount[2], 1);
+    const std::vector<std::string> expected = {prefix + "_001_勝.kif", prefix + "_002_分.kif", prefix + "_003_勝.kif"};
+    ASSERT_EQ(SavedNames(), expected);
+    // The first player of game 1 is the second of game 2 and the first again of game 3.
+    const char* const szFirst[] = {"先手：Sente", "先手：Gote", "先手：Sente"};
+    for (int i = 0; i < 3; i++) {
+        const std::string text = SavedText(expected[i]);
+        EXPECT_NE(text.find(szFirst[i]), std::string::npos) << expected[i] << "\n" << text;
+    }
+    EXPECT_NE(SavedText(expected[1]).find("千日手"), std::string::npos);
+}
+
+TEST_F(SeriesTest, AnUnsavableRecordIsReportedOnTheScreen)
+{
+    fs::create_directories(m_folder);
+    std::ofstream(m_folder / "KIF") << "a file where the folder should be";
+    m_search.m_Script = {"resign"};
+    StartGame(PLAYER_ENGINE, PLAYER_HUMAN, 2);
+    ASSERT_TRUE(m_search.Finish());
+    m_pFlow->OnSearchFinish(RESULT_MOVE);
+    ASSERT_EQ(m_view.m_Messages.size(), 1u);
+    EXPECT_NE(m_view.m_Messages[0].find("書き込みオープンできません"), std::string::npos);
+    // The series goes on: the person now moves first.
+    EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+}
+
+TEST_F(SeriesTest, TheListFileMustHoldUsableBlocks)
+{
+    CBoard board{};
+    board.InitHirate();
+    const std::string hirate = board.GetBODString(0, 0);
+    const struct {
+        const char* szName;
+        std::string text;  // empty name: no file
+        bool bStarts;
+    } cases[] = {
+        {"no file", "", false},
+        {"no block", "# only a comment\n", false},
+        {"a block too long for its slot", "<BOARD>\n" + std::string(1100, 'x') + "\n" + hirate + "</BOARD>\n", false},
+        {"a block that is no position", "<BOARD>\nnothing\n</BOARD>\n", false},
+        {"a block whose comment lines are skipped", "<BOARD>\n# note\n" + hirate + "</BOARD>\n", true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_folder);
+        if (!c.text.empty())
+            WriteList(c.text);
+        m_view.m_Messages.clear();
+        StartGame(PLAYER_TCP_SERVER, PLAYER_ENGINE, 2);
+        m_pDoc->m_bEvenBoard = 1;
+        m_pDoc->m_nResultCount[0] = m_pDoc->m_nResultCount[1] = m_pDoc->m_nResultCount[2] = 0;
+        m_pFlow->GameStart();
+        EXPECT_EQ(m_view.m_Messages.empty(), c.bStarts) << c.szName << (m_view.m_Messages.empty() ? "" : m_view.m_Messages[0]);
+        EXPECT_EQ(Status(), GAME_STATUS_NO_GAME) << c.szName;  // a network game waits for its connection
+        EXPECT_EQ(m_pFlow->GetEvenBoardCount(), c.bStarts ? 1 : m_pFlow->GetEvenBoardCount()) << c.szName;
+    }
+}
+
+TEST_F(SeriesTest, ASerialOpponentMovingSecondGetsThirtySecondsBeforeTheNextGame)
+{
+    CPtyPeer peer;
+    CComPort ports[2];
+    MakeFlow(CGameLinks{{&ports[0], &ports[1]}, nullptr, nullptr});
+    CGameFiles files;
+    files.strKifFolder = (m_folder / "KIF").string();
+    files.strComDevice[0] = files.strComDevice[1] = peer.Path();
+    m_pFlow->SetFiles(files);
+    StartGame(PLAYER_COM, PLAYER_ENGINE, 2);
+    ASSERT_EQ(Status(), GAME_STATUS_WAIT_COM);
+    m_pFlow->ProcessReceivedMove("%TORYO", 0);
+    EXPECT_EQ(m_pDoc->m_nResultCount[0], 1);  // the engine won
+    // Sides exchanged: the serial player moves second, so the next game waits.
+    EXPECT_EQ(m_pDoc->m_nPlayerKind[1], PLAYER_COM);
+    EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
+    const std::size_t nSearches = m_search.m_Requests.size();
+    m_view.Advance(29999);
+    EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
+    m_view.Advance(1);
+    EXPECT_EQ(Status(), GAME_STATUS_THINKING);
+    EXPECT_EQ(m_search.m_Requests.size(), nSearches + 1);
+    ports[0].Close();
+    ports[1].Close();
+}
+
+}  // namespace
