@@ -207,7 +207,7 @@ void CGameFlow::NewGame(const CNewGameConditions& c)
 
 void CGameFlow::OnResign()
 {
-    GoToMove(0, 1);
+    MoveCursor(0, 1, false);  // the opponent hears "%TORYO" only
     const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
     const int nOther = m_Doc.m_nPlayerKind[1 - s];
     if (nOther == PLAYER_COM)
@@ -229,7 +229,7 @@ void CGameFlow::OnDeclareWin()
     m_View.ShowMessage(label + " 入玉で勝ちを宣言します");
     Log(label + " 入玉宣言勝ち\r\n", 0x000000, 0);
     m_Doc.m_nWinner = s;
-    GoToMove(0, 1);
+    MoveCursor(0, 1, false);  // the opponent hears "%KACHI" only
     const int nOther = m_Doc.m_nPlayerKind[1 - s];
     if (nOther == PLAYER_COM)
         Log("COM PORT 勝ち送信\r\n", 0x000000, 0);

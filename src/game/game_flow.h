@@ -179,6 +179,8 @@ private:
     void CloseByWord(const std::string& text, int nCode);
     void TakeBackOne();
     void ReceiveMoveLine(const std::string& line, int nEval);
+    // navigation.cpp
+    void MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent);
     // commands.cpp
     void LogConditions(int nStartIdx) const;
     void SaveConditions() const;

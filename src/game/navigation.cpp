@@ -10,6 +10,13 @@
 
 void CGameFlow::GoToMove(int nWhere, int bSaveComment)
 {
+    MoveCursor(nWhere, bSaveComment, true);
+}
+
+// bTellOpponent: a serial-port opponent hears "%CHUDAN" of an interruption; a command that ends the game
+// sends its own word instead.
+void CGameFlow::MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent)
+{
     if (m_pSearch != nullptr)
         m_pSearch->Stop();
     m_nSearchTag = -1;
@@ -27,7 +34,7 @@ void CGameFlow::GoToMove(int nWhere, int bSaveComment)
     if (m_Doc.m_nGameStatus != GAME_STATUS_STOPPED && m_Doc.m_nGameStatus != GAME_STATUS_NO_GAME) {
         m_Doc.m_nGameStatus = GAME_STATUS_STOPPED;
         const int nNotToMove = 1 - (m_Doc.m_CurrentBoard.m_nSide & 1);
-        if (m_Doc.m_nPlayerKind[nNotToMove] == PLAYER_COM && m_Links.pComPort[nNotToMove] != nullptr)
+        if (bTellOpponent && m_Doc.m_nPlayerKind[nNotToMove] == PLAYER_COM && m_Links.pComPort[nNotToMove] != nullptr)
             m_Links.pComPort[nNotToMove]->Send("%CHUDAN\n");
         for (CComPort* pPort : m_Links.pComPort) {
             if (pPort != nullptr)

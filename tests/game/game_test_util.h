@@ -176,7 +176,7 @@ private:
 
 // The doc, the fake window, the scripted engine and the flow, with a turn clock the test sets.
 class GameFlowTest : public RulesTest {
-protected:
+public:  // the cases of a table reach them
     void SetUp() override
     {
         RulesTest::SetUp();
