@@ -106,6 +106,9 @@ public:
     // where: 0 stay, ±1, ±10, 2 the last move, -2 the start, 1000 + n move n.
     void GoToMove(int nWhere, int bSaveComment);
     void OnResume();
+    // A person's click on the board of an interrupted game: resumes, asking first when moves after the
+    // cursor would be dropped. False when the person declined.
+    bool OnResumeFromBoard();
     void OnStop() { GoToMove(0, 1); }
     // The navigation steps of the menu and keys.
     void GoToFirst() { GoToMove(-2, 1); }

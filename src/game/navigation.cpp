@@ -84,3 +84,12 @@ bool CGameFlow::CanResume() const
 {
     return m_Doc.m_nGameStatus == GAME_STATUS_STOPPED || m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME;
 }
+
+bool CGameFlow::OnResumeFromBoard()
+{
+    const bool bCuts = m_Doc.m_nGameStatus == GAME_STATUS_STOPPED && m_Doc.m_nCurrentMove < m_Doc.m_nLastMove;
+    if (bCuts && !m_View.AskYesNo("この局面から再開すると、これより後の指し手は削除されます。再開しますか？"))
+        return false;
+    OnResume();
+    return true;
+}

@@ -193,3 +193,53 @@ TEST_F(GameFlowTest, NavigationStopsAtTheEndsAndResumeCutsTheRecord)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gametest;
+
+TEST_F(GameFlowTest, AClickOnAnInterruptedGameAsksBeforeDroppingMoves)
+{
+    StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+    Human("7g7f");
+    EngineAnswers("3c3d");
+    m_pFlow->GoBack();
+    m_view.m_bAnswerYes = false;
+    EXPECT_FALSE(m_pFlow->OnResumeFromBoard());
+    EXPECT_EQ(m_pDoc->m_nLastMove, 2);
+    EXPECT_EQ(Status(), GAME_STATUS_STOPPED);
+    m_view.m_bAnswerYes = true;
+    EXPECT_TRUE(m_pFlow->OnResumeFromBoard());
+    EXPECT_EQ(m_pDoc->m_nLastMove, 1);
+    EXPECT_EQ(Status(), GAME_STATUS_THINKING);
+}
+
+TEST_F(GameFlowTest, AStartThatCannotOpenItsPortSaysSoAndShowsNoGame)
+{
+    CComPort ports[2];
+    MakeFlow(CGameLinks{{&ports[0], &ports[1]}, nullptr, nullptr});
+    CGameFiles files;
+    files.strComDevice[1] = "/nonexistent/tty";
+    m_pFlow->SetFiles(files);
+    StartGame(PLAYER_ENGINE, PLAYER_COM);
+    EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
+    EXPECT_TRUE(m_search.m_Requests.empty());
+    ASSERT_EQ(m_view.m_Messages.size(), 1u);
+    EXPECT_EQ(m_view.m_Messages[0], "COM PORT初期化失敗[/nonexistent/tty]");
+}
+
+TEST_F(GameFlowTest, TheTimerRedrawsTheClocksOnlyDuringAGame)
+{
+    const struct {
+        int nStatus;
+        int nRedraws;
+    } cases[] = {{GAME_STATUS_THINKING, 1}, {GAME_STATUS_PICKED, 1}, {GAME_STATUS_STOPPED, 0}, {GAME_STATUS_NO_GAME, 0}};
+    for (const auto& c : cases) {
+        m_pDoc->m_nGameStatus = c.nStatus;
+        m_view.m_nInfoRedraws = 0;
+        m_pFlow->OnTimer();
+        EXPECT_EQ(m_view.m_nInfoRedraws, c.nRedraws) << c.nStatus;
+    }
+}
+
+}  // namespace
