@@ -197,6 +197,7 @@ public:  // the cases of a table reach them
         c.nPlayerKind[1] = nKind1;
         c.strName[0] = "Sente";
         c.strName[1] = "Gote";
+        c.nLevel[0] = c.nLevel[1] = 1;
         c.nStartIdx = 0;
         c.bRenzoku = nGames > 1;
         c.nRenzokuTotal = nGames;
