@@ -32,43 +32,55 @@ std::string KifPrefixNow()
 
 }  // namespace
 
+// The conditions the dialog shows and the document holds, copied one way or the other.
+template <typename Doc, typename Conditions>
+void ExchangeConditions(Doc& d, Conditions& c, bool bToDoc)
+{
+    const auto copy = [bToDoc](auto& docField, auto& field) {
+        if (bToDoc)
+            docField = field;
+        else
+            field = docField;
+    };
+    for (int i = 0; i < 2; i++) {
+        copy(d.m_nPlayerKind[i], c.nPlayerKind[i]);
+        copy(d.m_strName[i], c.strName[i]);
+        copy(d.m_nLevel[i], c.nLevel[i]);
+        copy(d.m_strForm[i], c.strForm[i]);
+        copy(d.m_nComPort[i], c.nComPort[i]);
+    }
+    copy(d.m_bUseBook, c.bUseBook);
+    copy(d.m_bBookSearch, c.bBookSearch);
+    copy(d.m_bRandom, c.bRandom);
+    copy(d.m_bExpectThink, c.bExpectThink);
+    copy(d.m_bNyuugyoku, c.bNyuugyoku);
+    copy(d.m_bSennichiteSel, c.bSennichiteSel);
+    copy(d.m_bKifCommentDisp, c.bKifCommentDisp);
+    copy(d.m_nTcpMode, c.nTcpMode);
+    copy(d.m_strTcpClientIp, c.strTcpClientIp);
+    copy(d.m_nTcpClientPort, c.nTcpClientPort);
+    copy(d.m_nTcpServerPort, c.nTcpServerPort);
+    copy(d.m_strTcpUserName, c.strTcpUserName);
+    copy(d.m_strTcpPassword, c.strTcpPassword);
+    copy(d.m_bTcpKeepPasswd, c.bTcpKeepPasswd);
+    copy(d.m_bTcpExtMode, c.bTcpExtMode);
+    copy(d.m_nTcpGameNameMode, c.nTcpGameNameMode);
+    copy(d.m_strTcpGameName, c.strTcpGameName);
+    copy(d.m_bTcpGameNameNoSpecifi, c.bTcpGameNameNoSpecifi);
+    copy(d.m_bTcpChangeSide, c.bTcpChangeSide);
+    copy(d.m_bRenzoku, c.bRenzoku);
+    copy(d.m_nRenzokuTotal, c.nRenzokuTotal);
+    copy(d.m_bEvenBoard, c.bEvenBoard);
+}
+
 CNewGameConditions CGameFlow::BeginNewGame()
 {
     if (g_pInfoWindow != nullptr)
         g_pInfoWindow->m_bWindowOutput = 1;
     GoToMove(0, 1);
-    const CTavrineDoc& d = m_Doc;
     CNewGameConditions c;
-    for (int i = 0; i < 2; i++) {
-        c.nPlayerKind[i] = d.m_nPlayerKind[i];
-        c.strName[i] = d.m_strName[i];
-        c.nLevel[i] = d.m_nLevel[i];
-        c.strForm[i] = d.m_strForm[i];
-        c.nComPort[i] = d.m_nComPort[i];
-    }
-    c.nStartIdx = d.m_nStartIdx;
-    c.bUseBook = d.m_bUseBook;
-    c.bBookSearch = d.m_bBookSearch;
-    c.bRandom = d.m_bRandom;
-    c.bExpectThink = d.m_bExpectThink;
-    c.bNyuugyoku = d.m_bNyuugyoku;
-    c.bSennichiteSel = d.m_bSennichiteSel;
-    c.bKifCommentDisp = d.m_bKifCommentDisp;
-    c.nTcpMode = d.m_nTcpMode;
-    c.strTcpClientIp = d.m_strTcpClientIp;
-    c.nTcpClientPort = d.m_nTcpClientPort;
-    c.nTcpServerPort = d.m_nTcpServerPort;
-    c.strTcpUserName = d.m_strTcpUserName;
-    c.strTcpPassword = d.m_strTcpPassword;
-    c.bTcpKeepPasswd = d.m_bTcpKeepPasswd;
-    c.bTcpExtMode = d.m_bTcpExtMode;
-    c.nTcpGameNameMode = d.m_nTcpGameNameMode;
-    c.strTcpGameName = d.m_strTcpGameName;
-    c.bTcpGameNameNoSpecifi = d.m_bTcpGameNameNoSpecifi;
-    c.bTcpChangeSide = d.m_bTcpChangeSide;
-    c.bRenzoku = d.m_bRenzoku;
-    c.nRenzokuTotal = d.m_nRenzokuTotal;
-    c.bEvenBoard = d.m_bEvenBoard;
+    ExchangeConditions(m_Doc, c, false);
+    c.nStartIdx = m_Doc.m_nStartIdx;
     return c;
 }
 
@@ -154,38 +166,12 @@ void CGameFlow::SaveConditions() const
     s.SaveTcp();
 }
 
-void CGameFlow::NewGame(const CNewGameConditions& c)
+void CGameFlow::NewGame(const CNewGameConditions& conditions)
 {
     CTavrineDoc& d = m_Doc;
-    for (int i = 0; i < 2; i++) {
-        d.m_nPlayerKind[i] = c.nPlayerKind[i];
-        d.m_strName[i] = c.strName[i];
-        d.m_nLevel[i] = c.nLevel[i];
-        d.m_strForm[i] = c.strForm[i];
-        d.m_nComPort[i] = c.nComPort[i];
-    }
-    d.m_bUseBook = c.bUseBook;
+    CNewGameConditions c = conditions;
+    ExchangeConditions(d, c, true);
     d.m_bBookSearch = 0;
-    d.m_bRandom = c.bRandom;
-    d.m_bExpectThink = c.bExpectThink;
-    d.m_bNyuugyoku = c.bNyuugyoku;
-    d.m_bSennichiteSel = c.bSennichiteSel;
-    d.m_bKifCommentDisp = c.bKifCommentDisp;
-    d.m_nTcpMode = c.nTcpMode;
-    d.m_strTcpClientIp = c.strTcpClientIp;
-    d.m_nTcpClientPort = c.nTcpClientPort;
-    d.m_nTcpServerPort = c.nTcpServerPort;
-    d.m_strTcpUserName = c.strTcpUserName;
-    d.m_strTcpPassword = c.strTcpPassword;
-    d.m_bTcpKeepPasswd = c.bTcpKeepPasswd;
-    d.m_bTcpExtMode = c.bTcpExtMode;
-    d.m_nTcpGameNameMode = c.nTcpGameNameMode;
-    d.m_strTcpGameName = c.strTcpGameName;
-    d.m_bTcpGameNameNoSpecifi = c.bTcpGameNameNoSpecifi;
-    d.m_bTcpChangeSide = c.bTcpChangeSide;
-    d.m_bRenzoku = c.bRenzoku;
-    d.m_nRenzokuTotal = c.nRenzokuTotal;
-    d.m_bEvenBoard = c.bEvenBoard;
     d.m_nRenzokuRest = c.nRenzokuTotal - 1;
     for (int& n : d.m_nResultCount)
         n = 0;

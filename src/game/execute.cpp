@@ -180,17 +180,23 @@ bool CGameFlow::EndByRepetition()
     const int nResult = board.CheckSennichite(m_Doc.m_History, m_Doc.m_nLastMove, 1);
     if (m_Doc.m_nGameStatus != GAME_STATUS_THINKING || nResult < 1)
         return false;
+    CloseByRepetition(nResult);
+    return true;
+}
+
+// nResult 1 a draw, 2 perpetual check: the side to move, checked at each of its turns, wins.
+void CGameFlow::CloseByRepetition(int nResult)
+{
     if (nResult == 1) {
         Log("千日手\r\n", 0x000000, 0);
         m_Doc.m_nWinner = -1;
     } else {
         Log("千日手（連続王手）\r\n", 0x000000, 0);
-        m_Doc.m_nWinner = board.m_nSide & 1;
+        m_Doc.m_nWinner = m_Doc.m_CurrentBoard.m_nSide & 1;
     }
     ReportResult(SennichiteText());
     SpecialMove(SST_SENNICHITE);
     GameEnd();
-    return true;
 }
 
 void CGameFlow::SpecialMove(int nCode)

@@ -160,6 +160,7 @@ private:
     void AppendMoveLine(const CSST& move, int nSeconds, int nTotal);
     bool EndByDeclaration();
     bool EndByRepetition();
+    void CloseByRepetition(int nResult);
     // start.cpp
     bool PrepareEvenBoard();
     void FailStart();

@@ -97,16 +97,7 @@ bool CGameFlow::EndByRepetitionAfterEngine()
     const int nResult = m_Doc.m_CurrentBoard.CheckSennichite(m_Doc.m_History, m_Doc.m_nLastMove, 0);
     if (nResult < 1)
         return false;
-    if (nResult == 1) {
-        Log("千日手\r\n", 0x000000, 0);
-        m_Doc.m_nWinner = -1;
-    } else {
-        Log("千日手（連続王手）\r\n", 0x000000, 0);
-        m_Doc.m_nWinner = m_Doc.m_CurrentBoard.m_nSide & 1;
-    }
-    ReportResult(SennichiteText());
-    SpecialMove(SST_SENNICHITE);
-    GameEnd();
+    CloseByRepetition(nResult);
     return true;
 }
 

@@ -97,7 +97,9 @@ TEST_F(RemoteTest, TransitionsOfAGameWithASerialOpponent)
         {"search result while a person is to move", PLAYER_HUMAN, PLAYER_COM,
          [](RemoteTest& t) {
              t.m_search.m_bRunning = true;
-             t.m_search.m_Requests.push_back(CSearchRequest{t.m_pDoc->m_CurrentBoard});
+             CSearchRequest request;
+             request.m_Board = t.m_pDoc->m_CurrentBoard;
+             t.m_search.m_Requests.push_back(request);
              t.m_search.m_Script.push_back("7g7f");
              t.m_search.Finish();
              t.m_pFlow->OnSearchFinish(RESULT_MOVE);
@@ -155,8 +157,9 @@ TEST_F(RemoteTest, ReceivedWordsInASeries)
         EXPECT_EQ(Status(), c.nStatus) << c.szWord << " " << c.nReason;
         EXPECT_EQ(m_pDoc->m_nWinner, c.nWinner) << c.szWord << " " << c.nReason;
         EXPECT_EQ(m_pDoc->m_nLastMove, c.nClosingCode >= 0 ? 1 : 0) << c.szWord << " " << c.nReason;
-        if (c.nClosingCode >= 0 && m_pDoc->m_nLastMove == 1)
+        if (c.nClosingCode >= 0 && m_pDoc->m_nLastMove == 1) {
             EXPECT_EQ(m_pDoc->m_Kifu[0].m_nStatus, c.nClosingCode) << c.szWord << " " << c.nReason;
+        }
         const int* n = m_pDoc->m_nResultCount;
         EXPECT_EQ(n[0] + n[1] + n[2], bClosed ? 1 : 0) << c.szWord << " " << c.nReason;
         EXPECT_TRUE(m_view.m_Results.empty()) << c.szWord;
