@@ -129,8 +129,6 @@ public:
     bool CanDeclareWin() const;
     bool CanResume() const;
     bool CanStop() const;
-    // The network stage of a first game with a network player (the protocol's); null: none.
-    std::function<void()> m_fnStartNetwork;
     // "再開" with no game: the window runs the new-game dialog (set by the window).
     std::function<void()> m_fnRunNewGameCommand;
 
@@ -164,6 +162,11 @@ private:
     // start.cpp
     bool PrepareEvenBoard();
     void FailStart();
+    // network_start.cpp
+    void StartNetworkStage();
+    void StartFirstNetworkGame();
+    void StartNextNetworkGame();
+    void SendLoginAgain();
     bool OpenComPorts();
     bool InitSikouDll();
     void LogStartReport();

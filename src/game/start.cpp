@@ -151,8 +151,7 @@ void CGameFlow::GameStart()
         }
         // A network game goes on from the protocol once its connection stage is done.
         if (HasNetworkPlayer(m_Doc)) {
-            if (m_fnStartNetwork)
-                m_fnStartNetwork();
+            StartNetworkStage();
             return;
         }
     }

@@ -6,6 +6,7 @@
 #include "game_test_util.h"
 #include "platform/codepage.h"
 #include "platform/file_io.h"
+#include "remote/tcp.h"
 
 namespace {
 
@@ -119,18 +120,35 @@ TEST_F(SeriesTest, TheListFileMustHoldUsableBlocks)
         {"a block that is no position", "<BOARD>\nnothing\n</BOARD>\n", false},
         {"a block whose comment lines are skipped", "<BOARD>\n# note\n" + hirate + "</BOARD>\n", true},
     };
+    CTcp tcp;
+    MakeFlow(CGameLinks{{nullptr, nullptr}, &tcp, nullptr});
     for (const auto& c : cases) {
         fs::remove_all(m_folder);
         if (!c.text.empty())
             WriteList(c.text);
+        CGameFiles files;
+        files.strEvenBoard = (m_folder / "EvenBoard.txt").string();
+        m_pFlow->SetFiles(files);
         m_view.m_Messages.clear();
-        StartGame(PLAYER_TCP_SERVER, PLAYER_ENGINE, 2);
-        m_pDoc->m_bEvenBoard = 1;
-        m_pDoc->m_nResultCount[0] = m_pDoc->m_nResultCount[1] = m_pDoc->m_nResultCount[2] = 0;
-        m_pFlow->GameStart();
-        EXPECT_EQ(m_view.m_Messages.empty(), c.bStarts) << c.szName << (m_view.m_Messages.empty() ? "" : m_view.m_Messages[0]);
-        EXPECT_EQ(Status(), GAME_STATUS_NO_GAME) << c.szName;  // a network game waits for its connection
-        EXPECT_EQ(m_pFlow->GetEvenBoardCount(), c.bStarts ? 1 : m_pFlow->GetEvenBoardCount()) << c.szName;
+        CNewGameConditions conditions = m_pFlow->BeginNewGame();
+        conditions.nPlayerKind[0] = PLAYER_TCP_SERVER;
+        conditions.nPlayerKind[1] = PLAYER_ENGINE;
+        conditions.bRenzoku = 1;
+        conditions.nRenzokuTotal = 2;
+        conditions.bEvenBoard = 1;
+        conditions.nTcpServerPort = 0;  // any free port
+        m_pFlow->NewGame(conditions);
+        EXPECT_EQ(m_view.m_Messages.empty(), c.bStarts) << c.szName;
+        EXPECT_EQ(Status(), GAME_STATUS_NO_GAME) << c.szName;
+        // The list read, the server waits for the client's login; the protocol then starts the game.
+        EXPECT_EQ(m_pDoc->m_nTcpState, c.bStarts ? 1 : 0) << c.szName;
+        if (c.bStarts) {
+            EXPECT_EQ(m_pFlow->GetEvenBoardCount(), 1);
+            m_pDoc->m_nTcpState = 10;
+            m_pFlow->GameStart();
+            EXPECT_EQ(Status(), GAME_STATUS_WAIT_TCP);
+        }
+        tcp.Close();
     }
 }
 
@@ -158,6 +176,51 @@ TEST_F(SeriesTest, ASerialOpponentMovingSecondGetsThirtySecondsBeforeTheNextGame
     EXPECT_EQ(m_search.m_Requests.size(), nSearches + 1);
     ports[0].Close();
     ports[1].Close();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gametest;
+
+TEST_F(GameFlowTest, TheNextNetworkGameOfASeriesIsAskedForWithoutReconnecting)
+{
+    CTcp tcp;  // not connected: a LOGIN cannot go out
+    MakeFlow(CGameLinks{{nullptr, nullptr}, &tcp, nullptr});
+    const struct {
+        const char* szName;
+        int nTcpMode, bExtMode;
+        int nStateAtOnce;      // the protocol state GameStart leaves
+        int nScheduled;        // pauses asked for
+        const char* szSideAfter;
+    } cases[] = {
+        {"one-to-one client: LOGIN again after a pause", 1, 0, 0, 1, "+"},
+        {"game-server client: waits for the next summary", 0, 0, 3, 0, "+"},
+        {"extended mode: the game name again, the side changed", 0, 1, 3, 0, "-"},
+    };
+    for (const auto& c : cases) {
+        m_view.m_Scheduled.clear();
+        m_pDoc->m_nPlayerKind[0] = PLAYER_ENGINE;
+        m_pDoc->m_nPlayerKind[1] = PLAYER_TCP_CLIENT;
+        m_pDoc->m_bRenzoku = 1;
+        m_pDoc->m_nResultCount[0] = 1;
+        m_pDoc->m_nTcpState = 0;
+        m_pDoc->m_nTcpMode = c.nTcpMode;
+        m_pDoc->m_bTcpExtMode = c.bExtMode;
+        m_pDoc->m_bTcpGameSideFree = m_pDoc->m_bTcpChangeSide = 1;
+        m_pDoc->m_strTcpGameSide = "+";
+        m_pFlow->GameStart();
+        EXPECT_EQ(m_pDoc->m_nTcpState, c.nStateAtOnce) << c.szName;
+        EXPECT_EQ(static_cast<int>(m_view.m_Scheduled.size()), c.nScheduled) << c.szName;
+        EXPECT_EQ(m_pDoc->m_strTcpGameSide, c.szSideAfter) << c.szName;
+        EXPECT_TRUE(m_search.m_Requests.empty()) << c.szName;
+        TakeLog();
+        m_view.Advance(1000);
+        if (c.nScheduled > 0) {
+            EXPECT_NE(TakeLog().find("TCP:ログイン 送信エラー"), std::string::npos) << c.szName;
+        }
+    }
 }
 
 }  // namespace

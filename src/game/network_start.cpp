@@ -1,0 +1,91 @@
+// The network stage of a game's start: the connection is opened (first game) or the next game of a
+// series asked for; the protocol calls GameStart again once the login and the game summary are done.
+#include <cstdio>
+
+#include "game/game_flow.h"
+#include "game/game_view.h"
+#include "records/tavrine_doc.h"
+#include "remote/tcp.h"
+
+namespace {
+
+enum { TCP_STATE_WAIT_LOGIN = 1, TCP_STATE_WAIT_LOGIN_REPLY = 2, TCP_STATE_WAIT_SUMMARY = 3 };
+constexpr int LOGIN_PAUSE_MS = 1000;  // the peer needs a moment after a game before the next LOGIN
+
+bool HasKind(const CTavrineDoc& doc, int nKind)
+{
+    return doc.m_nPlayerKind[0] == nKind || doc.m_nPlayerKind[1] == nKind;
+}
+
+}  // namespace
+
+void CGameFlow::StartNetworkStage()
+{
+    const int* n = m_Doc.m_nResultCount;
+    if (m_Doc.m_bRenzoku && n[0] + n[1] + n[2] > 0)
+        StartNextNetworkGame();
+    else
+        StartFirstNetworkGame();
+}
+
+void CGameFlow::StartFirstNetworkGame()
+{
+    CTcp* pTcp = m_Links.pTcp;
+    if (HasKind(m_Doc, PLAYER_TCP_SERVER)) {
+        Log("サーバとしてTCPIP接続します\r\n", 0x000000, 0);
+        Log("待ち受けポート:" + std::to_string(m_Doc.m_nTcpServerPort) + "\r\n", 0x000000, 0);
+        if (pTcp != nullptr && pTcp->StartServer(m_pReceiver, m_Doc.m_nTcpServerPort)) {
+            m_Doc.m_nTcpState = TCP_STATE_WAIT_LOGIN;
+            return;
+        }
+    } else {
+        STcpClientParams params;
+        params.strHost = m_Doc.m_strTcpClientIp;
+        params.nPort = m_Doc.m_nTcpClientPort;
+        params.strUser = m_Doc.m_strTcpUserName;
+        params.strPassword = m_Doc.m_strTcpPassword;
+        params.bExtMode = m_Doc.m_bTcpExtMode;
+        if (pTcp != nullptr && pTcp->StartClient(m_pReceiver, params)) {
+            m_Doc.m_nTcpState = TCP_STATE_WAIT_LOGIN_REPLY;
+            return;
+        }
+    }
+    Log("TCP初期化失敗\r\n", 0x000080, 0);
+    m_View.ShowMessage("TCP初期化失敗");
+    FailStart();
+}
+
+void CGameFlow::StartNextNetworkGame()
+{
+    if (!HasKind(m_Doc, PLAYER_TCP_CLIENT)) {
+        m_Doc.m_nTcpState = TCP_STATE_WAIT_LOGIN;  // the connected client logs in again
+        return;
+    }
+    if (m_Doc.m_bTcpExtMode) {
+        if (m_Doc.m_bTcpGameSideFree && m_Doc.m_bTcpChangeSide)
+            m_Doc.m_strTcpGameSide = m_Doc.m_strTcpGameSide == "+" ? "-" : "+";
+        if (m_Links.pTcp != nullptr)
+            m_Links.pTcp->Send(("%%GAME " + m_Doc.m_strTcpGameName + " " + m_Doc.m_strTcpGameSide + "\n").c_str());
+        m_Doc.m_nTcpState = TCP_STATE_WAIT_SUMMARY;
+        Log("TCP:【拡張モード】GameName送信完了->対局待ち\r\n", 0x000000, 0);
+        m_View.SetStatusText(0, "TCP:【拡張モード】GameName送信完了->対局待ち");
+    } else if (m_Doc.m_nTcpMode == 1) {
+        const int nGeneration = m_nGeneration;
+        m_View.ScheduleOnce(LOGIN_PAUSE_MS, [this, nGeneration] {
+            if (m_nGeneration == nGeneration && m_Doc.m_nTcpState == 0)
+                SendLoginAgain();
+        });
+    } else {
+        m_Doc.m_nTcpState = TCP_STATE_WAIT_SUMMARY;  // a game server: still logged in
+    }
+}
+
+void CGameFlow::SendLoginAgain()
+{
+    const std::string line = "LOGIN " + m_Doc.m_strTcpUserName + " " + m_Doc.m_strTcpPassword + "\n";
+    if (m_Links.pTcp == nullptr || !m_Links.pTcp->Send(line.c_str())) {
+        Log("TCP:ログイン 送信エラー\r\n", 0x000080, 0);
+        return;
+    }
+    m_Doc.m_nTcpState = TCP_STATE_WAIT_LOGIN_REPLY;
+}
