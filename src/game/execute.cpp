@@ -4,6 +4,8 @@
 #include "game/game_flow.h"
 #include "game/game_view.h"
 #include "records/tavrine_doc.h"
+#include "opening/strategy.h"
+#include "search/engine_data.h"
 #include "shared/setting.h"
 
 namespace {
@@ -54,6 +56,18 @@ void CGameFlow::ComparePrediction(const CSST& move)
     // The reply the engine expected with this move is what the next move is compared with.
     predicted = m_sstPredicted;
     m_sstPredicted.Clear();
+}
+
+// The strategy this move completes, when the engine's strategy list names one.
+void CGameFlow::LogStrategy(const CSST& move, const CBoard& board) const
+{
+    if (g_pEngineData == nullptr)
+        return;
+    if (const CStrategy* pStrategy = g_pEngineData->m_StrategyManager.Judge(board, &move)) {
+        std::string text;
+        pStrategy->GetText(text, board);
+        Log(text + "\r\n", 0x000000, 5);
+    }
 }
 
 void CGameFlow::SendMove(const CSST& move, int nMover)
@@ -114,6 +128,7 @@ void CGameFlow::ExecuteMove(CSST move, int nSeconds)
     std::snprintf(buffer, sizeof(buffer), "第%d手  指手:%s  指手駒交換値:%d\r\n", m_Doc.m_nLastMove + 1,
                   MoveText(move).c_str(), move.CalcExchange(board));
     Log(buffer, 0x000000, 4);
+    LogStrategy(move, board);
 
     AppendMoveLine(move, nSeconds, m_Doc.m_nTotalTime[nMover]);
     m_View.AddEvalPoint(move.m_nResultScore, m_Doc.m_nLastMove + 1);

@@ -155,6 +155,7 @@ private:
     // execute.cpp
     void ComparePrediction(const CSST& move);
     void SendMove(const CSST& move, int nMover);
+    void LogStrategy(const CSST& move, const CBoard& board) const;
     void AppendMoveLine(const CSST& move, int nSeconds, int nTotal);
     bool EndByDeclaration();
     bool EndByRepetition();
