@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -176,6 +177,24 @@ QAction* CMainFrame::GetToolbarAction(int nCommandId) const
     return nullptr;
 }
 
+void CMainFrame::BindToolbarAction(int nCommandId, QAction* pCommand)
+{
+    QAction* pButton = GetToolbarAction(nCommandId);
+    if (!pButton || !pCommand)
+        return;
+    connect(pButton, &QAction::triggered, pCommand, [pCommand] { pCommand->trigger(); });
+    connect(pCommand, &QAction::enabledChanged, pButton, &QAction::setEnabled);
+    pButton->setEnabled(pCommand->isEnabled());
+}
+
+void CMainFrame::AddBoardViewMenu(QMenu* pMenu)
+{
+    if (!pMenu)
+        return;
+    pMenu->setParent(menuBar(), pMenu->windowFlags());
+    menuBar()->insertMenu(m_pViewMenu->menuAction(), pMenu);
+}
+
 QAction* CMainFrame::GetWebPageAction(int nCommandId) const
 {
     if (nCommandId == ID_HOME_PAGE)
@@ -208,6 +227,7 @@ void CMainFrame::CreateMenus()
 {
     // More menus of the board view come before these two; "Tavrine" stays the last entry.
     QMenu* pViewMenu = menuBar()->addMenu(QStringLiteral("表示"));
+    m_pViewMenu = pViewMenu;
     m_pShowOutputWindowAction = pViewMenu->addAction(QStringLiteral("アウトプットウィンドウ表示"));
     m_pShowOutputWindowAction->setCheckable(true);
     m_pShowOutputWindowAction->setStatusTip(QStringLiteral("アウトプット表示"));

@@ -11,22 +11,13 @@
 #include <QStringList>
 #include <QStyle>
 
+#include "app/command_ids.h"
+
 class QAction;
 class QLabel;
+class QMenu;
 class QToolBar;
 class QVBoxLayout;
-
-// Command ids of the toolbar buttons, as the view's handlers know them.
-enum {
-    ID_RESUME = 32774,
-    ID_STOP = 32775,
-    ID_GO_FIRST = 32776,
-    ID_BACK_10 = 32812,
-    ID_BACK_1 = 32778,
-    ID_FORWARD_1 = 32779,
-    ID_FORWARD_10 = 32813,
-    ID_GO_LAST = 32780,
-};
 
 // Command ids of the "Tavrine" menu's web-page commands.
 enum { ID_HOME_PAGE = 32837, ID_PRODUCT_PAGE = 32838 };
@@ -66,6 +57,10 @@ public:
     // The toolbar button of a command id (ID_RESUME ... ID_GO_LAST), null for other ids. The buttons
     // start disabled: whoever connects a command's handler enables its button.
     QAction* GetToolbarAction(int nCommandId) const;
+    // The toolbar button of the id runs the view's command and follows its enabled state.
+    void BindToolbarAction(int nCommandId, QAction* pCommand);
+    // A menu of the board view, placed before "表示" (the frame takes it over).
+    void AddBoardViewMenu(QMenu* pMenu);
     QToolBar* GetToolBar() const { return m_pToolBar; }
     // The web-page command of ID_HOME_PAGE or ID_PRODUCT_PAGE, null for other ids.
     QAction* GetWebPageAction(int nCommandId) const;
@@ -106,6 +101,7 @@ private:
     QVBoxLayout* m_pCentralLayout = nullptr;
     QLabel* m_pWarningBanner = nullptr;
     QWidget* m_pBoardView = nullptr;
+    QMenu* m_pViewMenu = nullptr;
     QAction* m_pHomePageAction = nullptr;
     QAction* m_pProductPageAction = nullptr;
     QAction* m_pShowOutputWindowAction = nullptr;

@@ -60,7 +60,7 @@ int CTavrineApp::InitInstance(const QStringList& args)
     m_pMainFrame = std::make_unique<CMainFrame>();
     auto* pView = new CTavrineView(m_pDoc.get(), nullptr, m_strDataDir);
     m_pMainFrame->SetBoardView(pView);
-    QObject::connect(pView, &CTavrineView::StatusBarTextChanged, m_pMainFrame.get(), &CMainFrame::SetStatusText);
+    pView->AttachToFrame(*m_pMainFrame);
     pView->OnInitialUpdate({GetSearchDoor(), m_strCommandLinePath});
     m_pMainFrame->show();
     // Missing data or settings are shown in the window itself, whatever the output level: the log alone

@@ -25,13 +25,11 @@ std::string DefaultDataDir()
 CTavrineView::CTavrineView(CTavrineDoc* pDoc, QWidget* pParent, std::string strDataDir)
     : QWidget(pParent), m_pDocument(pDoc), m_strDataDir(strDataDir.empty() ? DefaultDataDir() : strDataDir)
 {
-    m_llTurnFreq = QueryPerformanceFrequency();
-    RestartTurnClock();
     LoadKomaImage();
     LoadBoardImage();
     CreateWorkBuffers();
-    m_sstPredicted.m_nSrcOwner = 255;
-    m_sstPredicted.m_nResultScore = 0;
+    MakeFlow(nullptr);
+    CreateCommands();
     // The whole client area is painted by paintEvent.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // A lifted piece follows the mouse also between the two clicks of a move.
@@ -101,20 +99,4 @@ void CTavrineView::CreateWorkBuffers()
     make(m_dibHand[1], 76, 449);
     make(m_dibDrag, 64, 68);
     make(m_dibDragSave, 64, 68);
-}
-
-void CTavrineView::RestartTurnClock()
-{
-    SpinLock(&m_lockTurn);
-    m_llTurnStart = QueryPerformanceCounter();
-    SpinUnlock(&m_lockTurn);
-}
-
-int CTavrineView::GetTurnElapsedSeconds()
-{
-    SpinLock(&m_lockTurn);
-    const double dSeconds =
-        static_cast<double>(QueryPerformanceCounter() - m_llTurnStart) / static_cast<double>(m_llTurnFreq);
-    SpinUnlock(&m_lockTurn);
-    return static_cast<int>(dSeconds);
 }

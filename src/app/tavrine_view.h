@@ -1,15 +1,19 @@
 // CTavrineView: the board view of the main window. It draws the game of its document in a fixed pixel
 // layout (board, both hand areas, coordinates, side labels, last-move mark, information panel), owns the
-// images and work buffers, the remote links, the turn clock, the comment box and the record list, and
-// wires itself to the engine's door at its first showing.
+// images and work buffers, the remote links, the comment box and the record list, and the game flow that
+// plays games on it (the view is the flow's window); it wires itself to the engine's door at its first
+// showing.
 //
 // Files: tavrine_view.cpp (construction, images, destruction), tavrine_view_compose.cpp (board and hand
 // pictures in the work buffers), tavrine_view_paint.cpp (the paint: buffers, marks, texts, information
 // panel, status text), tavrine_view_setup.cpp (first showing, layout, timer, record loading),
-// tavrine_view_input.cpp (mouse and wheel through the move input, the lifted and dragged piece).
+// tavrine_view_input.cpp (mouse and wheel through the move input, the lifted and dragged piece),
+// tavrine_view_game.cpp (the window side of the game flow), tavrine_view_commands.cpp (the "対局" and
+// "操作" commands with their menus and states).
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,16 +26,22 @@
 #include "app/dib.h"
 #include "board/board.h"
 #include "board/sst.h"
+#include "game/game_flow.h"
+#include "game/game_search.h"
+#include "game/game_view.h"
 #include "game/move_input.h"
 #include "platform/message.h"
 #include "remote/com_port.h"
 #include "remote/sikou_dll.h"
 #include "remote/tcp.h"
 
+class CMainFrame;
 class CQtMessageReceiver;
 class CSearchDoor;
 class CTavrineDoc;
+class QAction;
 class QListWidget;
+class QMenu;
 class QPainter;
 class QPlainTextEdit;
 
@@ -41,7 +51,7 @@ struct SViewSetup {
     QString strCommandLine;              // a game-record path, or empty
 };
 
-class CTavrineView : public QWidget, public IMoveInputHost {
+class CTavrineView : public QWidget, public IMoveInputHost, public IGameView {
     Q_OBJECT
 public:
     // Loads the piece sheet and the board picture from strDataDir (ending in "/"; empty: the program
@@ -81,11 +91,10 @@ public:
     // the game status.
     std::array<std::string, 6> GetInfoLines();
     void SetStatusBarText(int nPane, const QString& text);
-    void UpdateStatusText();
+    void UpdateStatusText() override;
 
     // ---- Move input (tavrine_view_input.cpp): the host side of m_moveInput.
     CTavrineDoc& GetDoc() override { return *m_pDocument; }
-    // Records the move on the board for now; the game flow takes it over.
     void ExecuteHumanMove(const CSST& sst) override;
     bool AskPromotion() override;
     bool AskQuestion(const std::string& strText) override;
@@ -98,9 +107,36 @@ public:
     // What a client point lies on: a board square, a hand slot, or nothing.
     SInputTarget InputTargetAt(QPoint pt) const;
 
-    // ---- Turn clock.
-    void RestartTurnClock();
-    int GetTurnElapsedSeconds();
+    // ---- The game flow's window (tavrine_view_game.cpp).
+    CGameFlow& GetFlow() { return *m_pFlow; }
+    void Redraw() override;
+    void RedrawInfo() override;
+    void SetStatusText(int nPane, const std::string& text) override;
+    void SetTitle(const std::string& text) override;
+    void AppendKifuLine(const std::string& line) override;
+    void RebuildKifuList() override { RebuildKifList(); }
+    void SelectKifuLine(int nLine) override;
+    std::string GetComment() override;
+    void SetComment(const std::string& text) override;
+    void AddEvalPoint(int nScore, int nMove) override;
+    void SetEvalData(const int* pEval, int nCount) override;
+    void SetEvalHandicap(int bHandicap) override;
+    void ShowResult(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    void PlayPieceSound(int nVolume) override;
+    void ScheduleOnce(int nMilliseconds, std::function<void()> fn) override;
+
+    // ---- Commands (tavrine_view_commands.cpp): the actions of the "対局" and "操作" menus by command
+    // id (null for others), the two menus for the frame, and the enabled states from the game's state.
+    QAction* GetCommandAction(int nCommandId) const;
+    QMenu* CreateGameMenu();
+    QMenu* CreateOperationMenu();
+    void UpdateCommandStates();
+    // Puts the menus before the frame's own, binds the toolbar to the commands and shows the status texts.
+    void AttachToFrame(CMainFrame& frame);
+    // "新規対局開始": everything stopped, the new-game dialog, and on OK the game started.
+    void OnNewGame();
 
     // Images.
     CDib m_dibKoma;
@@ -121,10 +157,6 @@ public:
     CComPort m_comPort[2];
     CTcp m_tcp;
     CSikouDll m_sikouDll;
-    // Turn clock: counter start and frequency (QueryPerformanceCounter), read and written under the lock.
-    std::int64_t m_llTurnStart = 0;
-    std::int64_t m_llTurnFreq = 1;
-    std::uint8_t m_lockTurn = 0;
     int m_nTimerId = 0;
     // The move input: the pick state lives there; the view keeps where the lifted piece is drawn: the
     // point of the pick relative to the piece's cell, and the top-left corner of the dragged piece.
@@ -132,26 +164,16 @@ public:
     QPoint m_ptPickOffset;
     int m_bDragDrawn = 0;
     QPoint m_ptDragSave;
-    // The reply the last search expected; owner 255 when none.
-    CSST m_sstPredicted{};
     // Controls (children, made at the first showing) and their font.
     QPlainTextEdit* m_editComment = nullptr;
     QFont m_fontControls;
-    std::string m_strNextComment;
     QListWidget* m_listKifu = nullptr;
     // Network state written by the protocol.
     std::string m_strTcpPosition;
     int m_bTcpExtLogin = 0;
     std::vector<std::string> m_strWhoList = std::vector<std::string>(256);
     int m_nWhoCount = 0;
-    int m_nKeepAliveTicks = 0;
-    int m_nTcpResultReason = 0;
     std::string m_strSummaryName[2];
-    // Start positions of a series of games.
-    std::string m_strEvenBoard;
-    std::vector<std::string> m_EvenBoards;
-    int m_nEvenBoardNum = 0;
-    int m_nEvenBoardIdx = 0;
     // Tool dialogs, made when first opened.
     QWidget* m_pDlgAnalysis = nullptr;
     QWidget* m_pDlgKifAnalysis = nullptr;
@@ -200,6 +222,10 @@ private:
     void LayoutControls();
     void CreateControls();
     void OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam);
+    // The game flow over the engine's door (none: no engine) and the view's links.
+    void MakeFlow(CSearchDoor* pDoor);
+    void CreateCommands();
+    QMenu* CreateCommandMenu(const char* szTitle, const std::vector<int>& ids);
 
     CTavrineDoc* m_pDocument;
     std::string m_strDataDir;
@@ -213,4 +239,11 @@ private:
     int m_nHandCursorKind = 0;
     // The pick whose drawing place was set (the move input's pick count).
     int m_nDrawnPickCount = -1;
+    // The game flow and the engine as it sees it; the flow is made again over the door at the first
+    // showing.
+    std::unique_ptr<CDoorGameSearch> m_pGameSearch;
+    std::unique_ptr<CGameFlow> m_pFlow;
+    // The commands by id, children of the view.
+    std::vector<std::pair<int, QAction*>> m_commands;
+    bool m_bSoundFailureLogged = false;
 };

@@ -96,21 +96,7 @@ void CTavrineView::wheelEvent(QWheelEvent* pEvent)
 
 void CTavrineView::ExecuteHumanMove(const CSST& sst)
 {
-    CTavrineDoc& doc = *m_pDocument;
-    const bool bPersonToMove = doc.GetKindToMove() == PLAYER_HUMAN;
-    if ((doc.m_nGameStatus != GAME_STATUS_WAIT_INPUT && doc.m_nGameStatus != GAME_STATUS_PICKED) || !bPersonToMove)
-        return;
-    CBoard after = doc.m_CurrentBoard;
-    CBoardUndo undo;
-    after.SaveUndo(undo);
-    after.Move(sst, undo);
-    if (!doc.AddMove(sst, after, std::string(), 0))
-        return;
-    doc.m_CurrentBoard = after;
-    doc.m_nGameStatus = GAME_STATUS_WAIT_INPUT;
-    doc.SetStatusToMove();
-    RebuildKifList();
-    RedrawInput();
+    m_pFlow->ExecuteHumanMove(sst);
 }
 
 bool CTavrineView::AskPromotion()
@@ -155,33 +141,23 @@ void CTavrineView::RedrawInput()
     update();
 }
 
-// The cursor moves by one, with the comment box kept as the comment of the move it leaves.
+// The wheel: the cursor one move back or forward, the comment box kept.
 void CTavrineView::GoToMove(int nWhere)
 {
-    CTavrineDoc& doc = *m_pDocument;
-    const int nMove = std::clamp(doc.m_nCurrentMove + nWhere, 0, doc.m_nLastMove);
-    if (m_editComment)
-        doc.m_strComment[doc.m_nCurrentMove] = m_editComment->toPlainText().toStdString();
-    doc.SetCurrentMove(nMove);
-    if (m_editComment)
-        m_editComment->setPlainText(Utf8(doc.m_strComment[nMove]));
-    if (m_listKifu && nMove < m_listKifu->count())
-        m_listKifu->setCurrentRow(nMove);
-    update();
+    m_pFlow->GoToMove(nWhere, 1);
 }
 
+// The move input has already asked before the moves after the cursor are dropped.
 void CTavrineView::Resume()
 {
-    m_pDocument->UpdateGameStatus();
-    RebuildKifList();
-    RestartTurnClock();
-    update();
+    m_pFlow->OnResume();
 }
 
+// The record is full: the game is closed as interrupted.
 void CTavrineView::EndAtMoveLimit()
 {
-    m_pDocument->m_nGameStatus = GAME_STATUS_NO_GAME;
-    update();
+    m_pFlow->SpecialMove(SST_SUSPEND);
+    m_pFlow->GameEnd();
 }
 
 // ---- Drawing.

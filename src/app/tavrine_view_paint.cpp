@@ -186,7 +186,7 @@ std::array<std::string, 6> CTavrineView::GetInfoLines()
     int nElapsed[2] = {0, 0};
     if (doc.m_nGameStatus <= GAME_STATUS_PICKED) {
         if (doc.m_nTcpState == 0 || doc.m_nTcpState == 10) {
-            nElapsed[nSide] = GetTurnElapsedSeconds();
+            nElapsed[nSide] = m_pFlow->TurnClock().ElapsedSeconds();
             nTotal[nSide] += nElapsed[nSide];
         }
     } else if (doc.m_nCurrentMove >= 3 && doc.m_nCurrentMove <= KIFU_MAX) {
@@ -229,6 +229,7 @@ void CTavrineView::UpdateStatusText()
 {
     if (m_pDocument)
         m_moveInput.UpdateStatusText();
+    UpdateCommandStates();
 }
 
 void CTavrineView::DrawLastMoveMark(int nSquare, bool bOn)

@@ -46,13 +46,12 @@ void CTavrineView::OnInitialUpdate(const SViewSetup& setup)
     m_pSearchDoor = setup.pSearchDoor;
     if (m_pSearchDoor)
         m_pSearchDoor->SetReceiver(m_pReceiver.get());
+    MakeFlow(m_pSearchDoor);
     m_sikouDll.Load(m_pReceiver.get());
 
     UpdateStatusText();
     window()->setWindowTitle(TitleText());
     setAcceptDrops(true);
-    m_sstPredicted.m_nSrcOwner = 255;
-    m_sstPredicted.m_nResultScore = 0;
     CreateControls();
     m_nTimerId = startTimer(TIMER_INTERVAL_MS);
 
@@ -109,24 +108,27 @@ void CTavrineView::timerEvent(QTimerEvent* pEvent)
         QWidget::timerEvent(pEvent);
         return;
     }
-    // The running clocks of the information panel.
-    if (m_pDocument && m_pDocument->m_nGameStatus <= GAME_STATUS_PICKED)
-        update(QRect(QPoint(LIST_LEFT, 4), QPoint(width() - 8, ScaleDpiY(108))));
+    // The running clocks, the search's progress and the network keep-alive.
+    if (m_pDocument)
+        m_pFlow->OnTimer();
 }
 
+void CTavrineView::RedrawInfo()
+{
+    update(QRect(QPoint(LIST_LEFT, 4), QPoint(width() - 8, ScaleDpiY(108))));
+}
+
+// The workers' messages go to the game flow, which acts on each only in the status that expects it.
 void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
-    (void)wParam;
-    (void)lParam;
-    if (nMsg != WM_SEARCH_FINISH || !m_pDocument)
+    if (!m_pDocument)
         return;
-    // Playing the engine's move belongs to the game flow; until then only a stray result is reported.
-    const int nStatus = m_pDocument->m_nGameStatus;
-    if (nStatus != GAME_STATUS_THINKING) {
-        char sz[64];
-        std::snprintf(sz, sizeof(sz), "予期しないOnSearchFinish() STATUS:[%d]\r\n", nStatus);
-        OutputLog(sz, 0x000000, 0);
-    }
+    if (nMsg == WM_SEARCH_FINISH)
+        m_pFlow->OnSearchFinish(lParam);
+    else if (nMsg == WM_SERIAL_RECEIVED)
+        m_pFlow->OnSerialReceived(wParam, lParam);
+    else if (nMsg == WM_SIKOU_FINISH)
+        m_pFlow->OnSikouFinish(lParam);
 }
 
 void CTavrineView::RefreshAfterLoad()

@@ -1,0 +1,141 @@
+// The board view's commands: "対局" (new game, resignation, entering-king declaration) and "操作"
+// (resume, stop, the record cursor) with their keys, the new-game command's dialog, the enabled states
+// from the game flow, and the view's place in the main window (menus, toolbar, status bar).
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+
+#include "app/command_ids.h"
+#include "app/dlg_new_game.h"
+#include "app/main_frame.h"
+#include "app/tavrine_view.h"
+#include "records/tavrine_doc.h"
+
+namespace {
+
+struct SCommand {
+    int nId;
+    const char* szCaption;
+    QKeyCombination key;  // no key: Qt::Key_unknown
+};
+
+constexpr QKeyCombination NO_KEY = QKeyCombination(Qt::Key_unknown);
+
+// The text after the tab is the key as the menu shows it.
+const SCommand COMMANDS[] = {
+    {ID_NEW_GAME, "新規対局開始", NO_KEY},
+    {ID_RESIGN, "投了", NO_KEY},
+    {ID_DECLARE_WIN, "入玉宣言勝ち", NO_KEY},
+    {ID_RESUME, "再開...\tCtrl + R", Qt::CTRL | Qt::Key_R},
+    {ID_STOP, "停止...\tCtrl + P", Qt::CTRL | Qt::Key_P},
+    {ID_GO_FIRST, "初めに戻る...\tShift + ←", Qt::SHIFT | Qt::Key_Left},
+    {ID_BACK_10, "十手戻る...\tCtrl  + ←", Qt::CTRL | Qt::Key_Left},
+    {ID_BACK_1, "一手戻る...\tAlt   + ←", Qt::ALT | Qt::Key_Left},
+    {ID_FORWARD_1, "一手進む...\tAlt   + →", Qt::ALT | Qt::Key_Right},
+    {ID_FORWARD_10, "十手進む...\tCtrl  + →", Qt::CTRL | Qt::Key_Right},
+    {ID_GO_LAST, "最後に進む...\tShift + →", Qt::SHIFT | Qt::Key_Right},
+};
+
+}  // namespace
+
+void CTavrineView::CreateCommands()
+{
+    const std::pair<int, std::function<void()>> handlers[] = {
+        {ID_NEW_GAME, [this] { OnNewGame(); }},
+        {ID_RESIGN, [this] { m_pFlow->OnResign(); }},
+        {ID_DECLARE_WIN, [this] { m_pFlow->OnDeclareWin(); }},
+        {ID_RESUME, [this] { m_pFlow->OnResume(); }},
+        {ID_STOP, [this] { m_pFlow->OnStop(); }},
+        {ID_GO_FIRST, [this] { m_pFlow->GoToFirst(); }},
+        {ID_BACK_10, [this] { m_pFlow->GoBack10(); }},
+        {ID_BACK_1, [this] { m_pFlow->GoBack(); }},
+        {ID_FORWARD_1, [this] { m_pFlow->GoForward(); }},
+        {ID_FORWARD_10, [this] { m_pFlow->GoForward10(); }},
+        {ID_GO_LAST, [this] { m_pFlow->GoToLast(); }},
+    };
+    for (const SCommand& command : COMMANDS) {
+        auto* pAction = new QAction(QString::fromUtf8(command.szCaption), this);
+        pAction->setData(command.nId);
+        if (command.key != NO_KEY)
+            pAction->setShortcut(QKeySequence(command.key));
+        for (const auto& [nId, fn] : handlers) {
+            if (nId == command.nId)
+                connect(pAction, &QAction::triggered, this, fn);
+        }
+        // The keys work wherever the view's window has the focus, with or without the menu bar.
+        addAction(pAction);
+        m_commands.emplace_back(command.nId, pAction);
+    }
+    UpdateCommandStates();
+}
+
+QAction* CTavrineView::GetCommandAction(int nCommandId) const
+{
+    for (const auto& [nId, pAction] : m_commands) {
+        if (nId == nCommandId)
+            return pAction;
+    }
+    return nullptr;
+}
+
+QMenu* CTavrineView::CreateCommandMenu(const char* szTitle, const std::vector<int>& ids)
+{
+    auto* pMenu = new QMenu(QString::fromUtf8(szTitle), this);
+    for (int nId : ids)
+        pMenu->addAction(GetCommandAction(nId));
+    // The states are fresh whenever the menu opens.
+    connect(pMenu, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+    return pMenu;
+}
+
+QMenu* CTavrineView::CreateGameMenu()
+{
+    return CreateCommandMenu("対局", {ID_NEW_GAME, ID_RESIGN, ID_DECLARE_WIN});
+}
+
+QMenu* CTavrineView::CreateOperationMenu()
+{
+    return CreateCommandMenu("操作", {ID_RESUME, ID_STOP, ID_GO_FIRST, ID_BACK_10, ID_BACK_1, ID_FORWARD_1,
+                                      ID_FORWARD_10, ID_GO_LAST});
+}
+
+void CTavrineView::AttachToFrame(CMainFrame& frame)
+{
+    frame.AddBoardViewMenu(CreateGameMenu());
+    frame.AddBoardViewMenu(CreateOperationMenu());
+    for (int nId : {ID_RESUME, ID_STOP, ID_GO_FIRST, ID_BACK_10, ID_BACK_1, ID_FORWARD_1, ID_FORWARD_10, ID_GO_LAST})
+        frame.BindToolbarAction(nId, GetCommandAction(nId));
+    connect(this, &CTavrineView::StatusBarTextChanged, &frame, &CMainFrame::SetStatusText);
+}
+
+// Resume, stop, resignation and declaration follow the game's state; the rest is always there.
+void CTavrineView::UpdateCommandStates()
+{
+    if (!m_pFlow)
+        return;
+    const std::pair<int, bool> states[] = {
+        {ID_RESUME, m_pFlow->CanResume()},
+        {ID_STOP, m_pFlow->CanStop()},
+        {ID_RESIGN, m_pFlow->CanResign()},
+        {ID_DECLARE_WIN, m_pFlow->CanDeclareWin()},
+    };
+    for (const auto& [nId, bEnabled] : states) {
+        if (QAction* pAction = GetCommandAction(nId))
+            pAction->setEnabled(bEnabled);
+    }
+}
+
+void CTavrineView::OnNewGame()
+{
+    m_pFlow->BeginNewGame();
+    CDlgNewGame dlg(this);
+    dlg.LoadFromDoc(*m_pDocument);
+    dlg.m_bSikouDll = m_sikouDll.IsLoaded() ? 1 : 0;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    dlg.StoreToDoc(*m_pDocument);
+    // The conditions as the document now holds them (play is already stopped), with the dialog's start.
+    CNewGameConditions conditions = m_pFlow->BeginNewGame();
+    conditions.nStartIdx = dlg.m_nStartIdx;
+    m_pFlow->NewGame(conditions);
+}

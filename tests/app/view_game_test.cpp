@@ -1,0 +1,201 @@
+// Whole games in the board view against the real engine: the new game from its command and dialog, the
+// person's moves by mouse clicks at pixel points, the engine's replies through the view's message
+// window, the game's end from the menu, the result window and the record navigation of the toolbar.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/command_ids.h"
+#include "app/dlg_message.h"
+#include "app/dlg_new_game.h"
+#include "app/main_frame.h"
+#include "search/program_objects.h"
+#include "search/search_request.h"
+#include "shared/setting.h"
+#include "view_test_fixture.h"
+
+using namespace BoardGeometry;
+
+namespace {
+
+// A main window with the board view over the engine (one search thread, small tables, no books).
+class ViewGameTest : public CViewFixture {
+protected:
+    ViewGameTest()
+    {
+        m_dir.Write("Tavrine.ini", "[SETTING]\nHASH_SIZE=10\nTHREAD_NUM=1\n");
+        CProgramObjectsOptions options;
+        options.strIniPath = m_dir.Path("Tavrine.ini");
+        options.bOutput = options.bTreeView = options.bBooks = false;
+        options.nSearchThreads = 1;
+        m_objects.CreateBasics(options);
+        m_objects.CreateEngine(options);
+        m_pView = new CTavrineView(m_pDoc.get(), nullptr, m_dir.Path(""));
+        m_frame.SetBoardView(m_pView);
+        m_pView->AttachToFrame(m_frame);
+        m_pView->OnInitialUpdate({m_objects.Door(), QString()});
+        m_frame.show();
+    }
+    ~ViewGameTest() override
+    {
+        m_frame.SetBoardView(nullptr);  // the view goes before the engine it listens to
+        m_objects.Release();
+    }
+
+    // Events are handled until the condition holds; the bound only keeps a broken build from hanging.
+    static bool PumpUntil(const std::function<bool()>& fnDone)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!fnDone()) {
+            if (timer.elapsed() > 120000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    void Click(QPoint pt)
+    {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QMouseEvent event(type, QPointF(pt), QPointF(m_pView->mapToGlobal(pt)), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(m_pView, &event);
+        }
+    }
+    static QPoint Centre(int nFile, int nRank) { return SquareTopLeft(MakePos(nFile, nRank), false) + QPoint(30, 32); }
+    // A person's move by two clicks, then the engine's reply.
+    void PlayAndAwaitReply(QPoint from, QPoint to)
+    {
+        const int nBefore = m_pDoc->m_nLastMove;
+        Click(from);
+        Click(to);
+        ASSERT_EQ(m_pDoc->m_nLastMove, nBefore + 1) << "the click move was not played";
+        ASSERT_TRUE(PumpUntil([&] { return m_pDoc->m_nLastMove == nBefore + 2; })) << "the engine did not answer";
+        EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_WAIT_INPUT);
+    }
+    QAction* MenuAction(const QString& menu, int nCommandId) const
+    {
+        for (QAction* pMenuAction : m_frame.menuBar()->actions()) {
+            if (pMenuAction->text() != menu || !pMenuAction->menu())
+                continue;
+            for (QAction* pAction : pMenuAction->menu()->actions())
+                if (pAction->data().toInt() == nCommandId)
+                    return pAction;
+        }
+        return nullptr;
+    }
+    std::vector<QString> ListLines() const
+    {
+        const auto* pList = m_pView->findChild<QListWidget*>(QStringLiteral("listKifu"));
+        std::vector<QString> lines;
+        for (int i = 0; pList && i < pList->count(); i++)
+            lines.push_back(pList->item(i)->text());
+        return lines;
+    }
+    int ListRow() const { return m_pView->findChild<QListWidget*>(QStringLiteral("listKifu"))->currentRow(); }
+    QList<CDlgMessage*> ResultWindows() const { return m_pView->findChildren<CDlgMessage*>(); }
+
+    CProgramObjects m_objects;
+    CMainFrame m_frame;
+    CTavrineView* m_pView = nullptr;
+};
+
+TEST_F(ViewGameTest, APersonPlaysTheEngineAtLevelOneAndResignsFromTheMenu)
+{
+    m_pDoc->m_nPlayerKind[0] = PLAYER_HUMAN;
+    m_pDoc->m_nPlayerKind[1] = PLAYER_ENGINE;
+    m_pDoc->m_nLevel[0] = m_pDoc->m_nLevel[1] = 1;
+    g_pSetting->m_nKomaotoVolume = 1;  // the data folder has no sound files: the failure is logged once
+
+    // The new-game command opens its dialog; its OK button starts the game it shows.
+    bool bDialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* pDialog = qobject_cast<CDlgNewGame*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        bDialogSeen = true;
+        pDialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    });
+    MenuAction(QStringLiteral("対局"), ID_NEW_GAME)->trigger();
+    ASSERT_TRUE(bDialogSeen);
+    ASSERT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_WAIT_INPUT);
+    EXPECT_FALSE(m_frame.GetToolbarAction(ID_RESUME)->isEnabled());
+    EXPECT_TRUE(m_frame.GetToolbarAction(ID_STOP)->isEnabled());
+
+    PlayAndAwaitReply(Centre(7, 7), Centre(7, 6));
+    PlayAndAwaitReply(Centre(2, 7), Centre(2, 6));
+    std::string usi;
+    m_pDoc->m_Kifu[0].GetUSI(usi);
+    EXPECT_EQ(usi, "7g7f");
+    m_pDoc->m_Kifu[2].GetUSI(usi);
+    EXPECT_EQ(usi, "2g2f");
+
+    QAction* pResign = MenuAction(QStringLiteral("対局"), ID_RESIGN);
+    ASSERT_NE(pResign, nullptr);
+    EXPECT_TRUE(pResign->isEnabled());
+    pResign->trigger();
+    EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_NO_GAME);
+    ASSERT_EQ(m_pDoc->m_nLastMove, 5);
+    EXPECT_EQ(m_pDoc->m_Kifu[4].m_nStatus, SST_RESIGN);
+    EXPECT_EQ(m_pDoc->m_nWinner, 1);
+    EXPECT_FALSE(pResign->isEnabled());
+    EXPECT_TRUE(m_frame.GetToolbarAction(ID_RESUME)->isEnabled());
+    // The list: the start line, four moves and the resignation.
+    const std::vector<QString> lines = ListLines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("７六歩"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[5].contains(QStringLiteral("投了"))) << lines[5].toStdString();
+    // A person's resignation is recorded, not announced.
+    EXPECT_TRUE(ResultWindows().empty());
+
+    // The piece sound failed at every move, logged once and never shown as a box.
+    const std::string log = m_log.GetText();
+    const std::size_t first = log.find("駒音を再生できません");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("駒音を再生できません", first + 1), std::string::npos);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The toolbar moves the cursor through the ended game, the list following.
+    const struct {
+        int nId;
+        int nMove;
+    } steps[] = {{ID_GO_FIRST, 0}, {ID_FORWARD_1, 1}, {ID_FORWARD_10, 5}, {ID_BACK_1, 4}, {ID_BACK_10, 0},
+                 {ID_GO_LAST, 5}};
+    for (const auto& step : steps) {
+        m_frame.GetToolbarAction(step.nId)->trigger();
+        EXPECT_EQ(m_pDoc->m_nCurrentMove, step.nMove) << step.nId;
+        EXPECT_EQ(ListRow(), step.nMove) << step.nId;
+    }
+    m_frame.GetToolbarAction(ID_GO_FIRST)->trigger();
+    EXPECT_EQ(m_pDoc->m_CurrentBoard.m_nTesu, 0);
+}
+
+// A drop that mates the engine: the engine to move has no answer, the game ends with its result in the
+// result window.
+TEST_F(ViewGameTest, MatingTheEngineShowsTheResultWindow)
+{
+    ASSERT_EQ(m_pDoc->InitSFEN("sfen 4k4/9/4P4/9/9/9/9/9/4K4 b G 1"), 1);
+    m_pDoc->m_nPlayerKind[0] = PLAYER_HUMAN;
+    m_pDoc->m_nPlayerKind[1] = PLAYER_ENGINE;
+    m_pDoc->m_nLevel[1] = 1;
+    m_pView->GetFlow().GameStart();
+    ASSERT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_WAIT_INPUT);
+
+    Click(HandSlotRect(0, KIND_KIN).center());
+    Click(Centre(5, 2));
+    ASSERT_TRUE(PumpUntil([&] { return m_pDoc->m_nGameStatus == GAME_STATUS_NO_GAME; }));
+    EXPECT_EQ(m_pDoc->m_nWinner, 0);
+    const QList<CDlgMessage*> windows = ResultWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_FALSE(MenuAction(QStringLiteral("対局"), ID_RESIGN)->isEnabled());
+}
+
+}  // namespace
