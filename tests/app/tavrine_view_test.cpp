@@ -330,22 +330,12 @@ TEST_F(TavrineViewTest, FirstShowingLoadsTheCommandLineRecordAndLaysOutTheContro
     }
 }
 
-// Until the game flow takes the engine's results, a search result is only reported when no game
-// search runs.
-TEST_F(TavrineViewTest, SearchResultOutsideAGameSearchIsReported)
+// Without a record on the command line the list still holds the start line.
+TEST_F(TavrineViewTest, FirstShowingWithoutARecordListsTheStartLine)
 {
     auto pView = MakeView();
     pView->OnInitialUpdate({nullptr, QString()});
     ASSERT_NE(pView->m_pReceiver, nullptr);
-    // Without a record on the command line the list still holds the start line.
     ASSERT_EQ(pView->m_listKifu->count(), 1);
     EXPECT_EQ(pView->m_listKifu->item(0)->text(), QStringLiteral("  0 開始局面"));
-    for (const int nStatus : {GAME_STATUS_THINKING, GAME_STATUS_STOPPED}) {
-        m_pDoc->m_nGameStatus = nStatus;
-        pView->m_pReceiver->post(WM_SEARCH_FINISH, 0, 0);
-        QApplication::sendPostedEvents();
-    }
-    const std::string text = m_log.GetText();
-    EXPECT_NE(text.find("予期しないOnSearchFinish() STATUS:[6]\r\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("予期しないOnSearchFinish() STATUS:[0]"), std::string::npos) << text;
 }

@@ -55,7 +55,7 @@ protected:
         QElapsedTimer timer;
         timer.start();
         while (!fnDone()) {
-            if (timer.elapsed() > 120000)
+            if (timer.elapsed() > 60000)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
@@ -196,6 +196,33 @@ TEST_F(ViewGameTest, MatingTheEngineShowsTheResultWindow)
     ASSERT_EQ(windows.size(), 1);
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_FALSE(MenuAction(QStringLiteral("対局"), ID_RESIGN)->isEnabled());
+}
+
+// The toolbar's stop during the engine's first think: nothing is played, also when its result was already
+// on the way; the toolbar's resume gives the engine its turn again and its move arrives.
+TEST_F(ViewGameTest, StopAndResumeFromTheToolbarDuringTheEnginesTurn)
+{
+    m_pDoc->Init(TEAI_HIRATE);
+    m_pDoc->m_nPlayerKind[0] = PLAYER_ENGINE;
+    m_pDoc->m_nPlayerKind[1] = PLAYER_HUMAN;
+    m_pDoc->m_nLevel[0] = 1;
+    m_pView->GetFlow().GameStart();
+    ASSERT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_THINKING);
+    EXPECT_FALSE(m_frame.GetToolbarAction(ID_RESUME)->isEnabled());
+
+    m_frame.GetToolbarAction(ID_STOP)->trigger();
+    EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_STOPPED);
+    for (int i = 0; i < 10; i++)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(m_pDoc->m_nLastMove, 0);
+    EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_STOPPED);
+    ASSERT_TRUE(m_frame.GetToolbarAction(ID_RESUME)->isEnabled());
+
+    m_frame.GetToolbarAction(ID_RESUME)->trigger();
+    EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_THINKING);
+    ASSERT_TRUE(PumpUntil([&] { return m_pDoc->m_nLastMove == 1; })) << "the engine did not answer";
+    EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_WAIT_INPUT);
+    EXPECT_EQ(ListLines().size(), 2u);
 }
 
 }  // namespace
