@@ -3,7 +3,8 @@
 # game yet, Ctrl+R opens the new-game dialog and Enter starts the game the settings name (the person
 # first, the engine second); the person's moves are clicks at board squares found in a screenshot, each
 # engine reply is awaited in the log file, then the person resigns from the "対局" menu. The log must
-# show every move and the resignation, and the last screenshot is checked like the start-up one. Usage:
+# show every move and the resignation, and the screenshot after the game the board view with its record
+# list; the screenshot of the game in progress is kept as SHOT_COPY. Usage:
 #   real_window_game_test.sh TAVRINE CHECKER SHOT_COPY
 # The settings and the log file of the program's data folder are put back afterwards.
 set -u
@@ -11,25 +12,19 @@ tavrine=$1
 checker=$2
 shot_copy=$3
 
-if [ -z "${TAVRINE_IN_XVFB:-}" ]; then
-  export TAVRINE_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$@"
-fi
+source "$(dirname "$0")/real_window_common.sh"
+in_xvfb "$0" "$@"
 command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
 
 work=$(mktemp -d /tmp/tavrine_real_game_XXXXXX)
 data="$(dirname "$tavrine")/Data"
 ini="$data/Tavrine.ini"
 log="$data/Tavrine.log"
-for f in "$ini" "$log"; do
-  [ -f "$f" ] && cp -p "$f" "$work/saved.$(basename "$f")"
-done
+keep_files "$work" "$ini" "$log"
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  for f in "$ini" "$log"; do
-    if [ -f "$work/saved.$(basename "$f")" ]; then cp -p "$work/saved.$(basename "$f")" "$f"; else rm -f "$f"; fi
-  done
+  restore_files "$work" "$ini" "$log"
   rm -rf "$work"
 }
 trap cleanup EXIT

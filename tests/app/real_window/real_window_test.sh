@@ -11,18 +11,16 @@ checker=$2
 record=$3
 shot_copy=$4
 
-if [ -z "${TAVRINE_IN_XVFB:-}" ]; then
-  export TAVRINE_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$@"
-fi
+source "$(dirname "$0")/real_window_common.sh"
+in_xvfb "$0" "$@"
 
 work=$(mktemp -d /tmp/tavrine_real_window_XXXXXX)
 ini="$(dirname "$tavrine")/Data/Tavrine.ini"
-[ -f "$ini" ] && cp -p "$ini" "$work/saved.ini"
+keep_files "$work" "$ini"
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  if [ -f "$work/saved.ini" ]; then cp -p "$work/saved.ini" "$ini"; else rm -f "$ini"; fi
+  restore_files "$work" "$ini"
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -1,0 +1,29 @@
+# Shared by the real-window tests (sourced): the run moves onto a virtual screen, and the files of the
+# program's data folder that a run changes are put back after it.
+
+# in_xvfb SCRIPT ARGS...: runs the script again inside xvfb-run, unless it runs there already.
+in_xvfb() {
+  if [ -z "${TAVRINE_IN_XVFB:-}" ]; then
+    export TAVRINE_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1400x900x24" "$@"
+  fi
+}
+
+# keep_files WORK FILE...: copies the existing files into the folder WORK.
+keep_files() {
+  local work=$1; shift
+  local f
+  for f in "$@"; do
+    [ -f "$f" ] && cp -p "$f" "$work/saved.$(basename "$f")"
+  done
+  return 0
+}
+
+# restore_files WORK FILE...: puts the kept files back and removes those that did not exist before.
+restore_files() {
+  local work=$1; shift
+  local f
+  for f in "$@"; do
+    if [ -f "$work/saved.$(basename "$f")" ]; then cp -p "$work/saved.$(basename "$f")" "$f"; else rm -f "$f"; fi
+  done
+}
