@@ -225,4 +225,27 @@ TEST_F(ViewGameTest, StopAndResumeFromTheToolbarDuringTheEnginesTurn)
     EXPECT_EQ(ListLines().size(), 2u);
 }
 
+// Cancelling the new-game dialog during a game leaves the game interrupted, its record as it was, and
+// resumable.
+TEST_F(ViewGameTest, CancelledNewGameLeavesTheGameInterrupted)
+{
+    m_pDoc->Init(TEAI_HIRATE);
+    m_pDoc->m_nPlayerKind[0] = PLAYER_HUMAN;
+    m_pDoc->m_nPlayerKind[1] = PLAYER_ENGINE;
+    m_pDoc->m_nLevel[1] = 1;
+    m_pView->GetFlow().GameStart();
+    PlayAndAwaitReply(Centre(7, 7), Centre(7, 6));
+
+    QTimer::singleShot(0, [] {
+        if (auto* pDialog = qobject_cast<CDlgNewGame*>(QApplication::activeModalWidget()))
+            pDialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    });
+    MenuAction(QStringLiteral("対局"), ID_NEW_GAME)->trigger();
+    EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_STOPPED);
+    EXPECT_EQ(m_pDoc->m_nLastMove, 2);
+    EXPECT_EQ(ListLines().size(), 3u);
+    EXPECT_TRUE(MenuAction(QStringLiteral("操作"), ID_RESUME)->isEnabled());
+    EXPECT_FALSE(MenuAction(QStringLiteral("対局"), ID_RESIGN)->isEnabled());
+}
+
 }  // namespace
