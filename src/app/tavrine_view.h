@@ -107,7 +107,7 @@ public:
     // What a client point lies on: a board square, a hand slot, or nothing.
     SInputTarget InputTargetAt(QPoint pt) const;
 
-    // ---- The game flow's window (tavrine_view_game.cpp).
+    // ---- The game flow's window (tavrine_view_game.cpp; RedrawInfo beside the timer in tavrine_view_setup.cpp).
     CGameFlow& GetFlow() { return *m_pFlow; }
     void Redraw() override;
     void RedrawInfo() override;
