@@ -74,7 +74,7 @@ void CGameFlow::OnResume()
     }
     m_Doc.UpdateGameStatus();
     m_View.RebuildKifuList();
-    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove);
+    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);
     m_View.UpdateStatusText();
     m_TurnClock.Restart();
     StartMover();

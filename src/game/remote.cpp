@@ -100,7 +100,7 @@ void CGameFlow::TakeBackOne()
     m_Doc.UpdateGameStatus();
     m_Doc.m_Predicted.Clear();
     m_View.RebuildKifuList();
-    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove);
+    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);
     m_View.Redraw();
     m_View.UpdateStatusText();
     m_TurnClock.Restart();

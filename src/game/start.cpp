@@ -165,7 +165,7 @@ void CGameFlow::GameStart()
         m_pSearch->SetRandomBook(m_Doc.m_bRenzoku && !bServerGame ? 1 : 0);
     }
     m_View.RebuildKifuList();
-    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove);
+    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);
     m_sstPredicted.Clear();
     m_View.Redraw();
     m_Doc.m_strStartTime = GetDateTimeText();

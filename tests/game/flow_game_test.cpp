@@ -190,6 +190,8 @@ TEST_F(GameFlowTest, NavigationStopsAtTheEndsAndResumeCutsTheRecord)
     m_pFlow->OnResume();
     EXPECT_EQ(m_pDoc->m_nLastMove, 5);
     EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+    // The graph gets the value of every move that is left: entry n is move n, the last one included.
+    EXPECT_EQ(m_view.m_nEvalCount, 6);
 }
 
 }  // namespace
