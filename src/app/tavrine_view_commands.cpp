@@ -134,8 +134,8 @@ void CTavrineView::OnNewGame()
     if (dlg.exec() != QDialog::Accepted)
         return;
     dlg.StoreToDoc(*m_pDocument);
-    // The conditions as the document now holds them (play is already stopped), with the dialog's start.
-    CNewGameConditions conditions = m_pFlow->BeginNewGame();
+    // The conditions as the dialog left them in the document, with the dialog's start.
+    CNewGameConditions conditions = m_pFlow->ConditionsFromDoc();
     conditions.nStartIdx = dlg.m_nStartIdx;
     m_pFlow->NewGame(conditions);
 }

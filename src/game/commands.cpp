@@ -78,6 +78,11 @@ CNewGameConditions CGameFlow::BeginNewGame()
     if (g_pInfoWindow != nullptr)
         g_pInfoWindow->m_bWindowOutput = 1;
     GoToMove(0, 1);
+    return ConditionsFromDoc();
+}
+
+CNewGameConditions CGameFlow::ConditionsFromDoc() const
+{
     CNewGameConditions c;
     ExchangeConditions(m_Doc, c, false);
     c.nStartIdx = m_Doc.m_nStartIdx;

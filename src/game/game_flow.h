@@ -121,6 +121,8 @@ public:
     // ---- Commands (commands.cpp).
     // Before the new-game dialog: everything stopped, the document's conditions for the dialog.
     CNewGameConditions BeginNewGame();
+    // The conditions the document holds now (the dialog may have written them there itself).
+    CNewGameConditions ConditionsFromDoc() const;
     // After the dialog's OK: the conditions into the document, logged, saved, the game started.
     void NewGame(const CNewGameConditions& conditions);
     void OnResign();
