@@ -1,10 +1,63 @@
 // The settings dialog: hash size, search threads, analysis time, piece sound and piece images, with the
-// memory and core checks; OK stores and saves the settings, Cancel changes nothing.
+// memory and core checks; OK stores and saves the settings, Cancel changes nothing. Its button associates
+// record files with the program after asking the person.
 #pragma once
+#include <string>
+
 #include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QShowEvent;
 
 class DlgSetting : public QDialog {
     Q_OBJECT
 public:
-    explicit DlgSetting(QWidget* pParent = nullptr);
+    static constexpr int KOMA_IMG_MAX = 32;
+    static constexpr int HASH_SIZE_MAX = 3000;
+    static constexpr int ANALYSIS_TIME_MAX = 99999;
+
+    // strDataDir: the folder of the piece-image sheets, ending in "/"; empty means the folder of the
+    // settings file (the program's Data folder).
+    explicit DlgSetting(QWidget* pParent = nullptr, std::string strDataDir = {});
+
+    // Lists the piece-image sets ("Koma*.png" in the data folder, names without ".png", sorted, at most
+    // KOMA_IMG_MAX) into m_strKomaImgList after its empty end marker; false when the folder cannot be read.
+    bool EnumKomaImages();
+
+    // The refusal of the memory and core checks for a hash size (MB) and a thread count, given the
+    // installed memory (MB) and the logical processors; empty when both pass. pnField gets 0 for the hash
+    // size, 1 for the thread count.
+    static std::string CheckLimits(int nHashSize, int nThreadNum, unsigned long long nMemoryMB,
+                                   unsigned nProcessors, int* pnField);
+
+    int m_nHashSize;
+    int m_nThreadNum;
+    int m_nAnalysisTime;
+    int m_nKomaotoVolume;
+    std::string m_strKomaImgFile;
+    std::string m_strKomaImgList[KOMA_IMG_MAX + 1];
+
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+    // Message boxes, replaced by tests.
+    virtual void ShowMessage(const QString& strText, bool bInformation = false);
+    virtual bool AskYesNo(const QString& strText);
+
+private:
+    void BuildControls();
+    void FillLists();
+    void WriteControls();
+    // The members from the controls; the text of a range refusal (focus on its edit), empty when all pass.
+    QString ReadControls();
+    void OnOK();
+    void OnAssociate();
+    void StoreSettings() const;
+
+    std::string m_strDataDir;
+    QLineEdit* m_pHashSizeEdit = nullptr;
+    QLineEdit* m_pThreadNumEdit = nullptr;
+    QLineEdit* m_pAnalysisTimeEdit = nullptr;
+    QComboBox* m_pVolumeCombo = nullptr;
+    QComboBox* m_pKomaImgCombo = nullptr;
 };
