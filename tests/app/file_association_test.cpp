@@ -2,6 +2,8 @@
 // folder, the commands run with their argument vectors, and every failure leaving the folder as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,10 +20,15 @@ using Commands = std::vector<std::vector<std::string>>;
 // then the quoting rule, then the field-code "%%". Empty when the text is not one quoted argument.
 std::string UnquoteExecArgument(const std::string& strQuoted)
 {
+    // A string value knows the escapes \s \n \t \r and \\; the first four stand for characters a quoted
+    // path never holds here, so every backslash must begin a \\ pair.
     std::string strValue;
     for (size_t i = 0; i < strQuoted.size(); i++) {
-        if (strQuoted[i] == '\\' && i + 1 < strQuoted.size() && strQuoted[i + 1] == '\\')
+        if (strQuoted[i] == '\\') {
+            if (i + 1 >= strQuoted.size() || strQuoted[i + 1] != '\\')
+                return {};
             i++;
+        }
         strValue += strQuoted[i];
     }
     if (strValue.size() < 2 || strValue.front() != '"' || strValue.back() != '"')
@@ -58,6 +65,19 @@ bool SplitExec(const std::string& strEntry, std::string* pProgram, std::string* 
     *pProgram = strLine.substr(0, nSpace);
     *pRest = strLine.substr(nSpace + 1);
     return true;
+}
+
+bool OnPath(const std::string& strProgram)
+{
+    const char* pszPath = std::getenv("PATH");
+    std::string strDirs = pszPath ? pszPath : "";
+    for (size_t nStart = 0; nStart <= strDirs.size();) {
+        const size_t nEnd = std::min(strDirs.find(':', nStart), strDirs.size());
+        if (fs::exists(strDirs.substr(nStart, nEnd - nStart) + "/" + strProgram))
+            return true;
+        nStart = nEnd + 1;
+    }
+    return false;
 }
 
 const char* const PATHS[] = {
@@ -137,7 +157,7 @@ TEST(FileAssociation, WritesEntryAndTypeThenMakesItTheDefault)
 
 TEST(FileAssociation, DesktopEntryPassesTheValidator)
 {
-    if (RunCommand({"desktop-file-validate", "--help"}) < 0)
+    if (!OnPath("desktop-file-validate"))
         GTEST_SKIP() << "desktop-file-validate is not installed";
     for (const char* pszPath : PATHS) {
         CAssociationRun run;
