@@ -82,13 +82,14 @@ bool DlgSetting::EnumKomaImages()
     }
     // Sorted so that the list, and which sets are cut off past the limit, do not change from run to run.
     std::vector<std::string> names;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
+    // A folder that fails half-way keeps the sets read so far.
+    while (!ec && it != fs::directory_iterator()) {
         const fs::path& path = it->path();
         const std::string strFile = path.filename().string();
-        if (strFile.rfind("Koma", 0) == 0 && path.extension() == ".png" && it->is_regular_file(ec))
+        std::error_code ecEntry;
+        if (strFile.rfind("Koma", 0) == 0 && path.extension() == ".png" && it->is_regular_file(ecEntry))
             names.push_back(strFile);
-        if (ec)
-            break;
+        it.increment(ec);
     }
     std::sort(names.begin(), names.end());
     if (names.size() > KOMA_IMG_MAX)
