@@ -58,16 +58,21 @@ bool QuoteExecArgument(const std::string& strArg, std::string* pQuoted)
     return true;
 }
 
-std::string MakeDesktopEntry(const std::string& strExePath)
+std::string MakeKifDesktopEntry(const std::string& strExePath)
 {
     std::string strQuoted;
     if (!QuoteExecArgument(strExePath, &strQuoted))
         return {};
+    // Control characters were refused above, so a backslash is the one escape the icon path needs.
+    std::string strIcon;
+    for (const char c : (fs::path(strExePath).parent_path() / "Data" / "tavrine.png").string())
+        strIcon += c == '\\' ? std::string("\\\\") : std::string(1, c);
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Tavrine\n"
            "Comment=Tavrine棋譜ファイル\n"
            "Exec=" + strQuoted + " %f\n"
+           "Icon=" + strIcon + "\n"
            "Terminal=false\n"
            "NoDisplay=true\n"
            "MimeType=" + std::string(KIF_MIME_TYPE) + ";\n";
@@ -190,7 +195,7 @@ int RegisterKifAssociation(const std::string& strExePath, const CAssociationTarg
         error = "ユーザーのデータフォルダが分かりません";
         return 0;
     }
-    const std::string strEntry = MakeDesktopEntry(strExePath);
+    const std::string strEntry = MakeKifDesktopEntry(strExePath);
     if (strEntry.empty()) {
         error = "プログラムのパスを起動行に書けません: " + strExePath;
         return 0;

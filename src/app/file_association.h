@@ -18,7 +18,7 @@ struct CAssociationTarget {
 
 // Names the association writes and claims.
 inline constexpr const char* KIF_MIME_TYPE = "application/x-tavrine-kif";
-inline constexpr const char* KIF_DESKTOP_FILE = "tavrine.desktop";
+inline constexpr const char* KIF_DESKTOP_FILE = "tavrine-kif.desktop";
 inline constexpr const char* KIF_MIME_PACKAGE = "tavrine.xml";
 
 // The user's data folder: $XDG_DATA_HOME when it is an absolute path, otherwise $HOME/.local/share;
@@ -30,8 +30,9 @@ std::string UserDataHome();
 // Answers false for a text that an Exec line cannot carry (control characters).
 bool QuoteExecArgument(const std::string& strArg, std::string* pQuoted);
 
-// The texts of the two files. MakeDesktopEntry answers an empty text for a path QuoteExecArgument refuses.
-std::string MakeDesktopEntry(const std::string& strExePath);
+// The texts of the two files. The entry's icon is the program's picture in its Data folder;
+// MakeKifDesktopEntry answers an empty text for a path QuoteExecArgument refuses.
+std::string MakeKifDesktopEntry(const std::string& strExePath);
 std::string MakeMimePackage();
 
 // Writes both files (each to a temporary file renamed into place), refreshes the desktop's databases

@@ -139,6 +139,11 @@ TEST(FileAssociation, WritesEntryAndTypeThenMakesItTheDefault)
         ASSERT_TRUE(SplitExec(strEntry, &strProgram, &strRest)) << strEntry;
         EXPECT_EQ(UnquoteExecArgument(strProgram), pszPath);
         EXPECT_EQ(strRest, "%f");
+        const size_t nIcon = strEntry.find("\nIcon=") + 6;
+        std::string strIcon;
+        for (size_t i = nIcon; strEntry[i] != '\n'; i++)
+            strIcon += strEntry[i] == '\\' ? strEntry[++i] : strEntry[i];
+        EXPECT_EQ(strIcon, (fs::path(pszPath).parent_path() / "Data/tavrine.png").string());
         EXPECT_NE(strEntry.find("\nMimeType=application/x-tavrine-kif;\n"), std::string::npos);
 
         const std::string strPackage = CAssociationRun::Read(run.PackagePath());
@@ -149,7 +154,7 @@ TEST(FileAssociation, WritesEntryAndTypeThenMakesItTheDefault)
         const Commands expected = {
             {"update-mime-database", strHome + "/mime"},
             {"update-desktop-database", strHome + "/applications"},
-            {"xdg-mime", "default", "tavrine.desktop", "application/x-tavrine-kif"},
+            {"xdg-mime", "default", "tavrine-kif.desktop", "application/x-tavrine-kif"},
         };
         EXPECT_EQ(run.m_commands, expected);
     }
