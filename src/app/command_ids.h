@@ -19,3 +19,11 @@ enum {
     ID_RESIGN = 32787,
     ID_DECLARE_WIN = 32814,
 };
+
+// The "表示" menu: the tool windows, board rotation and the settings.
+enum {
+    ID_SHOW_OUTPUT_WINDOW = 32773,
+    ID_SHOW_EVAL_GRAPH = 32831,
+    ID_REVERSE_BOARD = 32790,
+    ID_SETTING = 32830,
+};

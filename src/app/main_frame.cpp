@@ -17,7 +17,6 @@
 #include "app/about_dlg.h"
 #include "app/product.h"
 #include "app/screen_dpi.h"
-#include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
 #include "shared/utility.h"
@@ -51,32 +50,13 @@ constexpr ToolbarButton TOOLBAR_BUTTONS[] = {
 };
 constexpr QSize TOOLBAR_ICON_SIZE(16, 15);
 
-QSize MaximisedSize()
+}  // namespace
+
+QSize MaximisedWindowSize()
 {
     const QScreen* pScreen = QGuiApplication::primaryScreen();
     return pScreen ? pScreen->availableGeometry().size() : QSize(1024, 768);
 }
-
-// A tool window's show command: hides the shown window, or shows it at the given place; the menu
-// item's check mark follows. The window type has m_bVisible, Show, Hide, MoveToX and SetSize.
-template <typename TWindow, typename TPlace>
-void ToggleToolWindow(TWindow* pWindow, QAction* pAction, TPlace calcRect)
-{
-    if (!pWindow)
-        return;
-    if (pWindow->m_bVisible) {
-        pWindow->Hide();
-    } else {
-        pWindow->Show();
-        const QRect rect = calcRect();
-        pWindow->MoveToX(rect.x());
-        pWindow->SetSize(rect.width(), rect.height());
-    }
-    if (pAction)
-        pAction->setChecked(pWindow->m_bVisible);
-}
-
-}  // namespace
 
 int MulDiv(int n, int nNumerator, int nDenominator)
 {
@@ -106,7 +86,7 @@ QRect CalcOutputWindowRect(QSize maxSize, const QRect& mainRect)
     int x = nMainRight;
     if (nMainRight + nWidth > maxSize.width())
         x = maxSize.width() - nWidth - SCREEN_EDGE_GAP;
-    return QRect(x, 0, nWidth, maxSize.height() - SCREEN_EDGE_GAP);
+    return QRect(x, 0, nWidth, maxSize.height() - mainRect.y() - SCREEN_EDGE_GAP);
 }
 
 QRect CalcTreeViewRect(QSize maxSize, const QRect& mainRect)
@@ -138,7 +118,7 @@ CMainFrame::CMainFrame()
     CreateToolBar();
     CreateStatusBar();
 
-    const QRect rect = CalcMainFrameRect(GetDpiX(), GetDpiY(), MaximisedSize(), g_pSetting ? g_pSetting->m_nPosX : 0,
+    const QRect rect = CalcMainFrameRect(GetDpiX(), GetDpiY(), MaximisedWindowSize(), g_pSetting ? g_pSetting->m_nPosX : 0,
                                          g_pSetting ? g_pSetting->m_nPosY : 0);
     resize(rect.size());
     move(rect.topLeft());
@@ -192,7 +172,7 @@ void CMainFrame::AddBoardViewMenu(QMenu* pMenu)
     if (!pMenu)
         return;
     pMenu->setParent(menuBar(), pMenu->windowFlags());
-    menuBar()->insertMenu(m_pViewMenu->menuAction(), pMenu);
+    menuBar()->insertMenu(m_pFirstOwnMenu, pMenu);
 }
 
 QAction* CMainFrame::GetWebPageAction(int nCommandId) const
@@ -225,20 +205,10 @@ void CMainFrame::SetBoardView(QWidget* pView)
 
 void CMainFrame::CreateMenus()
 {
-    // More menus of the board view come before these two; "Tavrine" stays the last entry.
-    QMenu* pViewMenu = menuBar()->addMenu(QStringLiteral("表示"));
-    m_pViewMenu = pViewMenu;
-    m_pShowOutputWindowAction = pViewMenu->addAction(QStringLiteral("アウトプットウィンドウ表示"));
-    m_pShowOutputWindowAction->setCheckable(true);
-    m_pShowOutputWindowAction->setStatusTip(QStringLiteral("アウトプット表示"));
-    connect(m_pShowOutputWindowAction, &QAction::triggered, this, [this] { OnShowOutputWindow(); });
-    // The check mark follows the window, which its own close box can also hide.
-    connect(pViewMenu, &QMenu::aboutToShow, this, [this] {
-        m_pShowOutputWindowAction->setChecked(g_pInfoWindow && g_pInfoWindow->m_bVisible);
-    });
-
+    // The board view's menus come before these; "Tavrine" stays the last entry.
     if (g_pSetting && g_pSetting->m_bDebug) {
         QMenu* pDebugMenu = menuBar()->addMenu(QStringLiteral("デバッグ"));
+        m_pFirstOwnMenu = pDebugMenu->menuAction();
         m_pShowTreeViewAction = pDebugMenu->addAction(QStringLiteral("探索木表示"));
         m_pShowTreeViewAction->setCheckable(true);
         connect(m_pShowTreeViewAction, &QAction::triggered, this, [this] { OnShowTreeView(); });
@@ -248,6 +218,8 @@ void CMainFrame::CreateMenus()
     }
 
     QMenu* pAppMenu = menuBar()->addMenu(QStringLiteral("Tavrine"));
+    if (!m_pFirstOwnMenu)
+        m_pFirstOwnMenu = pAppMenu->menuAction();
     pAppMenu->addAction(QStringLiteral("バージョン情報(&A)..."), this, [this] { ShowAboutBox(this); });
     // Fixed addresses of the product, never taken from outside.
     m_pHomePageAction =
@@ -317,15 +289,8 @@ void CMainFrame::SavePos()
     g_pSetting->SavePos();
 }
 
-void CMainFrame::OnShowOutputWindow()
-{
-    // Showing the output window also switches window output back on.
-    ToggleToolWindow(g_pInfoWindow, m_pShowOutputWindowAction,
-                     [this] { return CalcOutputWindowRect(MaximisedSize(), frameGeometry()); });
-}
-
 void CMainFrame::OnShowTreeView()
 {
     ToggleToolWindow(g_pDlgTreeView, m_pShowTreeViewAction,
-                     [this] { return CalcTreeViewRect(MaximisedSize(), frameGeometry()); });
+                     [this] { return CalcTreeViewRect(MaximisedWindowSize(), frameGeometry()); });
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include <QAction>
 #include <QIcon>
 #include <QMainWindow>
 #include <QRect>
@@ -13,7 +14,6 @@
 
 #include "app/command_ids.h"
 
-class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -29,13 +29,36 @@ int MulDiv(int n, int nNumerator, int nDenominator);
 // POS_X/POS_Y: as large as the layout needs, cut to the screen, pulled back onto it.
 QRect CalcMainFrameRect(int nDpiX, int nDpiY, QSize maxSize, int nPosX, int nPosY);
 
+// The size of a maximised window on the primary screen.
+QSize MaximisedWindowSize();
+
 // Where "アウトプットウィンドウ表示" puts the output window: right of the main window
-// (outer rectangle), at least 200 wide, at the top, the screen's height less 8.
+// (outer rectangle), at least 200 wide, at the top, down to 8 above the screen's height less the main
+// window's top.
 QRect CalcOutputWindowRect(QSize maxSize, const QRect& mainRect);
 
 // Where "探索木表示" puts the search-tree window: at the main window's right edge (outer rectangle),
 // 24 down, over the rest of the screen's width less 8 and the screen's height less 32.
 QRect CalcTreeViewRect(QSize maxSize, const QRect& mainRect);
+
+// A tool window's show command: hides the shown window, or shows it at the given place; the menu
+// item's check mark follows. The window type has m_bVisible, Show, Hide, MoveToX and SetSize.
+template <typename TWindow, typename TPlace>
+void ToggleToolWindow(TWindow* pWindow, QAction* pAction, TPlace calcRect)
+{
+    if (!pWindow)
+        return;
+    if (pWindow->m_bVisible) {
+        pWindow->Hide();
+    } else {
+        pWindow->Show();
+        const QRect rect = calcRect();
+        pWindow->MoveToX(rect.x());
+        pWindow->SetSize(rect.width(), rect.height());
+    }
+    if (pAction)
+        pAction->setChecked(pWindow->m_bVisible);
+}
 
 // The picture of the file at strPath, or the style's standard icon when the file gives none.
 QIcon LoadIconOr(const std::string& strPath, QStyle::StandardPixmap fallback);
@@ -59,7 +82,8 @@ public:
     QAction* GetToolbarAction(int nCommandId) const;
     // The toolbar button of the id runs the view's command and follows its enabled state.
     void BindToolbarAction(int nCommandId, QAction* pCommand);
-    // A menu of the board view, placed before "表示" (the frame takes it over).
+    // A menu of the board view, placed after the view's earlier menus and before the frame's own
+    // ("デバッグ", "Tavrine"); the frame takes it over.
     void AddBoardViewMenu(QMenu* pMenu);
     QToolBar* GetToolBar() const { return m_pToolBar; }
     // The web-page command of ID_HOME_PAGE or ID_PRODUCT_PAGE, null for other ids.
@@ -76,16 +100,8 @@ public:
     // Stores the window's top-left corner as POS_X/POS_Y and writes them (program exit).
     void SavePos();
 
-    // The "表示" menu command "アウトプットウィンドウ表示": hides the shown output window, or
-    // shows it with window output on and places it beside this window. It belongs to the board
-    // view, which does not exist yet; the frame carries it until then.
-    void OnShowOutputWindow();
-
-    QAction* GetShowOutputWindowAction() const { return m_pShowOutputWindowAction; }
-
     // The debug menu command "探索木表示": hides the shown search-tree window, or shows it and places
-    // it at this window's right edge. The menu is there only with the DEBUG setting on. Like the
-    // command above it belongs to the board view and is carried by the frame until then.
+    // it at this window's right edge. The menu is there only with the DEBUG setting on.
     void OnShowTreeView();
 
     QAction* GetShowTreeViewAction() const { return m_pShowTreeViewAction; }
@@ -101,9 +117,8 @@ private:
     QVBoxLayout* m_pCentralLayout = nullptr;
     QLabel* m_pWarningBanner = nullptr;
     QWidget* m_pBoardView = nullptr;
-    QMenu* m_pViewMenu = nullptr;
+    QAction* m_pFirstOwnMenu = nullptr;  // the board view's menus go before this one
     QAction* m_pHomePageAction = nullptr;
     QAction* m_pProductPageAction = nullptr;
-    QAction* m_pShowOutputWindowAction = nullptr;
     QAction* m_pShowTreeViewAction = nullptr;
 };

@@ -9,7 +9,7 @@
 // panel, status text), tavrine_view_setup.cpp (first showing, layout, timer, record loading),
 // tavrine_view_input.cpp (mouse and wheel through the move input, the lifted and dragged piece),
 // tavrine_view_game.cpp (the window side of the game flow), tavrine_view_commands.cpp (the "対局" and
-// "操作" commands with their menus and states).
+// "操作" commands with their menus and states), tavrine_view_tools.cpp (the "表示" menu).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -138,6 +138,21 @@ public:
     // "新規対局開始": everything stopped, the new-game dialog, and on OK the game started.
     void OnNewGame();
 
+    // ---- The "表示" menu (tavrine_view_tools.cpp): "アウトプットウィンドウ表示", "評価グラフウィンドウ表示",
+    // "盤面の回転" and "設定", their check marks made fresh whenever the menu opens.
+    QMenu* CreateDisplayMenu();
+    // Hides the shown output window, or shows it with window output on beside the main window.
+    void OnShowOutputWindow();
+    // Hides the shown graph, or shows it at its saved place and size; EVAL_GRAPH_DISP follows, saved.
+    void OnShowEvalGraph();
+    // The board seen from the other side.
+    void OnReverseBoard();
+    // The settings dialog; on OK the piece images are loaded again.
+    void OnSetting();
+    void UpdateDisplayChecks();
+    // A network game runs on the view's TCP link: the commands that would interrupt it are disabled.
+    bool IsNetworkGameRunning() const;
+
     // Images.
     CDib m_dibKoma;
     CDib m_dibBoard;
@@ -225,6 +240,7 @@ private:
     // The game flow over the engine's door (none: no engine) and the view's links.
     void MakeFlow(CSearchDoor* pDoor);
     void CreateCommands();
+    void CreateDisplayCommands();
     QMenu* CreateCommandMenu(const char* szTitle, const std::vector<int>& ids);
 
     CTavrineDoc* m_pDocument;

@@ -66,6 +66,7 @@ void CTavrineView::CreateCommands()
         addAction(pAction);
         m_commands.emplace_back(command.nId, pAction);
     }
+    CreateDisplayCommands();
     UpdateCommandStates();
 }
 
@@ -103,12 +104,14 @@ void CTavrineView::AttachToFrame(CMainFrame& frame)
 {
     frame.AddBoardViewMenu(CreateGameMenu());
     frame.AddBoardViewMenu(CreateOperationMenu());
+    frame.AddBoardViewMenu(CreateDisplayMenu());
     for (int nId : {ID_RESUME, ID_STOP, ID_GO_FIRST, ID_BACK_10, ID_BACK_1, ID_FORWARD_1, ID_FORWARD_10, ID_GO_LAST})
         frame.BindToolbarAction(nId, GetCommandAction(nId));
     connect(this, &CTavrineView::StatusBarTextChanged, &frame, &CMainFrame::SetStatusText);
 }
 
-// Resume, stop, resignation and declaration follow the game's state; the rest is always there.
+// Resume, stop, resignation, declaration and the record cursor follow the game's state, and nothing
+// that would interrupt a network game is offered while one runs; the rest is always there.
 void CTavrineView::UpdateCommandStates()
 {
     if (!m_pFlow)
@@ -118,6 +121,13 @@ void CTavrineView::UpdateCommandStates()
         {ID_STOP, m_pFlow->CanStop()},
         {ID_RESIGN, m_pFlow->CanResign()},
         {ID_DECLARE_WIN, m_pFlow->CanDeclareWin()},
+        {ID_NEW_GAME, !IsNetworkGameRunning()},
+        {ID_GO_FIRST, m_pFlow->CanGoBack()},
+        {ID_BACK_10, m_pFlow->CanGoBack()},
+        {ID_BACK_1, m_pFlow->CanGoBack()},
+        {ID_FORWARD_1, m_pFlow->CanGoForward()},
+        {ID_FORWARD_10, m_pFlow->CanGoForward()},
+        {ID_GO_LAST, m_pFlow->CanGoForward()},
     };
     for (const auto& [nId, bEnabled] : states) {
         if (QAction* pAction = GetCommandAction(nId))

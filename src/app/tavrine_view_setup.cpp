@@ -108,9 +108,11 @@ void CTavrineView::timerEvent(QTimerEvent* pEvent)
         QWidget::timerEvent(pEvent);
         return;
     }
-    // The running clocks, the search's progress and the network keep-alive.
+    // The running clocks, the search's progress and the network keep-alive; the toolbar's states also
+    // follow what changes without a redraw, such as the TCP link's connection.
     if (m_pDocument)
         m_pFlow->OnTimer();
+    UpdateCommandStates();
 }
 
 void CTavrineView::RedrawInfo()
@@ -151,7 +153,7 @@ void CTavrineView::RefreshAfterLoad()
         g_pDlgEvalGraph->SetData(doc.m_nEval, doc.m_nLastMove + 1);
     doc.SetPlayersFromNames();
     window()->setWindowTitle(TitleText());
-    update();
+    Redraw();
 }
 
 void CTavrineView::RebuildKifList()

@@ -236,7 +236,7 @@ bool CGameFlow::CanResign() const
 {
     if (m_Doc.m_nGameStatus == GAME_STATUS_WAIT_INPUT)
         return true;
-    return m_Links.pTcp != nullptr && m_Links.pTcp->GetConnectState() == 2 && m_Doc.m_nTcpState == TCP_STATE_GAME;
+    return IsNetworkGameRunning();
 }
 
 bool CGameFlow::CanDeclareWin() const
@@ -246,9 +246,14 @@ bool CGameFlow::CanDeclareWin() const
            m_Doc.m_bNyuugyoku == 1 && m_Doc.m_CurrentBoard.CanDeclareNyuugyoku() == 1;
 }
 
+bool CGameFlow::IsNetworkGameRunning() const
+{
+    return m_Links.pTcp != nullptr && m_Links.pTcp->GetConnectState() == 2 && m_Doc.m_nTcpState == TCP_STATE_GAME;
+}
+
 bool CGameFlow::CanStop() const
 {
-    if (m_Links.pTcp != nullptr && m_Links.pTcp->GetConnectState() == 2 && m_Doc.m_nTcpState == TCP_STATE_GAME)
+    if (IsNetworkGameRunning())
         return false;
     const int nStatus = m_Doc.m_nGameStatus;
     if (nStatus != GAME_STATUS_STOPPED && nStatus != GAME_STATUS_NO_GAME)

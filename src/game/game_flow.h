@@ -131,6 +131,12 @@ public:
     bool CanDeclareWin() const;
     bool CanResume() const;
     bool CanStop() const;
+    // The TCP link is connected and the network game on it runs: nothing may interrupt it.
+    bool IsNetworkGameRunning() const;
+    // The three backward and the three forward steps: the cursor can move that way and no network
+    // game runs.
+    bool CanGoBack() const;
+    bool CanGoForward() const;
     // "再開" with no game: the window runs the new-game dialog (set by the window).
     std::function<void()> m_fnRunNewGameCommand;
 

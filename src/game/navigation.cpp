@@ -82,7 +82,20 @@ void CGameFlow::OnResume()
 
 bool CGameFlow::CanResume() const
 {
+    // With no game "再開" runs the new-game command, which a network game must never meet.
+    if (IsNetworkGameRunning())
+        return false;
     return m_Doc.m_nGameStatus == GAME_STATUS_STOPPED || m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME;
+}
+
+bool CGameFlow::CanGoBack() const
+{
+    return m_Doc.m_nCurrentMove > 0 && !IsNetworkGameRunning();
+}
+
+bool CGameFlow::CanGoForward() const
+{
+    return m_Doc.m_nCurrentMove < m_Doc.m_nLastMove && !IsNetworkGameRunning();
 }
 
 bool CGameFlow::OnResumeFromBoard()

@@ -57,17 +57,20 @@ TEST(CalcOutputWindowRectTest, RightOfTheMainWindowAtLeast200Wide)
 {
     struct Case {
         const char* pName;
+        QSize screen;
         QRect mainRect;
         QRect expected;
     };
-    const QSize screen(1600, 1000);
     const Case cases[] = {
-        {"fills the rest of the width", QRect(0, 0, 1032, 780), QRect(1032, 0, 560, 992)},
-        {"main window moved right: pushed back left", QRect(300, 100, 1032, 780), QRect(1032, 0, 560, 992)},
-        {"wide main window: 200 at the right edge", QRect(0, 0, 1500, 780), QRect(1392, 0, 200, 992)},
+        {"fills the rest of the width", QSize(1600, 1000), QRect(0, 0, 1032, 780), QRect(1032, 0, 560, 992)},
+        {"main window moved: pushed back left, shorter by its top", QSize(1600, 1000), QRect(300, 100, 1032, 780),
+         QRect(1032, 0, 560, 892)},
+        {"beside a 1,200-wide window", QSize(1920, 1200), QRect(0, 0, 1200, 900), QRect(1200, 0, 712, 1192)},
+        {"beside a 1,800-wide window: 200 at the right edge", QSize(1920, 1200), QRect(0, 0, 1800, 900),
+         QRect(1712, 0, 200, 1192)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CalcOutputWindowRect(screen, c.mainRect), c.expected) << c.pName;
+        EXPECT_EQ(CalcOutputWindowRect(c.screen, c.mainRect), c.expected) << c.pName;
 }
 
 // The toolbar: the buttons in their order with the separator after "停止", each with its command id,

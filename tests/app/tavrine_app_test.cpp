@@ -28,6 +28,7 @@
 #include "app/main_frame.h"
 #include "app/startup_report.h"
 #include "app/tavrine_app.h"
+#include "app/tavrine_view.h"
 #include "platform/system_info.h"
 #include "platform/textwidth.h"
 #include "shared/info_window.h"
@@ -171,28 +172,39 @@ TEST_F(TavrineAppTest, StartUpReportsInOrderAndTheWindowShowsColouredLines)
     EXPECT_EQ(m_app.GetInfoWindowDlg()->GetTextControl()->toPlainText(), ExpectedPlainText(*g_pInfoWindow));
 }
 
-// "アウトプットウィンドウ表示" toggles the window and places it beside the main window.
+// "アウトプットウィンドウ表示" of the view's "表示" menu toggles the window and places it beside the main
+// window.
 TEST_F(TavrineAppTest, ShowOutputWindowCommandTogglesAndPlacesTheWindow)
 {
     m_dataDir.WriteIni("[SETTING]\nOUTPUT_LEVEL=1\n");
     ASSERT_EQ(m_app.InitInstance({"tavrine"}), 1);
     CMainFrame* pFrame = m_app.GetMainFrame();
+    auto* pView = qobject_cast<CTavrineView*>(pFrame->GetBoardView());
+    ASSERT_NE(pView, nullptr);
+    QAction* pAction = pView->GetCommandAction(ID_SHOW_OUTPUT_WINDOW);
     CInfoWindowDlg* pDlg = m_app.GetInfoWindowDlg();
     ASSERT_FALSE(pDlg->isVisible());
     g_pInfoWindow->m_bWindowOutput = 0;  // as the time control leaves it in time trouble
 
-    pFrame->GetShowOutputWindowAction()->trigger();
+    pAction->trigger();
     EXPECT_TRUE(pDlg->isVisible());
     EXPECT_EQ(g_pInfoWindow->m_bVisible, 1);
     EXPECT_EQ(g_pInfoWindow->m_bWindowOutput, 1);
-    EXPECT_TRUE(pFrame->GetShowOutputWindowAction()->isChecked());
+    EXPECT_TRUE(pAction->isChecked());
     const QScreen* pScreen = QGuiApplication::primaryScreen();
     EXPECT_EQ(pDlg->frameGeometry(), CalcOutputWindowRect(pScreen->availableGeometry().size(), pFrame->frameGeometry()));
 
-    pFrame->GetShowOutputWindowAction()->trigger();
+    pAction->trigger();
     EXPECT_FALSE(pDlg->isVisible());
     EXPECT_EQ(g_pInfoWindow->m_bVisible, 0);
-    EXPECT_FALSE(pFrame->GetShowOutputWindowAction()->isChecked());
+    EXPECT_FALSE(pAction->isChecked());
+
+    // The window's close box hides it too: the mark is read again as the menu opens.
+    pAction->trigger();
+    pDlg->close();
+    ASSERT_EQ(g_pInfoWindow->m_bVisible, 0);
+    pView->UpdateDisplayChecks();
+    EXPECT_FALSE(pAction->isChecked());
 }
 
 // Exit frees the objects in order, leaves the globals null, keeps the window's place and
