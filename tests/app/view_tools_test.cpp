@@ -251,6 +251,9 @@ TEST_F(ViewToolsTest, SettingOkReloadsThePieceImages)
     QImage sheet(480, 256, QImage::Format_RGB32);
     sheet.fill(qRgb(10, 200, 30));
     ASSERT_TRUE(sheet.save(QString::fromStdString(m_dir.Path("駒_１文字.png"))));
+    // The dialog shows and stores the program's settings.
+    CSetting setting(m_dir.Path("Tavrine.ini"));
+    g_pSetting = &setting;
 
     for (const bool bOk : {false, true}) {
         bool bSeen = false;
@@ -267,4 +270,5 @@ TEST_F(ViewToolsTest, SettingOkReloadsThePieceImages)
         ASSERT_TRUE(bSeen);
         EXPECT_EQ(PixelAt(pt), bOk ? qRgb(10, 200, 30) : CellColour(8)) << (bOk ? "OK" : "Cancel");
     }
+    g_pSetting = nullptr;
 }
