@@ -101,6 +101,8 @@ QMenu* CTavrineView::CreateOperationMenu()
 
 void CTavrineView::AttachToFrame(CMainFrame& frame)
 {
+    frame.AddBoardViewMenu(CreateFileMenu());
+    frame.AddBoardViewMenu(CreateEditMenu());
     frame.AddBoardViewMenu(CreateGameMenu());
     frame.AddBoardViewMenu(CreateOperationMenu());
     for (int nId : {ID_RESUME, ID_STOP, ID_GO_FIRST, ID_BACK_10, ID_BACK_1, ID_FORWARD_1, ID_FORWARD_10, ID_GO_LAST})
@@ -118,6 +120,9 @@ void CTavrineView::UpdateCommandStates()
         {ID_STOP, m_pFlow->CanStop()},
         {ID_RESIGN, m_pFlow->CanResign()},
         {ID_DECLARE_WIN, m_pFlow->CanDeclareWin()},
+        {ID_NEW_GAME, !IsNetworkGameRunning()},
+        {ID_FILE_OPEN, !IsNetworkGameRunning()},
+        {ID_EDIT_PASTE, CanPaste()},
     };
     for (const auto& [nId, bEnabled] : states) {
         if (QAction* pAction = GetCommandAction(nId))
