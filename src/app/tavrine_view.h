@@ -289,4 +289,6 @@ private:
     std::vector<std::pair<int, QAction*>> m_commands;
     bool m_bSoundFailureLogged = false;
     std::unique_ptr<CRecordFileUiQt> m_pFileUiQt;
+    // A person's press on the record list is being handled (its line changes are picks).
+    bool m_bListPicking = false;
 };

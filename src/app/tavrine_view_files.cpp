@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/command_ids.h"
@@ -41,6 +42,26 @@ QStringList LocalFiles(const QMimeData* pMime)
     }
     return paths;
 }
+
+// Marks the time a person's press on the record list is handled; the mark ends with the event.
+class CListPickFilter : public QObject {
+public:
+    CListPickFilter(QObject* pParent, std::function<void(bool)> fnMark) : QObject(pParent), m_fnMark(std::move(fnMark)) {}
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        const QEvent::Type type = pEvent->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::KeyPress) {
+            m_fnMark(true);
+            QTimer::singleShot(0, this, [this] { m_fnMark(false); });
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    std::function<void(bool)> m_fnMark;
+};
 
 }  // namespace
 
@@ -142,10 +163,13 @@ void CTavrineView::dropEvent(QDropEvent* pEvent)
 
 void CTavrineView::WireKifuList()
 {
-    // Only the person's picks count: the list also moves when the game or a command sets its line, and
-    // then the line already is the document's cursor.
+    // Only the person's picks count, not the lines the game and the commands set: a pick is a line
+    // change while a mouse press or a key press on the list is being handled.
+    auto* pFilter = new CListPickFilter(m_listKifu, [this](bool bPicking) { m_bListPicking = bPicking; });
+    m_listKifu->installEventFilter(pFilter);
+    m_listKifu->viewport()->installEventFilter(pFilter);
     connect(m_listKifu, &QListWidget::currentRowChanged, this, [this](int nRow) {
-        if (m_listKifu->hasFocus() && m_pDocument && nRow >= 0 && nRow != m_pDocument->m_nCurrentMove)
+        if (m_bListPicking && m_pDocument && nRow >= 0 && nRow != m_pDocument->m_nCurrentMove)
             OnKifuListSelChange(nRow);
     });
 }
