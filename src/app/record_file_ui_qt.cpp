@@ -20,7 +20,7 @@ CRecordFileUiQt::~CRecordFileUiQt()
 
 QString QtFileFilter(const std::string& filter)
 {
-    // "desc|pattern|desc|pattern||": the descriptions already name their patterns.
+    // "name|pattern|name|pattern||": each name already lists its patterns.
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -32,15 +32,15 @@ QString QtFileFilter(const std::string& filter)
 
 namespace {
 
-bool RunFileDialog(QWidget* pParent, const CFileDialogSpec& spec, QFileDialog::AcceptMode mode, std::string& path)
+bool RunFileDialog(QWidget* pParent, const CFileDialogSpec& request, QFileDialog::AcceptMode mode, std::string& path)
 {
     QFileDialog dialog(pParent);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(QtFileFilter(spec.m_strFilter));
-    dialog.setDefaultSuffix(QString::fromStdString(spec.m_strDefaultExt).toLower());
-    if (!spec.m_strFileName.empty())
-        dialog.selectFile(QString::fromStdString(spec.m_strFileName));
+    dialog.setNameFilter(QtFileFilter(request.m_strFilter));
+    dialog.setDefaultSuffix(QString::fromStdString(request.m_strDefaultExt).toLower());
+    if (!request.m_strFileName.empty())
+        dialog.selectFile(QString::fromStdString(request.m_strFileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = dialog.selectedFiles().front().toStdString();

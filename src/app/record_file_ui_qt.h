@@ -24,5 +24,5 @@ private:
     QWidget* m_pParent;
 };
 
-// The Qt file-dialog filter of a "Name (*.a;*.b)|*.a; *.b||" filter text: its descriptions, one a line.
+// The Qt file-dialog filter of a "Name (*.a;*.b)|*.a; *.b||" filter text: its names joined by ";;".
 QString QtFileFilter(const std::string& filter);
