@@ -59,7 +59,12 @@ bool CRecordFileUiQt::AskSavePath(const CFileDialogSpec& dialog, std::string& pa
     return RunFileDialog(m_pParent, dialog, QFileDialog::AcceptSave, path);
 }
 
+// Window-modal and not waited for, so that a record named at start-up reports its fault without holding
+// the start-up back.
 void CRecordFileUiQt::MessageBox(const std::string& text)
 {
-    QMessageBox::information(m_pParent, QStringLiteral("Tavrine"), QString::fromStdString(text));
+    auto* pBox = new QMessageBox(QMessageBox::Information, QStringLiteral("Tavrine"), QString::fromStdString(text),
+                                 QMessageBox::Ok, m_pParent);
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    pBox->open();
 }
