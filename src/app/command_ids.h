@@ -27,3 +27,26 @@ enum {
     ID_REVERSE_BOARD = 32790,
     ID_SETTING = 32830,
 };
+
+// The "ファイル" menu: record files.
+enum {
+    ID_FILE_OPEN = 32791,
+    ID_FILE_SAVE = 32792,
+};
+
+// The "棋譜(&E)" menu: the copy commands and paste.
+enum {
+    ID_EDIT_COPY = 57634,
+    ID_COPY_POSITION_CSA = 32898,
+    ID_COPY_POSITION_SFEN = 32853,
+    ID_COPY_POSITION_URL = 32904,
+    ID_COPY_POSITION_URL_MATE = 32906,
+    ID_COPY_POSITION_IMAGE_URL = 32910,
+    ID_COPY_KIF = 32781,
+    ID_COPY_KI2 = 32833,
+    ID_COPY_KI2_NO_COMMENT = 32834,
+    ID_COPY_CSA = 32802,
+    ID_COPY_SFEN = 32900,
+    ID_COPY_KIF_URL = 32908,
+    ID_EDIT_PASTE = 57637,
+};

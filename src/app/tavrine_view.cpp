@@ -30,6 +30,7 @@ CTavrineView::CTavrineView(CTavrineDoc* pDoc, QWidget* pParent, std::string strD
     CreateWorkBuffers();
     MakeFlow(nullptr);
     CreateCommands();
+    CreateRecordCommands();
     // The whole client area is painted by paintEvent.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // A lifted piece follows the mouse also between the two clicks of a move.

@@ -9,7 +9,9 @@
 // panel, status text), tavrine_view_setup.cpp (first showing, layout, timer, record loading),
 // tavrine_view_input.cpp (mouse and wheel through the move input, the lifted and dragged piece),
 // tavrine_view_game.cpp (the window side of the game flow), tavrine_view_commands.cpp (the "対局" and
-// "操作" commands with their menus and states), tavrine_view_tools.cpp (the "表示" menu).
+// "操作" commands with their menus and states), tavrine_view_tools.cpp (the "表示" menu),
+// tavrine_view_files.cpp (record files, drops, the record list's selection), tavrine_view_clipboard.cpp (copy
+// and paste).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -19,17 +21,23 @@
 #include <vector>
 
 #include <QFont>
+#include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "app/dib.h"
+#include "app/record_file_ui_qt.h"
 #include "board/board.h"
 #include "board/sst.h"
 #include "game/game_flow.h"
 #include "game/game_search.h"
 #include "game/game_view.h"
+#include "game/copy_text.h"
 #include "game/move_input.h"
+#include "game/paste_text.h"
 #include "platform/message.h"
 #include "remote/com_port.h"
 #include "remote/sikou_dll.h"
@@ -40,6 +48,8 @@ class CQtMessageReceiver;
 class CSearchDoor;
 class CTavrineDoc;
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QListWidget;
 class QMenu;
 class QPainter;
@@ -69,8 +79,8 @@ public:
 
     // ---- Set-up and record (tavrine_view_setup.cpp).
     void OnInitialUpdate(const SViewSetup& setup);
-    // Shows a record just loaded from its start.
-    void RefreshAfterLoad();
+    // Shows a record just loaded from its start (tavrine_view_files.cpp).
+    void RefreshAfterLoad() { RefreshAfterLoadAt(-2, true); }
     void RebuildKifList();
 
     // ---- Board and hand pictures (tavrine_view_compose.cpp).
@@ -153,6 +163,25 @@ public:
     // A network game runs on the view's TCP link: the commands that would interrupt it are disabled.
     bool IsNetworkGameRunning() const;
 
+    // ---- Record files and the clipboard: the "ファイル" commands, dropped files and the record list's
+    // selection (tavrine_view_files.cpp), the "棋譜(&E)" copy and paste commands (tavrine_view_clipboard.cpp).
+    QMenu* CreateFileMenu();
+    QMenu* CreateEditMenu();
+    void OnFileOpen();
+    void OnFileSave();
+    // Loads the first of the dropped files and shows its last position; false when nothing was loaded.
+    bool OnDropFiles(const QStringList& paths);
+    // A person picked line n of the record list: the board goes to the position after move n.
+    void OnKifuListSelChange(int nLine);
+    void OnEditCopy(ECopyKind kind);
+    void OnEditPaste();
+    // The paste of a text already taken from the clipboard; false, with nothing changed, when the text
+    // is no record or position.
+    bool PasteText(const std::string& text);
+    // The cursor as GoToMove places it (-2 the start, 2 the last move), then the record list and the
+    // evaluation graph; with bRecord the players from the record's names and the window title too.
+    void RefreshAfterLoadAt(int nWhere, bool bRecord);
+
     // Images.
     CDib m_dibKoma;
     CDib m_dibBoard;
@@ -207,6 +236,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     // What the composed pictures were made from; a change of any of it composes them again.
@@ -242,6 +273,15 @@ private:
     void CreateCommands();
     void CreateDisplayCommands();
     QMenu* CreateCommandMenu(const char* szTitle, const std::vector<int>& ids);
+    // The file and clipboard commands, the record list's wiring and the file dialogs (tavrine_view_files.cpp).
+    void CreateRecordCommands();
+    // The record list's selection by the person moves the cursor (made with the list).
+    void WireKifuList();
+    QAction* AddCommand(int nId, const char* szCaption, const QList<QKeySequence>& keys, std::function<void()> fn);
+    void CreateClipboardCommands();
+    bool CanPaste() const;
+    void PastePosition(EPasteKind kind, const std::string& text);
+    void PasteFailed(const std::string& text);
 
     CTavrineDoc* m_pDocument;
     std::string m_strDataDir;
@@ -262,4 +302,7 @@ private:
     // The commands by id, children of the view.
     std::vector<std::pair<int, QAction*>> m_commands;
     bool m_bSoundFailureLogged = false;
+    std::unique_ptr<CRecordFileUiQt> m_pFileUiQt;
+    // A person's press on the record list is being handled (its line changes are picks).
+    bool m_bListPicking = false;
 };

@@ -102,6 +102,8 @@ QMenu* CTavrineView::CreateOperationMenu()
 
 void CTavrineView::AttachToFrame(CMainFrame& frame)
 {
+    frame.AddBoardViewMenu(CreateFileMenu());
+    frame.AddBoardViewMenu(CreateEditMenu());
     frame.AddBoardViewMenu(CreateGameMenu());
     frame.AddBoardViewMenu(CreateOperationMenu());
     frame.AddBoardViewMenu(CreateDisplayMenu());
@@ -128,6 +130,8 @@ void CTavrineView::UpdateCommandStates()
         {ID_FORWARD_1, m_pFlow->CanGoForward()},
         {ID_FORWARD_10, m_pFlow->CanGoForward()},
         {ID_GO_LAST, m_pFlow->CanGoForward()},
+        {ID_FILE_OPEN, !IsNetworkGameRunning()},
+        {ID_EDIT_PASTE, CanPaste()},
     };
     for (const auto& [nId, bEnabled] : states) {
         if (QAction* pAction = GetCommandAction(nId))

@@ -78,6 +78,7 @@ void CTavrineView::CreateControls()
     m_listKifu->setObjectName(QStringLiteral("listKifu"));
     m_listKifu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_listKifu->setFont(m_fontControls);
+    WireKifuList();
     LayoutControls();
     m_editComment->show();
     m_listKifu->show();
@@ -131,29 +132,6 @@ void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         m_pFlow->OnSerialReceived(wParam, lParam);
     else if (nMsg == WM_SIKOU_FINISH)
         m_pFlow->OnSikouFinish(lParam);
-}
-
-void CTavrineView::RefreshAfterLoad()
-{
-    if (!m_pDocument)
-        return;
-    CTavrineDoc& doc = *m_pDocument;
-    if (m_pSearchDoor)
-        m_pSearchDoor->Stop();
-    m_sikouDll.Stop();
-    doc.SetCurrentMove(0);
-    doc.m_Predicted.m_nSrcOwner = 255;
-    if (m_editComment)
-        m_editComment->setPlainText(QString::fromStdString(doc.m_strComment[doc.m_nCurrentMove]).replace(
-            QStringLiteral("\r\n"), QStringLiteral("\n")));
-    RebuildKifList();
-    SetStatusBarText(1, QString());
-    // Entry n of the evaluations is move n: the count includes the last move.
-    if (g_pDlgEvalGraph)
-        g_pDlgEvalGraph->SetData(doc.m_nEval, doc.m_nLastMove + 1);
-    doc.SetPlayersFromNames();
-    window()->setWindowTitle(TitleText());
-    Redraw();
 }
 
 void CTavrineView::RebuildKifList()

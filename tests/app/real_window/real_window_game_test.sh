@@ -100,10 +100,13 @@ for move in "7 7 7 6" "2 7 2 6" "6 7 6 6"; do
 done
 import -window root "$work/shot.png" && cp "$work/shot.png" "$work/game.png"
 
-# "対局" is the first menu of the menu bar at the window's top left; "投了" its second command.
+# The first menu of the menu bar at the window's top left is opened by a click; "対局" is two menus to its
+# right, where the keys move with its first command marked; "投了" is its second command.
 xdotool mousemove $((ox + 20)) 10 click 1
 sleep 1
-xdotool key Down Down Return
+xdotool key Right Right
+sleep 0.5
+xdotool key Down Return
 # The record the game's end writes to the log closes with the person's resignation as its seventh entry.
 resigned() { grep -a -q '対局終了　■' "$log" && grep -a -q -E '^ *7 投了' "$log"; }
 wait_for 10 resigned || fail "the game did not end with the resignation"
