@@ -136,6 +136,14 @@ public:
     bool AskYesNo(const std::string& text) override;
     void PlayPieceSound(int nVolume) override;
     void ScheduleOnce(int nMilliseconds, std::function<void()> fn) override;
+    std::string GetKifuLine(int nLine) override;
+    void ReplaceKifuLine(int nLine, const std::string& line) override;
+    bool IsChatWindowShown() override;
+    void ShowChatWindow() override;
+    void ChatLine(const std::string& text) override;
+    void ChatAppend(const std::string& text, unsigned nColour) override;
+    void SetChatUser(const std::string& user) override;
+    bool ChooseGameName(const std::vector<std::string>& entries, std::string* pChosen) override;
 
     // ---- Commands (tavrine_view_commands.cpp): the actions of the "対局" and "操作" menus by command
     // id (null for others), the two menus for the frame, and the enabled states from the game's state.

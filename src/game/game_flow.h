@@ -35,6 +35,15 @@ struct CGameFiles {
     std::string strComDevice[2];
 };
 
+// The login dialog's values for the login-only command.
+struct CTcpLoginValues {
+    int bKeepPasswd = 0;
+    std::string strPassword;
+    std::string strAddress;
+    int nPort = 0;
+    std::string strUser;
+};
+
 // The new-game dialog's choices, copied into the document by CGameFlow::NewGame.
 struct CNewGameConditions {
     int nPlayerKind[2] = {0, 1};
@@ -98,6 +107,19 @@ public:
     void ProcessReceivedMove(const std::string& line, int nEval);
     // The reason of a game server's last reason line (0 none, 1..7).
     void SetTcpResultReason(int nReason) { m_nTcpResultReason = nReason; }
+
+    // ---- The network game (network.cpp): the link's lines go to the protocol session.
+    // WM_TCP_RECEIVED of the TCP link (wParam the link, lParam the connection's generation).
+    void OnTcpReceived(WPARAM wParam, LPARAM lParam);
+    // The login dialog's values for "TCP通信 LOGINのみ": kept in the document and the settings, a connected
+    // game server logged out, and a client connection in the extended mode started (state 7).
+    void TcpLoginOnly(const CTcpLoginValues& values);
+    // "TCP通信 LOGOUT": "LOGOUT" sent and the link closed (game server connections only).
+    void TcpLogout();
+    // The login dialog's values from the document.
+    CTcpLoginValues LoginValuesFromDoc() const;
+    bool CanTcpLoginOnly() const;
+    bool CanTcpLogout() const;
 
     // ---- The 500 ms timer (clock.cpp).
     void OnTimer();

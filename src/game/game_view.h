@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 class IGameView {
 public:
@@ -43,4 +44,18 @@ public:
 
     // Runs the function once after the given milliseconds on the user-interface thread, never blocking.
     virtual void ScheduleOnce(int nMilliseconds, std::function<void()> fn) = 0;
+
+    // ---- The network game.
+    // A line of the record list (0 the start line, n move n); empty when there is no such line.
+    virtual std::string GetKifuLine(int nLine) = 0;
+    virtual void ReplaceKifuLine(int nLine, const std::string& line) = 0;
+    // The chat window: shown or not, shown (and placed) when hidden, a server chat line coloured by its
+    // sender, a text in a colour (COLORREF), own name on the server (empty: chatting not available).
+    virtual bool IsChatWindowShown() = 0;
+    virtual void ShowChatWindow() = 0;
+    virtual void ChatLine(const std::string& text) = 0;
+    virtual void ChatAppend(const std::string& text, unsigned nColour) = 0;
+    virtual void SetChatUser(const std::string& user) = 0;
+    // The modal game-name dialog over the waiting players; false when cancelled, else the chosen entry.
+    virtual bool ChooseGameName(const std::vector<std::string>& entries, std::string* pChosen) = 0;
 };

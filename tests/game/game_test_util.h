@@ -53,6 +53,28 @@ public:
     {
         m_Scheduled.emplace(m_nNowMs + nMilliseconds, std::move(fn));
     }
+    std::string GetKifuLine(int nLine) override
+    {
+        return nLine >= 0 && nLine < static_cast<int>(m_KifuLines.size()) ? m_KifuLines[nLine] : std::string();
+    }
+    void ReplaceKifuLine(int nLine, const std::string& line) override
+    {
+        if (nLine >= 0 && nLine < static_cast<int>(m_KifuLines.size()))
+            m_KifuLines[nLine] = line;
+    }
+    bool IsChatWindowShown() override { return m_bChatShown; }
+    void ShowChatWindow() override { m_bChatShown = true; }
+    void ChatLine(const std::string& text) override { m_Chat.push_back(text); }
+    void ChatAppend(const std::string& text, unsigned) override { m_Chat.push_back(text); }
+    void SetChatUser(const std::string& user) override { m_strChatUser = user; }
+    bool ChooseGameName(const std::vector<std::string>& entries, std::string* pChosen) override
+    {
+        m_GameNameEntries = entries;
+        if (m_nGameNameChoice < 0 || m_nGameNameChoice >= static_cast<int>(entries.size()))
+            return false;
+        *pChosen = entries[m_nGameNameChoice];
+        return true;
+    }
     void Advance(int nMilliseconds)
     {
         m_nNowMs += nMilliseconds;
@@ -68,6 +90,10 @@ public:
     std::vector<std::string> m_KifuLines, m_Results, m_Messages;
     std::vector<int> m_EvalPoints;
     bool m_bAnswerYes = true;
+    bool m_bChatShown = false;
+    std::vector<std::string> m_Chat, m_GameNameEntries;
+    std::string m_strChatUser;
+    int m_nGameNameChoice = -1;  // the entry the game-name dialog picks; -1 cancels
     long long m_nNowMs = 0;
     std::multimap<long long, std::function<void()>> m_Scheduled;
 };

@@ -1,0 +1,94 @@
+// The network game protocol as a session on the game: every line of the peer goes in through OnLine, and
+// what the protocol does (lines sent, the link closed, the game started or ended, the chat window fed) goes
+// out through INetProtocolHost. The protocol state and the connection data live in the document
+// (m_nTcpState, m_nTcpMode, the TCP fields); the session keeps only what the exchange itself collects.
+// User-interface thread only.
+#pragma once
+#include <string>
+#include <vector>
+
+class CTavrineDoc;
+
+// The protocol states of the document's m_nTcpState.
+enum {
+    TCP_STATE_CLOSED = 0,            // no exchange under way
+    TCP_STATE_WAIT_LOGIN = 1,        // server: listening, waiting for "LOGIN "
+    TCP_STATE_WAIT_LOGIN_REPLY = 2,  // client: "LOGIN" sent, waiting for "LOGIN:"
+    TCP_STATE_WAIT_SUMMARY = 3,      // client: logged in, waiting for the game summary
+    TCP_STATE_WAIT_AGREE = 4,        // server: summary sent, waiting for "AGREE"
+    TCP_STATE_WAIT_START = 5,        // client: "AGREE" sent, waiting for "START"
+    TCP_STATE_WHO_LIST = 6,          // client, extended: "%%WHO" sent, collecting the waiting players
+    TCP_STATE_LOGIN_ONLY = 7,        // login only: "LOGIN" sent, waiting for "LOGIN:"
+    TCP_STATE_LOGIN_ONLY_EXT = 8,    // login only: logged in, waiting for "##[LOGIN] +OK"
+    TCP_STATE_CHAT = 9,              // login only: extended login confirmed, chat only
+    TCP_STATE_GAME = 10,             // the game is running
+};
+
+// What the protocol asks of the game, the window and the link.
+class INetProtocolHost {
+public:
+    virtual ~INetProtocolHost() = default;
+
+    // ---- The link.
+    // Sends one text (its "\n" included); false when it did not go out (the link logs why).
+    virtual bool SendLine(const std::string& text) = 0;
+    // Waits nWaitMs (0: not at all) and closes the connection.
+    virtual void CloseLink(int nWaitMs) = 0;
+    // The link's extended-mode flag (the keep-alive reads it).
+    virtual void SetLinkExtMode(int bExtMode) = 0;
+
+    // ---- The game.
+    // The login and the summary are done: the game begins (or the next game of a series).
+    virtual void GameStart() = 0;
+    // An end-of-game word or a move of the network opponent, checked and executed by the game.
+    virtual void ProcessReceivedMove(const std::string& line, int nEval) = 0;
+    // The reason of a game server's last reason line (0 none, 1..7), used by the result word after it.
+    virtual void SetTcpResultReason(int nReason) = 0;
+    virtual void SpecialMove(int nCode) = 0;
+    virtual void GoToMove(int nWhere, int bSaveComment) = 0;
+
+    // ---- The window.
+    // Status-bar pane 0.
+    virtual void SetStatusText(const std::string& text) = 0;
+    // A message box with OK: refusals and errors the person must see.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // A line of the record list (0 the start line, n move n); empty when there is no such line.
+    virtual std::string GetKifuLine(int nLine) = 0;
+    virtual void ReplaceKifuLine(int nLine, const std::string& line) = 0;
+
+    // ---- The chat window and the game-name choice.
+    virtual bool IsChatWindowShown() = 0;
+    virtual void ShowChatWindow() = 0;
+    // A chat line of the server (its text, "\r\n" appended), coloured by its sender.
+    virtual void ChatLine(const std::string& text) = 0;
+    // A text appended in a colour (COLORREF).
+    virtual void ChatAppend(const std::string& text, unsigned nColour) = 0;
+    // Own name on the server; empty: chatting not available.
+    virtual void SetChatUser(const std::string& user) = 0;
+    // The modal game-name dialog over the entries; false when cancelled, else the chosen entry.
+    virtual bool ChooseGameName(const std::vector<std::string>& entries, std::string* pChosen) = 0;
+};
+
+class CNetProtocol {
+public:
+    CNetProtocol(CTavrineDoc& doc, INetProtocolHost& host);
+    CNetProtocol(const CNetProtocol&) = delete;
+    CNetProtocol& operator=(const CNetProtocol&) = delete;
+
+    // One line of the peer, as the link handed it over (without its line end).
+    void OnLine(const std::string& line);
+
+    // The server confirmed the extended login ("##[LOGIN] +OK") since the last plain "LOGIN:" reply.
+    int IsExtLogin() const { return m_bTcpExtLogin; }
+
+    // The pause before the link is closed after a "LOGOUT" (tests set 0).
+    int m_nLogoutWaitMs = 200;
+
+private:
+    CTavrineDoc& m_Doc;
+    INetProtocolHost& m_Host;
+    std::string m_strSummaryName[2];     // Name+ and Name- of the summary being received
+    std::string m_strTcpPosition;        // the summary's position lines
+    int m_bTcpExtLogin = 0;
+    std::vector<std::string> m_strWhoList;  // the waiting players of the last "%%WHO" answer
+};
