@@ -48,22 +48,12 @@ fail() {
   cat "$work/check.txt" 2>/dev/null
   import -window root "$work/shot.png" 2>/dev/null && cp "$work/shot.png" "$shot_copy" && echo "screenshot: $shot_copy"
   echo "--- windows shown:"
-  xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null
+  xdotool search --onlyvisible --pid "$pid" getwindowname %@ 2>/dev/null
   echo "--- log tail:"
   tail -n 20 "$log" 2>/dev/null | tr -d '\r'
   exit 1
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.txt")"; }
-# wait_for SECONDS COMMAND...: polls the command twice a second.
-wait_for() {
-  local limit=$1; shift
-  local start=$SECONDS
-  until "$@"; do
-    alive
-    [ $((SECONDS - start)) -lt "$limit" ] || return 1
-    sleep 0.5
-  done
-}
 
 # The squares the record's moves leave and reach.
 moved_from="33 83 77 27"
@@ -88,10 +78,10 @@ board_shows() {
 at_last_move() { board_shows "$moved_to" "$moved_from"; }
 at_start() { board_shows "$moved_from" "$moved_to"; }
 
-# Windows shown besides the main window: message boxes.
-other_windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v -x "$window"; }
+# The program's windows shown besides the main window: an open menu or a message box.
+other_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v -x "$window"; }
 no_other_window() { [ -z "$(other_windows)" ]; }
-box_shown() { [ -n "$(other_windows)" ]; }
+other_window_shown() { [ -n "$(other_windows)" ]; }
 
 clipboard() { xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null; }
 # put_on_clipboard FILE: xclip holds the text until another program takes the clipboard.
@@ -117,14 +107,15 @@ copy_kif() {
   printf 'none' >"$work/none.txt"
   put_on_clipboard "$work/none.txt"
   xdotool key alt+e
-  sleep 0.5
+  wait_for 5 other_window_shown || fail "Alt+E did not open the menu"
   xdotool key Down Down Down Down Down Down Return
   wait_for 10 clipboard_has_kif || { cat "$work/copy.kif"; fail "the KIF copy is not on the clipboard"; }
+  wait_for 5 no_other_window || fail "the menu did not close"
   cp "$work/copy.kif" "$1"
 }
 
 wait_for 20 at_start || fail "the board view does not show the record from its start"
-read -r ox oy < <(sed -n 's/^view: board grid found, view at (\(-*[0-9]*\), \(-*[0-9]*\)).*/\1 \2/p' "$work/check.txt")
+read -r ox oy < <(view_origin "$work/check.txt")
 echo "view at ($ox, $oy)"
 # The keys go to the window under the pointer. The comment box below the board holds the keyboard focus
 # at start and keeps Shift+arrows and Ctrl+V for its own text, so a click on the record list's empty part
@@ -155,7 +146,7 @@ cmp -s "$work/first.kif" "$work/second.kif" || { diff "$work/first.kif" "$work/s
 printf '買い物メモ\r\n牛乳 2本、卵 1パック\r\n' >"$work/garbage.txt"
 put_on_clipboard "$work/garbage.txt"
 xdotool key ctrl+v
-wait_for 10 box_shown || fail "no message box refused the text"
+wait_for 10 other_window_shown || fail "no message box refused the text"
 box=$(other_windows | head -n 1)
 # Qt lets a message box's text be copied only on Windows: the log names the refusal that the box shows,
 # and the screenshot shows the box.
