@@ -53,6 +53,10 @@ void CTavrineView::OnInitialUpdate(const SViewSetup& setup)
     window()->setWindowTitle(TitleText());
     setAcceptDrops(true);
     CreateControls();
+    // The board takes the keys first: the window's record keys (Shift+arrows, Ctrl+V) reach the commands
+    // until the person clicks into the comment box to write.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus();
     m_nTimerId = startTimer(TIMER_INTERVAL_MS);
 
     if (!setup.strCommandLine.isEmpty()) {

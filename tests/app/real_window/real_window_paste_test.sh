@@ -117,13 +117,11 @@ copy_kif() {
 wait_for 20 at_start || fail "the board view does not show the record from its start"
 read -r ox oy < <(view_origin "$work/check.txt")
 echo "view at ($ox, $oy)"
-# The keys go to the window under the pointer. The comment box below the board holds the keyboard focus
-# at start and keeps Shift+arrows and Ctrl+V for its own text, so a click on the record list's empty part
-# (below its lines, which leaves the cursor where it is) gives the list the focus first.
+# The keys go to the window under the pointer; the board view holds the keyboard focus from the start, so
+# Shift+arrows and Ctrl+V reach the record commands, not the comment box.
 xdotool mousemove $((ox + 400)) $((oy + 300))
 window=$(xdotool search --sync --onlyvisible --name 'Tavrine' | head -n 1)
 xdotool windowfocus --sync "$window" 2>/dev/null
-xdotool mousemove $((ox + 870)) $((oy + 450)) click 1 mousemove $((ox + 400)) $((oy + 300))
 xdotool key shift+Right
 wait_for 10 at_last_move || fail "Shift+Right did not go to the record's last position"
 
