@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <dlfcn.h>
 #include <sys/socket.h>
@@ -65,7 +67,7 @@ struct SOutcome {
     bool bStored;
     bool bFound;
     bool bCleared;
-    std::string errors;  // the three error texts, one a line
+    std::vector<std::string> errors;  // of Store, Lookup and Clear
 };
 
 SOutcome TryAll(CSecretStore& store)
@@ -73,11 +75,11 @@ SOutcome TryAll(CSecretStore& store)
     SOutcome o;
     std::string error;
     o.bStored = store.Store(ACCOUNT, PASSWORD, &error);
-    o.errors += error + "\n";
+    o.errors.push_back(error);
     o.bFound = store.Lookup(ACCOUNT, &error).has_value();
-    o.errors += error + "\n";
+    o.errors.push_back(error);
     o.bCleared = store.Clear(ACCOUNT, &error);
-    o.errors += error + "\n";
+    o.errors.push_back(error);
     return o;
 }
 
@@ -100,8 +102,8 @@ TEST(SecretStore, WithoutASessionBusNothingIsTried)
         EXPECT_FALSE(o.bStored);
         EXPECT_FALSE(o.bFound);
         EXPECT_FALSE(o.bCleared);
-        const std::string reason = "secret store not available: no session bus\n";
-        EXPECT_EQ(o.errors, reason + reason + reason);
+        const std::string reason = "secret store not available: no session bus";
+        EXPECT_EQ(o.errors, std::vector<std::string>(3, reason));
     }
 }
 
@@ -110,13 +112,15 @@ TEST(SecretStore, UnreachableOrSilentBusFailsWithoutThePassword)
     const CTempDir dir;
     const CSilentBus silent(dir.Path("silent"));
     ASSERT_TRUE(silent.Listening());
+    // The silent bus first: a failed connection may be handed to the next call that follows at once, which
+    // then fails with the same error, so only the first call of the process is sure of its own reason.
     struct Case {
         std::string address;
-        const char* pReason;  // what the errors say when the library is there
+        const char* pReason;  // what the first error says when the library is there
     };
     const Case cases[] = {
-        {"unix:path=" + dir.Path("missing"), "secret store: "},
         {"unix:path=" + dir.Path("silent"), "secret store did not answer in time"},
+        {"unix:path=" + dir.Path("missing"), "secret store"},
     };
     const bool bLibrary = LibraryPresent();
     for (const Case& c : cases) {
@@ -127,8 +131,14 @@ TEST(SecretStore, UnreachableOrSilentBusFailsWithoutThePassword)
         EXPECT_FALSE(o.bStored);
         EXPECT_FALSE(o.bFound);
         EXPECT_FALSE(o.bCleared);
-        EXPECT_EQ(o.errors.find(PASSWORD), std::string::npos) << o.errors;
-        const std::string reason = bLibrary ? c.pReason : "secret store not available: libsecret-1.so.0 not found";
-        EXPECT_EQ(o.errors.rfind(reason, 0), 0u) << o.errors;
+        if (!bLibrary) {
+            EXPECT_EQ(o.errors, std::vector<std::string>(3, "secret store not available: libsecret-1.so.0 not found"));
+            continue;
+        }
+        EXPECT_EQ(o.errors[0].rfind(c.pReason, 0), 0u) << o.errors[0];
+        for (const std::string& error : o.errors) {
+            EXPECT_EQ(error.rfind("secret store", 0), 0u) << error;
+            EXPECT_EQ(error.find(PASSWORD), std::string::npos) << error;
+        }
     }
 }
