@@ -27,3 +27,20 @@ restore_files() {
     if [ -f "$work/saved.$(basename "$f")" ]; then cp -p "$work/saved.$(basename "$f")" "$f"; else rm -f "$f"; fi
   done
 }
+
+# wait_for SECONDS COMMAND...: polls the command twice a second until it succeeds (0) or the time is up
+# (1); between polls it calls the script's own `alive`, which ends the test when the program has ended.
+wait_for() {
+  local limit=$1; shift
+  local start=$SECONDS
+  until "$@"; do
+    alive
+    [ $((SECONDS - start)) -lt "$limit" ] || return 1
+    sleep 0.5
+  done
+}
+
+# view_origin CHECK_REPORT: the view's top-left corner on the screen ("X Y") as the checker found it.
+view_origin() {
+  sed -n 's/^view: board grid found, view at (\(-*[0-9]*\), \(-*[0-9]*\)).*/\1 \2/p' "$1"
+}

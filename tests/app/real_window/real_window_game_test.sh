@@ -44,16 +44,6 @@ fail() {
   exit 1
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.txt")"; }
-# wait_for SECONDS COMMAND...: polls the command once a second.
-wait_for() {
-  local limit=$1; shift
-  local start=$SECONDS
-  until "$@"; do
-    alive
-    [ $((SECONDS - start)) -lt "$limit" ] || return 1
-    sleep 1
-  done
-}
 # The view is found by its board grid and background. The kings may have left their squares in the game,
 # so after it only the record list's check counts besides.
 view_found() {
@@ -70,7 +60,7 @@ list_filled() {
 moves_logged() { [ "$(grep -c '指手:' "$log" 2>/dev/null)" -ge "$1" ]; }
 
 wait_for 20 view_found || fail "the board view did not show"
-read -r ox oy < <(sed -n 's/^view: board grid found, view at (\(-*[0-9]*\), \(-*[0-9]*\)).*/\1 \2/p' "$work/check.txt")
+read -r ox oy < <(view_origin "$work/check.txt")
 echo "view at ($ox, $oy)"
 # The centre of a square (file, rank) on the screen: the board starts 92 x 20 into the view, squares
 # are 60 x 64, file 9 on the left.

@@ -130,7 +130,7 @@ double SquareFraction(QPoint ptOrigin, int nColumn, int nRow, TTest test)
 
 }  // namespace
 
-CScreenshotFindings CheckScreenshot(const QImage& screenshot)
+CScreenshotFindings CheckScreenshot(const QImage& screenshot, const std::vector<SBoardSquare>& squares)
 {
     CScreenshotFindings findings;
     std::ostringstream report;
@@ -175,6 +175,12 @@ CScreenshotFindings CheckScreenshot(const QImage& screenshot)
     findings.bRecordList = dWhite >= 0.7 && nTextPixels >= 20;
     report << "record list: " << static_cast<int>(dWhite * 100) << "% white, " << nTextPixels
            << " dark text pixels (70% and 20 needed)\n";
+
+    for (const SBoardSquare& square : squares) {
+        const int nMarks = static_cast<int>(SquareFraction(o, 9 - square.nFile, square.nRank - 1, isNotWood) * 100);
+        findings.squareMarks.push_back(nMarks);
+        report << "square " << square.nFile << square.nRank << ": " << nMarks << "% not wood\n";
+    }
     findings.strReport = report.str();
     return findings;
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPoint>
 #include <string>
+#include <vector>
 
 struct CScreenshotFindings {
     bool bViewFound = false;
@@ -13,9 +14,18 @@ struct CScreenshotFindings {
     bool bBoardWood = false;   // the empty middle ranks show the board's wood
     bool bPieces = false;      // both kings stand on their squares
     bool bRecordList = false;  // a white list with dark text right of the board
-    std::string strReport;     // one line per check, for the test's output
+    std::vector<int> squareMarks;  // per square asked for: the per cent of its inside that is not wood
+    std::string strReport;         // one line per check, for the test's output
 
     bool AllPassed() const { return bViewFound && bBackground && bBoardWood && bPieces && bRecordList; }
 };
 
-CScreenshotFindings CheckScreenshot(const QImage& screenshot);
+// A board square as the notation names it: file 9 on the left, rank 1 at the top.
+struct SBoardSquare {
+    int nFile;
+    int nRank;
+};
+
+// SQUARES are reported besides: how much of each is not wood, which tells a piece (its letter) from
+// an empty square.
+CScreenshotFindings CheckScreenshot(const QImage& screenshot, const std::vector<SBoardSquare>& squares = {});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -110,5 +112,34 @@ TEST(CheckScreenshotTest, NoBoardNoView)
         const CScreenshotFindings findings = CheckScreenshot(image);
         EXPECT_FALSE(findings.bViewFound) << findings.strReport;
         EXPECT_FALSE(findings.AllPassed());
+    }
+}
+
+// A square is named as the notation does, file 9 on the left: only the squares with a piece show marks.
+TEST(CheckScreenshotTest, ReportsTheSquaresAskedFor)
+{
+    QImage image = MakeScreen();
+    {
+        QPainter painter(&image);
+        painter.translate(VIEW_ORIGIN);
+        painter.fillRect(92 + 20, 20 + 64 * 6 + 20, 20, 24, Qt::black);  // a letter on file 9, rank 7
+    }
+    struct Case {
+        SBoardSquare square;
+        bool bPiece;
+    };
+    const Case cases[] = {{{5, 1}, true}, {{5, 9}, true}, {{9, 7}, true}, {{1, 7}, false}, {{9, 3}, false},
+                          {{5, 5}, false}};
+    std::vector<SBoardSquare> squares;
+    for (const Case& c : cases)
+        squares.push_back(c.square);
+    const CScreenshotFindings findings = CheckScreenshot(image, squares);
+    ASSERT_EQ(findings.squareMarks.size(), std::size(cases)) << findings.strReport;
+    for (std::size_t i = 0; i < std::size(cases); i++) {
+        const SBoardSquare& square = cases[i].square;
+        if (cases[i].bPiece)
+            EXPECT_GE(findings.squareMarks[i], 4) << square.nFile << square.nRank << "\n" << findings.strReport;
+        else
+            EXPECT_EQ(findings.squareMarks[i], 0) << square.nFile << square.nRank << "\n" << findings.strReport;
     }
 }
