@@ -2,7 +2,8 @@
 set -euo pipefail
 
 TAVRINE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-ipafont
-                  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick xdotool xclip)
+                  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick xdotool xclip
+                  libsecret-1-0)
 
 ensure_packages() {
   local missing=()

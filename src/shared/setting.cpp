@@ -2,8 +2,10 @@
 #include "shared/setting.h"
 
 #include "platform/ini_file.h"
+#include "platform/secret_store.h"
 #include "platform/system_info.h"
 #include "platform/textwidth.h"
+#include "shared/info_window.h"
 #include "shared/utility.h"
 
 #include <cstdio>
@@ -17,6 +19,9 @@ namespace {
 constexpr std::size_t NUMBER_BUFFER = 10;
 constexpr std::size_t TEXT_BUFFER = 255;
 constexpr std::size_t NAME_BUFFER = 64;
+
+// The network password until the person gives another.
+constexpr const char* DEFAULT_TCP_PASSWORD = "Morvex";
 
 // Reads keys from one loaded profile with the defaults and buffer cuts of the profile calls.
 class CSettingReader {
@@ -96,8 +101,14 @@ void CSetting::Load()
     if (m_nTcpServerPort < 1 || m_nTcpServerPort > 65535)
         m_nTcpServerPort = 4081;
     m_strTcpUserName = r.Text("TCP", "TCP_USER_NAME", "Tavrine", NAME_BUFFER);
-    m_strTcpPassword = r.Text("TCP", "TCP_PASSWORD", "Morvex", NAME_BUFFER);
     m_bTcpKeepPasswd = r.Flag("TCP", "TCP_KEEP_PASSWD", "YES");
+    // A kept password comes from the secret store; a value in the file (written by older versions) still
+    // counts until the next save removes it.
+    m_strTcpPassword = r.Text("TCP", "TCP_PASSWORD", DEFAULT_TCP_PASSWORD, NAME_BUFFER);
+    if (m_bTcpKeepPasswd) {
+        if (std::optional<std::string> kept = GetSecretStore().Lookup(TcpAccount(), nullptr))
+            m_strTcpPassword = *kept;
+    }
     m_bTcpExtMode = r.Flag("TCP", "TCP_EXT_MODE", "YES");
     m_nTcpGameNameMode = r.Int("TCP", "TCP_GAME_NAME_MODE", "0") != 0 ? 1 : 0;
     m_strTcpGameName = r.Text("TCP", "TCP_GAME_NAME", "Tavrine", NAME_BUFFER);
@@ -229,16 +240,19 @@ int CSetting::SaveGame()
     return w.Commit(m_strFileError);
 }
 
-int CSetting::SaveTcp()
+int CSetting::SaveTcp(bool* pbPasswordKept)
 {
+    const bool bKept = KeepTcpPassword();
+    if (pbPasswordKept)
+        *pbPasswordKept = bKept;
+
     CSettingWriter w(m_strIniPath);
     w.Int("TCP", "TCP_MODE", m_nTcpMode);
     w.Text("TCP", "TCP_CLIENT_IP", m_strTcpClientIp);
     w.Int("TCP", "TCP_CLIENT_PORT", m_nTcpClientPort);
     w.Int("TCP", "TCP_SERVER_PORT", m_nTcpServerPort);
     w.Text("TCP", "TCP_USER_NAME", m_strTcpUserName);
-    // The password is never stored in clear text: a value left in the file is removed, so the next run
-    // starts from the default again (or from a password kept by safer means).
+    // The password is never written in clear text: a value left in the file by older versions goes.
     w.Remove("TCP", "TCP_PASSWORD");
     w.Flag("TCP", "TCP_KEEP_PASSWD", m_bTcpKeepPasswd);
     w.Flag("TCP", "TCP_EXT_MODE", m_bTcpExtMode);
@@ -254,4 +268,22 @@ int CSetting::SaveKifAnalysis()
     CSettingWriter w(m_strIniPath);
     w.Int("KIF_ANALYSIS", "LEVEL", m_nKifAnalysisLevel);
     return w.Commit(m_strFileError);
+}
+
+SSecretAccount CSetting::TcpAccount() const
+{
+    return SSecretAccount{m_strTcpClientIp, m_strTcpUserName};
+}
+
+bool CSetting::KeepTcpPassword() const
+{
+    ISecretStore& store = GetSecretStore();
+    if (!m_bTcpKeepPasswd) {
+        store.Clear(TcpAccount(), nullptr);  // nothing to forget when the store cannot be reached
+        return false;
+    }
+    if (store.Store(TcpAccount(), m_strTcpPassword, nullptr))
+        return true;
+    OutputLog("パスワードを保存できませんでした（パスワード保存サービスが利用できません）\r\n", 0x000080, 0);
+    return false;
 }

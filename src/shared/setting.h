@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+struct SSecretAccount;
+
 class CSetting {
 public:
     // Reads GetExeDir() + "Data/Tavrine.ini".
@@ -14,7 +16,9 @@ public:
     int SaveEvalGraph();
     int SaveSetting();
     int SaveGame();
-    int SaveTcp();
+    // Also keeps the password in the desktop's secret store when m_bTcpKeepPasswd is on, or forgets the one
+    // kept there when it is off; the file never holds it. *pbPasswordKept: whether the store now holds it.
+    int SaveTcp(bool* pbPasswordKept = nullptr);
     int SaveKifAnalysis();
 
     std::string m_strIniPath;
@@ -79,6 +83,9 @@ public:
 
 private:
     void Load();
+    // The server address and user name the password is kept under.
+    SSecretAccount TcpAccount() const;
+    bool KeepTcpPassword() const;
 };
 
 extern CSetting* g_pSetting;

@@ -1,13 +1,17 @@
 #include "shared/setting.h"
 
 #include "platform/codepage.h"
+#include "platform/secret_store.h"
 #include "platform/system_info.h"
+#include "shared/info_window.h"
 #include "../platform/fifo_trap.h"
 #include "../platform/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,15 +19,55 @@
 
 namespace {
 
-// A machine of 6 physical cores and 12 logical processors, and a folder for the settings file.
+// A secret store in memory, keyed by (server, user); it can be told to refuse to store.
+class CFakeSecretStore : public ISecretStore {
+public:
+    using Key = std::pair<std::string, std::string>;
+
+    bool Store(const SSecretAccount& account, const std::string& password, std::string* pError) override
+    {
+        if (m_bRefuse) {
+            if (pError)
+                *pError = "refused";
+            return false;
+        }
+        m_kept[{account.strServer, account.strUser}] = password;
+        return true;
+    }
+    std::optional<std::string> Lookup(const SSecretAccount& account, std::string*) override
+    {
+        const auto it = m_kept.find({account.strServer, account.strUser});
+        return it == m_kept.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    bool Clear(const SSecretAccount& account, std::string*) override
+    {
+        m_kept.erase({account.strServer, account.strUser});
+        return true;
+    }
+
+    std::map<Key, std::string> m_kept;
+    bool m_bRefuse = false;
+};
+
+// A machine of 6 physical cores and 12 logical processors, a folder for the settings file, and a secret
+// store of the test's own in place of the desktop's.
 class SettingTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetSystemFactsOverride(SystemFacts{12, 6, 16384}); }
-    void TearDown() override { SetSystemFactsOverride(std::nullopt); }
+    void SetUp() override
+    {
+        SetSystemFactsOverride(SystemFacts{12, 6, 16384});
+        SetSecretStoreOverride(&m_store);
+    }
+    void TearDown() override
+    {
+        SetSystemFactsOverride(std::nullopt);
+        SetSecretStoreOverride(nullptr);
+    }
 
     CSetting Read(const std::string& iniText) { return CSetting(m_dir.Write("Tavrine.ini", iniText)); }
 
     CTempDir m_dir;
+    CFakeSecretStore m_store;
 };
 
 }  // namespace
@@ -263,6 +307,107 @@ TEST_F(SettingTest, PasswordNeverReachesTheFile)
         EXPECT_EQ(s.m_strTcpPassword, "s3cret-pw");  // stays in memory for the run
     }
     EXPECT_EQ(CSetting(path).m_strTcpPassword, "Morvex");
+}
+
+namespace {
+
+// Sends the log to a window text and a log file of its own while it lives.
+class CLogCapture {
+public:
+    explicit CLogCapture(const std::string& logPath) : m_window(9, true, logPath), m_pSaved(g_pInfoWindow)
+    {
+        g_pInfoWindow = &m_window;
+    }
+    ~CLogCapture() { g_pInfoWindow = m_pSaved; }
+    std::string Text() const { return m_window.GetText(); }
+
+private:
+    CInfoWindow m_window;
+    CInfoWindow* m_pSaved;
+};
+
+const char* const KEEP_FAILED_LINE = "パスワードを保存できませんでした（パスワード保存サービスが利用できません）\r\n";
+
+}  // namespace
+
+TEST_F(SettingTest, KeptPasswordGoesToTheSecretStoreOnly)
+{
+    struct Case {
+        const char* name;
+        int bKeep;
+        bool bRefuse;
+        bool bKeptExpected;
+        const char* pReloaded;  // the password a new settings object reads
+    };
+    const Case cases[] = {
+        {"keep", 1, false, true, "s3cret-pw"},
+        {"keep off forgets the kept one", 0, false, false, "Morvex"},
+        {"store refuses", 1, true, false, "older-pw"},  // the store still holds the older one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_store.m_kept = {{{"shogi.example", "名人"}, "older-pw"}, {{"other.example", "名人"}, "other-pw"}};
+        m_store.m_bRefuse = c.bRefuse;
+        const std::string path = m_dir.Write("Tavrine.ini", "[TCP]\r\nTCP_PASSWORD=fromfile\r\n");
+        CSetting s(path);
+        s.m_strTcpClientIp = "shogi.example";
+        s.m_strTcpUserName = "名人";
+        s.m_strTcpPassword = "s3cret-pw";
+        s.m_bTcpKeepPasswd = c.bKeep;
+        bool bKept = !c.bKeptExpected;
+        {
+            const CLogCapture log(m_dir.Path("Tavrine.log"));
+            EXPECT_EQ(s.SaveTcp(&bKept), 1);  // the file is written whatever the store did
+            EXPECT_EQ(log.Text(), c.bKeptExpected || !c.bKeep ? "" : KEEP_FAILED_LINE);
+        }
+        EXPECT_EQ(bKept, c.bKeptExpected);
+
+        const auto kept = m_store.m_kept.find({"shogi.example", "名人"});
+        if (c.bKeptExpected) {
+            EXPECT_EQ(kept->second, "s3cret-pw");
+        } else if (!c.bRefuse) {
+            EXPECT_EQ(kept, m_store.m_kept.end());
+        }
+        EXPECT_EQ((m_store.m_kept[{"other.example", "名人"}]), "other-pw");  // other accounts untouched
+
+        const std::string text = m_dir.Read("Tavrine.ini");
+        EXPECT_EQ(text.find("pw"), std::string::npos);
+        EXPECT_EQ(text.find("TCP_PASSWORD"), std::string::npos);
+        EXPECT_EQ(m_dir.Read("Tavrine.log").find("pw"), std::string::npos);
+        m_store.m_bRefuse = false;
+        EXPECT_EQ(CSetting(path).m_strTcpPassword, c.pReloaded);
+    }
+}
+
+TEST_F(SettingTest, PasswordIsReadFromTheStoreWhenKept)
+{
+    struct Case {
+        const char* ini;
+        const char* pExpected;
+    };
+    m_store.m_kept = {{{"127.0.0.1", "Tavrine"}, "kept-default"}, {{"shogi.example", "名人"}, "kept-named"}};
+    const Case cases[] = {
+        {"", "kept-default"},
+        {"[TCP]\r\nTCP_CLIENT_IP=shogi.example\r\nTCP_USER_NAME=名人\r\n", "kept-named"},
+        {"[TCP]\r\nTCP_PASSWORD=fromfile\r\n", "kept-default"},               // the store comes first
+        {"[TCP]\r\nTCP_USER_NAME=someone\r\n", "Morvex"},                      // nothing kept for this user
+        {"[TCP]\r\nTCP_USER_NAME=someone\r\nTCP_PASSWORD=fromfile\r\n", "fromfile"},  // an older file
+        {"[TCP]\r\nTCP_KEEP_PASSWD=NO\r\n", "Morvex"},                         // not kept: store not asked
+        {"[TCP]\r\nTCP_KEEP_PASSWD=NO\r\nTCP_PASSWORD=fromfile\r\n", "fromfile"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(c.ini).m_strTcpPassword, c.pExpected) << c.ini;
+}
+
+TEST_F(SettingTest, PasswordOfAnOlderFileMovesToTheStore)
+{
+    const std::string path = m_dir.Write("Tavrine.ini", "[TCP]\r\nTCP_USER_NAME=名人\r\nTCP_PASSWORD=fromfile\r\n");
+    CSetting s(path);
+    ASSERT_EQ(s.m_strTcpPassword, "fromfile");
+    ASSERT_EQ(s.SaveTcp(), 1);
+    EXPECT_EQ((m_store.m_kept[{"127.0.0.1", "名人"}]), "fromfile");
+    EXPECT_EQ(m_dir.Read("Tavrine.ini").find("fromfile"), std::string::npos);
+    EXPECT_EQ(CSetting(path).m_strTcpPassword, "fromfile");
 }
 
 TEST_F(SettingTest, SavingKeepsEveryLineItDidNotSet)
