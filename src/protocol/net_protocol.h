@@ -86,6 +86,9 @@ public:
 
     // The most entries of "game_waiting" players one "%%WHO" answer keeps; further ones are dropped.
     static constexpr int WHO_LIST_MAX = 256;
+    // The most bytes of a summary's position (rows, hands, side and the moves of a resumed game) kept;
+    // a longer position is refused.
+    static constexpr std::size_t SUMMARY_POSITION_MAX = 256 * 1024;
 
 private:
     // The entry's routing and the shared steps (net_protocol.cpp).

@@ -62,7 +62,8 @@ void CNetProtocol::OnSummaryLine(const std::string& line)
     // other "P" lines stay out.
     const bool bPositionRow = line.size() >= 2 && line[0] == 'P' &&
                               ((line[1] >= '1' && line[1] <= '9') || line[1] == '+' || line[1] == '-');
-    if (bPositionRow || LineBegins(line, "+") || LineBegins(line, "-") || LineBegins(line, "N"))
+    const bool bPositionLine = bPositionRow || LineBegins(line, "+") || LineBegins(line, "-") || LineBegins(line, "N");
+    if (bPositionLine && m_strTcpPosition.size() < SUMMARY_POSITION_MAX)
         m_strTcpPosition += line + "\r\n";
     if (LineBegins(line, "END Position") && !m_strTcpPosition.empty())
         OnSummaryPosition();

@@ -36,6 +36,10 @@ bool PlayMoves(CBoard& board, const std::vector<std::string>& moves, std::string
             *pError = "指せない指し手 " + EscapeForLog(text);
             return false;
         }
+        if (board.m_nTesu >= 0xFFFF) {
+            *pError = "手数が大きすぎる";
+            return false;
+        }
         CBoardUndo undo;
         undo.ClearLog();
         board.Move(move, undo);
@@ -43,24 +47,39 @@ bool PlayMoves(CBoard& board, const std::vector<std::string>& moves, std::string
     return true;
 }
 
+// The CSA text of the summary's position: as collected, or with the moves of a resumed game played and
+// its move number. False, with the reason, when the moves cannot be played.
+bool StartPositionText(const std::string& collected, std::string* pText, std::string* pError)
+{
+    std::vector<std::string> moves;
+    SplitPosition(collected, pText, &moves);
+    // A resumed game longer than a record holds is no game this program can go on with.
+    if (collected.size() >= CNetProtocol::SUMMARY_POSITION_MAX ||
+        moves.size() > static_cast<std::size_t>(KIFU_MOVE_MAX)) {
+        *pError = "局面が長すぎる";
+        return false;
+    }
+    if (moves.empty())
+        return true;
+    CBoard board{};
+    if (!board.InitCSA(*pText, pError) || !PlayMoves(board, moves, pError))
+        return false;
+    *pText = board.GetCSAString(1);
+    return true;
+}
+
 }  // namespace
 
 void CNetProtocol::OnSummaryPosition()
 {
-    std::string position;
-    std::vector<std::string> moves;
-    SplitPosition(m_strTcpPosition, &position, &moves);
-    std::string text = position;
-    if (!moves.empty()) {
-        CBoard board{};
-        std::string error;
-        if (!board.InitCSA(position, &error) || !PlayMoves(board, moves, &error)) {
-            const std::string message = "TCP:対局条件の局面を設定できません (" + error + ")";
-            Log(message + "\r\n", 0x000080);
-            m_Host.ShowMessage(message);
-            return;
-        }
-        text = board.GetCSAString(1);
+    std::string text;
+    std::string error;
+    if (!StartPositionText(m_strTcpPosition, &text, &error)) {
+        error.resize(error.find_last_not_of("\r\n") + 1);
+        const std::string message = "TCP:対局条件の局面を設定できません (" + error + ")";
+        Log(message + "\r\n", 0x000080);
+        m_Host.ShowMessage(message);
+        return;
     }
     // The document reports a text it cannot read; the start position then stays as it was.
     if (!m_Doc.SetStartBoardCSA(text.c_str()))

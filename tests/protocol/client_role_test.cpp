@@ -164,6 +164,11 @@ TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
     badMove.insert(badMove.end(), {"+7776FU,T12", "-3334FU,T5", "+8811KA"});
     std::vector<std::string> wrongSide = hirate;
     wrongSide.push_back("-3334FU");
+    // More moves than a record holds, and a position too long to keep.
+    std::vector<std::string> tooManyMoves = hirate;
+    tooManyMoves.insert(tooManyMoves.end(), KIFU_MOVE_MAX + 1, "+7776FU");
+    std::vector<std::string> tooLong = hirate;
+    tooLong.insert(tooLong.end(), CNetProtocol::SUMMARY_POSITION_MAX / 8, "N123456");
     const CBoard mate = FromSfen("8k/9/8P/9/9/9/9/9/K8 b G 1");
     const PositionCase cases[] = {
         {"even", hirate, TEAI_CURRENT, "startpos", 0, false},
@@ -174,6 +179,8 @@ TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
          false},
         {"move that does not apply", badMove, TEAI_KYO, "", 0, true},
         {"move of the wrong side", wrongSide, TEAI_KYO, "", 0, true},
+        {"more moves than a record", tooManyMoves, TEAI_KYO, "", 0, true},
+        {"too long", tooLong, TEAI_KYO, "", 0, true},
     };
     for (const PositionCase& c : cases) {
         Reset();

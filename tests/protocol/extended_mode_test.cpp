@@ -131,6 +131,21 @@ TEST_F(ExtendedModeTest, PlayerListKeepsAtMostItsLimit)
     EXPECT_EQ((Calls{"choose:256", "send:%%GAME g255 -\n"}), TakeCalls());
 }
 
+// "%%GAME" or "%%WHO" that does not go out: the person is told, and no summary is waited for.
+TEST_F(ExtendedModeTest, FailedSendOfTheGameNameEndsTheExchange)
+{
+    for (int nMode : {0, 1}) {
+        Reset();
+        m_pDoc->m_nTcpGameNameMode = nMode;
+        m_host.m_nSendsLeft = 0;
+        m_pProtocol->OnLine("##[LOGIN] +OK x1");
+        const char* szMessage = nMode == 0 ? "message:TCP:送信に失敗しました (%%GAME)"
+                                           : "message:TCP:送信に失敗しました (%%WHO)";
+        EXPECT_EQ(ExtOnAnd({szMessage, "close:0"}), TakeCalls());
+        EXPECT_EQ(TCP_STATE_CLOSED, State());
+    }
+}
+
 // The chat server's lines act in any state and never move it; "##[WHO]" collects the list in state 6 only.
 TEST_F(ExtendedModeTest, ChatServerLines)
 {
