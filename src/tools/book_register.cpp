@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "opening/book_walk.h"
 #include "platform/file_io.h"
 #include "records/book_import.h"
 #include "records/csa.h"
@@ -268,48 +269,18 @@ int CBookRegister::MergeTree(CBook& temporary)
     return MergeNode(board, temporary.m_pRoot);
 }
 
-// Pre-order over the temporary tree, adding each move at its position before descending. Kept on a
-// heap stack: a line may be thousands of moves deep and each level holds a move's undo record.
+// Pre-order over the temporary tree, each move added at its position before the walk descends.
 int CBookRegister::MergeNode(CBoard& board, CBookNode* pNode)
 {
-    struct Frame {
-        CBookNode* m_pNode;
-        int m_nNext = 0;
-        bool m_bMoved = false;
-        CSST m_Move{};
-        CBoardUndo m_Undo{};
-    };
-    if (pNode == nullptr)
-        return 0;
-    std::vector<Frame> stack;
-    stack.push_back(Frame{pNode});
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.m_bMoved) {
-            board.UnMove(f.m_Undo, f.m_Move);
-            f.m_bMoved = false;
-        }
-        if (f.m_nNext >= f.m_pNode->m_nCount) {
-            stack.pop_back();
-            continue;
-        }
-        const CBookMove& move = f.m_pNode->m_pMoves[f.m_nNext++];
-        if (!move.ToSST(f.m_Move, board)) {
-            LogRed("    MergeNode(): 指し手変換エラー\r\n");
-            return 0;
-        }
-        if (!AddMoveAt(board, f.m_Move, WINNER_UNKNOWN)) {
+    auto onEnter = [](CBookNode* p) { return p != nullptr; };
+    auto childOf = [&](CBookMove& move, const CSST& sst) -> CBookNode* {
+        if (!AddMoveAt(board, sst, WINNER_UNKNOWN)) {
             LogRed("    MergeNode(): 定跡の登録に失敗しました。\r\n");
-            return 0;
+            return nullptr;
         }
-        if (move.m_pChild == nullptr)
-            return 0;
-        board.SaveUndo(f.m_Undo);
-        board.Move(f.m_Move, f.m_Undo);
-        f.m_bMoved = true;
-        stack.push_back(Frame{move.m_pChild});
-    }
-    return 1;
+        return move.m_pChild;
+    };
+    return WalkTree(pNode, board, "    MergeNode(): 指し手変換エラー\r\n", onEnter, childOf);
 }
 
 int CBookRegister::AddMoveAt(CBoard& board, const CSST& move, int nWinner)
