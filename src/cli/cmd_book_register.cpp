@@ -49,6 +49,7 @@ int RunBookRegister(const std::vector<std::string>& args)
     CProgramObjects objects(options);
     for (const std::string& warning : g_pEngineData->m_DataWarnings)
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    g_pInfoWindow->ClearOutput();  // the engine's start-up report is not this command's output
 
     LoadBooksOfRoot(g_pEngineData->m_Book, root);
     CBookRegisterHooks hooks;
@@ -56,7 +57,7 @@ int RunBookRegister(const std::vector<std::string>& args)
     hooks.m_fnMessageBox = [](const std::string& text) { std::fprintf(stderr, "book-register: %s", text.c_str()); };
     const CBookRegisterTally tally = RegisterAllBooks(g_pEngineData->m_Book, root, hooks);
     FlushLog();
-    std::printf("registered %d files, %d failed, %d book files written\n", tally.m_nFilesRegistered,
+    std::printf("registered %d files, %d failed; book files saved %d times\n", tally.m_nFilesRegistered,
                 tally.m_nFilesFailed, tally.m_nSaved);
     if (tally.m_nFilesRegistered == 0) {
         std::fprintf(stderr, "book-register: nothing was registered from %s\n", root.c_str());
