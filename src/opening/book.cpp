@@ -1,4 +1,5 @@
 #include "opening/book.h"
+#include "opening/book_walk.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,71 +54,6 @@ std::string HeaderText(const std::uint8_t* p)
     for (int i = 0; i < CBook::HEADER_SIZE && p[i] != 0; i++)
         text.push_back(p[i] >= 0x20 && p[i] < 0x7F ? static_cast<char>(p[i]) : '?');
     return text;
-}
-
-// Walks a book tree in pre-order without recursion, replaying the moves on the board. onEnter(node) is
-// called on entering a node (before its children), childOf(move) gives the child to descend into.
-// Every move must convert into a valid move of its position. 0 at the first failure.
-template <typename OnEnter, typename ChildOf>
-int WalkTree(CBookNode* pRoot, CBoard& board, const char* pConvertError, OnEnter onEnter, ChildOf childOf)
-{
-    struct Frame {
-        CBookNode* m_pNode;
-        int m_nNext;
-        bool m_bMoved;
-        CSST m_Move;
-        CBoardUndo m_Undo;
-    };
-    if (!onEnter(pRoot))
-        return 0;
-    std::vector<Frame> stack(1);
-    stack.back().m_pNode = pRoot;
-    stack.back().m_nNext = 0;
-    stack.back().m_bMoved = false;
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.m_bMoved) {
-            board.UnMove(f.m_Undo, f.m_Move);
-            f.m_bMoved = false;
-        }
-        if (f.m_nNext >= f.m_pNode->m_nCount) {
-            stack.pop_back();
-            continue;
-        }
-        CBookMove& move = f.m_pNode->m_pMoves[f.m_nNext++];
-        CBookNode* pChild = childOf(move);
-        if (pChild == nullptr)
-            return 0;
-        if (!move.ToSST(f.m_Move, board)) {
-            LogError(pConvertError);
-            return 0;
-        }
-        if (!f.m_Move.IsValid(board)) {
-            std::string text;
-            f.m_Move.GetString(text);
-            LogError(("CBook::WalkTree() 局面で指せない手が登録されている: " + text + "\r\n").c_str());
-            return 0;
-        }
-        if (stack.size() > static_cast<std::size_t>(CBook::DEPTH_MAX)) {
-            LogError("CBook::WalkTree() 定跡の手順が長すぎる\r\n");
-            return 0;
-        }
-        board.SaveUndo(f.m_Undo);
-        board.Move(f.m_Move, f.m_Undo);
-        if (f.m_Undo.m_bRejected) {
-            LogError(pConvertError);
-            return 0;
-        }
-        f.m_bMoved = true;
-        if (!onEnter(pChild))
-            return 0;
-        Frame child;
-        child.m_pNode = pChild;
-        child.m_nNext = 0;
-        child.m_bMoved = false;
-        stack.push_back(child);
-    }
-    return 1;
 }
 
 }  // namespace
@@ -481,7 +417,7 @@ int CBook::LoadNodes(const std::uint8_t* pData, std::size_t nSize, CBoard& board
         pNode->SetKey(board);
         return AddNode(pNode) != 0;
     };
-    auto childOf = [&](CBookMove& move) -> CBookNode* {
+    auto childOf = [&](CBookMove& move, const CSST&) -> CBookNode* {
         auto* pChild = static_cast<CBookNode*>(Alloc(kBlock));
         if (pChild == nullptr) {
             LogError("      ... 指し手保存領域の確保時にエラー\r\n");
@@ -582,7 +518,7 @@ int CBook::SaveToBytes(std::string& bytes)
         }
         return true;
     };
-    auto childOf = [](CBookMove& move) {
+    auto childOf = [](CBookMove& move, const CSST&) {
         if (move.m_pChild == nullptr)
             LogError("CBook::SaveToBytes() 指し手の後の局面が無い\r\n");
         return move.m_pChild;

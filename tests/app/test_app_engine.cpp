@@ -56,7 +56,7 @@ TEST_F(TavrineAppEngine, StartUpBuildsTheEngineStateItsBooksAndTheControllerAndE
     ASSERT_EQ(app.InitInstance({"tavrine"}), 1);
     ASSERT_NE(g_pEngineData, nullptr);
     EXPECT_EQ(g_pEngineData->CanSearch(), 1);
-    EXPECT_EQ(g_pEngineData->m_Book[0].GetNodeNum(), 1) << "the built even-game book, with its root only";
+    EXPECT_GT(g_pEngineData->m_Book[0].GetNodeNum(), 1) << "the built even-game book, with our opening lines";
     ASSERT_NE(g_pSearch, nullptr);
     EXPECT_EQ(g_pSearch->m_nMaxThreads, g_pSetting->m_nSearchThreads) << "a record for each search thread";
 

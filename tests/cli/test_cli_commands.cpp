@@ -108,3 +108,24 @@ TEST(CliCommands, MateSearchSaysWhetherItFoundAMate)
         EXPECT_EQ(run.out.rfind(c.szOut, 0), 0u) << run.out;
     }
 }
+
+TEST(CliCommands, BookRegisterWritesTheBooksOfARoot)
+{
+    CTempDir root;
+    std::filesystem::create_directories(root.Path("BOOK00_1"));
+    root.Write("BOOK00_1/line.kif", "手合割：平手\n手数----指手---------消費時間--\n   1 ２六歩(27)\n   2 ８四歩(83)\n");
+    const std::string folder = root.Path("").substr(0, root.Path("").size() - 1);
+    const CRun run = RunCli({"book-register", folder});
+    EXPECT_EQ(run.nExit, 0) << run.err;
+    EXPECT_NE(run.out.find("定跡の登録 定跡:00 [平手]\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    1/  1 " + folder + "/BOOK00_1/line.kif\n [不明] "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("registered 1 files, 0 failed"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(root.Path("Data/Book00_.dat")));
+    EXPECT_TRUE(std::filesystem::exists(root.Path("Data/Book11_.dat")));
+
+    // Nothing to register is no success, though the empty books are written.
+    std::filesystem::remove(root.Path("BOOK00_1/line.kif"));
+    const CRun empty = RunCli({"book-register", folder});
+    EXPECT_EQ(empty.nExit, 1);
+    EXPECT_NE(empty.err.find("nothing was registered"), std::string::npos) << empty.err;
+}

@@ -436,7 +436,7 @@ TEST_F(BookTest, ToSSTReportsAMissingPiece)
     EXPECT_EQ(sst.m_nScore, 1);
 }
 
-TEST_F(BookTest, TheBuiltBooksAreValidEmptyBooks)
+TEST_F(BookTest, TheBuiltBooksLoadAndTheEvenGameBookAnswersTheStart)
 {
     for (int i = 0; i < CBook::BOOK_NUM; i++) {
         char name[16];
@@ -445,7 +445,16 @@ TEST_F(BookTest, TheBuiltBooksAreValidEmptyBooks)
         CBook book;
         book.Reset(i);
         ASSERT_EQ(book.Load(GetDataPath(name)), 1);
-        ASSERT_NE(book.FindNode(Start(i)), nullptr);
-        EXPECT_EQ(book.FindNode(Start(i))->GetCount(), 0);
+        const CBookNode* pStart = book.FindNode(Start(i));
+        ASSERT_NE(pStart, nullptr);
+        // Our own lines: preferred moves without game counts, so the engine plays them from the start.
+        for (int k = 0; k < pStart->GetCount(); k++) {
+            EXPECT_EQ(pStart->GetMove(k)->m_nFlag, 1);
+            EXPECT_EQ(pStart->GetMove(k)->m_nWin + pStart->GetMove(k)->m_nLose, 0);
+        }
+        if (i == TEAI_HIRATE) {
+            EXPECT_GE(pStart->GetCount(), 2);
+            EXPECT_NE(pStart->SelectByWinRate(), nullptr);
+        }
     }
 }

@@ -1,0 +1,74 @@
+// tavrine-cli book-register: the opening-book registration on the folders of a root that stands for the
+// program's folder (ROOT/BOOKnn_1, ROOT/BOOK00_2), writing ROOT/Data/Booknn_.dat. The log goes to
+// standard output as it is written.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "search/engine_data.h"
+#include "search/program_objects.h"
+#include "shared/info_window.h"
+#include "tools/book_register.h"
+
+namespace {
+
+// The log written so far, with this platform's line ends, and emptied.
+void FlushLog()
+{
+    std::string text = g_pInfoWindow->GetText();
+    g_pInfoWindow->ClearOutput();
+    std::erase(text, '\r');
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+int RunBookRegister(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "book-register: usage: book-register ROOT\n");
+        return 2;
+    }
+    const std::string root = args[0];
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec)) {
+        std::fprintf(stderr, "book-register: no such folder: %s\n", root.c_str());
+        return 1;
+    }
+    // The program as it would start in the root: its settings when it has them (the size of book 00),
+    // the engine state for the progress of game positions, the log kept in memory.
+    CProgramObjectsOptions options;
+    const std::string ini = root + "/Data/Tavrine.ini";
+    if (std::filesystem::is_regular_file(ini, ec))
+        options.strIniPath = ini;
+    options.nOutputLevel = 1;
+    options.bTreeView = false;
+    options.bBooks = false;
+    options.bSearch = false;
+    CProgramObjects objects(options);
+    for (const std::string& warning : g_pEngineData->m_DataWarnings)
+        std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    g_pInfoWindow->ClearOutput();  // the engine's start-up report is not this command's output
+
+    LoadBooksOfRoot(g_pEngineData->m_Book, root);
+    CBookRegisterHooks hooks;
+    hooks.m_fnRepaint = FlushLog;
+    hooks.m_fnMessageBox = [](const std::string& text) { std::fprintf(stderr, "book-register: %s", text.c_str()); };
+    const CBookRegisterTally tally = RegisterAllBooks(g_pEngineData->m_Book, root, hooks);
+    FlushLog();
+    std::printf("registered %d files, %d failed; book files saved %d times\n", tally.m_nFilesRegistered,
+                tally.m_nFilesFailed, tally.m_nSaved);
+    if (tally.m_nFilesRegistered == 0) {
+        std::fprintf(stderr, "book-register: nothing was registered from %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+const CliCommandRegistrar kRegistrar({"book-register",
+                                      "ROOT  registers the book lines of ROOT/BOOKnn_1 and the games of ROOT/BOOK00_2, "
+                                      "writing ROOT/Data/Booknn_.dat",
+                                      RunBookRegister});
+
+}  // namespace
