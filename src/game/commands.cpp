@@ -5,14 +5,13 @@
 #include "game/game_flow.h"
 #include "game/game_search.h"
 #include "game/game_view.h"
+#include "protocol/net_protocol.h"
 #include "records/tavrine_doc.h"
 #include "remote/tcp.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 
 namespace {
-
-constexpr int TCP_STATE_GAME = 10;
 
 bool IsNetworkKind(int nKind)
 {
@@ -122,7 +121,8 @@ void CGameFlow::LogConditions(int nStartIdx) const
     line("    クライアントポート：%d\r\n", d.m_nTcpClientPort);
     line("          サーバポート：%d\r\n", d.m_nTcpServerPort);
     line("              ユーザID：%s\r\n", d.m_strTcpUserName);
-    line("            パスワード：%s\r\n", d.m_strTcpPassword);
+    // The password itself never reaches the log.
+    line("            パスワード：%s\r\n", std::string(d.m_strTcpPassword.empty() ? "" : "********"));
     line("      パスワードを保存：%d\r\n", d.m_bTcpKeepPasswd);
     line("         TCP拡張モード：%d\r\n", d.m_bTcpExtMode);
     line("        GameNameモード：%d\r\n", d.m_nTcpGameNameMode);
@@ -198,6 +198,8 @@ void CGameFlow::NewGame(const CNewGameConditions& conditions)
 
 void CGameFlow::OnResign()
 {
+    if (!CanResign())
+        return;  // in a network game only this program's own turn can be resigned
     MoveCursor(0, 1, false);  // the opponent hears "%TORYO" only
     const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
     const int nOther = m_Doc.m_nPlayerKind[1 - s];
@@ -234,6 +236,9 @@ void CGameFlow::OnDeclareWin()
 
 bool CGameFlow::CanResign() const
 {
+    const int nNetworkSide = NetworkSide();
+    if (nNetworkSide >= 0 && (m_Doc.m_CurrentBoard.m_nSide & 1) == nNetworkSide)
+        return false;  // the network player is to move: resigning is its word, not ours
     if (m_Doc.m_nGameStatus == GAME_STATUS_WAIT_INPUT)
         return true;
     return IsNetworkGameRunning();

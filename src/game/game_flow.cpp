@@ -13,7 +13,8 @@
 #include "shared/info_window.h"
 
 CGameFlow::CGameFlow(CTavrineDoc& doc, IGameSearch* pSearch, const CGameLinks& links, IGameView& view)
-    : m_Doc(doc), m_pSearch(pSearch), m_Links(links), m_View(view)
+    : m_Doc(doc), m_pSearch(pSearch), m_Links(links), m_View(view), m_NetHost(*this, view, links.pTcp),
+      m_Protocol(doc, m_NetHost)
 {
     m_sstPredicted.Clear();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/sst.h"
+#include "game/net_host.h"
 #include "game/turn_clock.h"
 #include "platform/message.h"
 
@@ -120,6 +121,8 @@ public:
     CTcpLoginValues LoginValuesFromDoc() const;
     bool CanTcpLoginOnly() const;
     bool CanTcpLogout() const;
+    // The protocol session on the flow's link (its logout pause is the one of the commands here too).
+    CNetProtocol& NetProtocol() { return m_Protocol; }
 
     // ---- The 500 ms timer (clock.cpp).
     void OnTimer();
@@ -217,6 +220,12 @@ private:
     void CloseByWord(const std::string& text, int nCode);
     void TakeBackOne();
     void ReceiveMoveLine(const std::string& line, int nEval);
+    // The side of the network player, -1 when neither side is one.
+    int NetworkSide() const;
+    // A move of the network peer that the rules refuse: judged by this program's role.
+    void RefuseNetworkMove();
+    // network.cpp
+    void LogoutAndClose();
     // navigation.cpp
     void MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent);
     // commands.cpp
@@ -244,6 +253,8 @@ private:
     std::vector<std::string> m_EvenBoards;
     int m_nEvenBoardIdx = 0;
     std::string m_strEvenBoard;
+    CNetHost m_NetHost;                  // before the protocol session, which keeps a reference to it
+    CNetProtocol m_Protocol;
 };
 
 // The start-position list: the blocks between "<BOARD>" and "</BOARD>" lines, '#' lines skipped. False
