@@ -63,14 +63,16 @@ void CGameFlow::StartNextNetworkGame()
         return;
     }
     if (m_Protocol.IsExtLogin()) {
+        std::string side = m_Doc.m_strTcpGameSide;
         if (m_Doc.m_bTcpGameSideFree && m_Doc.m_bTcpChangeSide)
-            m_Doc.m_strTcpGameSide = m_Doc.m_strTcpGameSide == "+" ? "-" : "+";
-        if (!m_NetHost.SendLine("%%GAME " + m_Doc.m_strTcpGameName + " " + m_Doc.m_strTcpGameSide + "\n")) {
-            // The state stays: no summary is awaited for a game name the server never got.
+            side = side == "+" ? "-" : "+";
+        if (!m_NetHost.SendLine("%%GAME " + m_Doc.m_strTcpGameName + " " + side + "\n")) {
+            // Nothing changes: no summary is awaited for a game name the server never got.
             Log("TCP:【拡張モード】GameName送信エラー\r\n", 0x000080, 0);
             m_View.ShowMessage("TCP:【拡張モード】GameName送信エラー");
             return;
         }
+        m_Doc.m_strTcpGameSide = side;
         m_Doc.m_nTcpState = TCP_STATE_WAIT_SUMMARY;
         Log("TCP:【拡張モード】GameName送信完了->対局待ち\r\n", 0x000000, 0);
         m_View.SetStatusText(0, "TCP:【拡張モード】GameName送信完了->対局待ち");

@@ -14,15 +14,16 @@
 
 namespace csatest {
 
-// One step: "> text" the other side sends a line beginning with text; "< text" this peer sends the
-// text (several lines may share a step, each ending "\n").
+// One step: the other side sends a line beginning with the text (Expect), or sends lines until one
+// begins with it (SkipTo); or this peer sends the text (several lines may share a step, each ending "\n").
 struct SStep {
-    bool bExpect;
+    enum Kind { EXPECT, SKIP_TO, SEND } kind;
     std::string text;
 };
 
-inline SStep Expect(const std::string& text) { return {true, text}; }
-inline SStep Send(const std::string& text) { return {false, text}; }
+inline SStep Expect(const std::string& text) { return {SStep::EXPECT, text}; }
+inline SStep SkipTo(const std::string& text) { return {SStep::SKIP_TO, text}; }
+inline SStep Send(const std::string& text) { return {SStep::SEND, text}; }
 
 // The summary a game server sends: the names, this client's side, the side to move and the position.
 struct SSummary {
@@ -106,18 +107,18 @@ public:
         std::lock_guard lock(m_Mutex);
         return m_strFailure;
     }
-    // "> line" for each line received, "< line" for each line sent.
+    // "> line" for each line received (an empty keep-alive line as "> "), "< line" for each line sent.
     std::vector<std::string> Transcript() const
     {
         std::lock_guard lock(m_Mutex);
         return m_Transcript;
     }
-    // The received lines alone.
+    // The received lines alone, keep-alive lines left out.
     std::vector<std::string> Received() const
     {
         std::vector<std::string> lines;
         for (const std::string& line : Transcript()) {
-            if (line.rfind("> ", 0) == 0)
+            if (line.rfind("> ", 0) == 0 && line.size() > 2)
                 lines.push_back(line.substr(2));
         }
         return lines;
@@ -142,7 +143,12 @@ private:
     bool Connect()
     {
         if (m_Listen.Get() >= 0) {
-            m_Sock = tcptest::Accept(m_Listen.Get());
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+            while (!tcptest::Readable(m_Listen.Get(), 50)) {
+                if (m_bStop || std::chrono::steady_clock::now() > deadline)
+                    return false;
+            }
+            m_Sock.Reset(::accept(m_Listen.Get(), nullptr, nullptr));
             return m_Sock.Get() >= 0;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
@@ -164,8 +170,10 @@ private:
                 m_strPending.erase(0, nEnd + 1);
                 if (!line.empty() && line.back() == '\r')
                     line.pop_back();
-                if (line.empty())
-                    continue;  // a keep-alive
+                if (line.empty()) {
+                    Note("> ");  // a keep-alive: kept, never matched
+                    continue;
+                }
                 *pLine = line;
                 return true;
             }
@@ -187,7 +195,7 @@ private:
             return;
         }
         for (const SStep& step : m_Script) {
-            if (!step.bExpect) {
+            if (step.kind == SStep::SEND) {
                 std::size_t nStart = 0;
                 for (std::size_t nEnd = step.text.find('\n'); nEnd != std::string::npos;
                      nStart = nEnd + 1, nEnd = step.text.find('\n', nStart))
@@ -196,11 +204,18 @@ private:
                 continue;
             }
             std::string line;
-            if (!NextLine(&line)) {
+            bool bGot = NextLine(&line);
+            if (bGot)
+                Note("> " + line);
+            while (bGot && step.kind == SStep::SKIP_TO && line.rfind(step.text, 0) != 0) {
+                bGot = NextLine(&line);
+                if (bGot)
+                    Note("> " + line);
+            }
+            if (!bGot) {
                 Fail("expected \"" + step.text + "\", got nothing");
                 break;
             }
-            Note("> " + line);
             if (line.rfind(step.text, 0) != 0) {
                 Fail("expected \"" + step.text + "\", got \"" + line + "\"");
                 break;
@@ -227,6 +242,7 @@ private:
     mutable std::mutex m_Mutex;
     std::vector<std::string> m_Transcript;
     std::string m_strFailure;
+    std::thread m_Thread;  // last: it starts once everything it uses is there
 };
 
 }  // namespace csatest
