@@ -163,7 +163,7 @@ private:
     bool NextLine(std::string* pLine)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
-        while (!m_bStop && std::chrono::steady_clock::now() < deadline) {
+        while (!m_bStop && !(m_bDone && m_bClose) && std::chrono::steady_clock::now() < deadline) {
             const std::size_t nEnd = m_strPending.find('\n');
             if (nEnd != std::string::npos) {
                 std::string line = m_strPending.substr(0, nEnd);

@@ -191,7 +191,7 @@ TEST_F(FlowNetworkTest, AWholeGameAgainstAGameServerWonByThisProgram)
     EXPECT_EQ(server.Received(), (std::vector<std::string>{"LOGIN " + kUser + " " + kPassword, "AGREE", "+7776FU", "+2726FU"}));
     EXPECT_EQ(s.doc.m_nWinner, 0);
     EXPECT_EQ(s.doc.m_strName[1], "opponent");
-    ASSERT_EQ(s.doc.m_nLastMove, 5);
+    ASSERT_EQ(s.doc.m_nLastMove, 4);  // three moves and the opponent's resignation
     EXPECT_EQ(s.LastStatus(), SST_RESIGN);
     EXPECT_EQ(s.view.m_Results, std::vector<std::string>{"先手[Sente]の勝ち!"});
     // The server's seconds replace this program's own measure: 3, then 3 + 4.
@@ -317,7 +317,9 @@ TEST_F(FlowNetworkTest, AResumedGameStartsAfterTheSummarysMoves)
     // The engine was asked from the position after the two moves of the summary.
     const CBoard& first = s.search.m_Requests.front().m_Board;
     EXPECT_EQ(first.m_nSide & 1, 0);
-    EXPECT_NE(first.GetCSAString(1).find("P3-FU-FU-FU-FU-FU * -FU-FU-FU"), std::string::npos) << first.GetCSAString(1);
+    EXPECT_NE(first.GetCSAString(1).find("P3-FU-FU-FU-FU-FU-FU * -FU-FU"), std::string::npos) << first.GetCSAString(1);
+    EXPECT_NE(first.GetCSAString(1).find("P7+FU+FU * +FU"), std::string::npos) << first.GetCSAString(1);
+    EXPECT_EQ(first.m_nTesu, 2);
     EXPECT_EQ(s.doc.m_nWinner, 0);
 }
 
