@@ -493,6 +493,54 @@ TEST_F(FlowNetworkTest, LoginOnlyKeepAliveAndLogout)
     std::filesystem::remove(iniPath);
 }
 
+// A series in the extended mode with the game picked from the waiting players: the pick's open side is
+// asked for by the remote player's side, and the next game of the series asks for the other side.
+TEST_F(FlowNetworkTest, AnExtendedSeriesPickedFromTheWaitingPlayers)
+{
+    CSession& s = NewSession();
+    const std::filesystem::path kifFolder = m_logPath + ".kif";
+    CGameFiles files;
+    files.strKifFolder = kifFolder.string();
+    s.flow.SetFiles(files);
+    s.view.m_nGameNameChoice = 0;
+    SSummary first, second;
+    first.strYourTurn = "+";
+    second.strYourTurn = "-";
+    CScriptPeer server({
+        Expect("LOGIN " + kUser + " " + kPassword + " x1"),
+        Send("LOGIN:" + kUser + " OK\n##[LOGIN] +OK x1\n"),
+        Expect("%%WHO"),
+        Send("##[WHO] opponent x1 game_waiting testgame-600-10 *\n##[WHO] other x1 connected\n##[WHO] +OK\n"),
+        Expect("%%GAME testgame-600-10 +"),
+        Send(SummaryText(first)),
+        Expect("AGREE"),
+        Send("START:first\n"),
+        Expect("+7776FU"),
+        Send("+7776FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n"),
+        Expect("%%GAME testgame-600-10 -"),
+        Send(SummaryText(second)),
+        Expect("AGREE"),
+        Send("START:second\n+7776FU,T1\n"),
+        Expect("-3334FU"),
+        Send("-3334FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n"),
+    });
+    s.search.m_Script = {"7g7f", "3c3d"};
+    CNewGameConditions c = s.Conditions(PLAYER_ENGINE, PLAYER_TCP_CLIENT, 2);
+    c.strTcpClientIp = "127.0.0.1";
+    c.nTcpClientPort = server.Port();
+    c.bTcpExtMode = 1;
+    c.nTcpGameNameMode = 1;
+    c.bTcpChangeSide = 1;
+    s.flow.NewGame(c);
+    ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nRenzokuRest == 0 && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+        << server.Failure();
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(s.view.m_GameNameEntries, std::vector<std::string>{"opponent x1 game_waiting testgame-600-10 *"});
+    EXPECT_EQ(s.doc.m_nResultCount[0], 2);  // the engine won both
+    EXPECT_EQ(s.doc.m_strTcpGameSide, "-");
+    std::filesystem::remove_all(kifFolder);
+}
+
 // Between the games of a series the next game is asked for on the open link; when that line cannot go
 // out the person is told and nothing waits for an answer that cannot come.
 TEST_F(FlowNetworkTest, AFailedSendBetweenSeriesGamesIsShown)
