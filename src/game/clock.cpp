@@ -1,6 +1,5 @@
 // The 500 ms timer: running clocks, the search's progress and the network keep-alive.
 #include <cstdio>
-#include <ctime>
 
 #include "game/game_flow.h"
 #include "game/game_search.h"
@@ -14,9 +13,7 @@ constexpr int KEEP_ALIVE_TICKS = 1200;  // an empty line after more ticks than t
 
 std::string LocalTimeLine()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTimeNow();
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "%d/%02d/%02d %02d:%02d:%02d\r\n", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

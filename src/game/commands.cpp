@@ -20,9 +20,7 @@ bool IsNetworkKind(int nKind)
 
 std::string KifPrefixNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTimeNow();
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "%d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

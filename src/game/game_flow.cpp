@@ -123,6 +123,14 @@ void CGameFlow::EndAtRecordLimit()
     GameEnd();
 }
 
+std::tm LocalTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
 const char* EvaluationWord(int v)
 {
     if (v == 30000)

@@ -4,6 +4,7 @@
 // draws and asks through IGameView and reaches the engine through IGameSearch. User-interface thread only.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -260,5 +261,7 @@ private:
 // The start-position list: the blocks between "<BOARD>" and "</BOARD>" lines, '#' lines skipped. False
 // with the reason when the file cannot be read or holds no block, or a block is longer than a slot.
 bool ReadEvenBoardList(const std::string& path, std::vector<std::string>* pBoards, std::string* pError);
+// The local date and time now.
+std::tm LocalTimeNow();
 // The evaluation word of a score from the mover's point of view.
 const char* EvaluationWord(int nMoverScore);

@@ -61,22 +61,6 @@ inline std::string SummaryText(const SSummary& s)
            "END Game_Summary\n";
 }
 
-// The even start written out row by row, as servers send it.
-inline std::string EvenPositionRows()
-{
-    return "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\n"
-           "P2 * -HI *  *  *  *  * -KA * \n"
-           "P3-FU-FU-FU-FU-FU-FU-FU-FU-FU\n"
-           "P4 *  *  *  *  *  *  *  *  * \n"
-           "P5 *  *  *  *  *  *  *  *  * \n"
-           "P6 *  *  *  *  *  *  *  *  * \n"
-           "P7+FU+FU+FU+FU+FU+FU+FU+FU+FU\n"
-           "P8 * +KA *  *  *  *  * +HI * \n"
-           "P9+KY+KE+GI+KI+OU+KI+GI+KE+KY\n"
-           "P+\n"
-           "P-\n";
-}
-
 class CScriptPeer {
 public:
     // A listening peer on an ephemeral loopback port.

@@ -300,7 +300,9 @@ TEST_F(FlowNetworkTest, AResumedGameStartsAfterTheSummarysMoves)
     CSession& s = NewSession();
     SSummary summary;
     summary.strYourTurn = "+";
-    summary.strPosition = EvenPositionRows() + "+\n+7776FU,T5\n-3334FU,T3\n";
+    CBoard even{};
+    even.InitHirate();
+    summary.strPosition = even.GetCSAString(0) + "+7776FU,T5\n-3334FU,T3\n";  // the rows, hands and side
     CScriptPeer server({
         Expect("LOGIN " + kUser),
         Send("LOGIN:" + kUser + " OK\n" + SummaryText(summary)),
