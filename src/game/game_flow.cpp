@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/game_search.h"
+#include "game/net_host.h"
 #include "game/game_view.h"
 #include "records/tavrine_doc.h"
 #include "remote/com_port.h"
@@ -13,11 +14,14 @@
 #include "shared/info_window.h"
 
 CGameFlow::CGameFlow(CTavrineDoc& doc, IGameSearch* pSearch, const CGameLinks& links, IGameView& view)
-    : m_Doc(doc), m_pSearch(pSearch), m_Links(links), m_View(view), m_NetHost(*this, view, links.pTcp),
-      m_Protocol(doc, m_NetHost)
+    : m_Doc(doc), m_pSearch(pSearch), m_Links(links), m_View(view),
+      m_pNetHost(std::make_unique<CNetHost>(*this, view, links.pTcp)),
+      m_pProtocol(std::make_unique<CNetProtocol>(doc, *m_pNetHost))
 {
     m_sstPredicted.Clear();
 }
+
+CGameFlow::~CGameFlow() = default;
 
 void CGameFlow::Log(const std::string& text, unsigned nColour, int nLevel) const
 {

@@ -6,16 +6,18 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/sst.h"
-#include "game/net_host.h"
 #include "game/turn_clock.h"
 #include "platform/message.h"
 
 class CTavrineDoc;
 class CBoard;
+class CNetHost;
+class CNetProtocol;
 class CComPort;
 class CTcp;
 class CSikouDll;
@@ -81,6 +83,7 @@ struct CNewGameConditions {
 class CGameFlow {
 public:
     CGameFlow(CTavrineDoc& doc, IGameSearch* pSearch, const CGameLinks& links, IGameView& view);
+    ~CGameFlow();
     CGameFlow(const CGameFlow&) = delete;
     CGameFlow& operator=(const CGameFlow&) = delete;
 
@@ -123,7 +126,7 @@ public:
     bool CanTcpLoginOnly() const;
     bool CanTcpLogout() const;
     // The protocol session on the flow's link (its logout pause is the one of the commands here too).
-    CNetProtocol& NetProtocol() { return m_Protocol; }
+    CNetProtocol& NetProtocol() { return *m_pProtocol; }
 
     // ---- The 500 ms timer (clock.cpp).
     void OnTimer();
@@ -254,8 +257,9 @@ private:
     std::vector<std::string> m_EvenBoards;
     int m_nEvenBoardIdx = 0;
     std::string m_strEvenBoard;
-    CNetHost m_NetHost;                  // before the protocol session, which keeps a reference to it
-    CNetProtocol m_Protocol;
+    // Held apart so that the protocol's names stay out of the flow's users.
+    std::unique_ptr<CNetHost> m_pNetHost;  // before the protocol session, which keeps a reference to it
+    std::unique_ptr<CNetProtocol> m_pProtocol;
 };
 
 // The start-position list: the blocks between "<BOARD>" and "</BOARD>" lines, '#' lines skipped. False

@@ -1,6 +1,7 @@
 // The network game between the link and the protocol session, and the login-only and logout commands.
 #include "game/game_flow.h"
 #include "game/game_view.h"
+#include "game/net_host.h"
 #include "protocol/net_protocol.h"
 #include "records/tavrine_doc.h"
 #include "remote/tcp.h"
@@ -14,15 +15,15 @@ void CGameFlow::OnTcpReceived(WPARAM wParam, LPARAM lParam)
     std::string line;
     if (!pTcp->GetReceivedLine(lParam, line))
         return;  // a line of a connection closed or restarted since it was posted
-    m_Protocol.OnLine(line);
+    m_pProtocol->OnLine(line);
 }
 
 // A game server connection is left politely: "LOGOUT", a moment for the server, then the close.
 void CGameFlow::LogoutAndClose()
 {
     Log("[TCP] 接続中のためLOGOUT送信して切断\r\n", 0x000000, 0);
-    m_NetHost.SendLine("LOGOUT\n");
-    m_NetHost.CloseLink(m_Protocol.m_nLogoutWaitMs);
+    m_pNetHost->SendLine("LOGOUT\n");
+    m_pNetHost->CloseLink(m_pProtocol->m_nLogoutWaitMs);
     m_View.SetChatUser("");
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/game_flow.h"
 #include "game/game_view.h"
+#include "game/net_host.h"
 #include "protocol/net_protocol.h"
 #include "records/tavrine_doc.h"
 #include "remote/tcp.h"
@@ -62,11 +63,11 @@ void CGameFlow::StartNextNetworkGame()
         m_Doc.m_nTcpState = TCP_STATE_WAIT_LOGIN;  // the connected client logs in again
         return;
     }
-    if (m_Protocol.IsExtLogin()) {
+    if (m_pProtocol->IsExtLogin()) {
         std::string side = m_Doc.m_strTcpGameSide;
         if (m_Doc.m_bTcpGameSideFree && m_Doc.m_bTcpChangeSide)
             side = side == "+" ? "-" : "+";
-        if (!m_NetHost.SendLine("%%GAME " + m_Doc.m_strTcpGameName + " " + side + "\n")) {
+        if (!m_pNetHost->SendLine("%%GAME " + m_Doc.m_strTcpGameName + " " + side + "\n")) {
             // Nothing changes: no summary is awaited for a game name the server never got.
             Log("TCP:【拡張モード】GameName送信エラー\r\n", 0x000080, 0);
             m_View.ShowMessage("TCP:【拡張モード】GameName送信エラー");
@@ -91,7 +92,7 @@ void CGameFlow::SendLoginAgain()
 {
     // The link logs the line with the password masked.
     std::string line = "LOGIN " + m_Doc.m_strTcpUserName + " " + m_Doc.m_strTcpPassword + "\n";
-    const bool bSent = m_NetHost.SendLine(line);
+    const bool bSent = m_pNetHost->SendLine(line);
     std::fill(line.begin(), line.end(), '\0');
     if (!bSent) {
         Log("TCP:ログイン 送信エラー\r\n", 0x000080, 0);

@@ -4,6 +4,7 @@
 
 #include "game/game_flow.h"
 #include "game/game_view.h"
+#include "game/net_host.h"
 #include "platform/codepage.h"
 #include "records/tavrine_doc.h"
 #include "remote/com_port.h"
@@ -198,8 +199,8 @@ void CGameFlow::RefuseNetworkMove()
     if (m_Doc.m_nGameStatus != GAME_STATUS_WAIT_TCP || NetworkSide() != nMover || m_Doc.m_nTcpMode != 1)
         return;
     if (m_Doc.m_nPlayerKind[nMover] == PLAYER_TCP_SERVER) {
-        m_NetHost.SendLine("#ILLEGAL_MOVE\n");
-        m_NetHost.SendLine("#LOSE\n");
+        m_pNetHost->SendLine("#ILLEGAL_MOVE\n");
+        m_pNetHost->SendLine("#LOSE\n");
         Interrupt();
         m_Doc.m_nWinner = 1 - nMover;
         CloseByWord(WinText("反則 ", 1 - nMover), SST_FOUL_LOSS);
