@@ -5,14 +5,13 @@
 #include "game/game_flow.h"
 #include "game/game_search.h"
 #include "game/game_view.h"
+#include "protocol/net_protocol.h"
 #include "records/tavrine_doc.h"
 #include "remote/tcp.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 
 namespace {
-
-constexpr int TCP_STATE_GAME = 10;
 
 bool IsNetworkKind(int nKind)
 {
@@ -21,9 +20,7 @@ bool IsNetworkKind(int nKind)
 
 std::string KifPrefixNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTimeNow();
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "%d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
@@ -122,7 +119,8 @@ void CGameFlow::LogConditions(int nStartIdx) const
     line("    クライアントポート：%d\r\n", d.m_nTcpClientPort);
     line("          サーバポート：%d\r\n", d.m_nTcpServerPort);
     line("              ユーザID：%s\r\n", d.m_strTcpUserName);
-    line("            パスワード：%s\r\n", d.m_strTcpPassword);
+    // The password itself never reaches the log.
+    line("            パスワード：%s\r\n", std::string(d.m_strTcpPassword.empty() ? "" : "********"));
     line("      パスワードを保存：%d\r\n", d.m_bTcpKeepPasswd);
     line("         TCP拡張モード：%d\r\n", d.m_bTcpExtMode);
     line("        GameNameモード：%d\r\n", d.m_nTcpGameNameMode);
@@ -198,6 +196,8 @@ void CGameFlow::NewGame(const CNewGameConditions& conditions)
 
 void CGameFlow::OnResign()
 {
+    if (!CanResign())
+        return;  // in a network game only this program's own turn can be resigned
     MoveCursor(0, 1, false);  // the opponent hears "%TORYO" only
     const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
     const int nOther = m_Doc.m_nPlayerKind[1 - s];
@@ -234,6 +234,9 @@ void CGameFlow::OnDeclareWin()
 
 bool CGameFlow::CanResign() const
 {
+    const int nNetworkSide = NetworkSide();
+    if (nNetworkSide >= 0 && (m_Doc.m_CurrentBoard.m_nSide & 1) == nNetworkSide)
+        return false;  // the network player is to move: resigning is its word, not ours
     if (m_Doc.m_nGameStatus == GAME_STATUS_WAIT_INPUT)
         return true;
     return IsNetworkGameRunning();

@@ -228,7 +228,7 @@ void CGameFlow::SpecialMove(int nCode)
     case SST_SUSPEND: word = "%CHUDAN"; break;
     case SST_JISHOGI: word = "%JISHOGI"; break;
     case SST_SENNICHITE: word = m_Doc.m_nTcpMode == 1 ? "%SENNICHITE" : ""; break;
-    case SST_TSUMI: case SST_TIME_LOSS: case SST_FOUL_WIN: break;
+    case SST_TSUMI: case SST_TIME_LOSS: case SST_FOUL_WIN: case SST_FOUL_LOSS: break;
     case SST_NYUGYOKU_WIN: word = "%KACHI"; break;
     case SST_DRAW: word = "%HIKIWAKE"; break;
     default: Log("SpecialMove:想定していないコード\r\n", 0x000080, 0); break;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/game_search.h"
+#include "game/net_host.h"
 #include "game/game_view.h"
 #include "records/tavrine_doc.h"
 #include "remote/com_port.h"
@@ -13,10 +14,14 @@
 #include "shared/info_window.h"
 
 CGameFlow::CGameFlow(CTavrineDoc& doc, IGameSearch* pSearch, const CGameLinks& links, IGameView& view)
-    : m_Doc(doc), m_pSearch(pSearch), m_Links(links), m_View(view)
+    : m_Doc(doc), m_pSearch(pSearch), m_Links(links), m_View(view),
+      m_pNetHost(std::make_unique<CNetHost>(*this, view, links.pTcp)),
+      m_pProtocol(std::make_unique<CNetProtocol>(doc, *m_pNetHost))
 {
     m_sstPredicted.Clear();
 }
+
+CGameFlow::~CGameFlow() = default;
 
 void CGameFlow::Log(const std::string& text, unsigned nColour, int nLevel) const
 {
@@ -120,6 +125,14 @@ void CGameFlow::EndAtRecordLimit()
     ReportResult("最大手数に達したため引き分け");
     SpecialMove(SST_DRAW);
     GameEnd();
+}
+
+std::tm LocalTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
 }
 
 const char* EvaluationWord(int v)

@@ -4,7 +4,9 @@
 // draws and asks through IGameView and reaches the engine through IGameSearch. User-interface thread only.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 
 class CTavrineDoc;
 class CBoard;
+class CNetHost;
+class CNetProtocol;
 class CComPort;
 class CTcp;
 class CSikouDll;
@@ -79,6 +83,7 @@ struct CNewGameConditions {
 class CGameFlow {
 public:
     CGameFlow(CTavrineDoc& doc, IGameSearch* pSearch, const CGameLinks& links, IGameView& view);
+    ~CGameFlow();
     CGameFlow(const CGameFlow&) = delete;
     CGameFlow& operator=(const CGameFlow&) = delete;
 
@@ -120,6 +125,8 @@ public:
     CTcpLoginValues LoginValuesFromDoc() const;
     bool CanTcpLoginOnly() const;
     bool CanTcpLogout() const;
+    // The protocol session on the flow's link (its logout pause is the one of the commands here too).
+    CNetProtocol& NetProtocol() { return *m_pProtocol; }
 
     // ---- The 500 ms timer (clock.cpp).
     void OnTimer();
@@ -217,6 +224,12 @@ private:
     void CloseByWord(const std::string& text, int nCode);
     void TakeBackOne();
     void ReceiveMoveLine(const std::string& line, int nEval);
+    // The side of the network player, -1 when neither side is one.
+    int NetworkSide() const;
+    // A move of the network peer that the rules refuse: judged by this program's role.
+    void RefuseNetworkMove();
+    // network.cpp
+    void LogoutAndClose();
     // navigation.cpp
     void MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent);
     // commands.cpp
@@ -244,10 +257,15 @@ private:
     std::vector<std::string> m_EvenBoards;
     int m_nEvenBoardIdx = 0;
     std::string m_strEvenBoard;
+    // Held apart so that the protocol's names stay out of the flow's users.
+    std::unique_ptr<CNetHost> m_pNetHost;  // before the protocol session, which keeps a reference to it
+    std::unique_ptr<CNetProtocol> m_pProtocol;
 };
 
 // The start-position list: the blocks between "<BOARD>" and "</BOARD>" lines, '#' lines skipped. False
 // with the reason when the file cannot be read or holds no block, or a block is longer than a slot.
 bool ReadEvenBoardList(const std::string& path, std::vector<std::string>* pBoards, std::string* pError);
+// The local date and time now.
+std::tm LocalTimeNow();
 // The evaluation word of a score from the mover's point of view.
 const char* EvaluationWord(int nMoverScore);

@@ -1,15 +1,17 @@
 // The network stage of a game's start: the connection is opened (first game) or the next game of a
 // series asked for; the protocol calls GameStart again once the login and the game summary are done.
+#include <algorithm>
 #include <cstdio>
 
 #include "game/game_flow.h"
 #include "game/game_view.h"
+#include "game/net_host.h"
+#include "protocol/net_protocol.h"
 #include "records/tavrine_doc.h"
 #include "remote/tcp.h"
 
 namespace {
 
-enum { TCP_STATE_WAIT_LOGIN = 1, TCP_STATE_WAIT_LOGIN_REPLY = 2, TCP_STATE_WAIT_SUMMARY = 3 };
 constexpr int LOGIN_PAUSE_MS = 1000;  // the peer needs a moment after a game before the next LOGIN
 
 bool HasKind(const CTavrineDoc& doc, int nKind)
@@ -61,11 +63,17 @@ void CGameFlow::StartNextNetworkGame()
         m_Doc.m_nTcpState = TCP_STATE_WAIT_LOGIN;  // the connected client logs in again
         return;
     }
-    if (m_Doc.m_bTcpExtMode) {
+    if (m_pProtocol->IsExtLogin()) {
+        std::string side = m_Doc.m_strTcpGameSide;
         if (m_Doc.m_bTcpGameSideFree && m_Doc.m_bTcpChangeSide)
-            m_Doc.m_strTcpGameSide = m_Doc.m_strTcpGameSide == "+" ? "-" : "+";
-        if (m_Links.pTcp != nullptr)
-            m_Links.pTcp->Send(("%%GAME " + m_Doc.m_strTcpGameName + " " + m_Doc.m_strTcpGameSide + "\n").c_str());
+            side = side == "+" ? "-" : "+";
+        if (!m_pNetHost->SendLine("%%GAME " + m_Doc.m_strTcpGameName + " " + side + "\n")) {
+            // Nothing changes: no summary is awaited for a game name the server never got.
+            Log("TCP:【拡張モード】GameName送信エラー\r\n", 0x000080, 0);
+            m_View.ShowMessage("TCP:【拡張モード】GameName送信エラー");
+            return;
+        }
+        m_Doc.m_strTcpGameSide = side;
         m_Doc.m_nTcpState = TCP_STATE_WAIT_SUMMARY;
         Log("TCP:【拡張モード】GameName送信完了->対局待ち\r\n", 0x000000, 0);
         m_View.SetStatusText(0, "TCP:【拡張モード】GameName送信完了->対局待ち");
@@ -82,9 +90,13 @@ void CGameFlow::StartNextNetworkGame()
 
 void CGameFlow::SendLoginAgain()
 {
-    const std::string line = "LOGIN " + m_Doc.m_strTcpUserName + " " + m_Doc.m_strTcpPassword + "\n";
-    if (m_Links.pTcp == nullptr || !m_Links.pTcp->Send(line.c_str())) {
+    // The link logs the line with the password masked.
+    std::string line = "LOGIN " + m_Doc.m_strTcpUserName + " " + m_Doc.m_strTcpPassword + "\n";
+    const bool bSent = m_pNetHost->SendLine(line);
+    std::fill(line.begin(), line.end(), '\0');
+    if (!bSent) {
         Log("TCP:ログイン 送信エラー\r\n", 0x000080, 0);
+        m_View.ShowMessage("TCP:ログイン 送信エラー");
         return;
     }
     m_Doc.m_nTcpState = TCP_STATE_WAIT_LOGIN_REPLY;

@@ -4,6 +4,7 @@
 
 #include "game/game_flow.h"
 #include "game/game_view.h"
+#include "game/net_host.h"
 #include "platform/codepage.h"
 #include "records/tavrine_doc.h"
 #include "remote/com_port.h"
@@ -111,17 +112,20 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
 {
     const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
     const int nReasonCode = CodeOfReason(m_nTcpResultReason);
-    if (StartsWith(line, "%TORYO") || StartsWith(line, "#WIN")) {
-        const bool bToryo = StartsWith(line, "%TORYO");
-        Log(bToryo ? "投了受信 ---------------\r\n" : "#WIN受信 ---------------\r\n", 0x000000, 0);
+    const int nNetworkSide = NetworkSide();
+    if (StartsWith(line, "%TORYO")) {
+        Log("投了受信 ---------------\r\n", 0x000000, 0);
         Interrupt();
-        m_Doc.m_nWinner = 1 - s;
-        CloseByWord(WinText("", 1 - s), bToryo ? SST_RESIGN : nReasonCode);
-    } else if (StartsWith(line, "#LOSE")) {
-        Log("#LOSE受信 ---------------\r\n", 0x000000, 0);
+        // A network peer's resignation is its own whenever it comes; a serial opponent resigns its turn.
+        m_Doc.m_nWinner = nNetworkSide >= 0 ? 1 - nNetworkSide : 1 - s;
+        CloseByWord(WinText("", m_Doc.m_nWinner), SST_RESIGN);
+    } else if (StartsWith(line, "#WIN") || StartsWith(line, "#LOSE")) {
+        // The server's verdict is about this program, whoever is to move when it comes.
+        const bool bWin = StartsWith(line, "#WIN");
+        Log(bWin ? "#WIN受信 ---------------\r\n" : "#LOSE受信 ---------------\r\n", 0x000000, 0);
         Interrupt();
-        const bool bFirstWins = m_Doc.m_nPlayerKind[0] == PLAYER_TCP_CLIENT || m_Doc.m_nPlayerKind[1] == PLAYER_TCP_SERVER;
-        m_Doc.m_nWinner = bFirstWins ? 0 : 1;
+        const int nRemote = nNetworkSide >= 0 ? nNetworkSide : s;
+        m_Doc.m_nWinner = bWin ? 1 - nRemote : nRemote;
         CloseByWord(WinText("", m_Doc.m_nWinner), nReasonCode);
     } else if (StartsWith(line, "#DRAW")) {
         Log("#DRAW受信 ---------------\r\n", 0x000000, 0);
@@ -177,6 +181,36 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
     }
 }
 
+int CGameFlow::NetworkSide() const
+{
+    for (int nSide = 0; nSide < 2; nSide++) {
+        const int nKind = m_Doc.m_nPlayerKind[nSide];
+        if (nKind == PLAYER_TCP_SERVER || nKind == PLAYER_TCP_CLIENT)
+            return nSide;
+    }
+    return -1;
+}
+
+// A game server judges illegal moves itself; as the one-to-one server this program judges and tells the
+// peer; as a one-to-one client it stops the game for the person to see, rather than wait for ever.
+void CGameFlow::RefuseNetworkMove()
+{
+    const int nMover = m_Doc.m_CurrentBoard.m_nSide & 1;
+    if (m_Doc.m_nGameStatus != GAME_STATUS_WAIT_TCP || NetworkSide() != nMover || m_Doc.m_nTcpMode != 1)
+        return;
+    if (m_Doc.m_nPlayerKind[nMover] == PLAYER_TCP_SERVER) {
+        m_pNetHost->SendLine("#ILLEGAL_MOVE\n");
+        m_pNetHost->SendLine("#LOSE\n");
+        Interrupt();
+        m_Doc.m_nWinner = 1 - nMover;
+        CloseByWord(WinText("反則 ", 1 - nMover), SST_FOUL_LOSS);
+        return;
+    }
+    Interrupt();
+    m_View.UpdateStatusText();
+    m_View.ShowMessage("相手の指し手が反則のため対局を中断しました");
+}
+
 void CGameFlow::ReceiveMoveLine(const std::string& line, int nEval)
 {
     CBoard& board = m_Doc.m_CurrentBoard;
@@ -184,6 +218,7 @@ void CGameFlow::ReceiveMoveLine(const std::string& line, int nEval)
     int nSeconds = 0;
     if (!move.SetFromCSA(line, board, &nSeconds)) {
         Log("★★★ 受信した指し手は無効(指し手評価時にエラー) ★★★\r\n", 0x000080, 0);
+        RefuseNetworkMove();
         return;
     }
     std::string text;
@@ -193,10 +228,12 @@ void CGameFlow::ReceiveMoveLine(const std::string& line, int nEval)
     move.m_nResultScore = static_cast<std::int16_t>(nEval);
     if (!move.IsValid(board)) {
         Log("★★★ 受信した指し手は無効(指し手の有効性チェックでエラー) ★★★\r\n", 0x000080, 0);
+        RefuseNetworkMove();
         return;
     }
     if (move.IsUchiFuZume(board)) {
         Log("★★★ 受信した指し手は打ち歩詰めです。★★★\r\n", 0x000080, 0);
+        RefuseNetworkMove();
         return;
     }
     Log("++ 受信した手を実行する\r\n", 0x800000, 5);

@@ -212,7 +212,7 @@ int CTcp::Send(const char* pszText)
         return 0;
     }
     const std::string_view text = pszText != nullptr ? pszText : "";
-    return SendBytes(text, "TCP送信:[" + EscapeForLog(TrimRight(text)) + "]\r\n");
+    return SendBytes(text, SendLogText(text));
 }
 
 // Sends every byte (a closed peer gives an error, never a signal); the log line is given by the caller so

@@ -51,6 +51,9 @@ public:
 
     // The text of an error code as "%s(%d)".
     static std::string GetErrorText(int nError);
+    // The log line of a sent text: "TCP送信:[text]" with the text made safe and a "LOGIN " line's password
+    // shown as "********".
+    static std::string SendLogText(std::string_view text);
 
     static constexpr std::size_t MAX_LINE_BYTES = 16384;
     // Connection attempts against a refusing server and the pause between them.

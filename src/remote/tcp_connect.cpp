@@ -118,8 +118,7 @@ bool CTcp::SendLogin()
 {
     const std::string strExt = m_bExtMode.load() ? " x1" : "";
     std::string strLine = "LOGIN " + m_strUser + " " + m_strPassword + strExt + "\n";
-    const std::string strLog = "TCP送信:[LOGIN " + EscapeForLog(m_strUser) + " ********" + strExt + "]\r\n";
-    const bool bSent = SendBytes(strLine, strLog) == 1;
+    const bool bSent = SendBytes(strLine, SendLogText(strLine)) == 1;
     std::fill(strLine.begin(), strLine.end(), '\0');
     std::fill(m_strPassword.begin(), m_strPassword.end(), '\0');
     m_strPassword.clear();

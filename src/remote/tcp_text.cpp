@@ -1,6 +1,7 @@
 // Texts of the TCP link: error texts and peer bytes made safe for the log.
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/codepage.h"
 #include "remote/tcp.h"
@@ -63,3 +64,23 @@ std::string CTcp::GetErrorText(int nError)
     return std::string(pszText) + "(" + std::to_string(nError) + ")";
 }
 
+
+std::string CTcp::SendLogText(std::string_view text)
+{
+    const auto nEnd = text.find_last_not_of(" \t\r\n\v\f");
+    text = nEnd == std::string_view::npos ? std::string_view() : text.substr(0, nEnd + 1);
+    constexpr std::string_view kLogin = "LOGIN ";
+    if (text.substr(0, kLogin.size()) == kLogin) {
+        // "LOGIN <user> <password>[ x1]": all after the user but the extended-mode flag is masked, so a
+        // password with blanks in it does not show either.
+        const std::string_view rest = text.substr(kLogin.size());
+        const auto nUserEnd = rest.find(' ');
+        if (nUserEnd != std::string_view::npos) {
+            constexpr std::string_view kExt = " x1";
+            const bool bExt = rest.size() >= nUserEnd + kExt.size() && rest.substr(rest.size() - kExt.size()) == kExt;
+            return "TCP送信:[LOGIN " + EscapeForLog(rest.substr(0, nUserEnd)) + " ********" +
+                   std::string(bExt ? kExt : "") + "]\r\n";
+        }
+    }
+    return "TCP送信:[" + EscapeForLog(text) + "]\r\n";
+}

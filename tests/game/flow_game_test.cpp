@@ -46,7 +46,7 @@ TEST_F(GameFlowTest, PersonAgainstEngineUntilTheEngineResigns)
     EXPECT_EQ(m_pDoc->m_nEval[1], -120);
     EXPECT_EQ(m_pDoc->m_nTime[1], 5);  // the engine's total after its first move
     EXPECT_EQ(m_pDoc->m_nTime[2], 3);  // 1 + 2 seconds for the person
-    EXPECT_EQ(m_view.m_KifuLines.size(), 6u);
+    EXPECT_EQ(m_view.m_KifuLines.size(), 7u);  // the start line and the six entries
 }
 
 TEST_F(GameFlowTest, TheEnginesReadingIsStoredWhenItsMoveEndsTheGame)

@@ -135,7 +135,7 @@ TEST_F(RemoteTest, ReceivedWordsInASeries)
         {"%TORYO,T5", 0, GAME_STATUS_NO_GAME, 1, SST_RESIGN},
         {"#WIN", 4, GAME_STATUS_NO_GAME, 1, SST_TIME_LOSS},
         {"#WIN", 6, GAME_STATUS_NO_GAME, 1, -1},
-        {"#LOSE", 5, GAME_STATUS_NO_GAME, 1, SST_RESIGN},
+        {"#LOSE", 5, GAME_STATUS_NO_GAME, 0, SST_RESIGN},  // no network player: the side to move is the remote one
         {"#DRAW", 1, GAME_STATUS_NO_GAME, -1, SST_SENNICHITE},
         {"#CENSORED", 7, GAME_STATUS_NO_GAME, -1, SST_DRAW},
         {"%CHUDAN", 0, GAME_STATUS_STOPPED, -2, -1},

@@ -6,6 +6,7 @@
 #include "game_test_util.h"
 #include "platform/codepage.h"
 #include "platform/file_io.h"
+#include "protocol/net_protocol.h"
 #include "remote/tcp.h"
 
 namespace {
@@ -186,40 +187,48 @@ using namespace gametest;
 
 TEST_F(GameFlowTest, TheNextNetworkGameOfASeriesIsAskedForWithoutReconnecting)
 {
-    CTcp tcp;  // not connected: a LOGIN cannot go out
+    CTcp tcp;  // not connected: a LOGIN or a game name cannot go out
     MakeFlow(CGameLinks{{nullptr, nullptr}, &tcp, nullptr});
     const struct {
         const char* szName;
-        int nTcpMode, bExtMode;
+        int nTcpMode, bExtLogin;
         int nStateAtOnce;      // the protocol state GameStart leaves
         int nScheduled;        // pauses asked for
-        const char* szSideAfter;
+        const char* szMessage; // what the person is told once the line does not go out; "" nothing
     } cases[] = {
-        {"one-to-one client: LOGIN again after a pause", 1, 0, 0, 1, "+"},
-        {"game-server client: waits for the next summary", 0, 0, 3, 0, "+"},
-        {"extended mode: the game name again, the side changed", 0, 1, 3, 0, "-"},
+        {"one-to-one client: LOGIN again after a pause", 1, 0, 0, 1, "TCP:ログイン 送信エラー"},
+        {"game-server client: waits for the next summary", 0, 0, 3, 0, ""},
+        // The side changes only with a game name that went out (the loopback series shows it going out).
+        {"extended mode: the game name again", 0, 1, 0, 0, "TCP:【拡張モード】GameName送信エラー"},
     };
     for (const auto& c : cases) {
         m_view.m_Scheduled.clear();
+        m_view.m_Messages.clear();
         m_pDoc->m_nPlayerKind[0] = PLAYER_ENGINE;
         m_pDoc->m_nPlayerKind[1] = PLAYER_TCP_CLIENT;
         m_pDoc->m_bRenzoku = 1;
         m_pDoc->m_nResultCount[0] = 1;
-        m_pDoc->m_nTcpState = 0;
         m_pDoc->m_nTcpMode = c.nTcpMode;
-        m_pDoc->m_bTcpExtMode = c.bExtMode;
+        m_pDoc->m_bTcpExtMode = c.bExtLogin;
+        if (c.bExtLogin) {
+            m_pDoc->m_nTcpState = TCP_STATE_LOGIN_ONLY_EXT;
+            m_pFlow->NetProtocol().OnLine("##[LOGIN] +OK x1");  // the server confirmed the extended login
+        }
+        ASSERT_EQ(m_pFlow->NetProtocol().IsExtLogin(), c.bExtLogin) << c.szName;
+        m_pDoc->m_nTcpState = 0;
         m_pDoc->m_bTcpGameSideFree = m_pDoc->m_bTcpChangeSide = 1;
         m_pDoc->m_strTcpGameSide = "+";
         m_pFlow->GameStart();
         EXPECT_EQ(m_pDoc->m_nTcpState, c.nStateAtOnce) << c.szName;
         EXPECT_EQ(static_cast<int>(m_view.m_Scheduled.size()), c.nScheduled) << c.szName;
-        EXPECT_EQ(m_pDoc->m_strTcpGameSide, c.szSideAfter) << c.szName;
+        EXPECT_EQ(m_pDoc->m_strTcpGameSide, "+") << c.szName;
         EXPECT_TRUE(m_search.m_Requests.empty()) << c.szName;
         TakeLog();
         m_view.Advance(1000);
-        if (c.nScheduled > 0) {
-            EXPECT_NE(TakeLog().find("TCP:ログイン 送信エラー"), std::string::npos) << c.szName;
-        }
+        const std::vector<std::string> expected =
+            *c.szMessage ? std::vector<std::string>{c.szMessage} : std::vector<std::string>{};
+        EXPECT_EQ(m_view.m_Messages, expected) << c.szName;
+        EXPECT_EQ(m_pDoc->m_nTcpState, c.nStateAtOnce) << c.szName;
     }
 }
 

@@ -37,7 +37,8 @@ public:
     void UpdateStatusText() override {}
     void SetTitle(const std::string& text) override { m_strTitle = text; }
     void AppendKifuLine(const std::string& line) override { m_KifuLines.push_back(line); }
-    void RebuildKifuList() override { m_KifuLines.clear(); }
+    // As the window's list: the start line first, so that line n is move n.
+    void RebuildKifuList() override { m_KifuLines.assign(1, "  0 開始局面"); }
     void SelectKifuLine(int nLine) override { m_nSelected = nLine; }
     std::string GetComment() override { return m_strComment; }
     void SetComment(const std::string& text) override { m_strComment = text; }

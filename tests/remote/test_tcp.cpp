@@ -320,6 +320,26 @@ TEST_F(TcpTest, CloseOnAnIdleLinkLogsOneLine)
     EXPECT_EQ(Log(), "ソケットを閉じます\r\n");
 }
 
+// Every "LOGIN " line sent, the link's own or a caller's (a series' next login), hides its password.
+TEST(TcpText, SentLinesAreLoggedWithLoginPasswordsMasked)
+{
+    const struct {
+        const char* pszSent;
+        const char* pszLogged;
+    } cases[] = {
+        {"LOGIN alice s3cret\n", "TCP送信:[LOGIN alice ********]\r\n"},
+        {"LOGIN alice s3cret x1\n", "TCP送信:[LOGIN alice ******** x1]\r\n"},
+        {"LOGIN alice two words\n", "TCP送信:[LOGIN alice ********]\r\n"},
+        {"LOGIN alice  x1\n", "TCP送信:[LOGIN alice ******** x1]\r\n"},
+        {"LOGIN alice\n", "TCP送信:[LOGIN alice]\r\n"},
+        {"LOGINalice s3cret\n", "TCP送信:[LOGINalice s3cret]\r\n"},
+        {"+7776FU\n", "TCP送信:[+7776FU]\r\n"},
+        {"\n", "TCP送信:[]\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CTcp::SendLogText(c.pszSent), c.pszLogged) << c.pszSent;
+}
+
 TEST(TcpText, ErrorTexts)
 {
     EXPECT_EQ(CTcp::GetErrorText(ECONNREFUSED), "接続を拒否されました(" + std::to_string(ECONNREFUSED) + ")");

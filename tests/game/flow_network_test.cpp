@@ -1,0 +1,625 @@
+// The network game through the game flow on loopback: whole games against a scripted public-protocol game
+// server (both result directions, every result group, the time echo, the extended mode with chat), the
+// one-to-one server role against a scripted client, a game between two flows of this program, illegal
+// moves of the peer, resignation only on this program's turn, login only, logout and the keep-alive, the
+// series' failed sends; and no password in any log line.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "csa_script_server.h"
+#include "game_test_util.h"
+#include "protocol/net_protocol.h"
+#include "remote/tcp.h"
+#include "search/search.h"
+#include "shared/info_window.h"
+#include "shared/setting.h"
+
+namespace {
+
+using namespace gametest;
+using namespace csatest;
+
+const std::string kUser = "tavrine";
+const std::string kPassword = "s3cr3t-Pw";
+const std::string kGameId = "wdoor+floodgate-300-10F+tavrine+sente+20260101000000";
+
+// One program: document, window, engine, link and flow, the link's messages delivered by Pump.
+struct CSession {
+    CSession() : flow(doc, &search, CGameLinks{{nullptr, nullptr}, &tcp, nullptr}, view)
+    {
+        flow.SetReceiver(&receiver);
+        flow.NetProtocol().m_nLogoutWaitMs = 0;
+        tcp.m_nConnectAttempts = 1;
+    }
+    // The link's lines to the flow; a running search answered from the engine's script.
+    void Pump()
+    {
+        receiver.pump([this](const PostedMessage& msg) {
+            if (msg.nMsg == WM_TCP_RECEIVED)
+                flow.OnTcpReceived(msg.wParam, msg.lParam);
+        });
+        if (search.m_bRunning && !search.m_Script.empty() && search.Finish())
+            flow.OnSearchFinish(RESULT_MOVE);
+    }
+    // A game as the client of a server on nPort (kinds by side, PLAYER_TCP_CLIENT the remote one).
+    void StartClient(int nKind0, int nKind1, int nPort, int nTcpMode, int bExtMode, int nGames = 1)
+    {
+        CNewGameConditions c = Conditions(nKind0, nKind1, nGames);
+        c.nTcpMode = nTcpMode;
+        c.strTcpClientIp = "127.0.0.1";
+        c.nTcpClientPort = nPort;
+        c.bTcpExtMode = bExtMode;
+        c.strTcpGameName = "testgame-600-10";
+        flow.NewGame(c);
+    }
+    // A one-to-one game as the server on an ephemeral port; the port once listening.
+    int StartServer(int nKind0, int nKind1)
+    {
+        CNewGameConditions c = Conditions(nKind0, nKind1, 1);
+        c.nTcpMode = 1;
+        c.nTcpServerPort = 0;
+        flow.NewGame(c);
+        EXPECT_TRUE(tcptest::WaitUntil([this] { return tcp.GetListenPort() != 0; }));
+        return tcp.GetListenPort();
+    }
+    CNewGameConditions Conditions(int nKind0, int nKind1, int nGames)
+    {
+        CNewGameConditions c = flow.BeginNewGame();
+        c.nPlayerKind[0] = nKind0;
+        c.nPlayerKind[1] = nKind1;
+        c.strName[0] = "Sente";
+        c.strName[1] = "Gote";
+        c.nStartIdx = 0;
+        c.strTcpUserName = kUser;
+        c.strTcpPassword = kPassword;
+        c.bRenzoku = nGames > 1;
+        c.nRenzokuTotal = nGames;
+        return c;
+    }
+    int LastStatus() const { return doc.m_nLastMove > 0 ? doc.m_Kifu[doc.m_nLastMove - 1].m_nStatus : -1; }
+
+    CTavrineDoc doc;
+    CFakeView view;
+    CScriptedSearch search;
+    QueueReceiver receiver;
+    CTcp tcp;
+    CGameFlow flow;
+};
+
+bool Contains(const std::vector<std::string>& texts, const std::string& part)
+{
+    for (const std::string& text : texts) {
+        if (text.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+class FlowNetworkTest : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        const auto* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_logPath = (std::filesystem::temp_directory_path() /
+                     (std::string("tavrine_flow_net_") + pInfo->name() + "_" + std::to_string(::getpid()) + ".log"))
+                        .string();
+        m_pLog = std::make_unique<CInfoWindow>(9, true, m_logPath);
+        g_pInfoWindow = m_pLog.get();
+    }
+    void TearDown() override
+    {
+        m_Sessions.clear();  // the links' threads end before the log goes
+        g_pInfoWindow = nullptr;
+        m_pLog.reset();
+        // Whatever the test did, its password never reached the log.
+        std::ifstream in(m_logPath, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str().find(kPassword), std::string::npos) << "the password is in the log";
+        std::filesystem::remove(m_logPath);
+        RulesTest::TearDown();
+    }
+    CSession& NewSession()
+    {
+        m_Sessions.push_back(std::make_unique<CSession>());
+        return *m_Sessions.back();
+    }
+    // Pumps every session until the condition holds; false after the guard (only against a hang).
+    bool PumpUntil(const std::function<bool()>& pred, int nGuardMs = 10000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nGuardMs);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            for (auto& pSession : m_Sessions) {
+                pSession->receiver.waitForMessage(2);
+                pSession->Pump();
+            }
+        }
+        return true;
+    }
+    // The login and summary of a game server up to START, this client playing the side of Your_Turn.
+    static std::vector<SStep> GameServerOpening(const std::string& yourTurn, bool bExt = false)
+    {
+        SSummary summary;
+        summary.strId = kGameId;
+        summary.strYourTurn = yourTurn;
+        summary.strSente = yourTurn == "+" ? kUser : "opponent";
+        summary.strGote = yourTurn == "+" ? "opponent" : kUser;
+        std::vector<SStep> steps = {Expect("LOGIN " + kUser + " " + kPassword + (bExt ? " x1" : ""))};
+        if (bExt) {
+            steps.push_back(Send("LOGIN:" + kUser + " OK\n##[LOGIN] +OK x1\n"));
+            steps.push_back(Expect("%%GAME testgame-600-10 " + yourTurn));
+        } else {
+            steps.push_back(Send("LOGIN:" + kUser + " OK\n"));
+        }
+        steps.push_back(Send(SummaryText(summary)));
+        steps.push_back(Expect("AGREE"));
+        steps.push_back(Send("START:" + kGameId + "\n"));
+        return steps;
+    }
+    static std::vector<SStep> Join(std::vector<SStep> a, const std::vector<SStep>& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    std::string m_logPath;
+    std::unique_ptr<CInfoWindow> m_pLog;
+    std::vector<std::unique_ptr<CSession>> m_Sessions;
+};
+
+// A whole game against a game server: the engine plays the first side, the server's echoes correct its
+// times, the opponent resigns and the server's "#RESIGN" and "#WIN" end the game won by this program.
+TEST_F(FlowNetworkTest, AWholeGameAgainstAGameServerWonByThisProgram)
+{
+    CSession& s = NewSession();
+    CScriptPeer server(Join(GameServerOpening("+"), {
+                                                        Expect("+7776FU"),
+                                                        Send("+7776FU,T3\n-3334FU,T2\n"),
+                                                        Expect("+2726FU"),
+                                                        Send("+2726FU,T4\n%TORYO,T1\n#RESIGN\n#WIN\n"),
+                                                    }));
+    s.search.m_Script = {"7g7f", "2g2f"};
+    s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+        << server.Failure();
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(server.Received(), (std::vector<std::string>{"LOGIN " + kUser + " " + kPassword, "AGREE", "+7776FU", "+2726FU"}));
+    EXPECT_EQ(s.doc.m_nWinner, 0);
+    EXPECT_EQ(s.doc.m_strName[1], "opponent");
+    ASSERT_EQ(s.doc.m_nLastMove, 4);  // three moves and the opponent's resignation
+    EXPECT_EQ(s.LastStatus(), SST_RESIGN);
+    EXPECT_EQ(s.view.m_Results, std::vector<std::string>{"先手[Sente]の勝ち!"});
+    // The server's seconds replace this program's own measure: 3, then 3 + 4.
+    EXPECT_EQ(s.doc.m_nTime[0], 3);
+    EXPECT_EQ(s.doc.m_nTime[2], 7);
+    EXPECT_EQ(s.doc.m_nTotalTime[0], 7);
+    ASSERT_GE(s.view.m_KifuLines.size(), 4u);
+    EXPECT_NE(s.view.m_KifuLines[1].find("  3*00:03"), std::string::npos) << s.view.m_KifuLines[1];
+    EXPECT_NE(s.view.m_KifuLines[3].find("  4*00:07"), std::string::npos) << s.view.m_KifuLines[3];
+}
+
+// Every result group of a game server after one move each: the reason line gives the recorded closing
+// entry, the result word the winner by who this program is, whichever side it plays and whoever is to move.
+TEST_F(FlowNetworkTest, TheResultGroupsOfAGameServer)
+{
+    const struct {
+        const char* szEnding;
+        const char* szYourTurn;  // this program's side by the summary
+        int nRemoteKindSide;     // the side set up as the remote player (a swap follows when it differs)
+        int nWinner;             // 2: this program, 3: the opponent, -1 a draw
+        int nClosing;            // the closing entry, -1 none
+    } cases[] = {
+        {"#TIME_UP\n#LOSE\n", "+", 1, 3, SST_TIME_LOSS},
+        {"#TIME_UP\n#WIN\n", "-", 0, 2, SST_TIME_LOSS},
+        {"#SENNICHITE\n#DRAW\n", "+", 1, -1, SST_SENNICHITE},
+        {"#OUTE_SENNICHITE\n#LOSE\n", "-", 0, 3, SST_SENNICHITE},
+        {"#JISHOGI\n#WIN\n", "+", 1, 2, -1},
+        {"#MAX_MOVES\n#CENSORED\n", "-", 0, -1, SST_DRAW},
+        {"#ILLEGAL_MOVE\n#WIN\n", "+", 1, 2, SST_FOUL_LOSS},
+        {"#RESIGN\n#LOSE\n", "-", 1, 3, SST_RESIGN},  // set up as the first side, given the second
+        {"#RESIGN\n#WIN\n", "+", 0, 2, SST_RESIGN},   // set up as the second side, given the first
+    };
+    for (const auto& c : cases) {
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        const bool bSente = std::string(c.szYourTurn) == "+";
+        std::vector<SStep> moves;
+        if (bSente)
+            moves = {Expect("+7776FU"), Send("+7776FU,T1\n-3334FU,T1\n")};
+        else
+            moves = {Send("+7776FU,T1\n"), Expect("-3334FU"), Send("-3334FU,T1\n")};
+        moves.push_back(Send(c.szEnding));
+        CScriptPeer server(Join(GameServerOpening(c.szYourTurn), moves));
+        s.search.m_Script = {bSente ? "7g7f" : "3c3d"};
+        const int nKind0 = c.nRemoteKindSide == 0 ? PLAYER_TCP_CLIENT : PLAYER_ENGINE;
+        const int nKind1 = c.nRemoteKindSide == 1 ? PLAYER_TCP_CLIENT : PLAYER_ENGINE;
+        s.StartClient(nKind0, nKind1, server.Port(), 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+            << c.szEnding << server.Failure();
+        EXPECT_EQ(server.Failure(), "") << c.szEnding;
+        const int nOwnSide = bSente ? 0 : 1;
+        EXPECT_EQ(s.doc.m_nPlayerKind[nOwnSide], PLAYER_ENGINE) << c.szEnding;
+        const int nWinner = c.nWinner == 2 ? nOwnSide : c.nWinner == 3 ? 1 - nOwnSide : -1;
+        EXPECT_EQ(s.doc.m_nWinner, nWinner) << c.szEnding;
+        EXPECT_EQ(s.doc.m_nLastMove, c.nClosing >= 0 ? 3 : 2) << c.szEnding;
+        if (c.nClosing >= 0) {
+            EXPECT_EQ(s.LastStatus(), c.nClosing) << c.szEnding;
+        }
+        EXPECT_EQ(s.view.m_Results.size(), 1u) << c.szEnding;
+    }
+}
+
+// The extended mode with a person's moves: the game name, the server's chat and error lines during the
+// game, resignation refused while the opponent is to move and sent as "%TORYO" on the person's turn.
+TEST_F(FlowNetworkTest, AnExtendedModeGameThePersonResigns)
+{
+    CSession& s = NewSession();
+    CScriptPeer server(Join(GameServerOpening("+", true),
+                            {
+                                Expect("+7776FU"),
+                                Send("+7776FU,T5\n##[CHAT][opponent] yoroshiku\n-3334FU,T2\n##[ERROR] no such game\n"),
+                                Expect("%TORYO"),
+                                Send("%TORYO,T3\n#RESIGN\n#LOSE\n"),
+                            }));
+    s.StartClient(PLAYER_HUMAN, PLAYER_TCP_CLIENT, server.Port(), 0, 1);
+    ASSERT_TRUE(PumpUntil([&] { return s.doc.m_nGameStatus == GAME_STATUS_WAIT_INPUT; })) << server.Failure();
+    EXPECT_TRUE(s.view.m_bChatShown);
+    EXPECT_EQ(s.view.m_strChatUser, kUser);
+    CSST move;
+    ASSERT_TRUE(move.SetFromUSI("7g7f", s.doc.m_CurrentBoard));
+    s.flow.ExecuteHumanMove(move);
+    EXPECT_FALSE(s.flow.CanResign()) << "the opponent is to move";
+    s.flow.OnResign();
+    EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_WAIT_TCP);
+    ASSERT_TRUE(PumpUntil([&] { return s.doc.m_nLastMove == 2 && s.doc.m_nGameStatus == GAME_STATUS_WAIT_INPUT; }));
+    ASSERT_TRUE(PumpUntil([&] { return Contains(s.view.m_Messages, "no such game"); })) << "##[ERROR] not shown";
+    EXPECT_TRUE(Contains(s.view.m_Chat, "yoroshiku"));
+    EXPECT_TRUE(s.flow.CanResign());
+    s.flow.OnResign();
+    ASSERT_TRUE(PumpUntil([&] { return server.Done(); })) << server.Failure();
+    EXPECT_EQ(server.Failure(), "");
+    PumpUntil([&] { return false; }, 200);  // the server's closing lines meet the ended game
+    EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_NO_GAME);
+    EXPECT_EQ(s.doc.m_nWinner, 1);
+    ASSERT_EQ(s.doc.m_nLastMove, 3);
+    EXPECT_EQ(s.LastStatus(), SST_RESIGN);
+    const std::vector<std::string> received = server.Received();
+    EXPECT_EQ(received.back(), "%TORYO");
+    EXPECT_EQ(std::count(received.begin(), received.end(), "%TORYO"), 1);
+}
+
+// A game the server resumes: the summary's position holds the moves played so far, and the game goes on
+// from the position after them with the move number going on.
+TEST_F(FlowNetworkTest, AResumedGameStartsAfterTheSummarysMoves)
+{
+    CSession& s = NewSession();
+    SSummary summary;
+    summary.strYourTurn = "+";
+    CBoard even{};
+    even.InitHirate();
+    summary.strPosition = even.GetCSAString(0) + "+7776FU,T5\n-3334FU,T3\n";  // the rows, hands and side
+    CScriptPeer server({
+        Expect("LOGIN " + kUser),
+        Send("LOGIN:" + kUser + " OK\n" + SummaryText(summary)),
+        Expect("AGREE"),
+        Send("START:resumed\n"),
+        Expect("+2726FU"),
+        Send("+2726FU,T1\n-8384FU,T1\n%TORYO\n#RESIGN\n#WIN\n"),
+    });
+    s.search.m_Script = {"2g2f"};
+    s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+        << server.Failure();
+    ASSERT_FALSE(s.search.m_Requests.empty());
+    // The engine was asked from the position after the two moves of the summary.
+    const CBoard& first = s.search.m_Requests.front().m_Board;
+    EXPECT_EQ(first.m_nSide & 1, 0);
+    EXPECT_NE(first.GetCSAString(1).find("P3-FU-FU-FU-FU-FU-FU * -FU-FU"), std::string::npos) << first.GetCSAString(1);
+    EXPECT_NE(first.GetCSAString(1).find("P7+FU+FU * +FU"), std::string::npos) << first.GetCSAString(1);
+    EXPECT_EQ(first.m_nTesu, 2);
+    EXPECT_EQ(s.doc.m_nWinner, 0);
+}
+
+// An illegal move from the peer never leaves the game waiting: a game server judges it (log only), a
+// one-to-one client stops the game and tells the person.
+TEST_F(FlowNetworkTest, AnIllegalMoveAsAClient)
+{
+    const struct {
+        int nTcpMode;
+        int nStatus;
+        bool bMessage;
+    } cases[] = {
+        {0, GAME_STATUS_WAIT_TCP, false},
+        {1, GAME_STATUS_STOPPED, true},
+    };
+    for (const auto& c : cases) {
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        CScriptPeer server(Join(GameServerOpening("-"), {Send("+7775FU\n")}));
+        s.StartClient(PLAYER_TCP_CLIENT, PLAYER_HUMAN, server.Port(), c.nTcpMode, 0);
+        ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nTcpState == TCP_STATE_GAME; }));
+        PumpUntil([&] { return s.doc.m_nGameStatus != GAME_STATUS_WAIT_TCP; }, 300);
+        EXPECT_EQ(s.doc.m_nGameStatus, c.nStatus) << c.nTcpMode;
+        EXPECT_EQ(s.doc.m_nLastMove, 0) << c.nTcpMode;
+        EXPECT_EQ(Contains(s.view.m_Messages, "相手の指し手が反則"), c.bMessage) << c.nTcpMode;
+    }
+}
+
+// The one-to-one server role against a scripted client: the login with the configured password, the
+// summary, AGREE and START, moves both ways, and an illegal move answered with "#ILLEGAL_MOVE" and
+// "#LOSE", the game won by this program.
+TEST_F(FlowNetworkTest, TheOneToOneServerAgainstAScriptedClient)
+{
+    CSession& s = NewSession();
+    s.search.m_Script = {"3c3d"};
+    const int nPort = s.StartServer(PLAYER_TCP_SERVER, PLAYER_ENGINE);
+    CScriptPeer client(
+        {
+            Send("LOGIN guest " + kPassword + "\n"),
+            Expect("LOGIN:guest OK"),
+            Expect("BEGIN Game_Summary"),
+            SkipTo("Your_Turn:+"),
+            SkipTo("END Game_Summary"),
+            Send("AGREE\n"),
+            Expect("START"),
+            Send("+7776FU\n"),
+            Expect("-3334FU"),
+            Send("+7775FU\n"),
+            Expect("#ILLEGAL_MOVE"),
+            Expect("#LOSE"),
+        },
+        nPort);
+    ASSERT_TRUE(PumpUntil([&] { return client.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+        << client.Failure();
+    EXPECT_EQ(client.Failure(), "");
+    EXPECT_EQ(s.doc.m_strName[0], "guest");
+    EXPECT_EQ(s.doc.m_nWinner, 1);
+    ASSERT_EQ(s.doc.m_nLastMove, 3);
+    EXPECT_EQ(s.LastStatus(), SST_FOUL_LOSS);
+}
+
+// A whole game between two flows of this program on loopback, one the server and one the client: the
+// moves cross, the client's engine resigns, and both records agree.
+TEST_F(FlowNetworkTest, AWholeGameBetweenTwoFlows)
+{
+    CSession& server = NewSession();
+    CSession& client = NewSession();
+    server.search.m_Script = {"3c3d", "8c8d"};
+    client.search.m_Script = {"7g7f", "2g2f", "resign"};
+    const int nPort = server.StartServer(PLAYER_TCP_SERVER, PLAYER_ENGINE);
+    client.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, nPort, 1, 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        return server.doc.m_nGameStatus == GAME_STATUS_NO_GAME && client.doc.m_nGameStatus == GAME_STATUS_NO_GAME &&
+               server.doc.m_nLastMove > 0;
+    }));
+    for (CSession* p : {&server, &client}) {
+        EXPECT_EQ(p->doc.m_nWinner, 1);
+        ASSERT_EQ(p->doc.m_nLastMove, 5);
+        EXPECT_EQ(p->LastStatus(), SST_RESIGN);
+    }
+    for (int i = 0; i < 4; i++) {
+        std::string a, b;
+        server.doc.m_Kifu[i].GetCSA(a);
+        client.doc.m_Kifu[i].GetCSA(b);
+        EXPECT_EQ(a, b) << i;
+    }
+    EXPECT_EQ(server.doc.m_strName[0], kUser);
+}
+
+// Resignation in a network game is only this program's: never while the network player is to move.
+TEST_F(FlowNetworkTest, ResignationOnlyOnThisProgramsTurn)
+{
+    const struct {
+        int nKind0, nKind1;
+        int nPlies;  // moves played before the command
+        bool bCan;
+    } cases[] = {
+        {PLAYER_HUMAN, PLAYER_TCP_CLIENT, 0, true},
+        {PLAYER_HUMAN, PLAYER_TCP_CLIENT, 1, false},
+        {PLAYER_TCP_SERVER, PLAYER_HUMAN, 0, false},
+        {PLAYER_TCP_SERVER, PLAYER_HUMAN, 1, true},
+    };
+    for (const auto& c : cases) {
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        s.doc.m_nPlayerKind[0] = c.nKind0;
+        s.doc.m_nPlayerKind[1] = c.nKind1;
+        s.doc.m_nTcpState = TCP_STATE_GAME;  // the protocol's stage done: the game itself starts
+        s.flow.GameStart();
+        if (c.nPlies > 0) {
+            CSST move;
+            ASSERT_TRUE(move.SetFromUSI("7g7f", s.doc.m_CurrentBoard));
+            s.flow.ExecuteMove(move, 1);
+        }
+        EXPECT_EQ(s.flow.CanResign(), c.bCan) << c.nKind0 << " " << c.nPlies;
+        s.flow.OnResign();
+        EXPECT_EQ(s.doc.m_nLastMove, c.nPlies + (c.bCan ? 1 : 0)) << c.nKind0 << " " << c.nPlies;
+        EXPECT_EQ(s.doc.m_nGameStatus == GAME_STATUS_NO_GAME, c.bCan) << c.nKind0 << " " << c.nPlies;
+    }
+}
+
+// Login only, a second login only that logs the first server out, the keep-alive at its tick with the
+// chat's time line, and logout; the settings keep the extended mode on.
+TEST_F(FlowNetworkTest, LoginOnlyKeepAliveAndLogout)
+{
+    const std::string iniPath = m_logPath + ".ini";
+    CSetting setting(iniPath);
+    setting.m_bTcpExtMode = 0;
+    g_pSetting = &setting;
+    CSession& s = NewSession();
+    const std::vector<SStep> login = {Expect("LOGIN " + kUser + " " + kPassword + " x1"),
+                                      Send("LOGIN:" + kUser + " OK\n##[LOGIN] +OK x1\n"), Expect("LOGOUT")};
+    CScriptPeer first(login), second(login);
+    CTcpLoginValues values{0, kPassword, "127.0.0.1", first.Port(), kUser};
+    EXPECT_TRUE(s.flow.CanTcpLoginOnly());
+    EXPECT_FALSE(s.flow.CanTcpLogout());
+    s.flow.TcpLoginOnly(values);
+    EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_LOGIN_ONLY);
+    ASSERT_TRUE(PumpUntil([&] { return s.doc.m_nTcpState == TCP_STATE_CHAT; })) << first.Failure();
+    EXPECT_EQ(s.view.m_strChatUser, kUser);
+    EXPECT_EQ(setting.m_bTcpExtMode, 1);
+    EXPECT_EQ(s.doc.m_bTcpExtMode, 1);
+    EXPECT_TRUE(s.flow.CanTcpLogout());
+
+    // The keep-alive: nothing for 1,200 ticks, an empty line and a time line in the chat at the next.
+    const auto keepAlives = [](const CScriptPeer& peer) {
+        const auto t = peer.Transcript();
+        return std::count(t.begin(), t.end(), "> ");
+    };
+    const std::size_t nChat = s.view.m_Chat.size();
+    for (int i = 0; i < 1200; i++)
+        s.flow.OnTimer();
+    PumpUntil([&] { return false; }, 100);
+    EXPECT_EQ(keepAlives(first), 0);
+    s.flow.OnTimer();
+    ASSERT_TRUE(PumpUntil([&] { return keepAlives(first) == 1; }));
+    ASSERT_EQ(s.view.m_Chat.size(), nChat + 1);
+    EXPECT_EQ(s.view.m_Chat.back().size(), std::string("2026/01/01 00:00:00\r\n").size());
+
+    values.nPort = second.Port();
+    s.flow.TcpLoginOnly(values);  // the first server is logged out first
+    ASSERT_TRUE(PumpUntil([&] { return first.Done() && s.doc.m_nTcpState == TCP_STATE_CHAT; })) << first.Failure();
+    EXPECT_EQ(first.Failure(), "");
+    s.flow.TcpLogout();
+    ASSERT_TRUE(PumpUntil([&] { return second.Done(); })) << second.Failure();
+    EXPECT_EQ(second.Failure(), "");
+    EXPECT_EQ(s.view.m_strChatUser, "");
+    EXPECT_FALSE(s.flow.CanTcpLogout());
+    EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CHAT);  // until the next game is set up
+    g_pSetting = nullptr;
+    std::filesystem::remove(iniPath);
+}
+
+// A series in the extended mode with the game picked from the waiting players: the pick's open side is
+// asked for by the remote player's side, and the next game of the series asks for the other side.
+TEST_F(FlowNetworkTest, AnExtendedSeriesPickedFromTheWaitingPlayers)
+{
+    CSession& s = NewSession();
+    const std::filesystem::path kifFolder = m_logPath + ".kif";
+    CGameFiles files;
+    files.strKifFolder = kifFolder.string();
+    s.flow.SetFiles(files);
+    s.view.m_nGameNameChoice = 0;
+    SSummary first, second;
+    first.strYourTurn = "+";
+    second.strYourTurn = "-";
+    CScriptPeer server({
+        Expect("LOGIN " + kUser + " " + kPassword + " x1"),
+        Send("LOGIN:" + kUser + " OK\n##[LOGIN] +OK x1\n"),
+        Expect("%%WHO"),
+        Send("##[WHO] opponent x1 game_waiting testgame-600-10 *\n##[WHO] other x1 connected\n##[WHO] +OK\n"),
+        Expect("%%GAME testgame-600-10 +"),
+        Send(SummaryText(first)),
+        Expect("AGREE"),
+        Send("START:first\n"),
+        Expect("+7776FU"),
+        Send("+7776FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n"),
+        Expect("%%GAME testgame-600-10 -"),
+        Send(SummaryText(second)),
+        Expect("AGREE"),
+        Send("START:second\n+7776FU,T1\n"),
+        Expect("-3334FU"),
+        Send("-3334FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n"),
+    });
+    s.search.m_Script = {"7g7f", "3c3d"};
+    CNewGameConditions c = s.Conditions(PLAYER_ENGINE, PLAYER_TCP_CLIENT, 2);
+    c.strTcpClientIp = "127.0.0.1";
+    c.nTcpClientPort = server.Port();
+    c.bTcpExtMode = 1;
+    c.nTcpGameNameMode = 1;
+    c.bTcpChangeSide = 1;
+    s.flow.NewGame(c);
+    ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nRenzokuRest == 0 && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+        << server.Failure();
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(s.view.m_GameNameEntries, std::vector<std::string>{"opponent x1 game_waiting testgame-600-10 *"});
+    EXPECT_EQ(s.doc.m_nResultCount[0], 2);  // the engine won both
+    EXPECT_EQ(s.doc.m_strTcpGameSide, "-");
+    std::filesystem::remove_all(kifFolder);
+}
+
+// Between the games of a series the next game is asked for on the open link; when that line cannot go
+// out the person is told and nothing waits for an answer that cannot come.
+TEST_F(FlowNetworkTest, AFailedSendBetweenSeriesGamesIsShown)
+{
+    const struct {
+        int nTcpMode, bExtMode;
+        const char* szMessage;
+    } cases[] = {
+        {0, 1, "GameName送信エラー"},
+        {1, 0, "ログイン 送信エラー"},
+    };
+    for (const auto& c : cases) {
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        CScriptPeer server(GameServerOpening("+", c.bExtMode != 0));
+        s.StartClient(PLAYER_HUMAN, PLAYER_TCP_CLIENT, server.Port(), c.nTcpMode, c.bExtMode, 2);
+        ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_WAIT_INPUT; }))
+            << server.Failure();
+        server.Close();
+        ASSERT_TRUE(PumpUntil([&] { return s.tcp.GetConnectState() == 0; }));
+        s.flow.OnResign();
+        s.view.Advance(1000);  // the one-to-one client's pause before its LOGIN
+        EXPECT_TRUE(Contains(s.view.m_Messages, c.szMessage)) << c.szMessage;
+        EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CLOSED) << c.szMessage;
+        EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_NO_GAME) << c.szMessage;
+    }
+}
+
+// The result words of a network game by the player kinds, whoever is to move when they come.
+TEST_F(FlowNetworkTest, ResultWordsGiveTheWinnerByWhoThisProgramIs)
+{
+    const struct {
+        const char* szWord;
+        int nKind0, nKind1;
+        int nPlies;
+        int nWinner;
+    } cases[] = {
+        {"#WIN", PLAYER_ENGINE, PLAYER_TCP_CLIENT, 0, 0},
+        {"#WIN", PLAYER_ENGINE, PLAYER_TCP_CLIENT, 1, 0},
+        {"#WIN", PLAYER_TCP_SERVER, PLAYER_HUMAN, 0, 1},
+        {"#WIN", PLAYER_TCP_SERVER, PLAYER_HUMAN, 1, 1},
+        {"#LOSE", PLAYER_ENGINE, PLAYER_TCP_CLIENT, 0, 1},
+        {"#LOSE", PLAYER_TCP_CLIENT, PLAYER_HUMAN, 1, 0},
+        {"%TORYO", PLAYER_HUMAN, PLAYER_TCP_SERVER, 0, 0},  // a peer's resignation is its own at any time
+    };
+    for (const auto& c : cases) {
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        s.doc.m_nPlayerKind[0] = c.nKind0;
+        s.doc.m_nPlayerKind[1] = c.nKind1;
+        s.doc.m_nTcpState = TCP_STATE_GAME;
+        s.flow.GameStart();
+        if (c.nPlies > 0) {
+            CSST move;
+            ASSERT_TRUE(move.SetFromUSI("7g7f", s.doc.m_CurrentBoard));
+            s.flow.ExecuteMove(move, 1);
+        }
+        s.flow.ProcessReceivedMove(c.szWord, 0);
+        EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_NO_GAME) << c.szWord << " " << c.nKind0 << " " << c.nPlies;
+        EXPECT_EQ(s.doc.m_nWinner, c.nWinner) << c.szWord << " " << c.nKind0 << " " << c.nPlies;
+    }
+}
+
+// The conditions block shows that a password is set, never the password.
+TEST_F(FlowNetworkTest, TheConditionsLogMasksThePassword)
+{
+    for (const std::string& password : {kPassword, std::string()}) {
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        m_pLog->ClearOutput();
+        CNewGameConditions c = s.Conditions(PLAYER_HUMAN, PLAYER_ENGINE, 1);
+        c.strTcpPassword = password;
+        s.flow.NewGame(c);
+        const std::string expected = "            パスワード：" + std::string(password.empty() ? "" : "********") + "\r\n";
+        EXPECT_NE(m_pLog->GetText().find(expected), std::string::npos) << password;
+        s.flow.GoToMove(0, 1);
+    }
+}
+
+}  // namespace
