@@ -19,6 +19,18 @@ QLineEdit* NamedEdit(const char* pszName, QWidget* pParent)
 
 }  // namespace
 
+const char* MissingLoginField(const std::string& strAddress, const std::string& strUser,
+                              const std::string& strPassword)
+{
+    if (strAddress.empty())
+        return "接続先を入力してください";
+    if (strUser.empty())
+        return "ユーザ名を入力してください";
+    if (strPassword.empty())
+        return "パスワードを入力してください";
+    return nullptr;
+}
+
 CDlgTCPLogin::CDlgTCPLogin(QWidget* pParent) : QDialog(pParent)
 {
     setWindowTitle(QStringLiteral("ログイン"));
@@ -94,16 +106,9 @@ void CDlgTCPLogin::OnOK()
 {
     if (!ReadControls())
         return;
-    const std::pair<const std::string*, const char*> required[] = {
-        {&m_strAddress, "接続先を入力してください"},
-        {&m_strUser, "ユーザ名を入力してください"},
-        {&m_strPassword, "パスワードを入力してください"},
-    };
-    for (const auto& [pValue, pszRefusal] : required) {
-        if (pValue->empty()) {
-            ShowMessage(QString::fromUtf8(pszRefusal));
-            return;
-        }
+    if (const char* pszRefusal = MissingLoginField(m_strAddress, m_strUser, m_strPassword)) {
+        ShowMessage(QString::fromUtf8(pszRefusal));
+        return;
     }
     accept();
 }

@@ -11,6 +11,11 @@ class QCheckBox;
 class QLineEdit;
 class QShowEvent;
 
+// The refusal of a game server login with a field missing: the address first, then the user name, then
+// the password; null when all three are there.
+const char* MissingLoginField(const std::string& strAddress, const std::string& strUser,
+                              const std::string& strPassword);
+
 class CDlgTCPLogin : public QDialog {
     Q_OBJECT
 public:
