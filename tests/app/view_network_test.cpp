@@ -21,12 +21,10 @@
 #include "app/command_ids.h"
 #include "app/dlg_game_name_sel.h"
 #include "app/dlg_tcp_login.h"
+#include "protocol/net_protocol.h"
 #include "view_test_fixture.h"
 
 namespace {
-
-constexpr int TCP_STATE_LOGIN_ONLY = 7;
-constexpr int TCP_STATE_CHAT = 9;
 
 // A board view at its first showing with the program's chat window, no engine.
 class ViewNetworkTest : public CViewFixture {

@@ -23,15 +23,13 @@
 #include "app/dlg_eval_graph.h"
 #include "app/main_frame.h"
 #include "platform/message.h"
+#include "protocol/net_protocol.h"
 #include "shared/setting.h"
 #include "view_test_fixture.h"
 
 using namespace BoardGeometry;
 
 namespace {
-
-constexpr int TCP_STATE_WAIT_SUMMARY = 3;
-constexpr int TCP_STATE_GAME = 10;
 
 // A main window with the board view of a five-move record, no engine.
 class ViewToolsTest : public CViewFixture {
