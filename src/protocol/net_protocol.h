@@ -84,7 +84,49 @@ public:
     // The pause before the link is closed after a "LOGOUT" (tests set 0).
     int m_nLogoutWaitMs = 200;
 
+    // The most entries of "game_waiting" players one "%%WHO" answer keeps; further ones are dropped.
+    static constexpr int WHO_LIST_MAX = 256;
+    // The most bytes of a summary's position (rows, hands, side and the moves of a resumed game) kept;
+    // a longer position is refused.
+    static constexpr std::size_t SUMMARY_POSITION_MAX = 256 * 1024;
+
 private:
+    // The entry's routing and the shared steps (net_protocol.cpp).
+    void Log(const std::string& text, unsigned nColour = 0x000000, int nLevel = 0);
+    // Sends one text; when it does not go out the person is told (szWhat names the line), the link is
+    // closed and the exchange ends in state 0. False then.
+    bool Send(const std::string& text, const char* szWhat);
+    // "LOGOUT" (its failure does not matter: the link closes anyway), the pause, the close.
+    void LogoutAndClose(int nWaitMs);
+
+    // Server role (net_protocol_server.cpp): states 1 and 4.
+    void OnWaitLogin(const std::string& line);
+    void RefuseLogin(const std::string& logText);
+    bool SendSummary();
+    void OnWaitAgree(const std::string& line);
+
+    // Client role (net_protocol_client.cpp): states 2/7, 3/8 and 5.
+    void OnLoginReply(const std::string& line);
+    void OnSummaryLine(const std::string& line);
+    void OnYourTurn(const std::string& line);
+    void OnWaitStart(const std::string& line);
+
+    // The summary's position (net_protocol_position.cpp).
+    void OnSummaryPosition();
+
+    // Moves, results and the time echo while the game runs (net_protocol_game.cpp).
+    void OnGameLine(const std::string& line);
+    void CorrectTimeFromEcho(const std::string& line);
+    void RewriteKifuTime(int nLine, int nSeconds, int nTotal);
+
+    // The extended mode (net_protocol_ext.cpp).
+    bool OnChatServerLine(const std::string& line);
+    void OnExtLogin();
+    void OnWhoListLine(const std::string& line);
+    void OnWhoListEnd();
+    void StopBeforeGame(const std::string& logText);
+    void SendGameName(const std::string& name, const std::string& sign, int bSideFree);
+
     CTavrineDoc& m_Doc;
     INetProtocolHost& m_Host;
     std::string m_strSummaryName[2];     // Name+ and Name- of the summary being received

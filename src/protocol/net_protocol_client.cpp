@@ -1,0 +1,104 @@
+// The client role: the server's login reply, the game summary, and the start of the game.
+#include "platform/codepage.h"
+#include "protocol/net_protocol.h"
+#include "protocol/peer_text.h"
+#include "records/tavrine_doc.h"
+
+void CNetProtocol::OnLoginReply(const std::string& line)
+{
+    if (!LineBegins(line, "LOGIN:")) {
+        Log("TCP:「LOGIN:」で始まっていない\r\n", 0x000080);
+        return;
+    }
+    if (LineBegins(line, "LOGIN:incorrect")) {
+        Log("TCP:ログインが拒否された\r\n", 0x000080);
+        m_Host.SetStatusText("TCP:ログインが拒否された");
+        m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+        m_Host.ShowMessage("TCP:ログインが拒否された");
+        return;
+    }
+    Log("TCP:ログイン成功\r\n");
+    m_Host.SetStatusText("TCP:ログイン成功 (対局条件待ち)");
+    m_Doc.m_nTcpState =
+        m_Doc.m_nTcpState == TCP_STATE_LOGIN_ONLY ? TCP_STATE_LOGIN_ONLY_EXT : TCP_STATE_WAIT_SUMMARY;
+    // The extended mode counts only once the server confirms it.
+    m_bTcpExtLogin = 0;
+    m_Host.SetLinkExtMode(0);
+    m_Doc.m_strGameId.clear();
+}
+
+void CNetProtocol::OnSummaryLine(const std::string& line)
+{
+    if (LineBegins(line, "##[LOGIN] +OK")) {
+        OnExtLogin();
+        return;
+    }
+    if (LineBegins(line, "END Game_Summary")) {
+        Log("TCP:対局条件の受信終了 (START待ち)\r\n");
+        m_Host.SetStatusText("TCP:対局条件の受信終了 (START待ち)");
+        if (!Send("AGREE\n", "AGREE"))
+            return;
+        m_Doc.m_nTcpState = TCP_STATE_WAIT_START;
+        return;
+    }
+    // A line may meet several of the tests below ("Name+:" is also an "N" line).
+    if (LineBegins(line, "Name+:"))
+        m_strSummaryName[0] = line.substr(6);
+    else if (LineBegins(line, "N+:"))
+        m_strSummaryName[0] = line.substr(3);
+    if (LineBegins(line, "Name-:"))
+        m_strSummaryName[1] = line.substr(6);
+    else if (LineBegins(line, "N-:"))
+        m_strSummaryName[1] = line.substr(3);
+    if (LineBegins(line, "Your_Turn:"))
+        OnYourTurn(line);
+    if (LineBegins(line, "Game_ID:")) {
+        m_Doc.m_strGameId = line.substr(8);
+        Log("TCP:GameID[" + EscapeForLog(m_Doc.m_strGameId) + "]\r\n", 0x006400);
+    }
+    if (LineBegins(line, "BEGIN Position"))
+        m_strTcpPosition.clear();
+    // The position's lines: rows and hands, the side, moves played already, a move number. "PI" and
+    // other "P" lines stay out.
+    const bool bPositionRow = line.size() >= 2 && line[0] == 'P' &&
+                              ((line[1] >= '1' && line[1] <= '9') || line[1] == '+' || line[1] == '-');
+    const bool bPositionLine = bPositionRow || LineBegins(line, "+") || LineBegins(line, "-") || LineBegins(line, "N");
+    if (bPositionLine && m_strTcpPosition.size() < SUMMARY_POSITION_MAX)
+        m_strTcpPosition += line + "\r\n";
+    if (LineBegins(line, "END Position") && !m_strTcpPosition.empty())
+        OnSummaryPosition();
+}
+
+// The server gives this program its side: when it is not the one the remote player was set up for, the
+// two sides change places. The remote player's name then comes from the summary.
+void CNetProtocol::OnYourTurn(const std::string& line)
+{
+    const char sign = line.size() > 10 ? line[10] : '\0';
+    if ((sign == '+' && m_Doc.m_nPlayerKind[0] == PLAYER_TCP_CLIENT) ||
+        (sign == '-' && m_Doc.m_nPlayerKind[1] == PLAYER_TCP_CLIENT)) {
+        Log("TCP:手番が想定と異なるため入れ替える\r\n", 0x006400);
+        m_Doc.SwapSides();
+    }
+    if (m_Doc.m_nPlayerKind[0] == PLAYER_TCP_CLIENT)
+        m_Doc.m_strName[0] = CleanPeerName(m_strSummaryName[0]);
+    else if (m_Doc.m_nPlayerKind[1] == PLAYER_TCP_CLIENT)
+        m_Doc.m_strName[1] = CleanPeerName(m_strSummaryName[1]);
+}
+
+void CNetProtocol::OnWaitStart(const std::string& line)
+{
+    if (LineBegins(line, "REJECT:")) {
+        Log("TCP:リジェクトされた\r\n", 0x000080);
+        Log("[TCP] LOGOUT送信して切断\r\n");
+        LogoutAndClose(m_nLogoutWaitMs);
+        m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+        return;
+    }
+    if (!LineBegins(line, "START")) {
+        Log("TCP:「START」で始まっていない\r\n", 0x000080);
+        return;
+    }
+    Log("TCP:対局開始\r\n");
+    m_Doc.m_nTcpState = TCP_STATE_GAME;
+    m_Host.GameStart();
+}

@@ -1,0 +1,21 @@
+// Small readings of the peer's lines shared by the protocol session: line words, player names, the
+// login line as the log may show it, and a move's seconds.
+#pragma once
+#include <string>
+
+// True when the line's first characters equal the word (exact, case-sensitive); a shorter line never does.
+bool LineBegins(const std::string& line, const char* szWord);
+
+// The longest player name a peer may give (bytes).
+constexpr std::size_t PEER_NAME_MAX = 32;
+
+// A name a peer may log in with: 1..32 characters of A-Z, a-z, 0-9, '_', '@', '.' and '-'.
+bool IsValidPeerName(const std::string& name);
+// A summary's name made fit to be a player name: the characters above only, at most 32 bytes.
+std::string CleanPeerName(const std::string& name);
+
+// The "LOGIN " line with its password masked: "LOGIN name ********[ rest]". Other lines unchanged.
+std::string MaskLoginLine(const std::string& line);
+
+// The seconds ",T<n>" after a CSA move text ("+7776FU,T12" gives 12); 0 when there are none.
+int CsaMoveSeconds(const std::string& line);

@@ -1,0 +1,211 @@
+// The client role: the login reply, the game summary with its sides, names and position, and the start.
+#include "protocol_test_util.h"
+
+#include <sstream>
+
+#include "board/board.h"
+
+namespace prototest {
+namespace {
+
+using rulestest::FromSfen;
+
+// The rows, hands and side lines of a position as a summary sends them.
+std::vector<std::string> PositionLines(const CBoard& board)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(board.GetCSAString(0));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+CBoard Hirate()
+{
+    CBoard board{};
+    board.InitHirate();
+    return board;
+}
+
+// A game server's summary around the position lines.
+std::vector<std::string> Summary(const char* szYourTurn, const std::vector<std::string>& position)
+{
+    std::vector<std::string> lines = {
+        "BEGIN Game_Summary", "Protocol_Version:1.2", "Protocol_Mode:Server", "Format:Shogi 1.0",
+        "Declaration:Jishogi 1.1", "Game_ID:wdoor+floodgate-300-10F+bob+alice+20261213070000",
+        "Name+:bob", "Name-:alice", std::string("Your_Turn:") + szYourTurn, "Rematch_On_Draw:NO",
+        "To_Move:+", "BEGIN Time", "Time_Unit:1sec", "Total_Time:300", "Byoyomi:0", "Increment:10",
+        "Least_Time_Per_Move:0", "END Time", "BEGIN Position"};
+    lines.insert(lines.end(), position.begin(), position.end());
+    lines.push_back("END Position");
+    lines.push_back("END Game_Summary");
+    return lines;
+}
+
+TEST_F(ProtocolTest, LoginReplyMovesTheClientOn)
+{
+    struct {
+        int nState;
+        const char* szLine;
+        int nNewState;
+        Calls calls;
+        const char* szStatus;
+    } const cases[] = {
+        {TCP_STATE_WAIT_LOGIN_REPLY, "LOGIN:alice OK", TCP_STATE_WAIT_SUMMARY, {"ext:0"}, "TCP:ログイン成功 (対局条件待ち)"},
+        {TCP_STATE_LOGIN_ONLY, "LOGIN:alice OK", TCP_STATE_LOGIN_ONLY_EXT, {"ext:0"}, "TCP:ログイン成功 (対局条件待ち)"},
+        {TCP_STATE_WAIT_LOGIN_REPLY, "LOGIN:incorrect", TCP_STATE_CLOSED, {"message:TCP:ログインが拒否された"},
+         "TCP:ログインが拒否された"},
+        {TCP_STATE_LOGIN_ONLY, "LOGIN:incorrect", TCP_STATE_CLOSED, {"message:TCP:ログインが拒否された"},
+         "TCP:ログインが拒否された"},
+        {TCP_STATE_WAIT_LOGIN_REPLY, "##[LOGIN] +OK x1", TCP_STATE_WAIT_LOGIN_REPLY, {}, ""},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        m_pDoc->m_nTcpState = c.nState;
+        m_pDoc->m_strGameId = "old";
+        m_pProtocol->OnLine(c.szLine);
+        EXPECT_EQ(c.nNewState, State()) << c.szLine;
+        EXPECT_EQ(c.calls, TakeCalls()) << c.szLine;
+        EXPECT_EQ(c.szStatus, m_host.m_strStatus) << c.szLine;
+        EXPECT_EQ(c.nNewState == TCP_STATE_CLOSED || c.nNewState == c.nState ? "old" : "", m_pDoc->m_strGameId);
+        EXPECT_EQ(0, m_pProtocol->IsExtLogin());
+    }
+}
+
+TEST_F(ProtocolTest, SummaryIsAgreedAndTheGameStarts)
+{
+    // This program was set up as side 0; the server gives it side 1, so the two sides change places and
+    // the remote player's name comes from "Name+:".
+    Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_SUMMARY);
+    m_pDoc->m_strName[0] = "Tavrine";
+    m_pDoc->m_nStartIdx = TEAI_HIRATE;
+    Feed(Summary("-", PositionLines(Hirate())));
+    EXPECT_EQ((Calls{"send:AGREE\n"}), TakeCalls());
+    EXPECT_EQ(TCP_STATE_WAIT_START, State());
+    EXPECT_EQ(PLAYER_TCP_CLIENT, m_pDoc->m_nPlayerKind[0]);
+    EXPECT_EQ(PLAYER_ENGINE, m_pDoc->m_nPlayerKind[1]);
+    EXPECT_EQ("bob", m_pDoc->m_strName[0]);
+    EXPECT_EQ("Tavrine", m_pDoc->m_strName[1]);
+    EXPECT_EQ("wdoor+floodgate-300-10F+bob+alice+20261213070000", m_pDoc->m_strGameId);
+    // A full set, even the even-game set-up, counts as a position of its own.
+    EXPECT_EQ(TEAI_CURRENT, m_pDoc->m_nStartIdx);
+    const std::string log = TakeLog();
+    EXPECT_NE(std::string::npos, log.find("TCP:手番が想定と異なるため入れ替える"));
+    EXPECT_NE(std::string::npos, log.find("初期盤面設定"));
+    EXPECT_EQ("TCP:対局条件の受信終了 (START待ち)", m_host.m_strStatus);
+
+    m_pProtocol->OnLine("BEGIN Game_Summary");
+    EXPECT_EQ(TCP_STATE_WAIT_START, State());
+    EXPECT_NE(std::string::npos, TakeLog().find("TCP:「START」で始まっていない"));
+    m_pProtocol->OnLine("START:wdoor+floodgate-300-10F+bob+alice+20261213070000");
+    EXPECT_EQ((Calls{"start"}), TakeCalls());
+    EXPECT_EQ(TCP_STATE_GAME, State());
+}
+
+TEST_F(ProtocolTest, SummaryNamesAreBoundedBeforeTheyBecomePlayerNames)
+{
+    struct {
+        const char* szLine;
+        const char* szName;
+    } const cases[] = {
+        {"Name+:bob", "bob"},
+        {"N+:bob_2", "bob_2"},
+        {"Name+:b o\x01" "b<script>", "bobscript"},
+        {"Name+:ボブ", ""},
+        {"Name+:abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz012345"},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        Begin(PLAYER_TCP_CLIENT, PLAYER_ENGINE, TCP_STATE_WAIT_SUMMARY);
+        Feed({c.szLine, "Name-:alice", "Your_Turn:-"});
+        EXPECT_EQ(PLAYER_TCP_CLIENT, m_pDoc->m_nPlayerKind[0]) << c.szLine;
+        EXPECT_EQ(c.szName, m_pDoc->m_strName[0]) << c.szLine;
+    }
+}
+
+TEST_F(ProtocolTest, RefusalsBeforeTheStart)
+{
+    Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_START);
+    m_pProtocol->OnLine("REJECT:wdoor+floodgate-300-10F+bob+alice+20261213070000 by bob");
+    EXPECT_EQ((Calls{"send:LOGOUT\n", "close:7"}), TakeCalls());
+    EXPECT_EQ(TCP_STATE_CLOSED, State());
+    const std::string log = TakeLog();
+    EXPECT_NE(std::string::npos, log.find("TCP:リジェクトされた"));
+    EXPECT_NE(std::string::npos, log.find("[TCP] LOGOUT送信して切断"));
+
+    // "AGREE" that does not go out: the person is told and the client waits for nothing.
+    Reset();
+    Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_SUMMARY);
+    m_host.m_nSendsLeft = 0;
+    m_pProtocol->OnLine("END Game_Summary");
+    EXPECT_EQ((Calls{"message:TCP:送信に失敗しました (AGREE)", "close:0"}), TakeCalls());
+    EXPECT_EQ(TCP_STATE_CLOSED, State());
+}
+
+// The summary's position: its rows and hands, "PI" lines left out, and moves played already in a game
+// the server resumes.
+struct PositionCase {
+    const char* szName;
+    std::vector<std::string> position;
+    int nStartIdx;   // after the summary; TEAI_KYO (unchanged) when refused
+    const char* szSfen;  // the start position expected (without its move number), "" when unchanged
+    int nTesu;
+    bool bMessage;
+};
+
+TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
+{
+    std::vector<std::string> hirate = PositionLines(Hirate());
+    std::vector<std::string> withPi = hirate;
+    withPi.insert(withPi.begin(), "PI82HI22KA");
+    std::vector<std::string> resumed = hirate;
+    resumed.insert(resumed.end(), {"+7776FU,T12", "-3334FU,T5", "+8822UM,T3"});
+    std::vector<std::string> badMove = hirate;
+    badMove.insert(badMove.end(), {"+7776FU,T12", "-3334FU,T5", "+8811KA"});
+    std::vector<std::string> wrongSide = hirate;
+    wrongSide.push_back("-3334FU");
+    // More moves than a record holds, and a position too long to keep.
+    std::vector<std::string> tooManyMoves = hirate;
+    tooManyMoves.insert(tooManyMoves.end(), KIFU_MOVE_MAX + 1, "+7776FU");
+    std::vector<std::string> tooLong = hirate;
+    tooLong.insert(tooLong.end(), CNetProtocol::SUMMARY_POSITION_MAX / 8, "N123456");
+    const CBoard mate = FromSfen("8k/9/8P/9/9/9/9/9/K8 b G 1");
+    const PositionCase cases[] = {
+        {"even", hirate, TEAI_CURRENT, "startpos", 0, false},
+        {"PI lines left out", withPi, TEAI_CURRENT, "startpos", 0, false},
+        {"PI and side only", {"PI", "+"}, TEAI_KYO, "", 0, false},
+        {"few pieces", PositionLines(mate), TEAI_OTHER, "sfen 8k/9/8P/9/9/9/9/9/K8 b G 1", 0, false},
+        {"resumed", resumed, TEAI_CURRENT, "sfen lnsgkgsnl/1r5+B1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL w B 1", 3,
+         false},
+        {"move that does not apply", badMove, TEAI_KYO, "", 0, true},
+        {"move of the wrong side", wrongSide, TEAI_KYO, "", 0, true},
+        {"more moves than a record", tooManyMoves, TEAI_KYO, "", 0, true},
+        {"too long", tooLong, TEAI_KYO, "", 0, true},
+    };
+    for (const PositionCase& c : cases) {
+        Reset();
+        m_pDoc->Init(TEAI_KYO);
+        const std::string before = m_pDoc->m_StartBoard.GetSFENString(1);
+        Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_SUMMARY);
+        std::vector<std::string> lines = {"BEGIN Position"};
+        lines.insert(lines.end(), c.position.begin(), c.position.end());
+        lines.push_back("END Position");
+        Feed(lines);
+        EXPECT_EQ(c.nStartIdx, m_pDoc->m_nStartIdx) << c.szName;
+        const std::string after = m_pDoc->m_StartBoard.GetSFENString(0);
+        if (*c.szSfen == '\0') {
+            EXPECT_EQ(before, m_pDoc->m_StartBoard.GetSFENString(1)) << c.szName;
+        } else {
+            EXPECT_EQ(c.szSfen, after) << c.szName;
+            EXPECT_EQ(c.nTesu, m_pDoc->m_StartBoard.m_nTesu) << c.szName;
+            EXPECT_EQ(c.nTesu, m_pDoc->m_CurrentBoard.m_nTesu) << c.szName;
+        }
+        const Calls calls = TakeCalls();
+        EXPECT_EQ(c.bMessage, calls.size() == 1 && calls[0].rfind("message:TCP:対局条件の局面を設定できません", 0) == 0)
+            << c.szName;
+        EXPECT_EQ(TCP_STATE_WAIT_SUMMARY, State());
+    }
+}
+
+}  // namespace
+}  // namespace prototest

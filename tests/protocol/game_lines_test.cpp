@@ -1,0 +1,155 @@
+// While the game runs: reason and result lines, the words answered by the session, the opponent's moves,
+// and the echo of this program's own move with the server's time.
+#include "protocol_test_util.h"
+
+#include <cstdio>
+
+namespace prototest {
+namespace {
+
+class GameLinesTest : public ProtocolTest {
+protected:
+    void Reset() override
+    {
+        ProtocolTest::Reset();
+        Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_GAME);
+        m_pDoc->m_nGameStatus = GAME_STATUS_WAIT_TCP;
+        m_pDoc->m_nTcpMode = 0;
+    }
+};
+
+struct GameCase {
+    const char* szLine;
+    int nGameStatus;
+    int nTcpMode;
+    Calls calls;
+    const char* szLog;
+};
+
+TEST_F(GameLinesTest, ResultAndWordLines)
+{
+    const GameCase cases[] = {
+        {"#SENNICHITE", GAME_STATUS_WAIT_TCP, 0, {"reason:1"}, "<結果保存> #SENNICHITE"},
+        {"#OUTE_SENNICHITE", GAME_STATUS_WAIT_TCP, 0, {"reason:2"}, "<結果保存> #OUTE_SENNICHITE"},
+        {"#ILLEGAL_MOVE", GAME_STATUS_WAIT_TCP, 0, {"reason:3"}, "<結果保存> #ILLEGAL_MOVE"},
+        {"#TIME_UP", GAME_STATUS_THINKING, 0, {"reason:4"}, "<結果保存> #TIME_UP"},
+        {"#RESIGN", GAME_STATUS_WAIT_TCP, 0, {"reason:5"}, "<結果保存> #RESIGN"},
+        {"#JISHOGI", GAME_STATUS_WAIT_TCP, 0, {"reason:6"}, "<結果保存> #JISHOGI"},
+        {"#MAX_MOVES", GAME_STATUS_WAIT_TCP, 0, {"reason:7"}, "<結果保存> #MAX_MOVES"},
+        {"#WIN", GAME_STATUS_WAIT_TCP, 0, {"move:#WIN"}, "#WIN 受信"},
+        {"#WIN(alice)", GAME_STATUS_THINKING, 0, {"move:#WIN"}, "#WIN 受信"},
+        {"#LOSE", GAME_STATUS_WAIT_TCP, 0, {"move:#LOSE"}, "#LOSE 受信"},
+        {"#DRAW", GAME_STATUS_WAIT_TCP, 0, {"move:#DRAW"}, "#DRAW 受信"},
+        {"#DRAW", GAME_STATUS_NO_GAME, 0, {}, "#DRAW 受信"},
+        {"#WIN", GAME_STATUS_NO_GAME, 0, {}, "#WIN 受信"},
+        {"#CENSORED", GAME_STATUS_WAIT_TCP, 0, {"move:#CENSORED"}, "#CENSORED 受信"},
+        {"%TORYO", GAME_STATUS_WAIT_TCP, 0, {}, "%TORYO 受信"},
+        {"%TORYO", GAME_STATUS_WAIT_TCP, 1, {"move:%TORYO"}, "%TORYO 受信"},
+        {"%CHUDAN", GAME_STATUS_WAIT_TCP, 0, {"special:3", "goto:0,1"}, "%CHUDAN 受信 -> 中断処理"},
+        {"LOGOUT:completed", GAME_STATUS_WAIT_TCP, 0, {}, "LOGOUT:completed 受信 -> 無視"},
+        // The opponent's move (side 0 to move, so a "+" line is the opponent's), and one that arrives
+        // while the game does not wait for it.
+        {"+7776FU,T5", GAME_STATUS_WAIT_TCP, 0, {"move:+7776FU,T5"}, "TCP受信(UI):<+7776FU,T5>"},
+        {"+7776FU,T5", GAME_STATUS_WAIT_INPUT, 0, {}, "TCP:予期しないOnTcpReceived STATUS:[4]"},
+    };
+    for (const GameCase& c : cases) {
+        Reset();
+        m_pDoc->m_nGameStatus = c.nGameStatus;
+        m_pDoc->m_nTcpMode = c.nTcpMode;
+        m_pProtocol->OnLine(c.szLine);
+        EXPECT_EQ(c.calls, TakeCalls()) << c.szLine;
+        EXPECT_NE(std::string::npos, TakeLog().find(c.szLog)) << c.szLine;
+        EXPECT_EQ(TCP_STATE_GAME, State());
+    }
+}
+
+TEST_F(GameLinesTest, ReasonLineGoesBeforeTheResult)
+{
+    Feed({"%TORYO", "#RESIGN", "#WIN"});
+    EXPECT_EQ((Calls{"reason:5", "move:#WIN"}), TakeCalls());
+}
+
+// The echo example: side 0 is this program and has just made the third move, 8 seconds by its own clock
+// after 15 on its first; the server measured 10.
+class EchoTest : public GameLinesTest {
+protected:
+    void Reset() override
+    {
+        GameLinesTest::Reset();
+        m_pDoc->m_nLastMove = 3;
+        m_pDoc->m_CurrentBoard.m_nSide = 1;
+        m_pDoc->m_nTime[0] = 15;
+        m_pDoc->m_nTime[1] = 4;
+        m_pDoc->m_nTime[2] = 23;
+        m_pDoc->m_nTotalTime[0] = 23;
+        m_pDoc->m_nTotalTime[1] = 4;
+        m_host.m_KifuLines = {"開始局面", Line(1, "７六歩(77)", 15, 15, ""), Line(2, "３四歩(33)", 4, 4, ""),
+                              Line(3, "２二角成(88)", 8, 23, " -123")};
+    }
+    // The line the move execution writes: "%3d " + move + " %3d %02d:%02d" + the optional score.
+    static std::string Line(int nMove, const char* szMove, int nSeconds, int nTotal, const char* szScore)
+    {
+        char buffer[128];
+        std::snprintf(buffer, sizeof(buffer), "%3d %s %3d %02d:%02d%s", nMove, szMove, nSeconds, nTotal / 60,
+                      nTotal % 60, szScore);
+        return buffer;
+    }
+};
+
+TEST_F(EchoTest, ServerTimeReplacesTheOwnMeasure)
+{
+    m_pProtocol->OnLine("+8822UM,T10");
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_NE(std::string::npos, TakeLog().find("計測時間:8 サーバ計測時間:10\r\n"));
+    EXPECT_EQ(25, m_pDoc->m_nTime[2]);
+    EXPECT_EQ(25, m_pDoc->m_nTotalTime[0]);
+    EXPECT_EQ(4, m_pDoc->m_nTotalTime[1]);
+    EXPECT_EQ("  3 ２二角成(88)  10*00:25 -123", m_host.m_KifuLines[3]);
+    EXPECT_EQ(Line(1, "７六歩(77)", 15, 15, ""), m_host.m_KifuLines[1]);
+}
+
+TEST_F(EchoTest, EchoThatChangesNothing)
+{
+    for (const char* szLine : {"+8822UM,T8", "+8822UM", "+8822UM,T0", "+8822UM,Tx"}) {
+        Reset();
+        const std::vector<std::string> lines = m_host.m_KifuLines;
+        m_pProtocol->OnLine(szLine);
+        EXPECT_TRUE(TakeCalls().empty()) << szLine;
+        EXPECT_EQ(std::string::npos, TakeLog().find("計測時間")) << szLine;
+        EXPECT_EQ(23, m_pDoc->m_nTime[2]) << szLine;
+        EXPECT_EQ(23, m_pDoc->m_nTotalTime[0]) << szLine;
+        EXPECT_EQ(lines, m_host.m_KifuLines) << szLine;
+    }
+}
+
+TEST_F(EchoTest, EchoIndexesTheRecordNotTheMoveNumber)
+{
+    // A game started from a position with a move number: the first move of the record is move 32.
+    m_pDoc->m_nLastMove = 1;
+    m_pDoc->m_CurrentBoard.m_nTesu = 32;
+    m_pDoc->m_nTime[0] = 3;
+    m_pDoc->m_nTotalTime[0] = 3;
+    m_host.m_KifuLines = {"開始局面", Line(32, "２二角成(88)", 3, 3, "")};
+    m_pProtocol->OnLine("+8822UM,T61");
+    EXPECT_EQ(61, m_pDoc->m_nTime[0]);
+    EXPECT_EQ(61, m_pDoc->m_nTotalTime[0]);
+    EXPECT_EQ(" 32 ２二角成(88)  61*01:01", m_host.m_KifuLines[1]);
+
+    // No move in the record: nothing to correct, and nothing is touched outside it.
+    Reset();
+    m_pDoc->m_nLastMove = 0;
+    m_pProtocol->OnLine("+8822UM,T61");
+    EXPECT_NE(std::string::npos, TakeLog().find("TCP:エコーに対応する指し手が棋譜にない"));
+    EXPECT_EQ(23, m_pDoc->m_nTotalTime[0]);
+
+    // A list line without a time field stays as it is.
+    Reset();
+    m_host.m_KifuLines[3] = "  3 ２二角成(88)";
+    m_pProtocol->OnLine("+8822UM,T10");
+    EXPECT_EQ("  3 ２二角成(88)", m_host.m_KifuLines[3]);
+    EXPECT_NE(std::string::npos, TakeLog().find("TCP:棋譜の行の時間を書き換えられない"));
+    EXPECT_EQ(25, m_pDoc->m_nTime[2]);
+}
+
+}  // namespace
+}  // namespace prototest
