@@ -18,12 +18,15 @@ enum {
     ID_NEW_GAME = 32797,
     ID_RESIGN = 32787,
     ID_DECLARE_WIN = 32814,
+    ID_TCP_LOGIN_ONLY = 32823,
+    ID_TCP_LOGOUT = 32822,
 };
 
 // The "表示" menu: the tool windows, board rotation and the settings.
 enum {
     ID_SHOW_OUTPUT_WINDOW = 32773,
     ID_SHOW_EVAL_GRAPH = 32831,
+    ID_SHOW_CHAT_WINDOW = 32821,
     ID_REVERSE_BOARD = 32790,
     ID_SETTING = 32830,
 };

@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/dlg_tcp_login.h"
 #include "eval/form.h"
 #include "records/tavrine_doc.h"
 #include "search/search.h"
@@ -634,18 +635,10 @@ bool CDlgNewGame::CheckServerFields()
 {
     if (!(IsNetworkKind(m_nPlayerKind[0]) || IsNetworkKind(m_nPlayerKind[1])) || m_nTcpMode != 0)
         return true;
-    const std::pair<const std::string*, const char*> fields[] = {
-        {&m_strTcpClientIp, "接続先を入力してください"},
-        {&m_strTcpUserName, "ユーザ名を入力してください"},
-        {&m_strTcpPassword, "パスワードを入力してください"},
-    };
-    for (const auto& [pValue, pszMessage] : fields) {
-        if (pValue->empty()) {
-            ShowMessage(QString::fromUtf8(pszMessage));
-            return false;
-        }
-    }
-    return true;
+    const char* pszRefusal = MissingLoginField(m_strTcpClientIp, m_strTcpUserName, m_strTcpPassword);
+    if (pszRefusal)
+        ShowMessage(QString::fromUtf8(pszRefusal));
+    return pszRefusal == nullptr;
 }
 
 void CDlgNewGame::ShowMessage(const QString& strText)

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "app/chat_dlg.h"
 #include "app/dlg_eval_graph.h"
 #include "app/info_window_dlg.h"
 #include "app/main_frame.h"
@@ -45,11 +46,12 @@ int CTavrineApp::InitInstance(const QStringList& args)
     OutputLog(FormatText("CBoardサイズ:%d\r\n", static_cast<int>(sizeof(CBoard))), 0x000000, 0);
 
     // The engine state (tables sized from HASH_SIZE, formations, strategies, parameters) with its twelve
-    // opening books, then the search controller with its thread records; the evaluation graph, hidden
-    // on the desktop, and the document. The chat window is not built yet.
+    // opening books, then the search controller with its thread records; the evaluation graph and the
+    // chat window, hidden on the desktop, and the document.
     m_objects.CreateEngine(options);
     m_pEvalGraph = std::make_unique<CDlgEvalGraph>();
     g_pDlgEvalGraph = m_pEvalGraph.get();
+    CreateChatWindow();
     m_pDoc = std::make_unique<CTavrineDoc>();
 
     // The main window with the board view of the document: the view becomes the receiver of the engine's
@@ -72,6 +74,14 @@ int CTavrineApp::InitInstance(const QStringList& args)
     ShowLoaderErrors();
     ShowEvalGraphAsSaved();
     return 1;
+}
+
+void CTavrineApp::CreateChatWindow()
+{
+    m_pChat = std::make_unique<CDlgChat>();
+    g_pDlgChat = m_pChat.get();
+    g_pDlgChat->AppendText("TCP通信（拡張モード）でサーバへ接続中のみ使用できます。（現在は利用できません）\r\n", 0x800000);
+    g_pDlgChat->AppendText("%で始まる文字列はそのまま送信します。\r\n", 0x800000);
 }
 
 void CTavrineApp::ShowEvalGraphAsSaved()
@@ -132,6 +142,9 @@ int CTavrineApp::ExitInstance(int nExitCode)
         m_pMainFrame.reset();
     }
     m_pDoc.reset();
+    // The chat window goes once the view that sends through it has gone.
+    g_pDlgChat = nullptr;
+    m_pChat.reset();
     // A running search is stopped; the search controller with its thread records is freed, then the
     // engine state with its tables, books, formations and strategies.
     m_objects.ReleaseEngine();

@@ -1,5 +1,5 @@
 // The application object: creates the program-wide objects in their fixed order (through
-// CProgramObjects) with the windows that show them, the evaluation graph and the document, writes the
+// CProgramObjects) with the windows that show them, the evaluation graph, the chat window and the document, writes the
 // start-up report, opens the main window, and frees everything again in reverse order at exit.
 #pragma once
 #include <memory>
@@ -10,6 +10,7 @@
 #include "search/program_objects.h"
 #include "search/search_request.h"
 
+class CDlgChat;
 class CDlgEvalGraph;
 class CInfoWindowDlg;
 class CMainFrame;
@@ -43,6 +44,7 @@ private:
     void CreateOutputWindow();
     void CreateTreeWindow();
     void PinUiThread();
+    void CreateChatWindow();
     void ShowEvalGraphAsSaved();
     void ShowLoaderErrors();
 
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<CInfoWindowDlg> m_pInfoWindowDlg;
     std::unique_ptr<CTreeViewDlg> m_pTreeViewDlg;
     std::unique_ptr<CDlgEvalGraph> m_pEvalGraph;  // g_pDlgEvalGraph while it exists
+    std::unique_ptr<CDlgChat> m_pChat;            // g_pDlgChat while it exists
     std::unique_ptr<CTavrineDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };

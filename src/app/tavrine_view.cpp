@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/chat_dlg.h"
 #include "app/qt_message_receiver.h"
 #include "app/tavrine_view_fallback.h"
 #include "records/tavrine_doc.h"
@@ -49,7 +50,12 @@ CTavrineView::~CTavrineView()
         m_tcp.Send("LOGOUT\n");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         m_tcp.Close();
+        if (g_pDlgChat)
+            g_pDlgChat->SetChatUser({});
     }
+    // The chat window outlives the view and its link.
+    if (g_pDlgChat && g_pDlgChat->m_pTcp == &m_tcp)
+        g_pDlgChat->m_pTcp = nullptr;
     if (m_nTimerId != 0) {
         killTimer(m_nTimerId);
         m_nTimerId = 0;

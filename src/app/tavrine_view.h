@@ -11,7 +11,7 @@
 // tavrine_view_game.cpp (the window side of the game flow), tavrine_view_commands.cpp (the "対局" and
 // "操作" commands with their menus and states), tavrine_view_tools.cpp (the "表示" menu),
 // tavrine_view_files.cpp (record files, drops, the record list's selection), tavrine_view_clipboard.cpp (copy
-// and paste).
+// and paste), tavrine_view_network.cpp (the network game's record lines, chat window and game-name choice).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -155,14 +155,20 @@ public:
     void AttachToFrame(CMainFrame& frame);
     // "新規対局開始": everything stopped, the new-game dialog, and on OK the game started.
     void OnNewGame();
+    // "TCP通信 LOGINのみ": the login dialog filled from the document, and on OK the flow logs in for chat
+    // alone. "TCP通信 LOGOUT": the flow logs out of the game server.
+    void OnTcpLoginOnly();
+    void OnTcpLogout();
 
     // ---- The "表示" menu (tavrine_view_tools.cpp): "アウトプットウィンドウ表示", "評価グラフウィンドウ表示",
-    // "盤面の回転" and "設定", their check marks made fresh whenever the menu opens.
+    // "チャットウィンドウ表示", "盤面の回転" and "設定", their check marks made fresh whenever the menu opens.
     QMenu* CreateDisplayMenu();
     // Hides the shown output window, or shows it with window output on beside the main window.
     void OnShowOutputWindow();
     // Hides the shown graph, or shows it at its saved place and size; EVAL_GRAPH_DISP follows, saved.
     void OnShowEvalGraph();
+    // Hides the shown chat window, or shows it below the main window and as wide.
+    void OnShowChatWindow();
     // The board seen from the other side.
     void OnReverseBoard();
     // The settings dialog; on OK the piece images are loaded again.

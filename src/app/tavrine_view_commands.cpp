@@ -1,12 +1,14 @@
-// The board view's commands: "対局" (new game, resignation, entering-king declaration) and "操作"
-// (resume, stop, the record cursor) with their keys, the new-game command's dialog, the enabled states
-// from the game flow, and the view's place in the main window (menus, toolbar, status bar).
+// The board view's commands: "対局" (new game, resignation, entering-king declaration, the game server's
+// login only and logout) and "操作" (resume, stop, the record cursor) with their keys, the new-game and
+// login dialogs, the enabled states from the game flow, and the view's place in the main window (menus,
+// toolbar, status bar).
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
 
 #include "app/command_ids.h"
 #include "app/dlg_new_game.h"
+#include "app/dlg_tcp_login.h"
 #include "app/main_frame.h"
 #include "app/tavrine_view.h"
 #include "records/tavrine_doc.h"
@@ -16,7 +18,8 @@ namespace {
 struct SCommand {
     int nId;
     const char* szCaption;
-    QKeyCombination key;  // no key: Qt::Key_unknown
+    QKeyCombination key;              // no key: Qt::Key_unknown
+    const char* szStatusTip = nullptr;  // null: none
 };
 
 constexpr QKeyCombination NO_KEY = QKeyCombination(Qt::Key_unknown);
@@ -26,6 +29,8 @@ const SCommand COMMANDS[] = {
     {ID_NEW_GAME, "新規対局開始", NO_KEY},
     {ID_RESIGN, "投了", NO_KEY},
     {ID_DECLARE_WIN, "入玉宣言勝ち", NO_KEY},
+    {ID_TCP_LOGIN_ONLY, "TCP通信 LOGINのみ", NO_KEY, "TCP通信 LOGINのみ"},
+    {ID_TCP_LOGOUT, "TCP通信 LOGOUT", NO_KEY, "TCP通信 LOGOUT"},
     {ID_RESUME, "再開...\tCtrl + R", Qt::CTRL | Qt::Key_R},
     {ID_STOP, "停止...\tCtrl + P", Qt::CTRL | Qt::Key_P},
     {ID_GO_FIRST, "初めに戻る...\tShift + ←", Qt::SHIFT | Qt::Key_Left},
@@ -44,6 +49,8 @@ void CTavrineView::CreateCommands()
         {ID_NEW_GAME, [this] { OnNewGame(); }},
         {ID_RESIGN, [this] { m_pFlow->OnResign(); }},
         {ID_DECLARE_WIN, [this] { m_pFlow->OnDeclareWin(); }},
+        {ID_TCP_LOGIN_ONLY, [this] { OnTcpLoginOnly(); }},
+        {ID_TCP_LOGOUT, [this] { OnTcpLogout(); }},
         {ID_RESUME, [this] { m_pFlow->OnResume(); }},
         {ID_STOP, [this] { m_pFlow->OnStop(); }},
         {ID_GO_FIRST, [this] { m_pFlow->GoToFirst(); }},
@@ -58,6 +65,8 @@ void CTavrineView::CreateCommands()
         pAction->setData(command.nId);
         if (command.key != NO_KEY)
             pAction->setShortcut(QKeySequence(command.key));
+        if (command.szStatusTip)
+            pAction->setStatusTip(QString::fromUtf8(command.szStatusTip));
         for (const auto& [nId, fn] : handlers) {
             if (nId == command.nId)
                 connect(pAction, &QAction::triggered, this, fn);
@@ -91,7 +100,7 @@ QMenu* CTavrineView::CreateCommandMenu(const char* szTitle, const std::vector<in
 
 QMenu* CTavrineView::CreateGameMenu()
 {
-    return CreateCommandMenu("対局", {ID_NEW_GAME, ID_RESIGN, ID_DECLARE_WIN});
+    return CreateCommandMenu("対局", {ID_NEW_GAME, ID_RESIGN, ID_DECLARE_WIN, ID_TCP_LOGIN_ONLY, ID_TCP_LOGOUT});
 }
 
 QMenu* CTavrineView::CreateOperationMenu()
@@ -123,6 +132,8 @@ void CTavrineView::UpdateCommandStates()
         {ID_STOP, m_pFlow->CanStop()},
         {ID_RESIGN, m_pFlow->CanResign()},
         {ID_DECLARE_WIN, m_pFlow->CanDeclareWin()},
+        {ID_TCP_LOGIN_ONLY, m_pFlow->CanTcpLoginOnly()},
+        {ID_TCP_LOGOUT, m_pFlow->CanTcpLogout()},
         {ID_NEW_GAME, !IsNetworkGameRunning()},
         {ID_GO_FIRST, m_pFlow->CanGoBack()},
         {ID_BACK_10, m_pFlow->CanGoBack()},
@@ -152,4 +163,31 @@ void CTavrineView::OnNewGame()
     CNewGameConditions conditions = m_pFlow->ConditionsFromDoc();
     conditions.nStartIdx = dlg.m_nStartIdx;
     m_pFlow->NewGame(conditions);
+}
+
+void CTavrineView::OnTcpLoginOnly()
+{
+    CDlgTCPLogin dlg(this);
+    const CTcpLoginValues values = m_pFlow->LoginValuesFromDoc();
+    dlg.m_bKeepPasswd = values.bKeepPasswd;
+    dlg.m_strPassword = values.strPassword;
+    dlg.m_strAddress = values.strAddress;
+    dlg.m_nPort = values.nPort;
+    dlg.m_strUser = values.strUser;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    CTcpLoginValues chosen;
+    chosen.bKeepPasswd = dlg.m_bKeepPasswd;
+    chosen.strPassword = dlg.m_strPassword;
+    chosen.strAddress = dlg.m_strAddress;
+    chosen.nPort = dlg.m_nPort;
+    chosen.strUser = dlg.m_strUser;
+    m_pFlow->TcpLoginOnly(chosen);
+    UpdateCommandStates();
+}
+
+void CTavrineView::OnTcpLogout()
+{
+    m_pFlow->TcpLogout();
+    UpdateCommandStates();
 }

@@ -2,6 +2,8 @@
 // the game-name choice.
 #include <QListWidget>
 
+#include "app/chat_dlg.h"
+#include "app/dlg_game_name_sel.h"
 #include "app/tavrine_view.h"
 
 std::string CTavrineView::GetKifuLine(int nLine)
@@ -20,18 +22,39 @@ void CTavrineView::ReplaceKifuLine(int nLine, const std::string& line)
 
 bool CTavrineView::IsChatWindowShown()
 {
-    return false;
+    return g_pDlgChat && g_pDlgChat->m_bShown;
 }
 
-void CTavrineView::ShowChatWindow() {}
-
-void CTavrineView::ChatLine(const std::string&) {}
-
-void CTavrineView::ChatAppend(const std::string&, unsigned) {}
-
-void CTavrineView::SetChatUser(const std::string&) {}
-
-bool CTavrineView::ChooseGameName(const std::vector<std::string>&, std::string*)
+void CTavrineView::ShowChatWindow()
 {
-    return false;
+    if (!IsChatWindowShown())
+        OnShowChatWindow();
+}
+
+void CTavrineView::ChatLine(const std::string& text)
+{
+    if (g_pDlgChat)
+        g_pDlgChat->OnChatLine(text);
+}
+
+void CTavrineView::ChatAppend(const std::string& text, unsigned nColour)
+{
+    if (g_pDlgChat)
+        g_pDlgChat->AppendText(text, nColour);
+}
+
+void CTavrineView::SetChatUser(const std::string& user)
+{
+    if (g_pDlgChat)
+        g_pDlgChat->SetChatUser(user);
+}
+
+bool CTavrineView::ChooseGameName(const std::vector<std::string>& entries, std::string* pChosen)
+{
+    CDlgGameNameSel dlg(this);
+    dlg.SetList(entries);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    dlg.GetChosen(pChosen);
+    return true;
 }

@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QTimerEvent>
 
+#include "app/chat_dlg.h"
 #include "app/dlg_eval_graph.h"
 #include "app/kifu_list.h"
 #include "app/product.h"
@@ -48,6 +49,9 @@ void CTavrineView::OnInitialUpdate(const SViewSetup& setup)
         m_pSearchDoor->SetReceiver(m_pReceiver.get());
     MakeFlow(m_pSearchDoor);
     m_sikouDll.Load(m_pReceiver.get());
+    // The chat window sends through the view's link.
+    if (g_pDlgChat)
+        g_pDlgChat->m_pTcp = &m_tcp;
 
     UpdateStatusText();
     window()->setWindowTitle(TitleText());
@@ -134,6 +138,8 @@ void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         m_pFlow->OnSearchFinish(lParam);
     else if (nMsg == WM_SERIAL_RECEIVED)
         m_pFlow->OnSerialReceived(wParam, lParam);
+    else if (nMsg == WM_TCP_RECEIVED)
+        m_pFlow->OnTcpReceived(wParam, lParam);
     else if (nMsg == WM_SIKOU_FINISH)
         m_pFlow->OnSikouFinish(lParam);
 }

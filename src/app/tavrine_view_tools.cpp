@@ -1,9 +1,10 @@
-// The board view's "表示" menu: showing and hiding the output window and the evaluation graph, turning
-// the board round and the settings dialog; and whether a network game runs, which the commands that
+// The board view's "表示" menu: showing and hiding the output window, the evaluation graph and the chat
+// window, turning the board round and the settings dialog; and whether a network game runs, which the commands that
 // would interrupt a game ask.
 #include <QAction>
 #include <QMenu>
 
+#include "app/chat_dlg.h"
 #include "app/command_ids.h"
 #include "app/dlg_eval_graph.h"
 #include "app/dlg_setting.h"
@@ -26,6 +27,7 @@ struct SDisplayCommand {
 const SDisplayCommand DISPLAY_COMMANDS[] = {
     {ID_SHOW_OUTPUT_WINDOW, "アウトプットウィンドウ表示", "アウトプット表示", true},
     {ID_SHOW_EVAL_GRAPH, "評価グラフウィンドウ表示", nullptr, true},
+    {ID_SHOW_CHAT_WINDOW, "チャットウィンドウ表示", nullptr, true},
     {ID_REVERSE_BOARD, "盤面の回転(&T)\tCtrl+T", "盤面の回転", true},
     {ID_SETTING, "設定", "設定", false},
 };
@@ -43,6 +45,7 @@ void CTavrineView::CreateDisplayCommands()
     const std::pair<int, std::function<void()>> handlers[] = {
         {ID_SHOW_OUTPUT_WINDOW, [this] { OnShowOutputWindow(); }},
         {ID_SHOW_EVAL_GRAPH, [this] { OnShowEvalGraph(); }},
+        {ID_SHOW_CHAT_WINDOW, [this] { OnShowChatWindow(); }},
         {ID_REVERSE_BOARD, [this] { OnReverseBoard(); }},
         {ID_SETTING, [this] { OnSetting(); }},
     };
@@ -75,6 +78,7 @@ void CTavrineView::UpdateDisplayChecks()
 {
     SetChecked(GetCommandAction(ID_SHOW_OUTPUT_WINDOW), g_pInfoWindow && g_pInfoWindow->m_bVisible);
     SetChecked(GetCommandAction(ID_SHOW_EVAL_GRAPH), g_pDlgEvalGraph && g_pDlgEvalGraph->m_bShown);
+    SetChecked(GetCommandAction(ID_SHOW_CHAT_WINDOW), g_pDlgChat && g_pDlgChat->m_bShown);
     SetChecked(GetCommandAction(ID_REVERSE_BOARD), m_pDocument && m_pDocument->m_bReverse);
 }
 
@@ -109,6 +113,22 @@ void CTavrineView::OnShowEvalGraph()
         pGraph->ResizeGraph(place.width(), place.height());
     }
     SetChecked(GetCommandAction(ID_SHOW_EVAL_GRAPH), pGraph->m_bShown);
+}
+
+void CTavrineView::OnShowChatWindow()
+{
+    CDlgChat* pChat = g_pDlgChat;
+    if (!pChat)
+        return;
+    if (pChat->m_bShown) {
+        pChat->Hide();
+    } else {
+        pChat->Show();
+        const QRect place = CalcChatWindowRect(MaximisedWindowSize(), window()->frameGeometry());
+        pChat->MoveTo(place.x(), place.y());
+        pChat->Resize(place.width(), place.height());
+    }
+    SetChecked(GetCommandAction(ID_SHOW_CHAT_WINDOW), pChat->m_bShown);
 }
 
 void CTavrineView::OnReverseBoard()

@@ -18,11 +18,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextEdit>
 
+#include "app/chat_dlg.h"
 #include "app/dlg_eval_graph.h"
 #include "app/info_window_dlg.h"
 #include "app/main_frame.h"
@@ -229,6 +233,27 @@ TEST_F(TavrineAppTest, ExitSavesThePlaceClosesTheLogAndClearsTheGlobals)
     const std::string log = m_dataDir.ReadFile("Tavrine.log");
     EXPECT_NE(log.find("Tavrine Ver.3.9.0\r\n"), std::string::npos);
     EXPECT_NE(log.find("CPUクロック:"), std::string::npos);
+}
+
+// The chat window exists hidden from the start, says in navy when it can be used, has no user (its
+// input line off) and sends through the board view's link; exit frees it after the view.
+TEST_F(TavrineAppTest, ChatWindowStartsHiddenWithItsNotes)
+{
+    ASSERT_EQ(m_app.InitInstance({"tavrine"}), 1);
+    ASSERT_NE(g_pDlgChat, nullptr);
+    EXPECT_FALSE(g_pDlgChat->isVisible());
+    EXPECT_EQ(g_pDlgChat->m_bShown, 0);
+    EXPECT_FALSE(g_pDlgChat->GetEdit()->isEnabled());
+    const QTextDocument* pText = g_pDlgChat->GetText()->document();
+    EXPECT_EQ(pText->toPlainText(), QStringLiteral("TCP通信（拡張モード）でサーバへ接続中のみ使用できます。（現在は利用できません）\n"
+                                                   "%で始まる文字列はそのまま送信します。\n"));
+    for (int i = 0; i < 2; i++)
+        EXPECT_EQ(pText->findBlockByNumber(i).begin().fragment().charFormat().foreground().color(), QColor(0, 0, 0x80));
+    auto* pView = qobject_cast<CTavrineView*>(m_app.GetMainFrame()->GetBoardView());
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(g_pDlgChat->m_pTcp, &pView->m_tcp);
+    m_app.ExitInstance();
+    EXPECT_EQ(g_pDlgChat, nullptr);
 }
 
 // Exit frees the evaluation graph with the other windows and leaves g_pDlgEvalGraph null; with

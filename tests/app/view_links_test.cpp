@@ -70,8 +70,8 @@ TEST_F(ViewMarksTest, CursorsFrameTheirPlacesAndLeaveNothingBehind)
     }
 }
 
-// Closing the view while logged in to a game server as a client sends LOGOUT before the link closes;
-// in one-to-one mode the link just closes.
+// Closing the view while logged in to a game server as a client sends LOGOUT before the link closes and
+// ends chatting; in one-to-one mode the link just closes. The chat window lets go of the view's link.
 TEST(ViewLinksTest, ClosingWhileLoggedInToAServerLogsOut)
 {
     CTempDir dir;
@@ -79,7 +79,10 @@ TEST(ViewLinksTest, ClosingWhileLoggedInToAServerLogsOut)
         CInfoWindow log(1, false, std::string());
         g_pInfoWindow = &log;
         auto pDoc = std::make_unique<CTavrineDoc>();
+        CTestChatWindow chat;  // outlives the view, as the program's does
         auto pView = std::make_unique<CTavrineView>(pDoc.get(), nullptr, dir.Path(""));
+        chat.m_pTcp = &pView->m_tcp;
+        chat.SetChatUser("alice");
         tcptest::CFd listen = tcptest::Listen();
         QueueReceiver receiver;
         pView->m_tcp.StartClient(&receiver, {"127.0.0.1", tcptest::BoundPort(listen.Get()), "alice", "pw", 0});
@@ -91,6 +94,8 @@ TEST(ViewLinksTest, ClosingWhileLoggedInToAServerLogsOut)
         EXPECT_EQ(tcptest::ReadLine(peer.Get()), nTcpMode == 0 ? "LOGOUT\n" : "") << "mode " << nTcpMode;
         EXPECT_EQ(log.GetText().find("[TCP] 接続中のためLOGOUT送信して切断\r\n") != std::string::npos,
                   nTcpMode == 0);
+        EXPECT_EQ(chat.m_strChatUser, nTcpMode == 0 ? "" : "alice");
+        EXPECT_EQ(chat.m_pTcp, nullptr);
         g_pInfoWindow = nullptr;
     }
 }

@@ -11,6 +11,7 @@
 
 #include "../platform/temp_dir.h"
 #include "app/board_geometry.h"
+#include "app/chat_dlg.h"
 #include "app/screen_dpi.h"
 #include "app/tavrine_view.h"
 #include "records/tavrine_doc.h"
@@ -21,6 +22,13 @@ inline QRgb CellColour(int nCell)
 {
     return qRgb(nCell * 8, 100, 50);
 }
+
+// The program's chat window for the length of a test: g_pDlgChat while it lives.
+class CTestChatWindow : public CDlgChat {
+public:
+    CTestChatWindow() { g_pDlgChat = this; }
+    ~CTestChatWindow() override { g_pDlgChat = nullptr; }
+};
 
 class CViewFixture : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The view's "表示" menu in the main window and the states of its commands: the record cursor's commands
 // and the game commands as the cursor and a network game allow them, in the menus and on the toolbar;
-// the turned board; the evaluation graph's place kept in the settings; the settings dialog's OK.
+// the game server's login and logout commands; the chat window below the main window; the turned board;
+// the evaluation graph's place kept in the settings; the settings dialog's OK.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -16,19 +18,18 @@
 #include <vector>
 
 #include "../remote/tcp_test_peer.h"
+#include "app/chat_dlg.h"
 #include "app/command_ids.h"
 #include "app/dlg_eval_graph.h"
 #include "app/main_frame.h"
 #include "platform/message.h"
+#include "protocol/net_protocol.h"
 #include "shared/setting.h"
 #include "view_test_fixture.h"
 
 using namespace BoardGeometry;
 
 namespace {
-
-constexpr int TCP_STATE_WAIT_SUMMARY = 3;
-constexpr int TCP_STATE_GAME = 10;
 
 // A main window with the board view of a five-move record, no engine.
 class ViewToolsTest : public CViewFixture {
@@ -173,9 +174,81 @@ TEST_F(ViewToolsTest, DisplayMenuAfterTheViewsMenus)
     for (QAction* pAction : Menu(QStringLiteral("表示"))->actions())
         items << pAction->text();
     const QStringList expectedItems = {QStringLiteral("アウトプットウィンドウ表示"), QStringLiteral("評価グラフウィンドウ表示"),
-                                       QStringLiteral("盤面の回転(&T)\tCtrl+T"), QStringLiteral("設定")};
+                                       QStringLiteral("チャットウィンドウ表示"), QStringLiteral("盤面の回転(&T)\tCtrl+T"),
+                                       QStringLiteral("設定")};
     EXPECT_EQ(items, expectedItems);
     EXPECT_TRUE(m_pView->GetCommandAction(ID_REVERSE_BOARD)->shortcut().isEmpty());
+}
+
+// "チャットウィンドウ表示" shows the chat window below the main window and as wide, with its check mark;
+// closed by its close box it shows again from the menu with the text it had. The window's own call shows
+// a hidden window and leaves a shown one.
+TEST_F(ViewToolsTest, ChatWindowCommandShowsItBelowTheMainWindow)
+{
+    CTestChatWindow chat;
+    chat.AppendText("earlier text\r\n", 0x000000);
+    QAction* pShow = MenuAction(QStringLiteral("表示"), ID_SHOW_CHAT_WINDOW);
+    ASSERT_NE(pShow, nullptr);
+    EXPECT_FALSE(pShow->isChecked());
+
+    pShow->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(chat.isVisible());
+    EXPECT_EQ(chat.m_bShown, 1);
+    EXPECT_TRUE(pShow->isChecked());
+    EXPECT_EQ(chat.frameGeometry(), CalcChatWindowRect(MaximisedWindowSize(), m_frame.frameGeometry()));
+
+    chat.close();
+    emit Menu(QStringLiteral("表示"))->aboutToShow();
+    EXPECT_FALSE(pShow->isChecked());
+    EXPECT_FALSE(m_pView->IsChatWindowShown());
+    m_pView->ShowChatWindow();
+    EXPECT_TRUE(chat.isVisible());
+    EXPECT_TRUE(pShow->isChecked());
+    m_pView->ShowChatWindow();
+    EXPECT_TRUE(chat.isVisible()) << "shown stays shown";
+    EXPECT_EQ(chat.GetText()->toPlainText(), QStringLiteral("earlier text\n"));
+
+    pShow->trigger();
+    EXPECT_FALSE(chat.isVisible());
+    EXPECT_FALSE(pShow->isChecked());
+}
+
+// "TCP通信 LOGINのみ" is there while no game runs; "TCP通信 LOGOUT" while the link is connected to a game
+// server. Both prompt with their captions.
+TEST_F(ViewToolsTest, TcpCommandsFollowTheGameAndTheLink)
+{
+    struct Case {
+        bool bConnected;
+        int nTcpMode;
+        int nStatus;
+        bool bLoginOnly, bLogout;
+    };
+    // The rows run in order: the link is connected from the first row that wants it on.
+    const Case cases[] = {
+        {false, 0, GAME_STATUS_NO_GAME, true, false},
+        {false, 0, GAME_STATUS_WAIT_INPUT, false, false},
+        {true, 0, GAME_STATUS_NO_GAME, true, true},
+        {true, 1, GAME_STATUS_NO_GAME, true, false},
+        {true, 0, GAME_STATUS_WAIT_TCP, false, true},
+    };
+    const QString game = QStringLiteral("対局");
+    for (const Case& c : cases) {
+        if (c.bConnected && m_pView->m_tcp.GetConnectState() != 2) {
+            ASSERT_NO_FATAL_FAILURE(Connect());
+        }
+        m_pDoc->m_nTcpMode = c.nTcpMode;
+        m_pDoc->m_nGameStatus = c.nStatus;
+        emit Menu(game)->aboutToShow();
+        const std::string row = std::to_string(c.bConnected) + "/" + std::to_string(c.nTcpMode) + "/" +
+                                std::to_string(c.nStatus);
+        EXPECT_EQ(MenuAction(game, ID_TCP_LOGIN_ONLY)->isEnabled(), c.bLoginOnly) << row;
+        EXPECT_EQ(MenuAction(game, ID_TCP_LOGOUT)->isEnabled(), c.bLogout) << row;
+    }
+    EXPECT_EQ(MenuAction(game, ID_TCP_LOGIN_ONLY)->statusTip(), QStringLiteral("TCP通信 LOGINのみ"));
+    EXPECT_EQ(MenuAction(game, ID_TCP_LOGOUT)->statusTip(), QStringLiteral("TCP通信 LOGOUT"));
+    m_pDoc->m_nTcpMode = 1;
+    m_pDoc->m_nGameStatus = GAME_STATUS_NO_GAME;
 }
 
 // Turning the board twice gives the first picture back; the check mark follows the document's flag.
