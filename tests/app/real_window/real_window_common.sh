@@ -9,6 +9,23 @@ in_xvfb() {
   fi
 }
 
+# need_tools TOOL...: ends the test when one of the tools is missing.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
+  done
+}
+
+# keep_data_files TAVRINE NAME: makes the work folder $work (/tmp/tavrine_real_NAME_XXXXXX) and keeps
+# there the program's settings $ini and log file $log, which restore_files puts back.
+keep_data_files() {
+  work=$(mktemp -d "/tmp/tavrine_real_$2_XXXXXX")
+  ini="$(dirname "$1")/Data/Tavrine.ini"
+  log="$(dirname "$1")/Data/Tavrine.log"
+  keep_files "$work" "$ini" "$log"
+}
+
 # keep_files WORK FILE...: copies the existing files into the folder WORK.
 keep_files() {
   local work=$1; shift

@@ -14,13 +14,9 @@ shot_copy=$3
 
 source "$(dirname "$0")/real_window_common.sh"
 in_xvfb "$0" "$@"
-command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
+need_tools xdotool
 
-work=$(mktemp -d /tmp/tavrine_real_game_XXXXXX)
-data="$(dirname "$tavrine")/Data"
-ini="$data/Tavrine.ini"
-log="$data/Tavrine.log"
-keep_files "$work" "$ini" "$log"
+keep_data_files "$tavrine" game
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null

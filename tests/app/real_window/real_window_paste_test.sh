@@ -18,15 +18,9 @@ shot_copy=$4
 
 source "$(dirname "$0")/real_window_common.sh"
 in_xvfb "$0" "$@"
-for tool in xdotool xclip; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
-done
+need_tools xdotool xclip
 
-work=$(mktemp -d /tmp/tavrine_real_paste_XXXXXX)
-data="$(dirname "$tavrine")/Data"
-ini="$data/Tavrine.ini"
-log="$data/Tavrine.log"
-keep_files "$work" "$ini" "$log"
+keep_data_files "$tavrine" paste
 pid=
 clip_pid=
 cleanup() {
