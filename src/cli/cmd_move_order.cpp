@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_log.h"
 #include "cli/command.h"
 #include "search/engine_data.h"
 #include "search/program_objects.h"
@@ -13,15 +14,6 @@
 #include "tools/move_order.h"
 
 namespace {
-
-void PrintLogSoFar()
-{
-    std::string text = g_pInfoWindow->GetText();
-    g_pInfoWindow->ClearOutput();
-    std::erase(text, '\r');
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-}
 
 int Usage()
 {
