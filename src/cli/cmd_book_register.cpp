@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_log.h"
 #include "cli/command.h"
 #include "search/engine_data.h"
 #include "search/program_objects.h"
@@ -13,16 +14,6 @@
 #include "tools/book_register.h"
 
 namespace {
-
-// The log written so far, with this platform's line ends, and emptied.
-void FlushLog()
-{
-    std::string text = g_pInfoWindow->GetText();
-    g_pInfoWindow->ClearOutput();
-    std::erase(text, '\r');
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-}
 
 int RunBookRegister(const std::vector<std::string>& args)
 {
@@ -53,10 +44,10 @@ int RunBookRegister(const std::vector<std::string>& args)
 
     LoadBooksOfRoot(g_pEngineData->m_Book, root);
     CBookRegisterHooks hooks;
-    hooks.m_fnRepaint = FlushLog;
+    hooks.m_fnRepaint = PrintLogSoFar;
     hooks.m_fnMessageBox = [](const std::string& text) { std::fprintf(stderr, "book-register: %s", text.c_str()); };
     const CBookRegisterTally tally = RegisterAllBooks(g_pEngineData->m_Book, root, hooks);
-    FlushLog();
+    PrintLogSoFar();
     std::printf("registered %d files, %d failed; book files saved %d times\n", tally.m_nFilesRegistered,
                 tally.m_nFilesFailed, tally.m_nSaved);
     if (tally.m_nFilesRegistered == 0) {

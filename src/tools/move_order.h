@@ -1,0 +1,75 @@
+// The move-ordering analysis: for every position of the game records in a folder, where the move-ordering
+// score puts the move that was played. The statistics by phase and the positions whose played move was
+// scored badly go to a report; everything but those positions also goes to the shared log. It needs the
+// board and ordering code only, no search.
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/sst.h"
+#include "tools/move_order_stats.h"
+#include "tools/tool_search.h"
+
+class CBoard;
+
+// Where the run reads and writes, and what it takes from outside (tests inject the date and the clock).
+struct CSSTAnalysisOptions {
+    std::string strInputFolder;  // the records: every "*.KI?" file of it
+    std::string strReportPath;   // the report; earlier ones are kept beside it as <name>00..04<ext>
+    std::function<std::string()> fnDateTime;  // the date line; GetDateTimeText when empty
+    std::function<double()> fnClock;          // seconds on a steady clock; the program's stopwatch when empty
+};
+
+// What a run did.
+struct CSSTAnalysisTally {
+    bool m_bReportOpened = false;
+    int m_nFiles = 0;
+    int m_nFilesDone = 0;    // analysed (the rest failed or were left by a stop)
+    int m_nFilesFailed = 0;
+    int m_nMissed = 0;       // missed positions written to the report
+};
+
+// The report beside the working directory's name, and the name of an earlier run's report n (0 newest).
+constexpr const char* SST_ANALYSIS_REPORT = "読みもれ局面.txt";
+constexpr const char* SST_ANALYSIS_FOLDER = "SSTAnalysis";
+std::string SSTAnalysisOldReport(const std::string& reportPath, int n);
+// Keeps the last five reports: 04 deleted, 03 to 04, ..., 00 to 01, the report to 00. Missing ones skipped.
+void RotateSSTAnalysisReports(const std::string& reportPath);
+
+// The moves of the side to move as the analysis orders them: every move (in check only those that leave
+// the king safe), scored by the move ordering without previous moves or formations, the best first (of
+// equal scores the first found, taken by selection). The list must hold SST_LIST_MAX moves.
+void GenOrderedMoves(CBoard& board, CSSTBase& list);
+
+class CSSTAnalysis {
+public:
+    explicit CSSTAnalysis(CSSTAnalysisOptions options);
+    ~CSSTAnalysis();
+    CSSTAnalysis(const CSSTAnalysis&) = delete;
+    CSSTAnalysis& operator=(const CSSTAnalysis&) = delete;
+
+    // The whole run: rotation, report, every file (until a stop), summary. Progress after each file's
+    // log line (the program repaints its log there).
+    CSSTAnalysisTally Run(const CToolRun& run = {});
+    // One record file, KIF or KI2 by its extension. 1 on success, 0 (logged) when it cannot be read.
+    int AnalyzeFile(const std::string& path);
+    // Every move of a game from its start position. 1.
+    int AnalyzeGame(const CBoard& start, const std::vector<CSST>& moves);
+
+    const CMoveOrderStats& Stats() const { return m_Stats; }
+
+private:
+    void AnalyzePosition(CBoard& board, const CSST& played);
+    void WriteMissed(const CBoard& board, const CSST& played, int nPlace);
+    void Write(const std::string& text);
+    double Now() const;
+
+    CSSTAnalysisOptions m_Options;
+    CMoveOrderStats m_Stats;
+    std::FILE* m_pReport = nullptr;
+    int m_nMissed = 0;
+    std::vector<CSST> m_List;      // the ordered moves of the position
+    std::vector<int> m_nScores;    // their ordering scores
+};
