@@ -1,5 +1,6 @@
 #include "tools/measure.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>

@@ -31,7 +31,7 @@ public:
 
     // The next pattern: READ_PATTERN with the pattern filled; READ_END at the end of the text (an open
     // board block included); READ_BAD_DIAGRAM when the diagram does not read (the pattern holds its
-    // texts, the reason in strError). The kind carries over from pattern to pattern.
+    // texts, the reason in *pError). The kind carries over from pattern to pattern.
     int Next(CMeasurePattern& pattern, std::string* pError = nullptr);
     // The closing tags left from here on: the most patterns the rest of the text can hold.
     int CountRemaining() const;
