@@ -41,6 +41,8 @@ CSearchResult ReadResult(CSearch& search, int nCode)
     const CSearchData& mate = search.m_SearchData[1];
     r.m_nNodes = normal.m_nNode + normal.m_nTsumeNode;
     r.m_nMateNodes = mate.m_nNode + mate.m_nTsumeNode;
+    r.m_nLeaves = normal.m_nLeaf + normal.m_nTsumeLeaf;
+    r.m_nMateLeaves = mate.m_nLeaf + mate.m_nTsumeLeaf;
     r.m_nNps = search.m_nNps;
     r.m_dSeconds = search.m_dSearchTime;
     return r;
@@ -57,7 +59,7 @@ int EndCode(CSearch& search)
 CSearchResult::CSearchResult()
     : m_nResult(SCORE_STOPPED), m_sstBest{}, m_sstExpected{}, m_bBookMove(0), m_bOnlyMove(0), m_nTsumi(-1),
       m_nTsumiLen(0), m_bGoodMove(0), m_bStopped(0), m_bTsumero(0), m_bTsumeMismatch(0), m_pStrategy(nullptr),
-      m_sstAnalyze{}, m_nIteration(0), m_nTsumeIteration(0), m_nNodes(0), m_nMateNodes(0), m_nNps(0), m_dSeconds(0)
+      m_sstAnalyze{}, m_nIteration(0), m_nTsumeIteration(0), m_nNodes(0), m_nMateNodes(0), m_nLeaves(0), m_nMateLeaves(0), m_nNps(0), m_dSeconds(0)
 {
     m_sstBest.Clear();
     m_sstExpected.Clear();

@@ -73,6 +73,8 @@ struct CSearchResult {
     int m_nTsumeIteration;
     std::int64_t m_nNodes;              // the normal search's nodes, its mate probes and every share included
     std::int64_t m_nMateNodes;          // the root mate search's nodes
+    std::int64_t m_nLeaves;             // the normal search's leaves, counted as its nodes are
+    std::int64_t m_nMateLeaves;         // the root mate search's leaves
     std::int64_t m_nNps;
     double m_dSeconds;                  // the search's time
 };
