@@ -209,6 +209,7 @@ void CMainFrame::CreateMenus()
     if (g_pSetting && g_pSetting->m_bDebug) {
         QMenu* pDebugMenu = menuBar()->addMenu(QStringLiteral("デバッグ"));
         m_pFirstOwnMenu = pDebugMenu->menuAction();
+        m_pDebugMenu = pDebugMenu;
         m_pShowTreeViewAction = pDebugMenu->addAction(QStringLiteral("探索木表示"));
         m_pShowTreeViewAction->setCheckable(true);
         connect(m_pShowTreeViewAction, &QAction::triggered, this, [this] { OnShowTreeView(); });

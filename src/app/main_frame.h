@@ -105,6 +105,8 @@ public:
     void OnShowTreeView();
 
     QAction* GetShowTreeViewAction() const { return m_pShowTreeViewAction; }
+    // The "デバッグ" menu, null without the DEBUG setting; the board view adds its debug commands to it.
+    QMenu* GetDebugMenu() const { return m_pDebugMenu; }
 
 private:
     void CreateMenus();
@@ -121,4 +123,5 @@ private:
     QAction* m_pHomePageAction = nullptr;
     QAction* m_pProductPageAction = nullptr;
     QAction* m_pShowTreeViewAction = nullptr;
+    QMenu* m_pDebugMenu = nullptr;
 };

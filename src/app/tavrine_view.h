@@ -196,6 +196,16 @@ public:
     // evaluation graph; with bRecord the players from the record's names and the window title too.
     void RefreshAfterLoadAt(int nWhere, bool bRecord);
 
+    // ---- The "研究", "定跡" and "デバッグ" menus (tavrine_view_menus.cpp). Each group of commands makes
+    // its actions with AddViewCommand from its own file; the menus list them in a fixed order and skip
+    // what is not there.
+    QMenu* CreateStudyMenu();
+    QMenu* CreateBookMenu();
+    // The view's debug commands, added to the frame's "デバッグ" menu (there only with DEBUG).
+    void AddDebugCommands(QMenu* pMenu);
+    // Check marks and enabled states of these commands, made fresh whenever one of the menus opens.
+    void UpdateStudyCommandStates();
+
     // Images.
     CDib m_dibKoma;
     CDib m_dibBoard;
@@ -292,6 +302,20 @@ private:
     // The record list's selection by the person moves the cursor (made with the list).
     void WireKifuList();
     QAction* AddCommand(int nId, const char* szCaption, const QList<QKeySequence>& keys, std::function<void()> fn);
+    // A command of the study, book or debug menu. fnChecked: the menu entry carries a check mark while it
+    // answers true. bInterruptsGame: disabled while a network game runs.
+    QAction* AddViewCommand(int nId, const char* szCaption, std::function<void()> fn,
+                            std::function<bool()> fnChecked = {}, bool bInterruptsGame = true);
+    // The groups of commands, each in its own file: the analysis searches, the book display, the hash
+    // clear and the search-tree and position-check commands (tavrine_view_analysis.cpp); the
+    // measuring dialog, the move-ordering analysis and the book commands (tavrine_view_tool_dialogs.cpp);
+    // the kifu analysis and the benchmark (tavrine_view_kifu_analysis.cpp); the debug displays and the
+    // position transforms (tavrine_view_debug.cpp); the learning dialogs (tavrine_view_learning.cpp).
+    void CreateAnalysisCommands();
+    void CreateToolCommands();
+    void CreateKifuAnalysisCommands();
+    void CreateDebugDisplayCommands();
+    void CreateLearningCommands();
     void CreateClipboardCommands();
     bool CanPaste() const;
     void PastePosition(EPasteKind kind, const std::string& text);
@@ -315,6 +339,23 @@ private:
     std::unique_ptr<CGameFlow> m_pFlow;
     // The commands by id, children of the view.
     std::vector<std::pair<int, QAction*>> m_commands;
+    // The study, book and debug commands' check and game rules, by id.
+    struct SViewCommandRule {
+        int nId;
+        std::function<bool()> fnChecked;
+        bool bInterruptsGame;
+    };
+    std::vector<SViewCommandRule> m_viewCommandRules;
+    // ---- Analysis searches and the search tree (tavrine_view_analysis.cpp).
+
+    // ---- Measuring dialog and book commands (tavrine_view_tool_dialogs.cpp).
+
+    // ---- Kifu analysis and benchmark (tavrine_view_kifu_analysis.cpp).
+
+    // ---- Debug displays (tavrine_view_debug.cpp).
+
+    // ---- Learning dialogs (tavrine_view_learning.cpp).
+
     bool m_bSoundFailureLogged = false;
     std::unique_ptr<CRecordFileUiQt> m_pFileUiQt;
     // A person's press on the record list is being handled (its line changes are picks).

@@ -76,6 +76,11 @@ void CTavrineView::CreateCommands()
         m_commands.emplace_back(command.nId, pAction);
     }
     CreateDisplayCommands();
+    CreateAnalysisCommands();
+    CreateToolCommands();
+    CreateKifuAnalysisCommands();
+    CreateDebugDisplayCommands();
+    CreateLearningCommands();
     UpdateCommandStates();
 }
 
@@ -116,6 +121,10 @@ void CTavrineView::AttachToFrame(CMainFrame& frame)
     frame.AddBoardViewMenu(CreateGameMenu());
     frame.AddBoardViewMenu(CreateOperationMenu());
     frame.AddBoardViewMenu(CreateDisplayMenu());
+    frame.AddBoardViewMenu(CreateStudyMenu());
+    frame.AddBoardViewMenu(CreateBookMenu());
+    if (QMenu* pDebugMenu = frame.GetDebugMenu())
+        AddDebugCommands(pDebugMenu);
     for (int nId : {ID_RESUME, ID_STOP, ID_GO_FIRST, ID_BACK_10, ID_BACK_1, ID_FORWARD_1, ID_FORWARD_10, ID_GO_LAST})
         frame.BindToolbarAction(nId, GetCommandAction(nId));
     connect(this, &CTavrineView::StatusBarTextChanged, &frame, &CMainFrame::SetStatusText);

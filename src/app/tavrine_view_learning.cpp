@@ -1,0 +1,6 @@
+// The learning dialogs of the debug menu.
+#include "app/tavrine_view.h"
+
+void CTavrineView::CreateLearningCommands()
+{
+}
