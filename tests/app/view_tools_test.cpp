@@ -168,7 +168,8 @@ TEST_F(ViewToolsTest, DisplayMenuAfterTheViewsMenus)
     for (QAction* pMenuAction : m_frame.menuBar()->actions())
         titles << pMenuAction->text();
     const QStringList expected = {QStringLiteral("ファイル"), QStringLiteral("棋譜(&E)"), QStringLiteral("対局"),
-                                  QStringLiteral("操作"),   QStringLiteral("表示"),      QStringLiteral("Tavrine")};
+                                  QStringLiteral("操作"),   QStringLiteral("表示"),      QStringLiteral("研究"),
+                                  QStringLiteral("定跡"),   QStringLiteral("Tavrine")};
     EXPECT_EQ(titles, expected);
     QStringList items;
     for (QAction* pAction : Menu(QStringLiteral("表示"))->actions())
