@@ -30,6 +30,7 @@
 
 #include "app/dib.h"
 #include "app/record_file_ui_qt.h"
+#include "app/tool_worker.h"
 #include "board/board.h"
 #include "board/sst.h"
 #include "game/game_flow.h"
@@ -308,11 +309,13 @@ private:
                             std::function<bool()> fnChecked = {}, bool bInterruptsGame = true);
     // The groups of commands, each in its own file: the analysis searches, the book display, the hash
     // clear and the search-tree and position-check commands (tavrine_view_analysis.cpp); the
-    // measuring dialog, the move-ordering analysis and the book commands (tavrine_view_tool_dialogs.cpp);
-    // the kifu analysis and the benchmark (tavrine_view_kifu_analysis.cpp); the debug displays and the
-    // position transforms (tavrine_view_debug.cpp); the learning dialogs (tavrine_view_learning.cpp).
+    // measuring dialog and the move-ordering analysis (tavrine_view_tool_dialogs.cpp); the book commands
+    // (tavrine_view_book.cpp); the kifu analysis and the benchmark (tavrine_view_kifu_analysis.cpp); the
+    // debug displays and the position transforms (tavrine_view_debug.cpp); the learning dialogs
+    // (tavrine_view_learning.cpp).
     void CreateAnalysisCommands();
     void CreateToolCommands();
+    void CreateBookCommands();
     void CreateKifuAnalysisCommands();
     void CreateDebugDisplayCommands();
     void CreateLearningCommands();
@@ -348,7 +351,9 @@ private:
     std::vector<SViewCommandRule> m_viewCommandRules;
     // ---- Analysis searches and the search tree (tavrine_view_analysis.cpp).
 
-    // ---- Measuring dialog and book commands (tavrine_view_tool_dialogs.cpp).
+    // ---- Measuring dialog and move-ordering analysis (tavrine_view_tool_dialogs.cpp).
+
+    // ---- Book commands and the book evaluation (tavrine_view_book.cpp).
 
     // ---- Kifu analysis and benchmark (tavrine_view_kifu_analysis.cpp).
 
@@ -360,4 +365,6 @@ private:
     std::unique_ptr<CRecordFileUiQt> m_pFileUiQt;
     // A person's press on the record list is being handled (its line changes are picks).
     bool m_bListPicking = false;
+    // The long tool runs, one at a time; last, so that a running job ends before anything it uses goes.
+    CToolWorker m_toolWorker{this};
 };

@@ -78,6 +78,7 @@ void CTavrineView::CreateCommands()
     CreateDisplayCommands();
     CreateAnalysisCommands();
     CreateToolCommands();
+    CreateBookCommands();
     CreateKifuAnalysisCommands();
     CreateDebugDisplayCommands();
     CreateLearningCommands();

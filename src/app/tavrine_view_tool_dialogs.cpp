@@ -1,4 +1,4 @@
-// The measuring dialog, the move-ordering analysis and the book commands.
+// The measuring dialog and the move-ordering analysis.
 #include "app/tavrine_view.h"
 
 void CTavrineView::CreateToolCommands()

@@ -1,0 +1,103 @@
+// The tool worker: progress and the end reach the UI thread, one job at a time, and a stop reaches both
+// the job's flag and its search.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "app/tool_worker.h"
+
+namespace {
+
+class CountingStopSearch : public IToolSearch {
+public:
+    CSearchResult Run(const CSearchRequest&) override { return {}; }
+    void Stop() override { ++m_nStops; }
+    std::atomic<int> m_nStops{0};
+};
+
+bool PumpUntil(const std::function<bool()>& fnDone)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!fnDone() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return fnDone();
+}
+
+}  // namespace
+
+TEST(ToolWorker, ProgressAndEndArriveOnTheUiThreadInOrder)
+{
+    CToolWorker worker;
+    std::vector<int> progress;
+    bool bDone = false;
+    bool bAllOnUiThread = true;
+    QThread* pUi = QThread::currentThread();
+    ASSERT_TRUE(worker.Start(
+        [](const CToolRun& run) {
+            for (int i = 1; i <= 3; i++)
+                run.Progress(i, 3, "step");
+        },
+        [&](int nDone, int, const std::string&) {
+            bAllOnUiThread = bAllOnUiThread && QThread::currentThread() == pUi;
+            progress.push_back(nDone);
+        },
+        [&] {
+            bAllOnUiThread = bAllOnUiThread && QThread::currentThread() == pUi;
+            bDone = true;
+        }));
+    ASSERT_TRUE(PumpUntil([&] { return bDone; }));
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(bAllOnUiThread);
+    EXPECT_FALSE(worker.IsRunning());
+}
+
+TEST(ToolWorker, OneJobAtATimeAndAStopEndsIt)
+{
+    CToolWorker worker;
+    CountingStopSearch search;
+    std::atomic<bool> bStarted{false};
+    bool bDone = false;
+    ASSERT_TRUE(worker.Start(
+        [&](const CToolRun& run) {
+            bStarted = true;
+            while (!run.Stopped())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        {}, [&] { bDone = true; }, &search));
+    while (!bStarted)
+        std::this_thread::yield();
+    EXPECT_TRUE(worker.IsRunning());
+    EXPECT_FALSE(worker.Start([](const CToolRun&) {}, {}, {}));
+    worker.Stop();
+    ASSERT_TRUE(PumpUntil([&] { return bDone; }));
+    EXPECT_EQ(search.m_nStops.load(), 1);
+    // Free again once the first job has ended.
+    bool bSecond = false;
+    ASSERT_TRUE(worker.Start([](const CToolRun& run) { EXPECT_FALSE(run.Stopped()); }, {}, [&] { bSecond = true; }));
+    EXPECT_TRUE(PumpUntil([&] { return bSecond; }));
+}
+
+TEST(ToolWorker, DestroyingTheWorkerStopsAndJoinsItsJob)
+{
+    std::atomic<bool> bEnded{false};
+    std::atomic<bool> bStarted{false};
+    {
+        CToolWorker worker;
+        worker.Start(
+            [&](const CToolRun& run) {
+                bStarted = true;
+                while (!run.Stopped())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                bEnded = true;
+            },
+            {}, {});
+        while (!bStarted)
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(bEnded.load());
+}
