@@ -131,6 +131,9 @@ private:
     INetProtocolHost& m_Host;
     std::string m_strSummaryName[2];     // Name+ and Name- of the summary being received
     std::string m_strTcpPosition;        // the summary's position lines
+    // The summary's position could not be set up: the game is rejected, since it would start from
+    // another position than the server's.
+    bool m_bSummaryPositionRefused = false;
     int m_bTcpExtLogin = 0;
     std::vector<std::string> m_strWhoList;  // the waiting players of the last "%%WHO" answer
 };

@@ -35,6 +35,16 @@ void CNetProtocol::OnSummaryLine(const std::string& line)
     }
     if (LineBegins(line, "END Game_Summary")) {
         Log("TCP:対局条件の受信終了 (START待ち)\r\n");
+        if (m_bSummaryPositionRefused) {
+            m_bSummaryPositionRefused = false;
+            Log("TCP:対局条件の局面を設定できないため REJECT 送信\r\n", 0x000080);
+            m_Host.SetStatusText("TCP:対局条件の局面を設定できないため REJECT 送信");
+            if (!Send("REJECT\n", "REJECT"))
+                return;
+            // The server's "REJECT:" answer ends the exchange as a refusal of its own does.
+            m_Doc.m_nTcpState = TCP_STATE_WAIT_START;
+            return;
+        }
         m_Host.SetStatusText("TCP:対局条件の受信終了 (START待ち)");
         if (!Send("AGREE\n", "AGREE"))
             return;
@@ -56,6 +66,8 @@ void CNetProtocol::OnSummaryLine(const std::string& line)
         m_Doc.m_strGameId = line.substr(8);
         Log("TCP:GameID[" + EscapeForLog(m_Doc.m_strGameId) + "]\r\n", 0x006400);
     }
+    if (LineBegins(line, "BEGIN Game_Summary"))
+        m_bSummaryPositionRefused = false;
     if (LineBegins(line, "BEGIN Position"))
         m_strTcpPosition.clear();
     // The position's lines: rows and hands, the side, moves played already, a move number. "PI" and

@@ -79,6 +79,7 @@ void CNetProtocol::OnSummaryPosition()
         const std::string message = "TCP:対局条件の局面を設定できません (" + error + ")";
         Log(message + "\r\n", 0x000080);
         m_Host.ShowMessage(message);
+        m_bSummaryPositionRefused = true;
         return;
     }
     // The document reports a text it cannot read; the start position then stays as it was.

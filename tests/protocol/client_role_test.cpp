@@ -204,6 +204,10 @@ TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
         EXPECT_EQ(c.bMessage, calls.size() == 1 && calls[0].rfind("message:TCP:対局条件の局面を設定できません", 0) == 0)
             << c.szName;
         EXPECT_EQ(TCP_STATE_WAIT_SUMMARY, State());
+        // A game that would start from another position than the server's is rejected, not agreed to.
+        m_pProtocol->OnLine("END Game_Summary");
+        EXPECT_EQ((Calls{c.bMessage ? "send:REJECT\n" : "send:AGREE\n"}), TakeCalls()) << c.szName;
+        EXPECT_EQ(TCP_STATE_WAIT_START, State()) << c.szName;
     }
 }
 
