@@ -194,6 +194,8 @@ void CDlgAnalysis::CreateControls()
     m_pStatus = new QLabel(this);
     m_pStatus->setObjectName(QStringLiteral("textStatus"));
     m_pStatus->setMinimumWidth(480);
+    m_pStatus->setWordWrap(true);
+    m_pStatus->setMinimumHeight(2 * m_pStatus->fontMetrics().lineSpacing());
 
     auto button = [this](const char* szCaption, const char* szName, void (CDlgAnalysis::*pfn)()) {
         auto* pButton = new QPushButton(QString::fromUtf8(szCaption), this);

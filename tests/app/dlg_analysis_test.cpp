@@ -25,6 +25,8 @@
 #include "app/main_frame.h"
 #include "platform/codepage.h"
 #include "pump_events.h"
+#include "search/engine_data.h"
+#include "search/program_objects.h"
 #include "search/search.h"
 #include "view_test_fixture.h"
 
@@ -383,4 +385,72 @@ TEST_F(ViewAnalysisDlgTest, OneDialogAtATimeAndANewOneAfterClosing)
     pShow->trigger();
     EXPECT_NE(m_pView->m_pDlgAnalysis, nullptr);
     EXPECT_TRUE(Checked());
+}
+
+namespace {
+
+std::int64_t s_nCounter = 0;
+std::int64_t TestCounter()
+{
+    return s_nCounter;
+}
+
+// The engine with small tables and no search running; the progress fields are set by hand.
+class AnalysisStatusTest : public ::testing::Test {
+protected:
+    AnalysisStatusTest()
+    {
+        m_dir.Write("Tavrine.ini", "[SETTING]\nHASH_SIZE=10\nTHREAD_NUM=1\n");
+        CProgramObjectsOptions options;
+        options.strIniPath = m_dir.Path("Tavrine.ini");
+        options.bOutput = options.bTreeView = options.bBooks = false;
+        options.nSearchThreads = 1;
+        m_objects.CreateBasics(options);
+        m_objects.CreateEngine(options);
+    }
+    ~AnalysisStatusTest() override
+    {
+        g_pSearch->m_bRunning = 0;
+        g_pSearch->SetClock(nullptr, 0);
+        g_pEngineData->m_CacheNormal[1].Clear();
+        m_objects.Release();
+    }
+
+    CTempDir m_dir;
+    CProgramObjects m_objects;
+};
+
+}  // namespace
+
+TEST_F(AnalysisStatusTest, TheStatusLineShowsTheRunningSearch)
+{
+    CSearch& search = *g_pSearch;
+    CEngineData& engine = *g_pEngineData;
+    EXPECT_EQ(AnalysisSearchStatus(), "") << "no search runs";
+
+    ASSERT_TRUE(engine.m_Board.InitSFEN("lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2"));
+    engine.m_nSearchKind = SEARCH_NORMAL;
+    s_nCounter = 0;
+    search.SetClock(&TestCounter, 1);
+    s_nCounter = 7;
+    search.m_nPercent = 42;
+    search.m_nIteration = 3;
+    search.m_nMaxIteration = 12;
+    ASSERT_TRUE(search.m_sstRootBest.SetFromUSI("3c3d", engine.m_Board));
+    search.m_sstRootBest.m_nScore = -25;
+    ASSERT_TRUE(search.m_sstRootMove.SetFromUSI("8c8d", engine.m_Board));
+    CCache& table = engine.m_CacheNormal[1];
+    ASSERT_TRUE(table.HasCells());
+    table.m_nUsed = table.m_nCellNum / 4 + 1;
+    CSearchData& root = search.m_SearchData[0];
+    root.m_nHashHit = 11;
+    root.m_nNode = 222;
+    root.m_nLeaf = 3333;
+    root.m_nMaxPly = 9;
+    search.m_bRunning = 1;
+    EXPECT_EQ(AnalysisSearchStatus(), "後手  42%(7秒) 階層: 3/12 最善:歩34-33(-25) 探索中:歩84-83 "
+                                      "HASH:(0% 25% 0% 0% 0% 0%) HIT:11 Node:222 Leaf:3333 MaxDepth:9");
+    // Not yet reporting.
+    search.m_nPercent = -1;
+    EXPECT_EQ(AnalysisSearchStatus(), "");
 }
