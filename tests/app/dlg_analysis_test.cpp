@@ -28,6 +28,7 @@
 #include "search/engine_data.h"
 #include "search/program_objects.h"
 #include "search/search.h"
+#include "small_engine.h"
 #include "view_test_fixture.h"
 
 namespace {
@@ -400,13 +401,7 @@ class AnalysisStatusTest : public ::testing::Test {
 protected:
     AnalysisStatusTest()
     {
-        m_dir.Write("Tavrine.ini", "[SETTING]\nHASH_SIZE=10\nTHREAD_NUM=1\n");
-        CProgramObjectsOptions options;
-        options.strIniPath = m_dir.Path("Tavrine.ini");
-        options.bOutput = options.bTreeView = options.bBooks = false;
-        options.nSearchThreads = 1;
-        m_objects.CreateBasics(options);
-        m_objects.CreateEngine(options);
+        CreateSmallEngine(m_objects, m_dir);
     }
     ~AnalysisStatusTest() override
     {
