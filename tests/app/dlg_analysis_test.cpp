@@ -399,10 +399,7 @@ std::int64_t TestCounter()
 // The engine with small tables and no search running; the progress fields are set by hand.
 class AnalysisStatusTest : public ::testing::Test {
 protected:
-    AnalysisStatusTest()
-    {
-        CreateSmallEngine(m_objects, m_dir);
-    }
+    AnalysisStatusTest() { CreateSmallEngine(m_objects, m_dir); }
     ~AnalysisStatusTest() override
     {
         g_pSearch->m_bRunning = 0;
@@ -448,4 +445,25 @@ TEST_F(AnalysisStatusTest, TheStatusLineShowsTheRunningSearch)
     // Not yet reporting.
     search.m_nPercent = -1;
     EXPECT_EQ(AnalysisSearchStatus(), "");
+}
+
+// The view in a data folder of the test's own, so that the program folder is the test's folder.
+using ViewMoveAnalysisTest = CViewFixture;
+
+TEST_F(ViewMoveAnalysisTest, ShowsTheLogAndWritesItsReportInTheProgramFolder)
+{
+    std::filesystem::create_directories(m_dir.Path("Data"));
+    std::filesystem::create_directories(m_dir.Path("SSTAnalysis"));
+    CMainFrame frame;
+    auto* pView = new CTavrineView(m_pDoc.get(), nullptr, m_dir.Path("Data/"));
+    frame.SetBoardView(pView);
+    pView->AttachToFrame(frame);
+    pView->OnInitialUpdate({nullptr, QString()});
+    ASSERT_EQ(m_log.m_bVisible.load(), 0);
+
+    pView->GetCommandAction(ID_MOVE_ANALYSIS)->trigger();
+    EXPECT_EQ(m_log.m_bVisible.load(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_log.GetText().find("指し手解析が終了しました") != std::string::npos; }));
+    EXPECT_TRUE(std::filesystem::exists(m_dir.Path("読みもれ局面.txt")));
+    frame.SetBoardView(nullptr);
 }
