@@ -290,7 +290,8 @@ bool CDlgAnalysis::StartJob(CToolWorker::Job job, std::function<void()> fnDone)
     const bool bStarted = m_pWorker->Start(
         std::move(job), {},
         [self, fnDone = std::move(fnDone)] {
-            if (!self)
+            // Closing the dialog has ended the job already.
+            if (!self || !self->m_bJobRunning)
                 return;
             self->JobEnded();
             if (fnDone)
