@@ -352,6 +352,22 @@ private:
     // ---- Analysis searches and the search tree (tavrine_view_analysis.cpp).
 
     // ---- Measuring dialog and move-ordering analysis (tavrine_view_tool_dialogs.cpp).
+    void OnMoveAnalysis();
+    void OnShowAnalysisDlg();
+    void OnAnalysisDlgClosed();
+    // The program folder (the data folder's parent, ending in "/"): the tools' files are found there.
+    std::string ToolRootDir() const;
+    // Why no tool may start now, or empty.
+    std::string ToolBusyReason() const;
+    // The engine as the tools see it, over the view's door; made with the first tool that needs it.
+    CDoorToolSearch* ToolSearch();
+    std::unique_ptr<CDoorToolSearch> m_pToolSearch;
+    // The measuring dialog lives on the desktop: it goes with the view at the latest.
+    struct SAnalysisDlgOwner {
+        QWidget*& m_pDlg;
+        ~SAnalysisDlgOwner();
+    };
+    SAnalysisDlgOwner m_analysisDlgOwner{m_pDlgAnalysis};
 
     // ---- Book commands and the book evaluation (tavrine_view_book.cpp).
 

@@ -142,6 +142,8 @@ void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         m_pFlow->OnTcpReceived(wParam, lParam);
     else if (nMsg == WM_SIKOU_FINISH)
         m_pFlow->OnSikouFinish(lParam);
+    else if (nMsg == WM_ANALYSIS_DLG_CLOSED)
+        OnAnalysisDlgClosed();
 }
 
 void CTavrineView::RebuildKifList()

@@ -1,6 +1,109 @@
 // The measuring dialog and the move-ordering analysis.
+#include <QAction>
+
+#include <filesystem>
+
+#include "app/command_ids.h"
+#include "app/dlg_analysis.h"
+#include "app/qt_message_receiver.h"
 #include "app/tavrine_view.h"
+#include "shared/info_window.h"
+#include "tools/move_order.h"
+
+namespace {
+
+constexpr const char* kGameBusyText = "探索中または通信対局中はツールを実行できません。";
+
+}  // namespace
+
+CTavrineView::SAnalysisDlgOwner::~SAnalysisDlgOwner()
+{
+    delete m_pDlg;
+    m_pDlg = nullptr;
+}
 
 void CTavrineView::CreateToolCommands()
 {
+    AddViewCommand(ID_MOVE_ANALYSIS, "指し手解析", [this] { OnMoveAnalysis(); });
+    AddViewCommand(
+        ID_SHOW_ANALYSIS_DLG, "性能測定ダイアログ表示", [this] { OnShowAnalysisDlg(); },
+        [this] { return m_pDlgAnalysis != nullptr; }, false);
+}
+
+std::string CTavrineView::ToolRootDir() const
+{
+    std::string dataDir = m_strDataDir;
+    while (!dataDir.empty() && dataDir.back() == '/')
+        dataDir.pop_back();
+    const std::string root = std::filesystem::path(dataDir).parent_path().string();
+    return root.empty() ? std::string("./") : root + "/";
+}
+
+std::string CTavrineView::ToolBusyReason() const
+{
+    if ((m_pGameSearch && m_pGameSearch->IsRunning()) || IsNetworkGameRunning())
+        return kGameBusyText;
+    return {};
+}
+
+CDoorToolSearch* CTavrineView::ToolSearch()
+{
+    if (!m_pToolSearch && m_pSearchDoor)
+        m_pToolSearch = std::make_unique<CDoorToolSearch>(*m_pSearchDoor);
+    return m_pToolSearch.get();
+}
+
+void CTavrineView::OnMoveAnalysis()
+{
+    if (g_pInfoWindow && !g_pInfoWindow->m_bVisible)
+        OnShowOutputWindow();
+    const std::string reason = ToolBusyReason();
+    if (!reason.empty()) {
+        ShowMessage(reason);
+        return;
+    }
+    CSSTAnalysisOptions options;
+    const std::string root = ToolRootDir();
+    options.strInputFolder = root + SST_ANALYSIS_FOLDER;
+    options.strReportPath = root + SST_ANALYSIS_REPORT;
+    const bool bStarted = m_toolWorker.Start(
+        [options](const CToolRun& run) {
+            CSSTAnalysis analysis(options);
+            analysis.Run(run);
+        },
+        {}, {});
+    if (!bStarted)
+        ShowMessage(TOOL_BUSY_TEXT);
+}
+
+void CTavrineView::OnShowAnalysisDlg()
+{
+    // A checkable entry turns its mark over when chosen: it shows again whether
+    // the dialog exists.
+    if (m_pDlgAnalysis) {
+        if (QAction* pAction = GetCommandAction(ID_SHOW_ANALYSIS_DLG))
+            pAction->setChecked(true);
+        return;
+    }
+    SAnalysisDlgSetup setup;
+    setup.strRootDir = ToolRootDir();
+    setup.pSearch = ToolSearch();
+    setup.pWorker = &m_toolWorker;
+    setup.pNotify = m_pReceiver.get();
+    setup.fnBusyReason = [this] { return ToolBusyReason(); };
+    auto* pDlg = new CDlgAnalysis(std::move(setup));
+    m_pDlgAnalysis = pDlg;
+    // Its top-left corner on the main window's bottom-left corner, its size kept.
+    const QRect frame = window()->frameGeometry();
+    pDlg->move(frame.left(), frame.top() + frame.height());
+    if (QAction* pAction = GetCommandAction(ID_SHOW_ANALYSIS_DLG))
+        pAction->setChecked(true);
+}
+
+void CTavrineView::OnAnalysisDlgClosed()
+{
+    delete m_pDlgAnalysis;
+    m_pDlgAnalysis = nullptr;
+    if (QAction* pAction = GetCommandAction(ID_SHOW_ANALYSIS_DLG))
+        pAction->setChecked(false);
 }

@@ -194,6 +194,8 @@ CMeasureFileTally CMeasure::MeasureOneFile(const std::string& strName, const std
                                            const std::string& resultPath)
 {
     CMeasureFileTally tally;
+    if (m_Hooks.m_fnFileStart)
+        m_Hooks.m_fnFileStart(strName);
     std::string line = MeasureHeader(m_Settings.m_nLevel, Today());
     OutputLog("\r\n############## 性能計測開始 [MeasureStart] ##############\r\n");
     OutputLog(line + " " + strName + "\r\n");

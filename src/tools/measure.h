@@ -30,6 +30,7 @@ struct CMeasureHooks {
     std::function<void(const std::string&)> m_fnMessage;   // a message the user confirms (OK)
     std::function<bool(const std::string&)> m_fnAskRetry;  // a Yes/No question; empty: No
     std::function<void()> m_fnBeforeSearch;                // before each search (the program: ClearMeasureTables)
+    std::function<void(const std::string&)> m_fnFileStart; // a file's measuring starts (its name, as "Analysis00")
 };
 
 // One file. Only patterns searched to their end are counted: a search that was stopped is not.

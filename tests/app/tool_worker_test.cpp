@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <thread>
 
 #include "app/tool_worker.h"
+#include "pump_events.h"
 
 namespace {
 
@@ -18,15 +18,6 @@ public:
     void Stop() override { ++m_nStops; }
     std::atomic<int> m_nStops{0};
 };
-
-bool PumpUntil(const std::function<bool()>& fnDone)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!fnDone() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return fnDone();
-}
 
 }  // namespace
 

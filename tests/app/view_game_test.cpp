@@ -19,6 +19,7 @@
 #include "search/program_objects.h"
 #include "search/search_request.h"
 #include "shared/setting.h"
+#include "small_engine.h"
 #include "view_test_fixture.h"
 
 using namespace BoardGeometry;
@@ -30,13 +31,7 @@ class ViewGameTest : public CViewFixture {
 protected:
     ViewGameTest()
     {
-        m_dir.Write("Tavrine.ini", "[SETTING]\nHASH_SIZE=10\nTHREAD_NUM=1\n");
-        CProgramObjectsOptions options;
-        options.strIniPath = m_dir.Path("Tavrine.ini");
-        options.bOutput = options.bTreeView = options.bBooks = false;
-        options.nSearchThreads = 1;
-        m_objects.CreateBasics(options);
-        m_objects.CreateEngine(options);
+        CreateSmallEngine(m_objects, m_dir);
         m_pView = new CTavrineView(m_pDoc.get(), nullptr, m_dir.Path(""));
         m_frame.SetBoardView(m_pView);
         m_pView->AttachToFrame(m_frame);
