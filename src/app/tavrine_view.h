@@ -366,6 +366,8 @@ private:
     void OnTreeSelect();
     void OnTreeExpand();
     void ShowOutputWindowIfHidden();
+    // True, with the person told, while a tool runs in the worker.
+    bool RefuseWhileToolRuns();
 
     // ---- Measuring dialog and move-ordering analysis (tavrine_view_tool_dialogs.cpp).
 

@@ -27,6 +27,22 @@ void CTavrineView::CreateAnalysisCommands()
     AddViewCommand(ID_SET_CHECK_BOARD, "探索盤面の設定", [this] { OnSetCheckBoard(); }, {}, false);
 }
 
+namespace {
+
+constexpr const char* TOOL_RUNNING_TEXT = "ツールの実行中です。終わってから実行してください。";
+
+}  // namespace
+
+bool CTavrineView::RefuseWhileToolRuns()
+{
+    // A tool searches with the same engine in its worker: neither a second search nor a look into the
+    // tables or the books may run beside it.
+    if (!m_toolWorker.IsRunning())
+        return false;
+    ShowMessage(TOOL_RUNNING_TEXT);
+    return true;
+}
+
 void CTavrineView::ShowOutputWindowIfHidden()
 {
     if (g_pInfoWindow && !g_pInfoWindow->m_bVisible)
@@ -35,7 +51,7 @@ void CTavrineView::ShowOutputWindowIfHidden()
 
 void CTavrineView::RunAnalysisSearch(int nCommand, int nLevel)
 {
-    if (!m_pFlow)
+    if (!m_pFlow || RefuseWhileToolRuns())
         return;
     ShowOutputWindowIfHidden();
     const SAnalysisSettings settings = GetAnalysisSettings(static_cast<EAnalysisCommand>(nCommand), nLevel);
@@ -49,7 +65,7 @@ void CTavrineView::SearchWithLevel(int nLevel)
 
 void CTavrineView::OnShowBook()
 {
-    if (!m_pDocument || !g_pEngineData)
+    if (!m_pDocument || !g_pEngineData || RefuseWhileToolRuns())
         return;
     ShowOutputWindowIfHidden();
     ShowBookMoves(*m_pDocument, g_pEngineData->m_Book);
@@ -57,7 +73,7 @@ void CTavrineView::OnShowBook()
 
 void CTavrineView::OnHashClear()
 {
-    if (m_pFlow)
+    if (m_pFlow && !RefuseWhileToolRuns())
         m_pFlow->ClearEngineHashTables();
 }
 
@@ -79,7 +95,7 @@ void CTavrineView::OnSetCheckBoard()
 
 void CTavrineView::OnTreeSelect()
 {
-    if (!m_pFlow || !g_pDlgTreeView)
+    if (!m_pFlow || !g_pDlgTreeView || RefuseWhileToolRuns())
         return;
     // A pick would interrupt the game: a network game is never interrupted from here.
     if (IsNetworkGameRunning()) {
@@ -93,6 +109,6 @@ void CTavrineView::OnTreeSelect()
 
 void CTavrineView::OnTreeExpand()
 {
-    if (g_pSearch && g_pDlgTreeView)
+    if (g_pSearch && g_pDlgTreeView && !m_toolWorker.IsRunning())
         g_pSearch->ExpandTreeItem();
 }
