@@ -9,6 +9,7 @@
 #include "records/tavrine_doc.h"
 #include "search/search_request.h"
 #include "shared/info_window.h"
+#include "shared/tree_view.h"
 #include "shared/setting.h"
 #include "shared/utility.h"
 
@@ -40,6 +41,8 @@ CTavrineView::CTavrineView(CTavrineDoc* pDoc, QWidget* pParent, std::string strD
 
 CTavrineView::~CTavrineView()
 {
+    if (g_pDlgTreeView && m_pReceiver && g_pDlgTreeView->m_hViewWnd == m_pReceiver.get())
+        g_pDlgTreeView->m_hViewWnd = nullptr;
     if (m_pSearchDoor) {
         m_pSearchDoor->Stop();
         m_pSearchDoor->SetReceiver(nullptr);

@@ -350,6 +350,24 @@ private:
     };
     std::vector<SViewCommandRule> m_viewCommandRules;
     // ---- Analysis searches and the search tree (tavrine_view_analysis.cpp).
+    // An analysis search of the position on the board (nCommand an EAnalysisCommand; nLevel for the
+    // level search), the output window shown first.
+    void RunAnalysisSearch(int nCommand, int nLevel = 0);
+    // A normal search at a fixed level, as "Lv1" .. "Lv20" run it.
+    void SearchWithLevel(int nLevel);
+    // "定跡表示": the book moves of the position in the log.
+    void OnShowBook();
+    // "ハッシュクリア": a running search stopped, then the five hash tables cleared.
+    void OnHashClear();
+    // "探索盤面の設定": the position on the board and the depth the searches watch for.
+    void OnSetCheckBoard();
+    // WM_TREE_SELECT: the picked node of the search tree on the board. WM_TREE_EXPAND: the node
+    // being unfolded filled from the hash tables.
+    void OnTreeSelect();
+    void OnTreeExpand();
+    void ShowOutputWindowIfHidden();
+    // True, with the person told, while a tool runs in the worker.
+    bool RefuseWhileToolRuns();
 
     // ---- Measuring dialog and move-ordering analysis (tavrine_view_tool_dialogs.cpp).
     void OnMoveAnalysis();

@@ -21,6 +21,7 @@
 #include "records/tavrine_doc.h"
 #include "search/search_request.h"
 #include "shared/info_window.h"
+#include "shared/tree_view.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ void CTavrineView::OnInitialUpdate(const SViewSetup& setup)
     // The chat window sends through the view's link.
     if (g_pDlgChat)
         g_pDlgChat->m_pTcp = &m_tcp;
+    // The search-tree window's picks and unfoldings come to the view.
+    if (g_pDlgTreeView)
+        g_pDlgTreeView->m_hViewWnd = m_pReceiver.get();
 
     UpdateStatusText();
     window()->setWindowTitle(TitleText());
@@ -144,6 +148,10 @@ void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         m_pFlow->OnSikouFinish(lParam);
     else if (nMsg == WM_ANALYSIS_DLG_CLOSED)
         OnAnalysisDlgClosed();
+    else if (nMsg == WM_TREE_SELECT)
+        OnTreeSelect();
+    else if (nMsg == WM_TREE_EXPAND)
+        OnTreeExpand();
 }
 
 void CTavrineView::RebuildKifList()

@@ -23,6 +23,7 @@ class CTcp;
 class CSikouDll;
 class IGameSearch;
 class IGameView;
+struct CSearchRequest;
 
 // The links to remote players; any may be null (no such link).
 struct CGameLinks {
@@ -169,6 +170,18 @@ public:
     // "再開" with no game: the window runs the new-game dialog (set by the window).
     std::function<void()> m_fnRunNewGameCommand;
 
+    // ---- Analysis searches and the search tree (analysis.cpp).
+    // The document's analysis level and time set, then an analysis search of the position on the board
+    // with the view as its window: the search reports its result, its move is not played.
+    void StartAnalysisSearch(int nKind, int nLevel, double dSeconds);
+    // The engine's five hash tables cleared; a running search is stopped first as "中断" stops it.
+    void ClearEngineHashTables();
+    // A node of the search tree on the board: the search stopped, a running game interrupted with its
+    // record ending at the position on the board (with no game the record is kept whole), then the path's
+    // move texts (root first, up to the first empty one, at most nCount) made from the record cursor's
+    // position without being recorded; its hash is logged.
+    void ShowTreeNode(const std::string* pPath, int nCount);
+
     // ---- State the window reads.
     CTurnClock& TurnClock() { return m_TurnClock; }
     int GetGeneration() const { return m_nGeneration; }
@@ -198,6 +211,9 @@ private:
     bool EndByRepetition();
     void CloseByRepetition(int nResult);
     // start.cpp
+    // The request of a game search for the side to move of the position (pPonderMove: a predicted-move
+    // search after that move).
+    CSearchRequest MakeSearchRequest(const CBoard& board, const CSST* pPonderMove) const;
     bool PrepareEvenBoard();
     void FailStart();
     // network_start.cpp

@@ -190,10 +190,8 @@ void CGameFlow::FailStart()
     m_View.UpdateStatusText();
 }
 
-void CGameFlow::StartSearch(const CBoard& board, int bPonder, const CSST* pPonderMove)
+CSearchRequest CGameFlow::MakeSearchRequest(const CBoard& board, const CSST* pPonderMove) const
 {
-    if (m_pSearch == nullptr)
-        return;
     const int nSide = board.m_nSide & 1;
     CSearchRequest request;
     request.m_Board = board;
@@ -213,9 +211,19 @@ void CGameFlow::StartSearch(const CBoard& board, int bPonder, const CSST* pPonde
     request.m_bNyuugyoku = m_Doc.m_bNyuugyoku;
     request.m_strForm[nSide] = m_Doc.m_strForm[nSide];
     request.m_strForm[1 - nSide] = "全戦型";
+    return request;
+}
+
+void CGameFlow::StartSearch(const CBoard& board, int bPonder, const CSST* pPonderMove)
+{
+    if (m_pSearch == nullptr)
+        return;
+    CSearchRequest request = MakeSearchRequest(board, pPonderMove);
     request.m_bPredicted = bPonder;
     if (pPonderMove != nullptr)
         request.m_PredictedMove = *pPonderMove;
+    // An analysis that was stopped never finished: its flag must not swallow this search's result.
+    m_Doc.m_bAnalysis = 0;
     m_bPondering = bPonder;
     m_nSearchTag = m_nGeneration;
     m_pSearch->Start(request, m_nGeneration);

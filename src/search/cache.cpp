@@ -416,7 +416,7 @@ int CCache::Init(std::uint32_t nBytes, int nMode)
 void CCache::Clear()
 {
     if (m_pCell == nullptr) {
-        OutputLog("CCache::Clear() 初期化を行う前にクリアしようとした\r\n", kError, 0);
+        OutputLog("CCache::Clear() 初期化を行う前にクリアしようとした\r\n", 0x000000, 0);
         return;
     }
     std::memset(m_pCell, 0, static_cast<std::size_t>(m_nCellNum) * static_cast<std::size_t>(CellSize()));

@@ -1,0 +1,138 @@
+// The analysis searches, the book moves of the position, the hash clear, and a node of the search tree
+// put on the board.
+#include "game/analysis.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "game/game_flow.h"
+#include "game/game_search.h"
+#include "game/game_view.h"
+#include "opening/book.h"
+#include "records/tavrine_doc.h"
+#include "search/engine_data.h"
+#include "search/search.h"
+#include "shared/info_window.h"
+#include "shared/setting.h"
+#include "shared/utility.h"
+
+double AnalysisTimeSetting()
+{
+    return static_cast<double>(g_pSetting != nullptr ? g_pSetting->m_nAnalysisTime : 10);
+}
+
+SAnalysisSettings GetAnalysisSettings(EAnalysisCommand command, int nLevel)
+{
+    switch (command) {
+    case ANALYSIS_NEXT_MOVE:
+        return {SEARCH_NORMAL_TSUME, LEVEL_SECONDS, AnalysisTimeSetting()};
+    case ANALYSIS_TSUME:
+        return {SEARCH_TSUME, LEVEL_SECONDS, AnalysisTimeSetting()};
+    case ANALYSIS_TSUME_DEFENCE:
+        return {SEARCH_TSUME_UKE, LEVEL_SECONDS, AnalysisTimeSetting()};
+    case ANALYSIS_NORMAL:
+        // With LEVEL_SECONDS no seconds means no time-out.
+        return {SEARCH_NORMAL, LEVEL_SECONDS, 0.0};
+    case ANALYSIS_LEVEL:
+        break;
+    }
+    return {SEARCH_NORMAL, nLevel, 0.0};
+}
+
+void ShowBookMoves(const CTavrineDoc& doc, const CBook* pBooks)
+{
+    OutputLog("+++ 定跡の探索\r\n", 0x808000, 3);
+    Stopwatch watch;
+    watch.Restart();
+    int nBook = doc.m_StartBoard.GetTeaiIndex();
+    if (nBook < 0 || nBook >= CBook::BOOK_NUM)
+        nBook = 0;
+    char line[64];
+    std::snprintf(line, sizeof(line), "定跡ファイル：%d\r\n", nBook);
+    OutputLog(line, 0x000000, 0);
+    CSST storage[600];
+    CSSTBase list(storage, 600);
+    pBooks[nBook].ShowMoves(list, doc.m_CurrentBoard);
+    std::snprintf(line, sizeof(line), "処理時間：%.4f秒\r\n", watch.GetElapsed());
+    OutputLog(line, 0x000000, 0);
+}
+
+std::array<CCache*, 5> HashTablesInClearOrder(CEngineData& engine)
+{
+    return {&engine.m_CacheNormal[0], &engine.m_CacheNormal[1], &engine.m_CacheTsumeOute, &engine.m_CacheTsumeUke,
+            &engine.m_CacheSennichite};
+}
+
+void ClearHashTables(const std::array<CCache*, 5>& tables)
+{
+    // A table without cells logs its own line and stays as it is.
+    for (CCache* pTable : tables)
+        pTable->Clear();
+}
+
+// ---- The game flow's side.
+
+void CGameFlow::StartAnalysisSearch(int nKind, int nLevel, double dSeconds)
+{
+    m_Doc.m_nAnalysisLevel = nLevel;
+    m_Doc.m_dAnalysisTime = dSeconds;
+    if (m_pSearch == nullptr)
+        return;
+    CSearchRequest request = MakeSearchRequest(m_Doc.m_CurrentBoard, nullptr);
+    // An analysis never carries the game's used times or random play, and starts on empty tables.
+    request.m_nKind = nKind;
+    request.m_nLevel = m_Doc.m_nAnalysisLevel;
+    request.m_dSeconds = m_Doc.m_dAnalysisTime;
+    request.m_bRandom = 0;
+    request.m_nOwnTime = 0;
+    request.m_nEnemyTime = 0;
+    m_Doc.m_bAnalysis = 1;
+    m_pSearch->ClearTables();
+    m_bPondering = 0;
+    m_nSearchTag = m_nGeneration;
+    m_pSearch->Start(request, m_nGeneration);
+}
+
+void CGameFlow::ClearEngineHashTables()
+{
+    // The tables are never cleared under a running search: it is stopped as "中断" stops it (a running
+    // game is interrupted and can be resumed).
+    if (m_pSearch != nullptr && m_pSearch->IsRunning())
+        MoveCursor(0, 1, true);
+    if (g_pEngineData != nullptr)
+        ClearHashTables(HashTablesInClearOrder(*g_pEngineData));
+}
+
+void CGameFlow::ShowTreeNode(const std::string* pPath, int nCount)
+{
+    if (m_pSearch != nullptr)
+        m_pSearch->Stop();
+    const int nStatus = m_Doc.m_nGameStatus;
+    if (nStatus != GAME_STATUS_STOPPED && nStatus != GAME_STATUS_NO_GAME) {
+        // A running game is interrupted and its record ends at the position on the board. With no game
+        // the record stays whole: the node is only shown.
+        MoveCursor(0, 1, true);
+        m_Doc.m_nLastMove = m_Doc.m_nCurrentMove;
+        if (m_Doc.m_Kifu.m_nSize > m_Doc.m_nCurrentMove)
+            m_Doc.m_Kifu.m_nSize = m_Doc.m_nCurrentMove;
+        m_View.RebuildKifuList();
+        m_View.SelectKifuLine(m_Doc.m_nCurrentMove);
+    }
+    m_Doc.SetCurrentMove(m_Doc.m_nCurrentMove);
+    // The moves are not recorded: the board shows the node while the record cursor stays. A text that
+    // does not read as a move is reported and the rest are still tried.
+    CBoard& board = m_Doc.m_CurrentBoard;
+    for (int i = 0; i < nCount && !pPath[i].empty(); i++) {
+        CSST sst;
+        if (!sst.SetFromString(pPath[i], board))
+            sst.Clear();  // half read: the board refuses it rather than make a broken move
+        CBoardUndo undo;
+        undo.ClearLog();
+        board.Move(sst, undo);
+    }
+    char line[96];
+    std::snprintf(line, sizeof(line), "HASH:%" PRIX64 " PACK:%x\r\n", board.m_nHash,
+                  static_cast<unsigned>(board.MochigomaPack));
+    Log(line, 0x000000, 0);
+    m_View.Redraw();
+}
