@@ -142,6 +142,10 @@ void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         m_pFlow->OnTcpReceived(wParam, lParam);
     else if (nMsg == WM_SIKOU_FINISH)
         m_pFlow->OnSikouFinish(lParam);
+    else if (nMsg == WM_GA_DLG_CLOSED)
+        OnGADlgClosed();
+    else if (nMsg == WM_LEARN_DLG_CLOSED)
+        OnLearnDlgClosed();
 }
 
 void CTavrineView::RebuildKifList()
