@@ -87,10 +87,11 @@ TEST_F(ViewDebugTest, DisplaysShowTheOutputWindowWhereTheyShouldAndWrite)
         const std::string before = m_pDoc->m_CurrentBoard.GetSFENString(1);
         Trigger(c.nId);
         EXPECT_EQ(m_log.m_bVisible != 0, c.bShowsWindow);
-        if (c.szText)
+        if (c.szText) {
             EXPECT_NE(m_log.GetText().find(c.szText), std::string::npos);
-        else
+        } else {
             EXPECT_EQ(m_log.GetText(), "");
+        }
         EXPECT_EQ(m_pDoc->m_CurrentBoard.GetSFENString(1), before);
     }
 }
@@ -148,8 +149,9 @@ TEST_F(ViewDebugTest, LearningDialogsOpenOnceAndCloseThroughTheView)
         EXPECT_TRUE(pFirst.isNull());
         EXPECT_EQ((*m_pView).*c.pMember, nullptr);
         EXPECT_FALSE(Checked(c.nId));
-        if (c.nId == ID_SHOW_LEARN_DLG)
+        if (c.nId == ID_SHOW_LEARN_DLG) {
             EXPECT_GE(elapsed, std::chrono::milliseconds(600));  // a pause for each worker of the first set
+        }
 
         // Escape closes as well; reopening makes a fresh dialog.
         Trigger(c.nId);

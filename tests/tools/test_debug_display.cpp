@@ -226,10 +226,11 @@ TEST_F(DebugDisplayTest, CandidatesInCheckAreTheEvasionsOnly)
             nLeavingAttacked += board.IsOute(1) ? 1 : 0;
             board.UnMove(undo, list[i]);
         }
-        if (c.bInCheck)
+        if (c.bInCheck) {
             EXPECT_EQ(nLeavingAttacked, 0);
-        else
+        } else {
             EXPECT_GT(nLeavingAttacked, 0);  // the pinned gold stepping aside
+        }
         EXPECT_EQ(board.GetSFENString(1), before);
     }
 }
