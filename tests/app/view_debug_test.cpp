@@ -226,3 +226,46 @@ TEST_F(ViewDebugTest, SaveWritesTheEnginesCurrentParameterSets)
     EXPECT_EQ(p0.substr(0, 2), std::string("\x34\x12", 2));
     EXPECT_EQ(pc.substr(0, 2), std::string("\xFE\xFF", 2));
 }
+
+TEST(LearningDialogs, CloseStopsPostsAndStopsTheActiveWorkersOfTheChosenSet)
+{
+    QueueReceiver view;
+    int nStops = 0;
+    std::vector<UINT> posted;
+    auto Pump = [&] { view.pump([&](const PostedMessage& m) { posted.push_back(m.nMsg); }); };
+    {
+        CDialogGA ga({&view, [&] { nStops++; }, {}});
+        ga.m_bLearning = 1;
+        ga.OnStop();
+        EXPECT_EQ(ga.m_bLearning, 0);
+        EXPECT_EQ(nStops, 1);
+        Pump();
+        EXPECT_TRUE(posted.empty());
+        ga.reject();
+        EXPECT_EQ(nStops, 2);
+        Pump();
+        EXPECT_EQ(posted, std::vector<UINT>{WM_GA_DLG_CLOSED});
+    }
+    EXPECT_EQ(nStops, 3);  // and once more as the dialog goes
+
+    struct Case {
+        int nSet;
+        bool bFirstStopped, bSecondStopped;
+    } const cases[] = {{0, true, false}, {4, false, true}, {-1, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nSet);
+        posted.clear();
+        CDlgLearn learn({&view, {}, {}}, std::string());
+        learn.m_nWorkerSet = c.nSet;
+        learn.m_Workers[0][2].m_bActive = 1;
+        learn.m_Workers[1][5].m_bActive = 1;
+        learn.accept();
+        EXPECT_EQ(learn.m_Workers[0][2].m_bStop.load() != 0, c.bFirstStopped);
+        EXPECT_EQ(learn.m_Workers[1][5].m_bStop.load() != 0, c.bSecondStopped);
+        EXPECT_EQ(learn.m_Workers[0][1].m_bStop.load(), 0);  // an idle worker is left alone
+        Pump();
+        EXPECT_EQ(posted, std::vector<UINT>{WM_LEARN_DLG_CLOSED});
+        learn.m_Workers[0][2].m_bActive = 0;
+        learn.m_Workers[1][5].m_bActive = 0;
+    }
+}
