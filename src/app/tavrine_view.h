@@ -392,8 +392,26 @@ private:
     // ---- Kifu analysis and benchmark (tavrine_view_kifu_analysis.cpp).
 
     // ---- Debug displays (tavrine_view_debug.cpp).
+    // The displays write what the engine knows about the document's position into the log; some show
+    // the hidden output window first. The transforms change the position, never the record.
+    void ShowOutputWindowForDisplay();
+    void OnShowKiki(int nSide);
+    void OnShowBoardInfo();
+    void OnBoardValue();
+    void OnShowEvalParams();
+    void ShowMoveCandidates(int bSorted);
+    void OnMoveCandidatesByDepth();
+    void OnMovesByPhase();
+    void OnTransformPosition(int (CBoard::*pTransform)());
 
     // ---- Learning dialogs (tavrine_view_learning.cpp).
+    // Each opens once (a second command does nothing while it is open); its closed message deletes it.
+    struct SLearningDialogHost LearningDialogHost() const;
+    void OwnLearningDialog(QWidget* pDialog);
+    void OnShowGADlg();
+    void OnShowLearnDlg();
+    void OnGADlgClosed();
+    void OnLearnDlgClosed();
 
     bool m_bSoundFailureLogged = false;
     std::unique_ptr<CRecordFileUiQt> m_pFileUiQt;

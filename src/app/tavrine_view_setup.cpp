@@ -152,6 +152,10 @@ void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         OnTreeSelect();
     else if (nMsg == WM_TREE_EXPAND)
         OnTreeExpand();
+    else if (nMsg == WM_GA_DLG_CLOSED)
+        OnGADlgClosed();
+    else if (nMsg == WM_LEARN_DLG_CLOSED)
+        OnLearnDlgClosed();
 }
 
 void CTavrineView::RebuildKifList()

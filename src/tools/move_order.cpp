@@ -36,7 +36,8 @@ bool SameMove(const CSST& a, const CSST& b)
            a.m_nAfterPos == b.m_nAfterPos && a.m_bAfterNari == b.m_bAfterNari && a.m_nStatus == b.m_nStatus;
 }
 
-// From each place on, the first of the remaining moves with the highest score is swapped into it.
+}  // namespace
+
 void SelectionOrder(CSSTBase& list)
 {
     for (int i = 0; i < list.m_nSize; i++) {
@@ -48,8 +49,6 @@ void SelectionOrder(CSSTBase& list)
             std::swap(list[i], list[nBest]);
     }
 }
-
-}  // namespace
 
 std::string SSTAnalysisOldReport(const std::string& reportPath, int n)
 {

@@ -42,6 +42,9 @@ void RotateSSTAnalysisReports(const std::string& reportPath);
 // the king safe), scored by the move ordering without previous moves or formations, the best first (of
 // equal scores the first found, taken by selection). The list must hold SST_LIST_MAX moves.
 void GenOrderedMoves(CBoard& board, CSSTBase& list);
+// Highest score first: from each place on, the first of the remaining moves with the highest score is
+// swapped into it.
+void SelectionOrder(CSSTBase& list);
 
 class CSSTAnalysis {
 public:
