@@ -105,6 +105,8 @@ TEST_F(TsumeMakerTest, WonGamesGiveTheirLastPositionsAndMatesGoToTheFileOfTheirL
         WriteKif("won_again.KIF", won.m_Record, bCp932);                      // the same positions: searched once
         WriteKif("lost.kif", MakeRecord(QuietMoves(22)).m_Record, bCp932);  // the first player resigns
         WriteKif("handicap.kif", MakeRecord({"3c3d", "7g7f", "8c8d"}, TEAI_KYO).m_Record, bCp932);
+        // A diagram without all the pieces, won by the first player with a mate: not taken either.
+        WriteKif("partial.kif", MakeRecord({"G*5b"}, TEAI_HIRATE, "4k4/9/4P4/9/9/9/9/9/4K4 b G 1").m_Record, bCp932);
         m_Dir.Write("KIF/notes.txt", "not a record");
         // Entries 0..21, the resignation last: the positions before entries 6, 8, ..., 20.
         std::vector<std::string> expected;
@@ -114,7 +116,7 @@ TEST_F(TsumeMakerTest, WonGamesGiveTheirLastPositionsAndMatesGoToTheFileOfTheirL
 
         const CTsumeMakerResult result = Make();
         EXPECT_EQ(Searched(), expected);
-        EXPECT_EQ(result.m_nFiles, 4u);
+        EXPECT_EQ(result.m_nFiles, 5u);
         EXPECT_EQ(result.m_nStored, 16u);
         EXPECT_EQ(result.m_nSearched, 8u);
         EXPECT_TRUE(result.m_bWritten);
@@ -138,8 +140,8 @@ TEST_F(TsumeMakerTest, WonGamesGiveTheirLastPositionsAndMatesGoToTheFileOfTheirL
         EXPECT_FALSE(request.m_StartBoard.has_value());
 
         const std::string log = m_Log.Text();
-        for (const char* szLine : {"詰将棋作成開始\r\n", "KIFファイルの読み込みを開始\r\n", "対象ファイル数：4\r\n",
-                                   "登録局面数：16   領域使用率：20%\r\n", "雑巾絞り 局面評価 開始\r\n",
+        for (const char* szLine : {"詰将棋作成開始\r\n", "KIFファイルの読み込みを開始\r\n", "対象ファイル数：5\r\n",
+                                   "登録局面数：16   領域使用率：16%\r\n", "雑巾絞り 局面評価 開始\r\n",
                                    "15手詰み idx:7 登録数:1\r\n", "3手詰み idx:1 登録数:1\r\n",
                                    "1手詰み idx:0 登録数:1\r\n", "詰将棋作成処理完了****** \r\n",
                                    "15手詰め ファイル出力\r\n"})
