@@ -16,6 +16,7 @@ struct CEvenBoardListResult {
     int m_nEntries = 0;     // folder entries visited
     int m_nPositions = 0;   // distinct positions written
     bool m_bWritten = false;
+    bool m_bStopped = false; // the reading was stopped: what was read so far is written
 };
 
 // Reads the records of folder and writes outPath; the shuffle draws from a generator seeded with nSeed.

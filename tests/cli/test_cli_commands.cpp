@@ -1,6 +1,6 @@
 // tavrine-cli run as a user runs it: a refused position or number is reported on standard error with its
 // reason and a non-zero exit, eval, perft and book play the moves of a position text, and a mate search
-// says whether it found a mate.
+// says whether it found a mate; the record-folder tools write their files under a root.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../platform/temp_dir.h"
+#include "../tools/record_fixture.h"
 
 namespace {
 
@@ -128,4 +129,50 @@ TEST(CliCommands, BookRegisterWritesTheBooksOfARoot)
     const CRun empty = RunCli({"book-register", folder});
     EXPECT_EQ(empty.nExit, 1);
     EXPECT_NE(empty.err.find("nothing was registered"), std::string::npos) << empty.err;
+}
+
+// The mate problems of a root: a won game ending in a mate in one gives its problem; a root without a
+// KIF folder, or with games that give none, is no success.
+TEST(CliCommands, TsumeWritesTheProblemsOfARoot)
+{
+    InitHashKeyTable();
+    CTempDir root;
+    const std::string folder = root.Path("").substr(0, root.Path("").size() - 1);
+    EXPECT_EQ(RunCli({"tsume", folder}).nExit, 1);
+
+    const char* const szMate = "4k4/9/4P4/9/9/9/9/9/4K4 b G2r2b3g4s4n4l17p 1";
+    std::filesystem::create_directories(root.Path("KIF"));
+    root.Write("KIF/lost.kif", Cp932(KifText(MakeRecord(QuietMoves(22)).m_Record)));
+    const CRun none = RunCli({"tsume", folder});
+    EXPECT_EQ(none.nExit, 1);
+    EXPECT_NE(none.err.find("no mate problem"), std::string::npos) << none.err;
+    EXPECT_EQ(root.Read("Data/tsume_1.txt"), "");
+
+    root.Write("KIF/mate.kif", Cp932(KifText(MakeRecord({"G*5b"}, TEAI_HIRATE, szMate).m_Record)));
+    const CRun run = RunCli({"tsume", folder});
+    EXPECT_EQ(run.nExit, 0) << run.err;
+    EXPECT_EQ(root.Read("Data/tsume_1.txt"), std::string("sfen ") + szMate + "\r\n");
+    EXPECT_NE(run.out.find("1手詰み idx:0 登録数:1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("[1/1] 1手詰み\n"), std::string::npos) << run.err;
+}
+
+// The start-position list of a root: ROOT/MBL_KIF read, ROOT/EvenBoard2.txt written, the seed taken.
+TEST(CliCommands, EvenBoardListsThePositionsAfterMove14)
+{
+    InitHashKeyTable();
+    CTempDir root;
+    const std::string folder = root.Path("").substr(0, root.Path("").size() - 1);
+    EXPECT_EQ(RunCli({"evenboard", folder}).nExit, 1);
+    std::filesystem::create_directories(root.Path("MBL_KIF"));
+    EXPECT_EQ(RunCli({"evenboard", folder}).nExit, 1);
+
+    root.Write("MBL_KIF/a.kif", Cp932(KifText(MakeRecord(QuietMoves(20)).m_Record)));
+    const CRun run = RunCli({"evenboard", folder, "--seed", "5"});
+    EXPECT_EQ(run.nExit, 0) << run.err;
+    EXPECT_NE(run.out.find("棋譜ファイルの読み込み終了 ファイル数:1\n"), std::string::npos) << run.out;
+    std::string list;
+    EXPECT_TRUE(Cp932ToUtf8(root.Read("EvenBoard2.txt"), list));
+    EXPECT_EQ(list.rfind("# 対局用初期盤面リスト\r\n\r\n# NO.1\r\n<BOARD>\r\n", 0), 0u) << list;
+    EXPECT_NE(list.find("手数＝14 まで\r\n</BOARD>\r\n\r\n"), std::string::npos) << list;
+    EXPECT_EQ(RunCli({"evenboard", folder, "--seed", "x"}).nExit, 2);
 }
