@@ -298,6 +298,8 @@ TEST_F(DlgAnalysisTest, ClosingStopsTheRunningMeasuringAndTellsTheView)
 
 TEST_F(DlgAnalysisTest, TheConfirmationsAskFirstAndNoChangesNothing)
 {
+    // The program folder's Data, where the mate problems go; no records, so the tools find nothing to do.
+    std::filesystem::create_directories(m_dir.Path("Data"));
     CScriptedSearch search;
     CDlgAnalysis& dlg = MakeDialog(&search);
     struct SCase {
@@ -315,8 +317,8 @@ TEST_F(DlgAnalysisTest, TheConfirmationsAskFirstAndNoChangesNothing)
          {"序盤局面表の作成が完了しました"},
          false},
         {dlg.m_pButtonTsume, false, {"詰将棋問題を作成してよろしいですか？"}, {}, false},
-        {dlg.m_pButtonTsume, true, {"詰将棋問題を作成してよろしいですか？"}, {}, true},
-        {dlg.m_pButtonEvenBoard, true, {}, {}, true},
+        {dlg.m_pButtonTsume, true, {"詰将棋問題を作成してよろしいですか？"}, {"詰将棋問題の作成が完了しました"}, true},
+        {dlg.m_pButtonEvenBoard, true, {}, {"終了しました"}, true},
     };
     for (const SCase& c : cases) {
         m_Asked.clear();
