@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../platform/temp_dir.h"
+#include "opening/book.h"
 
 namespace {
 
@@ -128,4 +129,58 @@ TEST(CliCommands, BookRegisterWritesTheBooksOfARoot)
     const CRun empty = RunCli({"book-register", folder});
     EXPECT_EQ(empty.nExit, 1);
     EXPECT_NE(empty.err.find("nothing was registered"), std::string::npos) << empty.err;
+}
+
+TEST(CliCommands, BookEvalEvaluatesTheGameMovesOfBook00)
+{
+    InitHashKeyTable();
+    CTempDir root;
+    const std::string folder = root.Path("").substr(0, root.Path("").size() - 1);
+    // A missing folder, then a folder without its book.
+    for (const std::string& where : {folder + "/none", folder}) {
+        const CRun run = RunCli({"book-eval", where, "--level", "1"});
+        EXPECT_EQ(run.nExit, 1) << where;
+        EXPECT_NE(run.err.find(where == folder ? "no such book" : "no such folder"), std::string::npos) << run.err;
+    }
+
+    // 7六歩 from games, 3四歩 a preferred line below it: only the first wants an evaluation.
+    {
+        CBook book;
+        book.Reset(0);
+        ASSERT_TRUE(book.Init(100, 1));
+        CBoard board{};
+        ASSERT_TRUE(board.InitHirate());
+        book.m_pRoot->SetKey(board);
+        book.AddNode(book.m_pRoot);
+        CSST sst;
+        ASSERT_TRUE(sst.SetFromUSI("7g7f", board));
+        sst.m_nScore = 2;
+        CBookMove* pMove = book.m_pRoot->AddMove(book, board, sst, 0);
+        ASSERT_NE(pMove, nullptr);
+        CBoardUndo undo;
+        undo.ClearLog();
+        board.Move(sst, undo);
+        ASSERT_TRUE(sst.SetFromUSI("3c3d", board));
+        sst.m_nScore = 1;
+        ASSERT_NE(pMove->m_pChild->AddMove(book, board, sst, 0), nullptr);
+        std::filesystem::create_directories(root.Path("Data"));
+        ASSERT_TRUE(book.Save(root.Path("Data/Book00.dat")));
+    }
+    const CRun run = RunCli({"book-eval", folder, "--level", "1"});
+    EXPECT_EQ(run.nExit, 0) << run.err;
+    EXPECT_NE(run.err.find("[1/1] 定跡評価値:"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("evaluated 1 of 1 book moves\nsaved " + folder + "/Data/Book00.dat\n"), std::string::npos)
+        << run.out;
+    CBook saved;
+    saved.Reset(0);
+    ASSERT_TRUE(saved.Load(root.Path("Data/Book00.dat")));
+    const CBookMove* pFirst = saved.m_pRoot->GetMove(0);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_NE(pFirst->m_nEvalScore, CBookMove::NOT_EVALUATED);
+    EXPECT_EQ(pFirst->m_pChild->GetMove(0)->m_nEvalScore, CBookMove::NOT_EVALUATED);
+
+    // Nothing is left: the book is not written again.
+    const CRun again = RunCli({"book-eval", folder, "--level", "1"});
+    EXPECT_EQ(again.nExit, 0) << again.err;
+    EXPECT_EQ(again.out, "evaluated 0 of 0 book moves\n");
 }
