@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../platform/temp_dir.h"
-#include "opening/book.h"
+#include "../tools/book_test_util.h"
 
 namespace {
 
@@ -146,23 +146,9 @@ TEST(CliCommands, BookEvalEvaluatesTheGameMovesOfBook00)
     // 7六歩 from games, 3四歩 a preferred line below it: only the first wants an evaluation.
     {
         CBook book;
-        book.Reset(0);
-        ASSERT_TRUE(book.Init(100, 1));
-        CBoard board{};
-        ASSERT_TRUE(board.InitHirate());
-        book.m_pRoot->SetKey(board);
-        book.AddNode(book.m_pRoot);
-        CSST sst;
-        ASSERT_TRUE(sst.SetFromUSI("7g7f", board));
-        sst.m_nScore = 2;
-        CBookMove* pMove = book.m_pRoot->AddMove(book, board, sst, 0);
-        ASSERT_NE(pMove, nullptr);
-        CBoardUndo undo;
-        undo.ClearLog();
-        board.Move(sst, undo);
-        ASSERT_TRUE(sst.SetFromUSI("3c3d", board));
-        sst.m_nScore = 1;
-        ASSERT_NE(pMove->m_pChild->AddMove(book, board, sst, 0), nullptr);
+        ASSERT_TRUE(StartEvenBook(book));
+        ASSERT_NE(AddBookMove(book, "", "7g7f", 2), nullptr);
+        ASSERT_NE(AddBookMove(book, "7g7f", "3c3d", 1), nullptr);
         std::filesystem::create_directories(root.Path("Data"));
         ASSERT_TRUE(book.Save(root.Path("Data/Book00.dat")));
     }

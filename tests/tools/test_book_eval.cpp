@@ -44,25 +44,12 @@ class BookEvalTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitHashKeyTable(); }
 
-    BookEvalTest()
-    {
-        m_Book.Reset(0);
-        EXPECT_TRUE(m_Book.Init(100, 1));
-        const CBoard start = BoardAfter(m_Book, "");
-        m_Book.m_pRoot->SetKey(start);
-        m_Book.AddNode(m_Book.m_pRoot);
-    }
+    BookEvalTest() { EXPECT_TRUE(StartEvenBook(m_Book)); }
 
-    // Adds a move after a line from the start; its node must be in the book.
+    // Adds a move after a line from the start, with its flag and evaluation.
     CBookMove* Add(const std::string& before, const std::string& usi, int nFlag, int nEval = CBookMove::NOT_EVALUATED)
     {
-        CBoard board = BoardAfter(m_Book, before);
-        CBookNode* pNode = m_Book.FindNode(board);
-        EXPECT_NE(pNode, nullptr) << before;
-        CSST sst;
-        EXPECT_TRUE(sst.SetFromUSI(usi, board)) << usi;
-        sst.m_nScore = static_cast<std::int16_t>(nFlag);
-        CBookMove* pMove = pNode ? pNode->AddMove(m_Book, board, sst, 0) : nullptr;
+        CBookMove* pMove = AddBookMove(m_Book, before, usi, nFlag);
         EXPECT_NE(pMove, nullptr) << before << " | " << usi;
         if (pMove != nullptr) {
             EXPECT_EQ(pMove->m_nEvalScore, CBookMove::NOT_EVALUATED);
