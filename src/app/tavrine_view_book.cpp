@@ -89,6 +89,11 @@ void CTavrineView::OnBookRegister()
         QMetaObject::invokeMethod(this, [this, text] { ShowMessage(text); }, Qt::QueuedConnection);
     };
     CBook* pBooks = g_pEngineData->m_Book;
+    // A book whose file was missing has no storage yet: it is registered into as an empty book.
+    for (int i = 0; i < CBook::BOOK_NUM; i++) {
+        if (pBooks[i].m_pRoot == nullptr && !pBooks[i].IsLoadFailed())
+            pBooks[i].Init(0, 0);
+    }
     m_toolWorker.Start(
         [pBooks, root, hooks](const CToolRun&) {
             RegisterAllBooks(std::span<CBook, CBook::BOOK_NUM>(pBooks, CBook::BOOK_NUM), root, hooks);

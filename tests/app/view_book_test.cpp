@@ -50,6 +50,7 @@ class ViewBookTest : public CViewEngineFixture {
 protected:
     ViewBookTest()
     {
+        g_pEngineData->ResetBooks();  // each book with its own index, as the program's
         EXPECT_TRUE(StartEvenBook(Book()));
         EXPECT_NE(AddBookMove(Book(), "", "7g7f", 2), nullptr);
         EXPECT_NE(AddBookMove(Book(), "7g7f", "3c3d", 1), nullptr);
@@ -120,4 +121,22 @@ TEST_F(ViewBookTest, SetEvalEvaluatesBook00InTheToolWorker)
     EXPECT_EQ(Book().m_pRoot->GetMove(0)->m_pChild->GetMove(0)->m_nEvalScore, CBookMove::NOT_EVALUATED);
     EXPECT_TRUE(Logged("定跡評価の対照抽出しました 対照件数:1", 0x000000));
     EXPECT_TRUE(m_log.GetText().find("  1/1(100%)  経過 0:00  残り 0:00\r\n") != std::string::npos);
+}
+
+TEST_F(ViewBookTest, RegisterWorksOnTheFolderAboveTheDataFolder)
+{
+    // A view whose data folder is "Data/" of the test's folder, as the program's is of its own.
+    std::filesystem::create_directories(m_dir.Path("Data"));
+    std::filesystem::create_directories(m_dir.Path("BOOK00_1"));
+    m_dir.Write("BOOK00_1/line.kif", "手合割：平手\n手数----指手---------消費時間--\n   1 ２六歩(27)\n   2 ８四歩(83)\n");
+    {
+        CTavrineDoc doc;
+        doc.m_nGameStatus = GAME_STATUS_NO_GAME;
+        CTavrineView view(&doc, nullptr, m_dir.Path("Data/"));
+        view.GetCommandAction(ID_BOOK_REGISTER)->trigger();
+        ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(m_dir.Path("Data/Book00_.dat")); }));
+    }  // the view's tool worker has ended
+    EXPECT_TRUE(std::filesystem::exists(m_dir.Path("Data/Book11_.dat")));
+    EXPECT_NE(Book().FindNode(BoardAfter(Book(), "2g2f 8c8d")), nullptr);
+    EXPECT_NE(Book().FindNode(BoardAfter(Book(), "7g7f 3c3d")), nullptr);
 }
