@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* kToolRunning = "他の処理を実行中です。終了してから実行して下さい。";
+
 std::string BookFileName(int nIndex)
 {
     char name[32];
@@ -40,7 +42,7 @@ bool CTavrineView::RefuseBookChange()
     if (g_pEngineData == nullptr)
         return true;
     if (m_toolWorker.IsRunning()) {
-        ShowMessage("他の処理を実行中です。終了してから実行して下さい。");
+        ShowMessage(kToolRunning);
         return true;
     }
     // A search reads the books; a game would start one at any move.
@@ -66,7 +68,7 @@ void CTavrineView::OnBookSave()
         return;
     // A running registration or evaluation is still changing the books.
     if (m_toolWorker.IsRunning()) {
-        ShowMessage("他の処理を実行中です。終了してから実行して下さい。");
+        ShowMessage(kToolRunning);
         return;
     }
     if (!AskYesNo("定跡を保存しますか？"))

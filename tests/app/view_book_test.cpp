@@ -115,8 +115,14 @@ TEST_F(ViewBookTest, SetEvalEvaluatesBook00InTheToolWorker)
     m_Answer.m_Answer = QMessageBox::Yes;
     Trigger(ID_BOOK_SET_EVAL);
     EXPECT_TRUE(m_log.GetText().find("----\r\nBOOK00_2から登録した定跡に対して評価値をセット\r\n") != std::string::npos);
-    ASSERT_TRUE(PumpUntil([&] { return m_Answer.m_Texts.size() >= 2; }));
-    EXPECT_EQ(m_Answer.m_Texts, (std::vector<std::string>{kSetEvalQuestion, kEndText}));
+    // While the evaluation runs (a search of 3 seconds) the books are neither saved nor cleared.
+    Trigger(ID_BOOK_SAVE);
+    Trigger(ID_BOOK_CLEAR);
+    EXPECT_EQ(RootMoves(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_Answer.m_Texts.size() >= 4; }));
+    const std::string running = "他の処理を実行中です。終了してから実行して下さい。";
+    EXPECT_EQ(m_Answer.m_Texts, (std::vector<std::string>{kSetEvalQuestion, running, running, kEndText}));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("Book00.dat")));
     EXPECT_NE(FirstEval(), CBookMove::NOT_EVALUATED);
     EXPECT_EQ(Book().m_pRoot->GetMove(0)->m_pChild->GetMove(0)->m_nEvalScore, CBookMove::NOT_EVALUATED);
     EXPECT_TRUE(Logged("定跡評価の対照抽出しました 対照件数:1", 0x000000));
