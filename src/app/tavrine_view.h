@@ -388,6 +388,16 @@ private:
     SAnalysisDlgOwner m_analysisDlgOwner{m_pDlgAnalysis};
 
     // ---- Book commands and the book evaluation (tavrine_view_book.cpp).
+    void OnBookReload();
+    void OnBookSave();
+    void OnBookRegister();
+    void OnBookClear();
+    void OnBookSetEval();
+    // True, with the person told why, while the books must not change: no engine state, a tool running,
+    // a search or a game under way.
+    bool RefuseBookChange();
+    // The book evaluation's search over m_pSearchDoor, made with its first run.
+    std::unique_ptr<CDoorToolSearch> m_pBookEvalSearch;
 
     // ---- Kifu analysis and benchmark (tavrine_view_kifu_analysis.cpp).
 

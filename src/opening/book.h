@@ -120,11 +120,6 @@ public:
     std::uint32_t m_nHashSize = 0;
     std::uint32_t m_nHashUsed = 0;
     CBookNode** m_ppHash = nullptr;
-    std::uint8_t* m_pEvalBoards = nullptr;  // the book-evaluation tool's
-    CBookMove** m_ppEvalMoves = nullptr;    // the book-evaluation tool's
-    int m_nEvalNum = 0;
-    int m_nEvalDone = 0;
-    Stopwatch m_Stopwatch;
 
 private:
     void Free();

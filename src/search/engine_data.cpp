@@ -167,12 +167,17 @@ void CEngineData::ResetBooks()
 
 void CEngineData::LoadBooks()
 {
+    LoadBooks(GetExeDir() + "Data/");
+}
+
+void CEngineData::LoadBooks(const std::string& strDataDir)
+{
     ResetBooks();
     OutputLog("----\r\n", 0x000000, 0);
     for (int i = 0; i < CBook::BOOK_NUM; i++) {
         char name[32];
-        std::snprintf(name, sizeof(name), "Data/Book%02d.dat", i);
-        m_Book[i].Load(GetExeDir() + name);
+        std::snprintf(name, sizeof(name), "Book%02d.dat", i);
+        m_Book[i].Load(strDataDir + name);
     }
 }
 

@@ -51,6 +51,8 @@ public:
     // Empties the twelve books (storage released) and reads "Data/BookNN.dat" into each; a book whose file
     // is missing or bad stays empty (the book logs why).
     void LoadBooks();
+    // The same from another data folder (ending in "/"): its "BookNN.dat".
+    void LoadBooks(const std::string& strDataDir);
     // Every book back to the empty state with its own index, storage released.
     void ResetBooks();
     // Every book emptied in memory, keeping its storage; no file is touched.

@@ -1,16 +1,16 @@
 // Lets the event loop run until a condition holds (queued reports of worker
-// threads arrive), at most ten seconds.
+// threads arrive); the bound only keeps a broken build from hanging.
 #pragma once
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <functional>
 
-inline bool PumpUntil(const std::function<bool()>& fnDone)
+inline bool PumpUntil(const std::function<bool()>& fnDone, int nMaxMilliseconds = 10000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!fnDone() && timer.elapsed() < 10000)
+    while (!fnDone() && timer.elapsed() < nMaxMilliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return fnDone();
 }

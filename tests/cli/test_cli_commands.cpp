@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../platform/temp_dir.h"
+#include "../tools/book_test_util.h"
 #include "../tools/record_fixture.h"
 
 namespace {
@@ -175,4 +176,44 @@ TEST(CliCommands, EvenBoardListsThePositionsAfterMove14)
     EXPECT_EQ(list.rfind("# 対局用初期盤面リスト\r\n\r\n# NO.1\r\n<BOARD>\r\n", 0), 0u) << list;
     EXPECT_NE(list.find("手数＝14 まで\r\n</BOARD>\r\n\r\n"), std::string::npos) << list;
     EXPECT_EQ(RunCli({"evenboard", folder, "--seed", "x"}).nExit, 2);
+}
+
+TEST(CliCommands, BookEvalEvaluatesTheGameMovesOfBook00)
+{
+    InitHashKeyTable();
+    CTempDir root;
+    const std::string folder = root.Path("").substr(0, root.Path("").size() - 1);
+    // A missing folder, then a folder without its book.
+    for (const std::string& where : {folder + "/none", folder}) {
+        const CRun run = RunCli({"book-eval", where, "--level", "1"});
+        EXPECT_EQ(run.nExit, 1) << where;
+        EXPECT_NE(run.err.find(where == folder ? "no such book" : "no such folder"), std::string::npos) << run.err;
+    }
+
+    // 7六歩 from games, 3四歩 a preferred line below it: only the first wants an evaluation.
+    {
+        CBook book;
+        ASSERT_TRUE(StartEvenBook(book));
+        ASSERT_NE(AddBookMove(book, "", "7g7f", 2), nullptr);
+        ASSERT_NE(AddBookMove(book, "7g7f", "3c3d", 1), nullptr);
+        std::filesystem::create_directories(root.Path("Data"));
+        ASSERT_TRUE(book.Save(root.Path("Data/Book00.dat")));
+    }
+    const CRun run = RunCli({"book-eval", folder, "--level", "1"});
+    EXPECT_EQ(run.nExit, 0) << run.err;
+    EXPECT_NE(run.err.find("[1/1] 定跡評価値:"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("evaluated 1 of 1 book moves\nsaved " + folder + "/Data/Book00.dat\n"), std::string::npos)
+        << run.out;
+    CBook saved;
+    saved.Reset(0);
+    ASSERT_TRUE(saved.Load(root.Path("Data/Book00.dat")));
+    const CBookMove* pFirst = saved.m_pRoot->GetMove(0);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_NE(pFirst->m_nEvalScore, CBookMove::NOT_EVALUATED);
+    EXPECT_EQ(pFirst->m_pChild->GetMove(0)->m_nEvalScore, CBookMove::NOT_EVALUATED);
+
+    // Nothing is left: the book is not written again.
+    const CRun again = RunCli({"book-eval", folder, "--level", "1"});
+    EXPECT_EQ(again.nExit, 0) << again.err;
+    EXPECT_EQ(again.out, "evaluated 0 of 0 book moves\n");
 }

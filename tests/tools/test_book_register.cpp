@@ -9,6 +9,7 @@
 
 #include "../eval/log_capture.h"
 #include "../platform/temp_dir.h"
+#include "book_test_util.h"
 #include "platform/file_io.h"
 #include "tools/book_register.h"
 
@@ -55,23 +56,6 @@ protected:
     CBook m_Books[CBook::BOOK_NUM];
     std::vector<std::string> m_Messages;
 };
-
-// The position after USI moves from a book's start position.
-CBoard BoardAfter(const CBook& book, const std::string& usi)
-{
-    CBoard board{};
-    EXPECT_TRUE(book.InitStartBoard(board));
-    std::istringstream in(usi);
-    std::string token;
-    while (in >> token) {
-        CSST sst;
-        EXPECT_TRUE(sst.SetFromUSI(token, board)) << token;
-        CBoardUndo undo;
-        undo.ClearLog();
-        board.Move(sst, undo);
-    }
-    return board;
-}
 
 CBookMove* Entry(const CBook& book, const std::string& before, const std::string& usi)
 {

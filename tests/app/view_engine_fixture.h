@@ -1,0 +1,33 @@
+// A main window with the board view over the engine (one search thread, small tables, no books).
+#pragma once
+#include <functional>
+
+#include "app/main_frame.h"
+#include "pump_events.h"
+#include "search/program_objects.h"
+#include "small_engine.h"
+#include "view_test_fixture.h"
+
+class CViewEngineFixture : public CViewFixture {
+protected:
+    CViewEngineFixture()
+    {
+        CreateSmallEngine(m_objects, m_dir);
+        m_pView = new CTavrineView(m_pDoc.get(), nullptr, m_dir.Path(""));
+        m_frame.SetBoardView(m_pView);
+        m_pView->AttachToFrame(m_frame);
+        m_pView->OnInitialUpdate({m_objects.Door(), QString()});
+    }
+    ~CViewEngineFixture() override
+    {
+        m_frame.SetBoardView(nullptr);  // the view goes before the engine it listens to
+        m_objects.Release();
+    }
+
+    // Whole games against the engine take longer than a tool's reports.
+    static bool PumpUntil(const std::function<bool()>& fnDone) { return ::PumpUntil(fnDone, 60000); }
+
+    CProgramObjects m_objects;
+    CMainFrame m_frame;
+    CTavrineView* m_pView = nullptr;
+};
