@@ -366,8 +366,6 @@ private:
     void OnTreeSelect();
     void OnTreeExpand();
     void ShowOutputWindowIfHidden();
-    // True, with the person told, while a tool runs in the worker.
-    bool RefuseWhileToolRuns();
 
     // ---- Measuring dialog and move-ordering analysis (tavrine_view_tool_dialogs.cpp).
     void OnMoveAnalysis();
@@ -377,6 +375,11 @@ private:
     std::string ToolRootDir() const;
     // Why no tool may start now, or empty.
     std::string ToolBusyReason() const;
+    // A game in progress (it searches at any move), a search running or a network game.
+    bool IsGameOrSearchUnderWay() const;
+    // True, with the person told, while a tool runs in the worker: the game's and the study commands'
+    // searches, the tables and the books wait for it.
+    bool RefuseWhileToolRuns();
     // The engine as the tools see it, over the view's door; made with the first tool that needs it.
     CDoorToolSearch* ToolSearch();
     std::unique_ptr<CDoorToolSearch> m_pToolSearch;
@@ -396,8 +399,6 @@ private:
     // True, with the person told why, while the books must not change: no engine state, a tool running,
     // a search or a game under way.
     bool RefuseBookChange();
-    // The book evaluation's search over m_pSearchDoor, made with its first run.
-    std::unique_ptr<CDoorToolSearch> m_pBookEvalSearch;
 
     // ---- Kifu analysis and benchmark (tavrine_view_kifu_analysis.cpp).
 

@@ -27,21 +27,6 @@ void CTavrineView::CreateAnalysisCommands()
     AddViewCommand(ID_SET_CHECK_BOARD, "探索盤面の設定", [this] { OnSetCheckBoard(); }, {}, false);
 }
 
-namespace {
-
-constexpr const char* TOOL_RUNNING_TEXT = "ツールの実行中です。終わってから実行してください。";
-
-}  // namespace
-
-bool CTavrineView::RefuseWhileToolRuns()
-{
-    // A tool searches with the same engine in its worker: neither a second search nor a look into the
-    // tables or the books may run beside it.
-    if (!m_toolWorker.IsRunning())
-        return false;
-    ShowMessage(TOOL_RUNNING_TEXT);
-    return true;
-}
 
 void CTavrineView::ShowOutputWindowIfHidden()
 {

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kToolRunning = "他の処理を実行中です。終了してから実行して下さい。";
-
 std::string BookFileName(int nIndex)
 {
     char name[32];
@@ -41,14 +39,10 @@ bool CTavrineView::RefuseBookChange()
 {
     if (g_pEngineData == nullptr)
         return true;
-    if (m_toolWorker.IsRunning()) {
-        ShowMessage(kToolRunning);
+    if (RefuseWhileToolRuns())
         return true;
-    }
     // A search reads the books; a game would start one at any move.
-    const int nStatus = m_pDocument->m_nGameStatus;
-    if ((m_pSearchDoor != nullptr && m_pSearchDoor->IsRunning()) ||
-        (nStatus != GAME_STATUS_NO_GAME && nStatus != GAME_STATUS_STOPPED)) {
+    if (IsGameOrSearchUnderWay()) {
         ShowMessage("探索中・対局中は定跡を変更できません。");
         return true;
     }
@@ -67,10 +61,8 @@ void CTavrineView::OnBookSave()
     if (g_pEngineData == nullptr)
         return;
     // A running registration or evaluation is still changing the books.
-    if (m_toolWorker.IsRunning()) {
-        ShowMessage(kToolRunning);
+    if (RefuseWhileToolRuns())
         return;
-    }
     if (!AskYesNo("定跡を保存しますか？"))
         return;
     for (int i = 0; i < CBook::BOOK_NUM; i++)
@@ -125,9 +117,7 @@ void CTavrineView::OnBookSetEval()
     }
     OutputLog("----\r\n", 0x000000, 0);
     OutputLog("BOOK00_2から登録した定跡に対して評価値をセット\r\n", 0x000000, 0);
-    if (!m_pBookEvalSearch)
-        m_pBookEvalSearch = std::make_unique<CDoorToolSearch>(*m_pSearchDoor);
-    CDoorToolSearch* pSearch = m_pBookEvalSearch.get();
+    CDoorToolSearch* pSearch = ToolSearch();
     CBook* pBook = &g_pEngineData->m_Book[0];
     // The end message, shown once the run is over.
     auto pEndText = std::make_shared<std::string>();

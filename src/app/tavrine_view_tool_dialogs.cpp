@@ -7,12 +7,13 @@
 #include "app/dlg_analysis.h"
 #include "app/qt_message_receiver.h"
 #include "app/tavrine_view.h"
+#include "records/tavrine_doc.h"
 #include "shared/info_window.h"
 #include "tools/move_order.h"
 
 namespace {
 
-constexpr const char* kGameBusyText = "探索中または通信対局中はツールを実行できません。";
+constexpr const char* kGameBusyText = "対局中・探索中・通信対局中はツールを実行できません。";
 
 }  // namespace
 
@@ -39,11 +40,29 @@ std::string CTavrineView::ToolRootDir() const
     return root.empty() ? std::string("./") : root + "/";
 }
 
+bool CTavrineView::IsGameOrSearchUnderWay() const
+{
+    // A game in progress starts a search at any move; the tools share the engine with it.
+    const int nStatus = m_pDocument ? m_pDocument->m_nGameStatus : GAME_STATUS_NO_GAME;
+    return (m_pGameSearch && m_pGameSearch->IsRunning()) || (m_pSearchDoor && m_pSearchDoor->IsRunning()) ||
+           IsNetworkGameRunning() || (nStatus != GAME_STATUS_NO_GAME && nStatus != GAME_STATUS_STOPPED);
+}
+
 std::string CTavrineView::ToolBusyReason() const
 {
-    if ((m_pGameSearch && m_pGameSearch->IsRunning()) || IsNetworkGameRunning())
+    if (IsGameOrSearchUnderWay())
         return kGameBusyText;
     return {};
+}
+
+bool CTavrineView::RefuseWhileToolRuns()
+{
+    // A tool searches with the same engine in its worker: neither a second search nor a look into the
+    // tables or the books may run beside it.
+    if (!m_toolWorker.IsRunning())
+        return false;
+    ShowMessage(TOOL_BUSY_TEXT);
+    return true;
 }
 
 CDoorToolSearch* CTavrineView::ToolSearch()

@@ -120,7 +120,7 @@ TEST_F(ViewBookTest, SetEvalEvaluatesBook00InTheToolWorker)
     Trigger(ID_BOOK_CLEAR);
     EXPECT_EQ(RootMoves(), 1);
     ASSERT_TRUE(PumpUntil([&] { return m_Answer.m_Texts.size() >= 4; }));
-    const std::string running = "他の処理を実行中です。終了してから実行して下さい。";
+    const std::string running = "ほかのツールが実行中です。終わってから実行してください。";
     EXPECT_EQ(m_Answer.m_Texts, (std::vector<std::string>{kSetEvalQuestion, running, running, kEndText}));
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path("Book00.dat")));
     EXPECT_NE(FirstEval(), CBookMove::NOT_EVALUATED);
