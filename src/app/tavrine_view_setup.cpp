@@ -142,6 +142,8 @@ void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         m_pFlow->OnTcpReceived(wParam, lParam);
     else if (nMsg == WM_SIKOU_FINISH)
         m_pFlow->OnSikouFinish(lParam);
+    else if (nMsg == WM_KIF_ANALYSIS)
+        OnKifAnalysisRequest(wParam, lParam);
 }
 
 void CTavrineView::RebuildKifList()

@@ -19,48 +19,15 @@
 #include "search/program_objects.h"
 #include "search/search_request.h"
 #include "shared/setting.h"
-#include "view_test_fixture.h"
+#include "view_engine_fixture.h"
 
 using namespace BoardGeometry;
 
 namespace {
 
 // A main window with the board view over the engine (one search thread, small tables, no books).
-class ViewGameTest : public CViewFixture {
+class ViewGameTest : public CViewEngineFixture {
 protected:
-    ViewGameTest()
-    {
-        m_dir.Write("Tavrine.ini", "[SETTING]\nHASH_SIZE=10\nTHREAD_NUM=1\n");
-        CProgramObjectsOptions options;
-        options.strIniPath = m_dir.Path("Tavrine.ini");
-        options.bOutput = options.bTreeView = options.bBooks = false;
-        options.nSearchThreads = 1;
-        m_objects.CreateBasics(options);
-        m_objects.CreateEngine(options);
-        m_pView = new CTavrineView(m_pDoc.get(), nullptr, m_dir.Path(""));
-        m_frame.SetBoardView(m_pView);
-        m_pView->AttachToFrame(m_frame);
-        m_pView->OnInitialUpdate({m_objects.Door(), QString()});
-        m_frame.show();
-    }
-    ~ViewGameTest() override
-    {
-        m_frame.SetBoardView(nullptr);  // the view goes before the engine it listens to
-        m_objects.Release();
-    }
-
-    // Events are handled until the condition holds; the bound only keeps a broken build from hanging.
-    static bool PumpUntil(const std::function<bool()>& fnDone)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!fnDone()) {
-            if (timer.elapsed() > 60000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
     void Click(QPoint pt)
     {
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -103,9 +70,6 @@ protected:
     int ListRow() const { return m_pView->findChild<QListWidget*>(QStringLiteral("listKifu"))->currentRow(); }
     QList<CDlgMessage*> ResultWindows() const { return m_pView->findChildren<CDlgMessage*>(); }
 
-    CProgramObjects m_objects;
-    CMainFrame m_frame;
-    CTavrineView* m_pView = nullptr;
 };
 
 TEST_F(ViewGameTest, APersonPlaysTheEngineAtLevelOneAndResignsFromTheMenu)
