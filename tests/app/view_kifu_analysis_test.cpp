@@ -137,3 +137,28 @@ TEST_F(ViewKifuAnalysisTest, WithoutARecordNothingIsSearched)
     EXPECT_EQ(m_Messages.back(), "棋譜が読み込まれていません");
     EXPECT_EQ(m_pDoc->m_strComment[0], "");
 }
+
+TEST_F(ViewKifuAnalysisTest, AStopEndsTheAnalysisAndKeepsTheMovesDone)
+{
+    LoadFixture();
+    CDlgKifAnalysis* pDlg = OpenDialog();
+    ASSERT_NE(pDlg, nullptr);
+    pDlg->m_pLevel->setCurrentIndex(19);  // Lv20: long enough a search to be stopped in
+    pDlg->OnStart();
+    ASSERT_TRUE(PumpUntil([&] { return m_pDoc->m_nCurrentMove >= 1; }));
+    pDlg->OnStop();
+    ASSERT_TRUE(PumpUntil([&] { return pDlg->m_nTimerID == 0; }));
+    // Every move up to the cursor is analysed, none after it, and no header or end message came.
+    const int nDone = m_pDoc->m_nCurrentMove;
+    for (int n = 1; n <= 5; n++) {
+        const bool bAnalysed = m_pDoc->m_strComment[n].find("#指し手[") != std::string::npos;
+        EXPECT_EQ(bAnalysed, n <= nDone) << n << " of " << nDone;
+        EXPECT_EQ(m_pDoc->m_strComment[n].find("#棋譜解析"), std::string::npos) << n;
+    }
+    EXPECT_TRUE(m_Messages.empty());
+    EXPECT_TRUE(pDlg->m_strStatus.empty());
+    // A new start is accepted once the worker has ended.
+    pDlg->m_pLevel->setCurrentIndex(0);
+    ASSERT_TRUE(RunToMessage(pDlg));
+    EXPECT_EQ(m_Messages.back(), "棋譜解析が終了しました");
+}
