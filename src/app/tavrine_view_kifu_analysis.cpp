@@ -29,6 +29,7 @@ namespace {
 
 const char* const kToolBusy = "他のツールを実行中です。終わってから実行してください。";
 const char* const kNoEngine = "思考エンジンがありません。";
+const char* const kNetworkGame = "通信対局中は実行できません。";
 
 int ConfiguredThreads()
 {
@@ -89,6 +90,8 @@ void CTavrineView::StartKifAnalysis(bool bFromCurrent)
     const char* pszRefusal = nullptr;
     if (m_toolWorker.IsRunning() || m_pKifAnalysisRun != nullptr)
         pszRefusal = kToolBusy;
+    else if (IsNetworkGameRunning())
+        pszRefusal = kNetworkGame;
     else if (m_pSearchDoor == nullptr)
         pszRefusal = kNoEngine;
     else if (doc.m_nLastMove <= 0)

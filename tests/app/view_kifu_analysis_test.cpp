@@ -162,3 +162,21 @@ TEST_F(ViewKifuAnalysisTest, AStopEndsTheAnalysisAndKeepsTheMovesDone)
     ASSERT_TRUE(RunToMessage(pDlg));
     EXPECT_EQ(m_Messages.back(), "棋譜解析が終了しました");
 }
+
+TEST_F(ViewKifuAnalysisTest, TheBenchmarkCommandShowsTheOutputAndLogsItsScores)
+{
+    const int nThreads = g_pSearch->m_nThreads;
+    m_pView->GetCommandAction(ID_BENCHMARK)->trigger();
+    EXPECT_TRUE(g_pInfoWindow->m_bVisible);
+    // The result line, then the closing rule: the benchmark has ended.
+    const auto ended = [this] {
+        const std::string text = m_log.GetText();
+        const std::size_t result = text.find("【ベンチマーク】");
+        return result != std::string::npos && text.find("\r\n==========", result) != std::string::npos;
+    };
+    ASSERT_TRUE(PumpUntil(ended));
+    const std::string log = m_log.GetText();
+    EXPECT_NE(log.find("ベンチマーク開始\u3000=========================\r\n"), std::string::npos);
+    EXPECT_NE(log.find("【ベンチマーク】 1スレッド:"), std::string::npos) << log;
+    EXPECT_EQ(g_pSearch->m_nThreads, nThreads);
+}
