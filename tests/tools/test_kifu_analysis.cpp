@@ -61,8 +61,8 @@ struct CAnswer {
     std::string strBook;
 };
 
-// The search's result for a played move on board; the other move is a different best move.
-CSearchResult Answer(const CAnswer& a, const CBoard& board, const CSST& played, const CSST& other)
+// The search's result for a played move; the other move is a different best move.
+CSearchResult Answer(const CAnswer& a, const CSST& played, const CSST& other)
 {
     CSearchResult result;
     result.m_nResult = a.nResult;
@@ -75,7 +75,6 @@ CSearchResult Answer(const CAnswer& a, const CBoard& board, const CSST& played, 
     result.m_bOnlyMove = a.bOnly;
     result.m_nTsumi = a.nTsumi;
     result.m_strAnalyzeComment = a.strBook;
-    (void)board;
     return result;
 }
 
@@ -124,7 +123,7 @@ TEST(KifuAnalysisCompose, CommentAndMarksFollowTheSearchsAnswer)
         const CBoard& board = row.nSide == 0 ? first : second;
         const CSST played = Move(row.nSide == 0 ? "7g7f" : "3c3d", board);
         const CSST other = Move(row.nSide == 0 ? "2g2f" : "8c8d", board);
-        const CSearchResult result = Answer(row.answer, board, played, other);
+        const CSearchResult result = Answer(row.answer, played, other);
         const CKifuAnalysisStep step = ComposeKifuAnalysisStep(result, board, played, row.nProgress, 7, "");
         EXPECT_EQ(step.m_strComment, row.szComment);
         EXPECT_EQ(step.m_nMove, 7);
@@ -146,7 +145,7 @@ TEST(KifuAnalysisCompose, LinesShowTheVariationsAndReplaceOnlyTheOldAnalysis)
     const CBoard board = Even();
     const CSST played = Move("7g7f", board);
     const CSST best = Move("2g2f", board);
-    CSearchResult result = Answer({RESULT_MOVE, false, 40, -500}, board, played, best);
+    CSearchResult result = Answer({RESULT_MOVE, false, 40, -500}, played, best);
     result.m_AnalyzePV = {played, Move("3c3d", After(board, "7g7f"))};
     result.m_PV = {best};
     const std::string old = "よく考えた手\r\n  \r\n#指し手[1] 前の解析\r\n#推奨手[2] ▲２六歩\r\nもう一行\r\n";
@@ -222,11 +221,15 @@ public:
         result.m_sstBest.m_nScore = static_cast<std::int16_t>(10 * m_Requests.size());
         result.m_sstAnalyze = played;
         result.m_sstAnalyze.m_nResultScore = result.m_sstBest.m_nScore;
+        if (m_fnAnswer)
+            m_fnAnswer(m_Requests.size(), request, result);
         return result;
     }
     void Stop() override {}
 
     std::vector<CSearchRequest> m_Requests;
+    // Changes the answer to request n (from 1).
+    std::function<void(std::size_t, const CSearchRequest&, CSearchResult&)> m_fnAnswer;
     std::size_t m_StopAt = 0;
     std::function<void(std::size_t)> m_fnDuringRun;
 };
@@ -267,6 +270,14 @@ protected:
 
 TEST_F(KifuAnalysisRun, EveryRealMoveIsSearchedAndTheSpecialMoveNever)
 {
+    // The second player's move is 601 worse than the best one at the opening's progress: bad.
+    m_Search.m_fnAnswer = [](std::size_t n, const CSearchRequest& request, CSearchResult& result) {
+        if (n != 2)
+            return;
+        result.m_sstBest = Move("8c8d", request.m_Board);
+        result.m_sstBest.m_nScore = 0;
+        result.m_sstAnalyze.m_nResultScore = 601;
+    };
     const CKifuAnalysisOutcome outcome = Analyse(0);
     EXPECT_EQ(outcome.m_nEnd, KIFU_ANALYSIS_DONE);
     EXPECT_EQ(outcome.m_nAnalysed, 3);
@@ -288,11 +299,14 @@ TEST_F(KifuAnalysisRun, EveryRealMoveIsSearchedAndTheSpecialMoveNever)
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(m_Steps[i].m_nMove, i + 1);
         EXPECT_EQ(m_Steps[i].m_nGraphMove, m_Record.m_StartBoard.m_nTesu + i + 1);
-        EXPECT_EQ(m_Steps[i].m_nGraphValue, 10 * (i + 1));
+        EXPECT_EQ(m_Steps[i].m_nGraphValue, i == 1 ? 0 : 10 * (i + 1));
     }
     EXPECT_EQ(m_Record.m_strComment[0], "対局の注記");
     EXPECT_EQ(m_Record.m_strComment[1].rfind("自分の感想\r\n#指し手[10] ", 0), 0u) << m_Record.m_strComment[1];
-    EXPECT_EQ(m_Record.m_strComment[2].rfind("#指し手[20] ", 0), 0u) << m_Record.m_strComment[2];
+    EXPECT_EQ(m_Record.m_strComment[2].rfind("#指し手[601] 悪手 ", 0), 0u) << m_Record.m_strComment[2];
+    EXPECT_NE(m_Record.m_strComment[2].find("\r\n#推奨手[0] "), std::string::npos) << m_Record.m_strComment[2];
+    EXPECT_EQ(m_Steps[1].m_strListSuffix, "    601 悪");
+    EXPECT_EQ(m_Steps[0].m_strListSuffix, "     10");
     // The header closes the comment of the last real move; the resignation keeps its own.
     const std::string header = "\r\n#棋譜解析 Tavrine v.3.9.0(Win) Lv.5 2コア ベンチ:777";
     const std::string& last = m_Record.m_strComment[3];
