@@ -36,8 +36,6 @@ struct SAnalysisDlgSetup {
     std::function<std::string()> fnBusyReason;
 };
 
-// Told when a tool is asked for while another one runs.
-constexpr const char* TOOL_BUSY_TEXT = "ほかのツールが実行中です。終わってから実行してください。";
 
 // The search's state for the status line, read without a lock from the engine's
 // progress fields; empty when no search runs or it has not reported yet.

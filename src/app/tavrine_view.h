@@ -401,6 +401,22 @@ private:
     bool RefuseBookChange();
 
     // ---- Kifu analysis and benchmark (tavrine_view_kifu_analysis.cpp).
+public:
+    // "棋譜解析": the dialog, made at the first call and centred on the main window, shown.
+    void OnKifAnalysis();
+    // WM_KIF_ANALYSIS: wParam 0 start (lParam: from the position on the board), 1 analysed moves to
+    // apply, 2 stop, 9 the dialog hidden; others ignored. Always 0.
+    int OnKifAnalysisRequest(WPARAM wParam, LPARAM lParam);
+    // "ベンチマーク": the output window shown, then the benchmark in the tool worker.
+    void OnBenchmark();
+
+private:
+    void StartKifAnalysis(bool bFromCurrent);
+    // The steps the worker handed over, applied to the document, the record list and the graph.
+    void ApplyKifAnalysisSteps();
+    void EndKifAnalysis();
+    // What the analysing worker shares with the UI thread (steps, outcome, the record under analysis).
+    std::shared_ptr<struct SKifAnalysisRun> m_pKifAnalysisRun;
 
     // ---- Debug displays (tavrine_view_debug.cpp).
     // The displays write what the engine knows about the document's position into the log; some show

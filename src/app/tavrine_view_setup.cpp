@@ -156,6 +156,8 @@ void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         OnGADlgClosed();
     else if (nMsg == WM_LEARN_DLG_CLOSED)
         OnLearnDlgClosed();
+    else if (nMsg == WM_KIF_ANALYSIS)
+        OnKifAnalysisRequest(wParam, lParam);
 }
 
 void CTavrineView::RebuildKifList()

@@ -11,6 +11,9 @@
 
 #include "tools/tool_search.h"
 
+// Told when a tool, or anything that needs the engine, is asked for while a tool runs.
+constexpr const char* TOOL_BUSY_TEXT = "ほかのツールが実行中です。終わってから実行してください。";
+
 class CToolWorker : public QObject {
 public:
     using Job = std::function<void(const CToolRun& run)>;

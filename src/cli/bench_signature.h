@@ -5,15 +5,10 @@
 #include <cstdint>
 
 #include "board/board.h"
-
-// The benchmark's middle-game position (BOD text).
-extern const char* const kBenchPosition;
+#include "tools/benchmark.h"
 
 // The figure the signature had when it was last changed on purpose (default settings: HASH_SIZE 40).
 inline constexpr std::int64_t kBenchSignatureNodes = 507883;
-
-// Sets up the benchmark position; false when the text is not read.
-bool InitBenchPosition(CBoard& board);
 
 // Empties every table, the evaluation cache and the move statistics: the next search runs as in a program
 // just started. No search may be running.

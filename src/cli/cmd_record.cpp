@@ -6,20 +6,12 @@
 #include <vector>
 
 #include "board/board.h"
+#include "cli/cli_file_ui.h"
 #include "cli/command.h"
 #include "records/record_text.h"
 #include "records/tavrine_doc.h"
 
 namespace {
-
-// The document's message boxes go to standard error.
-class CCliFileUi : public IRecordFileUi {
-public:
-    bool AskOpenPath(const CFileDialogSpec&, std::string&) override { return false; }
-    bool AskSavePath(const CFileDialogSpec&, std::string&) override { return false; }
-    void MessageBox(const std::string& text) override { m_Messages.push_back(text); }
-    std::vector<std::string> m_Messages;
-};
 
 std::string WithLf(const std::string& text)
 {

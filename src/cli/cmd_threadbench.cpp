@@ -17,7 +17,7 @@
 #include "cli/cli_number.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
-#include "cli/thread_factor.h"
+#include "tools/benchmark.h"
 #include "platform/system_info.h"
 #include "search/search_request.h"
 

@@ -17,6 +17,7 @@ protected:
         m_frame.SetBoardView(m_pView);
         m_pView->AttachToFrame(m_frame);
         m_pView->OnInitialUpdate({m_objects.Door(), QString()});
+        m_frame.show();
     }
     ~CViewEngineFixture() override
     {
@@ -25,7 +26,10 @@ protected:
     }
 
     // Whole games against the engine take longer than a tool's reports.
-    static bool PumpUntil(const std::function<bool()>& fnDone) { return ::PumpUntil(fnDone, 60000); }
+    static bool PumpUntil(const std::function<bool()>& fnDone, int nMaxMilliseconds = 60000)
+    {
+        return ::PumpUntil(fnDone, nMaxMilliseconds);
+    }
 
     CProgramObjects m_objects;
     CMainFrame m_frame;

@@ -25,11 +25,9 @@ using namespace BoardGeometry;
 
 namespace {
 
-// The engine's window shown, for the whole games.
+// A main window with the board view over the engine (one search thread, small tables, no books).
 class ViewGameTest : public CViewEngineFixture {
 protected:
-    ViewGameTest() { m_frame.show(); }
-
     void Click(QPoint pt)
     {
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {

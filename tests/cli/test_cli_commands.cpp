@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../platform/temp_dir.h"
 #include "../tools/book_test_util.h"
 #include "../tools/record_fixture.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -37,6 +40,14 @@ CRun RunCli(const std::vector<std::string>& args)
 }
 
 const char* const kAfter7g7f = "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2";
+
+int CountOf(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (std::size_t pos = text.find(word); pos != std::string::npos; pos = text.find(word, pos + word.size()))
+        n++;
+    return n;
+}
 
 }  // namespace
 
@@ -216,4 +227,47 @@ TEST(CliCommands, BookEvalEvaluatesTheGameMovesOfBook00)
     const CRun again = RunCli({"book-eval", folder, "--level", "1"});
     EXPECT_EQ(again.nExit, 0) << again.err;
     EXPECT_EQ(again.out, "evaluated 0 of 0 book moves\n");
+}
+
+TEST(CliCommands, AnalyzeWritesTheAnalysedRecordAndRefusesWhatItCannotRead)
+{
+    CTempDir dir;
+    std::ifstream in(std::string(TAVRINE_FIXTURES) + "/kif_short_resign_cp932.kif", std::ios::binary);
+    const std::string input = dir.Write("game.kif", std::string(std::istreambuf_iterator<char>(in), {}));
+    const CRun run = RunCli({"analyze", input, "--level", "1"});
+    EXPECT_EQ(run.nExit, 0) << run.err;
+    EXPECT_NE(run.err.find("[0/5] "), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("5 moves analysed"), std::string::npos) << run.out;
+    // Beside the input, CP932 with CR LF: the person's comment kept, the analysis lines, the header on the
+    // last real move, before the resignation.
+    const std::string bytes = dir.Read("game_analyzed.kif");
+    std::string text;
+    ASSERT_TRUE(Cp932ToUtf8(bytes, text));
+    EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1);
+    EXPECT_NE(text.find("*一手目の感想\r\n"), std::string::npos) << text;
+    EXPECT_EQ(CountOf(text, "*#指し手["), 5) << text;
+    const std::size_t header = text.find("*#棋譜解析 Tavrine v.3.9.0(Win) Lv.1 ");
+    ASSERT_NE(header, std::string::npos) << text;
+    EXPECT_LT(text.find("   5 ７六歩(77)"), header);
+    EXPECT_GT(text.find("   6 投了"), header);
+
+    // Analysed again (to --out): one set of lines, one header.
+    const CRun again = RunCli({"analyze", dir.Path("game_analyzed.kif"), "--level", "1", "--out", dir.Path("again.kif")});
+    EXPECT_EQ(again.nExit, 0) << again.err;
+    std::string second;
+    ASSERT_TRUE(Cp932ToUtf8(dir.Read("again.kif"), second));
+    EXPECT_EQ(CountOf(second, "*#指し手["), 5);
+    EXPECT_EQ(CountOf(second, "#棋譜解析 "), 1);
+    EXPECT_EQ(CountOf(second, "*一手目の感想\r\n"), 1);
+
+    dir.Write("bad.kif", "garbage\r\n");
+    const struct {
+        std::string path;
+        const char* szError;
+    } refused[] = {{dir.Path("missing.kif"), "analyze: no such file: "}, {dir.Path("bad.kif"), "the record was not read"}};
+    for (const auto& r : refused) {
+        const CRun bad = RunCli({"analyze", r.path});
+        EXPECT_EQ(bad.nExit, 1);
+        EXPECT_NE(bad.err.find(r.szError), std::string::npos) << bad.err;
+    }
 }

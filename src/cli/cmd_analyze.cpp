@@ -1,0 +1,120 @@
+// tavrine-cli analyze: the kifu analysis of a game record file (KIF, KI2 or CSA). The engine searches
+// every position up to the last real move at the given level; each move's comment gets the analysis
+// lines, the last one the header with the benchmark score. The analysed record is written as KIF (CP932,
+// CR LF) to --out, or beside the input as NAME_analyzed.kif. A progress line per move on standard error.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli_number.h"
+#include "cli/cli_file_ui.h"
+#include "cli/command.h"
+#include "cli/engine_session.h"
+#include "platform/file_io.h"
+#include "records/record_text.h"
+#include "records/tavrine_doc.h"
+#include "search/search_request.h"
+#include "shared/setting.h"
+#include "tools/benchmark.h"
+#include "tools/kifu_analysis.h"
+
+namespace {
+
+constexpr int kMaxFixedLevel = 40;
+
+int Usage()
+{
+    std::fprintf(stderr, "analyze: usage: analyze FILE [--level N (1 to 40; the KIF_ANALYSIS level of the "
+                         "settings)] [--out FILE (default: FILE's folder, NAME_analyzed.kif)]\n");
+    return 2;
+}
+
+std::string DefaultOutPath(const std::string& input)
+{
+    const std::filesystem::path path(input);
+    return (path.parent_path() / (path.stem().string() + "_analyzed.kif")).string();
+}
+
+int RunAnalyze(const std::vector<std::string>& args)
+{
+    std::string strInput, strOut;
+    int nLevel = 0;
+    for (std::size_t i = 0; i < args.size(); i++) {
+        if (args[i] == "--level" && i + 1 < args.size()) {
+            if (!ReadWholeNumberArg("analyze", "--level", args[++i], 1, kMaxFixedLevel, nLevel))
+                return 2;
+        } else if (args[i] == "--out" && i + 1 < args.size()) {
+            strOut = args[++i];
+        } else if (strInput.empty() && !args[i].starts_with("--")) {
+            strInput = args[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (strInput.empty())
+        return Usage();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(strInput, ec)) {
+        std::fprintf(stderr, "analyze: no such file: %s\n", strInput.c_str());
+        return 1;
+    }
+    if (strOut.empty())
+        strOut = DefaultOutPath(strInput);
+
+    CCliEngineSession session(0, 0);
+    CCliFileUi ui;
+    auto pDoc = std::make_unique<CTavrineDoc>();
+    pDoc->m_pFileUi = &ui;
+    if (!pDoc->LoadKifFile(strInput.c_str())) {
+        std::fprintf(stderr, "analyze: %s: the record was not read\n", strInput.c_str());
+        for (const std::string& message : ui.m_Messages)
+            std::fprintf(stderr, "analyze: %s\n", message.c_str());
+        return 1;
+    }
+    if (nLevel == 0)
+        nLevel = g_pSetting != nullptr ? g_pSetting->m_nKifAnalysisLevel : KIFU_ANALYSIS_DEFAULT_LEVEL;
+
+    CSearchDoor door(*g_pSearch, nullptr);
+    CDoorToolSearch search(door);
+    CKifuAnalysisSettings settings;
+    settings.m_nLevel = nLevel;
+    settings.m_nThreads = g_pSearch->m_nMaxThreads;
+    CKifuAnalysisHooks hooks;
+    hooks.m_fnBenchmark = [&search] { return RunBenchmark(search, g_pSearch->m_nMaxThreads).m_nScore; };
+    CToolRun run;
+    run.fnProgress = [](int nDone, int nTotal, const std::string& text) {
+        std::fprintf(stderr, "[%d/%d] %s\n", nDone, nTotal, text.c_str());
+    };
+    CRecordData record;
+    pDoc->GetRecordData(record);
+    const CKifuAnalysisOutcome outcome = CKifuAnalysis(search, settings, hooks, run).Run(record, 0);
+    if (outcome.m_nEnd == KIFU_ANALYSIS_NO_RECORD || outcome.m_nEnd == KIFU_ANALYSIS_LAST_POSITION) {
+        std::fprintf(stderr, "analyze: %s: %s\n", strInput.c_str(),
+                     outcome.m_nEnd == KIFU_ANALYSIS_NO_RECORD ? KIFU_ANALYSIS_NO_RECORD_TEXT
+                                                               : KIFU_ANALYSIS_LAST_POSITION_TEXT);
+        return 1;
+    }
+    // Only the comments changed: they go back into the document, which writes the record.
+    const int nComments = std::min(static_cast<int>(record.m_strComment.size()), KIFU_MAX);
+    for (int k = 0; k < nComments; k++)
+        pDoc->m_strComment[k] = record.m_strComment[static_cast<std::size_t>(k)];
+    std::string text, bytes, error;
+    pDoc->GetKifText(&text);
+    if (!EncodeRecordText(strOut, text, bytes, error) || !WriteFileAtomically(strOut, bytes, &error)) {
+        std::fprintf(stderr, "analyze: cannot write %s: %s\n", strOut.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("level %d: %d moves analysed, benchmark %d; written %s\n", nLevel, outcome.m_nAnalysed,
+                outcome.m_nBenchmark, strOut.c_str());
+    return 0;
+}
+
+const CliCommandRegistrar kRegistrar(
+    {"analyze",
+     "FILE [--level N] [--out FILE]: the kifu analysis of a KIF/KI2/CSA record; the analysed record is written "
+     "as KIF (CP932, CR LF) to --out or beside FILE as NAME_analyzed.kif",
+     RunAnalyze});
+
+}  // namespace
