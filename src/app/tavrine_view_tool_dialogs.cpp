@@ -1,6 +1,8 @@
 // The measuring dialog and the move-ordering analysis.
 #include <QAction>
+#include <QScreen>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/command_ids.h"
@@ -112,9 +114,17 @@ void CTavrineView::OnShowAnalysisDlg()
     setup.fnBusyReason = [this] { return ToolBusyReason(); };
     auto* pDlg = new CDlgAnalysis(std::move(setup));
     m_pDlgAnalysis = pDlg;
-    // Its top-left corner on the main window's bottom-left corner, its size kept.
+    // Its top-left corner on the main window's bottom-left corner, its size kept; pushed back onto the
+    // screen where the main window reaches its bottom.
     const QRect frame = window()->frameGeometry();
-    pDlg->move(frame.left(), frame.top() + frame.height());
+    QPoint place(frame.left(), frame.top() + frame.height());
+    if (QScreen* pScreen = window()->screen()) {
+        const QRect screen = pScreen->availableGeometry();
+        const QSize size = pDlg->frameGeometry().size();
+        place.setX(std::clamp(place.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
+        place.setY(std::clamp(place.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())));
+    }
+    pDlg->move(place);
     if (QAction* pAction = GetCommandAction(ID_SHOW_ANALYSIS_DLG))
         pAction->setChecked(true);
 }

@@ -6,6 +6,8 @@
 // dialog at a time.
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -369,13 +371,19 @@ TEST_F(ViewAnalysisDlgTest, OneDialogAtATimeAndANewOneAfterClosing)
     EXPECT_EQ(m_pView->GetCommandAction(ID_MOVE_ANALYSIS)->text(), QStringLiteral("指し手解析"));
     EXPECT_FALSE(Checked());
 
+    // A main window high on the screen: the dialog's top-left corner on its bottom-left corner.
+    const QRect screen = m_frame.screen()->availableGeometry();
     m_frame.show();
+    m_frame.move(screen.topLeft());
+    m_frame.resize(m_frame.minimumSize());
     pShow->trigger();
     auto* pFirst = dynamic_cast<CDlgAnalysis*>(m_pView->m_pDlgAnalysis);
     ASSERT_NE(pFirst, nullptr);
     EXPECT_TRUE(pFirst->isVisible());
     const QRect frame = m_frame.frameGeometry();
-    EXPECT_EQ(pFirst->pos(), QPoint(frame.left(), frame.top() + frame.height()));
+    if (frame.bottom() + 1 + pFirst->frameGeometry().height() <= screen.bottom() + 1)
+        EXPECT_EQ(pFirst->pos(), QPoint(frame.left(), frame.top() + frame.height()));
+    EXPECT_TRUE(screen.contains(pFirst->frameGeometry())) << "on the screen";
     EXPECT_TRUE(Checked());
     pShow->trigger();
     EXPECT_EQ(m_pView->m_pDlgAnalysis, pFirst);
@@ -385,8 +393,11 @@ TEST_F(ViewAnalysisDlgTest, OneDialogAtATimeAndANewOneAfterClosing)
     pFirst->reject();
     ASSERT_TRUE(PumpUntil([&] { return m_pView->m_pDlgAnalysis == nullptr; }));
     EXPECT_FALSE(Checked());
+    // A main window down to the screen's bottom: the dialog is pushed back onto the screen.
+    m_frame.move(screen.left(), screen.bottom() + 1 - m_frame.frameGeometry().height());
     pShow->trigger();
-    EXPECT_NE(m_pView->m_pDlgAnalysis, nullptr);
+    ASSERT_NE(m_pView->m_pDlgAnalysis, nullptr);
+    EXPECT_TRUE(screen.contains(m_pView->m_pDlgAnalysis->frameGeometry())) << "on the screen";
     EXPECT_TRUE(Checked());
 }
 
