@@ -63,6 +63,11 @@ CTavrineView::~CTavrineView()
         killTimer(m_nTimerId);
         m_nTimerId = 0;
     }
+    // The learning dialogs stop what runs as they close: they go while the game flow is still here.
+    delete m_pDialogGA;
+    m_pDialogGA = nullptr;
+    delete m_pDlgLearn;
+    m_pDlgLearn = nullptr;
     // The links go with the members, in reverse order of declaration: library, TCP, serial 1, serial 0.
 }
 

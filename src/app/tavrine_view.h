@@ -433,7 +433,7 @@ private:
 
     // ---- Learning dialogs (tavrine_view_learning.cpp).
     // Each opens once (a second command does nothing while it is open); its closed message deletes it.
-    struct SLearningDialogHost LearningDialogHost() const;
+    struct SLearningDialogHost LearningDialogHost();
     void OwnLearningDialog(QWidget* pDialog);
     void OnShowGADlg();
     void OnShowLearnDlg();

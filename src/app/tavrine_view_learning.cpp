@@ -1,4 +1,6 @@
 // The learning dialogs of the debug menu.
+#include <QPointer>
+
 #include "app/command_ids.h"
 #include "app/dlg_learning.h"
 #include "app/qt_message_receiver.h"
@@ -13,13 +15,20 @@ void CTavrineView::CreateLearningCommands()
                    [this] { return m_pDlgLearn != nullptr; });
 }
 
-SLearningDialogHost CTavrineView::LearningDialogHost() const
+SLearningDialogHost CTavrineView::LearningDialogHost()
 {
     SLearningDialogHost host;
     host.pViewWnd = m_pReceiver.get();
+    // A game's search is stopped as the stop command does it (the game interrupted, to be resumed), so
+    // that the game never waits for a result that will not come; a tool is stopped keeping what it did.
     // The door outlives the view; a dialog left open when the view goes may still stop its search.
-    host.fnStopSearch = [pDoor = m_pSearchDoor] {
-        if (pDoor)
+    host.fnStopSearch = [pView = QPointer<CTavrineView>(this), pDoor = m_pSearchDoor] {
+        CTavrineView* pThis = pView.data();
+        if (pThis && pThis->m_toolWorker.IsRunning())
+            pThis->m_toolWorker.Stop();
+        else if (pThis && pThis->m_pFlow && pThis->m_pFlow->CanStop())
+            pThis->m_pFlow->OnStop();
+        else if (pDoor)
             pDoor->Stop();
     };
     return host;

@@ -13,6 +13,7 @@
 #include <QToolBar>
 
 #include "app/command_ids.h"
+#include "app/dlg_learning.h"
 #include "app/dlg_message.h"
 #include "app/dlg_new_game.h"
 #include "app/main_frame.h"
@@ -186,6 +187,28 @@ TEST_F(ViewGameTest, StopAndResumeFromTheToolbarDuringTheEnginesTurn)
     ASSERT_TRUE(PumpUntil([&] { return m_pDoc->m_nLastMove == 1; })) << "the engine did not answer";
     EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_WAIT_INPUT);
     EXPECT_EQ(ListLines().size(), 2u);
+}
+
+// The learning dialog's 停止 during the engine's turn interrupts the game as the stop command does: the
+// game waits to be resumed instead of waiting for a result that never comes.
+TEST_F(ViewGameTest, LearningDialogStopInterruptsTheGameResumably)
+{
+    m_pDoc->Init(TEAI_HIRATE);
+    m_pDoc->m_nPlayerKind[0] = PLAYER_ENGINE;
+    m_pDoc->m_nPlayerKind[1] = PLAYER_HUMAN;
+    m_pDoc->m_nLevel[0] = 1;
+    m_pView->GetCommandAction(ID_SHOW_GA_DLG)->trigger();
+    auto* pDialog = qobject_cast<CDialogGA*>(m_pView->m_pDialogGA);
+    ASSERT_NE(pDialog, nullptr);
+    m_pView->GetFlow().GameStart();
+    ASSERT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_THINKING);
+
+    pDialog->OnStop();
+    EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_STOPPED);
+    ASSERT_TRUE(m_frame.GetToolbarAction(ID_RESUME)->isEnabled());
+    m_frame.GetToolbarAction(ID_RESUME)->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return m_pDoc->m_nLastMove == 1; })) << "the engine did not answer";
+    EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_WAIT_INPUT);
 }
 
 // Cancelling the new-game dialog during a game leaves the game interrupted, its record as it was, and
