@@ -61,3 +61,26 @@ wait_for() {
 view_origin() {
   sed -n 's/^view: board grid found, view at (\(-*[0-9]*\), \(-*[0-9]*\)).*/\1 \2/p' "$1"
 }
+
+# The usual checks of a test script over its globals $work, $pid, $log, $checker and $shot_copy; a script
+# defines its own after sourcing this file where it needs more.
+# fail MESSAGE: ends the test with the message, the checker's last report, a screenshot kept as
+# $shot_copy, the program's windows and the tail of its log.
+fail() {
+  echo "$1"
+  cat "$work/check.txt" 2>/dev/null
+  import -window root "$work/shot.png" 2>/dev/null && cp "$work/shot.png" "$shot_copy" && echo "screenshot: $shot_copy"
+  echo "--- windows shown:"
+  xdotool search --onlyvisible --pid "$pid" getwindowname %@ 2>/dev/null
+  echo "--- log tail:"
+  tail -n 30 "$log" 2>/dev/null | tr -d '\r'
+  exit 1
+}
+# alive: ends the test when the program has ended.
+alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.txt")"; }
+# view_found: a new screenshot in which the checker finds the board view by its grid and background.
+view_found() {
+  import -window root "$work/shot.png" 2>/dev/null || return 1
+  "$checker" "$work/shot.png" >"$work/check.txt"
+  grep -q '^view: board grid found' "$work/check.txt" && grep -q '^background: 6 of 6' "$work/check.txt"
+}

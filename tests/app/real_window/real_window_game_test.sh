@@ -32,21 +32,8 @@ unset QT_QPA_PLATFORM
 "$tavrine" >"$work/program.txt" 2>&1 &
 pid=$!
 
-fail() {
-  echo "$1"
-  import -window root "$work/shot.png" 2>/dev/null && cp "$work/shot.png" "$shot_copy" && echo "screenshot: $shot_copy"
-  echo "--- log tail:"
-  tail -n 30 "$log" 2>/dev/null
-  exit 1
-}
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.txt")"; }
-# The view is found by its board grid and background. The kings may have left their squares in the game,
-# so after it only the record list's check counts besides.
-view_found() {
-  import -window root "$work/shot.png" 2>/dev/null || return 1
-  "$checker" "$work/shot.png" >"$work/check.txt"
-  grep -q '^view: board grid found' "$work/check.txt" && grep -q '^background: 6 of 6' "$work/check.txt"
-}
+# The kings may have left their squares in the game, so after it only the record list's check counts
+# besides the view's.
 list_filled() {
   view_found || return 1
   local white dark

@@ -35,22 +35,6 @@ unset QT_QPA_PLATFORM
 "$tavrine" "$record" >"$work/program.txt" 2>&1 &
 pid=$!
 
-fail() {
-  echo "$1"
-  cat "$work/check.txt" 2>/dev/null
-  import -window root "$work/shot.png" 2>/dev/null && cp "$work/shot.png" "$shot_copy" && echo "screenshot: $shot_copy"
-  echo "--- windows shown:"
-  xdotool search --onlyvisible --pid "$pid" getwindowname %@ 2>/dev/null
-  echo "--- log tail:"
-  tail -n 20 "$log" 2>/dev/null | tr -d '\r'
-  exit 1
-}
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.txt")"; }
-view_found() {
-  import -window root "$work/shot.png" 2>/dev/null || return 1
-  "$checker" "$work/shot.png" >"$work/check.txt"
-  grep -q '^view: board grid found' "$work/check.txt" && grep -q '^background: 6 of 6' "$work/check.txt"
-}
 # dark_pixels X Y W H: the pixels of that screen rectangle in the last screenshot darker than mid grey.
 dark_pixels() {
   convert "$work/shot.png" -crop "${3}x${4}+${1}+${2}" +repage -colorspace Gray -threshold 50% \

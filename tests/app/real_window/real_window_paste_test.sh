@@ -37,17 +37,6 @@ unset QT_QPA_PLATFORM
 "$tavrine" "$record" >"$work/program.txt" 2>&1 &
 pid=$!
 
-fail() {
-  echo "$1"
-  cat "$work/check.txt" 2>/dev/null
-  import -window root "$work/shot.png" 2>/dev/null && cp "$work/shot.png" "$shot_copy" && echo "screenshot: $shot_copy"
-  echo "--- windows shown:"
-  xdotool search --onlyvisible --pid "$pid" getwindowname %@ 2>/dev/null
-  echo "--- log tail:"
-  tail -n 20 "$log" 2>/dev/null | tr -d '\r'
-  exit 1
-}
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.txt")"; }
 
 # The squares the record's moves leave and reach.
 moved_from="33 83 77 27"
