@@ -4,7 +4,6 @@
 #include <QMetaObject>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "app/command_ids.h"
@@ -73,11 +72,7 @@ void CTavrineView::OnBookRegister()
 {
     if (RefuseBookChange())
         return;
-    // The program's folder: the folder above its data folder.
-    std::filesystem::path data(m_strDataDir);
-    if (!data.has_filename())
-        data = data.parent_path();
-    const std::string root = data.parent_path().string();
+    const std::string root = ToolRootDir();
     CBookRegisterHooks hooks;
     hooks.m_fnMessageBox = [this](const std::string& text) {
         QMetaObject::invokeMethod(this, [this, text] { ShowMessage(text); }, Qt::QueuedConnection);
