@@ -198,4 +198,7 @@ void CTavrineView::RefreshAfterLoadAt(int nWhere, bool bRecord)
         window()->setWindowTitle(QStringLiteral("Tavrine Ver%1 (64bit版)").arg(QString::fromUtf8(TAVRINE_VERSION)));
     }
     Redraw();
+    // A record read only up to a bad line says so, with the line, once it is on the board.
+    if (bRecord && !doc.m_strLoadWarning.empty() && doc.m_pFileUi)
+        doc.m_pFileUi->MessageBox(doc.m_strLoadWarning);
 }

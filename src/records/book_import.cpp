@@ -115,6 +115,9 @@ bool CKifBookReader::ReadMainLine()
     CRecordData record;
     if (!(m_bKi2 ? ReadKI2(m_Text, record) : ReadKIF(m_Text, record)))
         return Fail(record.m_strError);
+    // A book takes no game that could be read only part of the way: the file is refused at that line.
+    if (!record.m_strWarning.empty())
+        return Fail(record.m_strWarning);
     m_Start = record.m_StartBoard;
     m_Work = m_Start;
     // A diagram of a handicap set-up (九枚落ち has no other way in) counts as that handicap.

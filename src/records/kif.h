@@ -19,9 +19,12 @@ int ReadKIF(std::string_view text, CRecordData& record);
 // Nonzero when the text looks like KIF and ReadKIF accepts it; changes nothing.
 int DetectKIF(std::string_view text);
 // Reads one move line on board (the position before it). nSeconds: in the previous cumulative seconds
-// of the mover, out the cumulative seconds the line gives (0 when it gives none). pLast: the last entry
-// of the record or null. 0 when the line is a valid move or special entry, 1 otherwise.
-int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSeconds, const CSST* pLast);
+// of the mover, out the cumulative seconds the line gives (0 when it gives none). A total below the
+// previous one is computed again as the previous total plus the line's own time (logged). pLast: the
+// last entry of the record or null. 0 when the line is a valid move or special entry, 1 otherwise, with
+// the reason in *pReason when it is not simply an unreadable move (a time past RECORD_SECONDS_MAX).
+int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSeconds, const CSST* pLast,
+                 std::string* pReason = nullptr);
 // 1 when the line is a line of a BOD diagram.
 int IsBodLine(std::string_view line);
 // Every ASCII ':' becomes "：".
