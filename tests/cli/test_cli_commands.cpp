@@ -12,32 +12,12 @@
 #include <vector>
 
 #include "../platform/temp_dir.h"
+#include "cli_run.h"
 #include "../tools/book_test_util.h"
 #include "../tools/record_fixture.h"
 #include "platform/codepage.h"
 
 namespace {
-
-struct CRun {
-    int nExit = -1;
-    std::string out;
-    std::string err;
-};
-
-CRun RunCli(const std::vector<std::string>& args)
-{
-    CTempDir dir;
-    std::string command = TAVRINE_CLI;
-    for (const std::string& arg : args)
-        command += " '" + arg + "'";
-    command += " >" + dir.Path("out") + " 2>" + dir.Path("err");
-    const int status = std::system(command.c_str());
-    CRun run;
-    run.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = dir.Read("out");
-    run.err = dir.Read("err");
-    return run;
-}
 
 const char* const kAfter7g7f = "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2";
 
