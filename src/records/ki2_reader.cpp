@@ -127,7 +127,6 @@ int DetectKI2(std::string_view text)
     }
     if (!bMark)
         return 0;
-    // A text whose first marked move cannot be read is no KI2 record (a Yahoo-style line is one).
     CRecordData scratch;
-    return ReadKI2(text, scratch) && !scratch.m_Moves.empty() ? 1 : 0;
+    return ReadKI2(text, scratch);
 }

@@ -13,8 +13,10 @@ constexpr int KIF_DIAGRAM_MAX = 5000;
 
 // The KIF text of the record (lines end with CR LF). Never fails.
 void WriteKIF(std::string& out, const CRecordData& record);
-// Reads a KIF text into record (emptied first). 1 when the text was read to its end or to a 変化 line;
-// 0 with the reason in record.m_strError otherwise (record then holds a partial result to discard).
+// Reads a KIF text into record (emptied first). 1 when the text was read to its end or to a 変化 line,
+// or up to a bad move line after at least one move (a 手合割 line after moves is one): the moves before
+// it are kept and record.m_strWarning names the line. 0 with the reason in record.m_strError otherwise
+// (record then holds a partial result to discard).
 int ReadKIF(std::string_view text, CRecordData& record);
 // Nonzero when the text looks like KIF and ReadKIF accepts it; changes nothing.
 int DetectKIF(std::string_view text);

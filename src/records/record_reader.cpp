@@ -98,6 +98,9 @@ bool CRecordReader::Fail(const std::string& reason)
 
 bool CRecordReader::StopBefore(const std::string& reason)
 {
+    // Before the first move there is nothing to keep: the text is refused at that line.
+    if (m_Rec.m_Moves.empty())
+        return Fail(reason);
     m_Rec.m_strWarning = m_Lines.Error(reason);
     OutputLog("ここまでを読み込みます: " + m_Rec.m_strWarning + "\r\n", 0x000080);
     m_bEnded = true;

@@ -19,8 +19,9 @@ protected:
     int ReadAll(const char* szNoMoves);
     virtual bool ReadLine(std::string_view line) = 0;
     bool Fail(const std::string& reason);
-    // A bad line in the move section: the record ends before it, with what was read so far, and the
-    // line's number and reason become the record's warning. Nothing after it is read.
+    // A bad line in the move section: the record ends before it, with the moves read so far, and the
+    // line's number and reason become the record's warning. Nothing after it is read. Before the first
+    // move it refuses the text (false), as there is nothing to keep.
     bool StopBefore(const std::string& reason);
     // A header key (bDiagram: a line of the start diagram): texts of the record, 手合割, the diagram,
     // 変化 (ends the main line); unknown keys are logged and skipped.

@@ -188,7 +188,7 @@ TEST_F(ViewFilesTest, FailedDropKeepsTheGame)
 {
     StartGame();
     const std::string before = DocSnapshot(*m_pDoc);
-    m_dir.Write("bad.kif", "これは棋譜ではない\r\n手数----指手---------消費時間--\r\n   1 ７六歩(77)\r\n");
+    m_dir.Write("bad.kif", "手数----指手---------消費時間--\r\n   1 ９九王(11)\r\n");
     m_dir.Write("notes.txt", "7g7f");
     for (const char* szName : {"bad.kif", "notes.txt", "missing.kif"}) {
         EXPECT_FALSE(m_pView->OnDropFiles({QString::fromStdString(m_dir.Path(szName))})) << szName;

@@ -80,6 +80,8 @@ std::vector<MalformedRow> Rows()
         many += s_szCycle[i % 4];
     }
     return {
+        {"rubbish after a move", kHead + "▲７六歩abc △３四歩\r\n", "指し手エラー [▲７六歩abc ]"},
+        {"同 with nothing before", kHead + "▲同歩\r\n", "指し手エラー"},
         {"move after the end", kHead + "▲７六歩 △投了 ▲２六歩\r\n", "終局の後"},
         {"3,000 moves", many, "手数が多すぎる"},
         {"no record line at all", "* コメントだけ\r\n", "棋譜の行がない"},

@@ -1,5 +1,6 @@
 // A KIF or KI2 record with a bad move line opens up to that line: the moves before it are kept, nothing
-// after it is read, and the document holds a warning naming the line for the window to show.
+// after it is read, and the document holds a warning naming the line for the window to show. A bad line
+// before any move leaves nothing to open: the text is refused with that line.
 #include <filesystem>
 
 #include "records/ki2.h"
@@ -17,14 +18,14 @@ struct PartialRow {
     const char* m_szName;
     int m_nKind;
     std::string m_strText;
-    const char* m_szKept;     // the USI moves kept
-    const char* m_szWarning;  // part of the warning: the line number, the reason and the line
+    const char* m_szKept;     // the USI moves kept; null: refused, as no move came before the line
+    const char* m_szWarning;  // part of the warning (or refusal): the line number, the reason and the line
 };
 
 std::vector<PartialRow> Rows()
 {
     return {
-        {"KIF: bad move at ply 1", KIF_KIND_KIF, kKifHead + "   1 ７六歩(78)\r\n   2 ３四歩(33)\r\n", "",
+        {"KIF: bad move at ply 1", KIF_KIND_KIF, kKifHead + "   1 ７六歩(78)\r\n   2 ３四歩(33)\r\n", nullptr,
          "5行目: 指し手エラー [   1 ７六歩(78)]"},
         {"KIF: illegal move in the middle", KIF_KIND_KIF,
          kKifHead + "   1 ７六歩(77)\r\n   2 ３四歩(33)\r\n   3 ７四歩(76)\r\n   4 ８四歩(83)\r\n", "7g7f 3c3d",
@@ -32,13 +33,11 @@ std::vector<PartialRow> Rows()
         {"KIF: bad last move", KIF_KIND_KIF,
          kKifHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n   3 ９九王(11)\r\n", "7g7f 3c3d",
          "8行目: 指し手エラー [   3 ９九王(11)]"},
-        {"KIF: T before the first move", KIF_KIND_KIF, kKifHead + "T10\r\n   1 ７六歩(77)\r\n", "",
-         "5行目: 指し手エラー [T10]"},
-        {"KIF: 同 with nothing before", KIF_KIND_KIF, kKifHead + "   1 同　歩(77)\r\n", "", "5行目: 指し手エラー"},
         {"KIF: 手合割 after moves", KIF_KIND_KIF,
          kKifHead + "   1 ７六歩(77)\r\n手合割：香落ち\r\n   1 ３四歩(33)\r\n", "7g7f",
          "6行目: 指し手の後に手合割の行がある [手合割：香落ち]"},
-        {"KI2: bad move at ply 1", KIF_KIND_KI2, kKi2Head + "▲７六金 △３四歩\r\n", "", "4行目: 指し手エラー [▲７六金"},
+        {"KI2: bad move at ply 1", KIF_KIND_KI2, kKi2Head + "▲７六金 △３四歩\r\n", nullptr,
+         "4行目: 指し手エラー [▲７六金"},
         {"KI2: ambiguous gold in the middle of a line", KIF_KIND_KI2,
          kKi2Head + "▲７六歩 △３四歩 ▲５八金 △８四歩\r\n▲２六歩\r\n", "7g7f 3c3d", "4行目: 指し手エラー [▲５八金"},
         {"KI2: illegal move on a later line", KIF_KIND_KI2, kKi2Head + "▲７六歩 △３四歩\r\n▲７四歩\r\n",
@@ -46,9 +45,6 @@ std::vector<PartialRow> Rows()
         {"KI2: bad last move", KIF_KIND_KI2, kKi2Head + "▲７六歩 △３四歩 ▲２六歩 △同歩\r\n", "7g7f 3c3d 2g2f",
          "4行目: 指し手エラー [△同歩]"},
         {"KI2: wrong side's mark", KIF_KIND_KI2, kKi2Head + "▲７六歩 ▲２六歩\r\n", "7g7f", "指し手エラー [▲２六歩]"},
-        {"KI2: rubbish after a move", KIF_KIND_KI2, kKi2Head + "▲７六歩abc △３四歩\r\n", "",
-         "指し手エラー [▲７六歩abc ]"},
-        {"KI2: 同 with nothing before", KIF_KIND_KI2, kKi2Head + "▲同歩\r\n", "", "4行目: 指し手エラー"},
         {"KI2: line without a mark among moves", KIF_KIND_KI2, kKi2Head + "▲７六歩\r\n７六歩\r\n", "7g7f",
          "5行目: 指し手エラー [７六歩]"},
         {"KI2: 手合割 after moves", KIF_KIND_KI2, kKi2Head + "▲７六歩\r\n手合割：平手\r\n△３四歩\r\n", "7g7f",
@@ -76,7 +72,20 @@ TEST_F(PartialRead, MovesBeforeTheBadLineAreKeptAndTheLineIsNamed)
     for (const PartialRow& row : Rows()) {
         SCOPED_TRACE(row.m_szName);
         const std::string text = row.m_strText + kTail;
+        const std::string path = (dir / (row.m_nKind == KIF_KIND_KIF ? "partial.kif" : "partial.ki2")).string();
+        std::ofstream(path, std::ios::binary) << Cp932(text);
+        auto doc = MakeDoc();
+        CTestFileUi ui;
+        doc->m_pFileUi = &ui;
         CRecordData rec;
+        if (!row.m_szKept) {
+            EXPECT_EQ(row.m_nKind == KIF_KIND_KIF ? ReadKIF(text, rec) : ReadKI2(text, rec), 0);
+            EXPECT_NE(rec.m_strError.find(row.m_szWarning), std::string::npos) << rec.m_strError;
+            EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
+            ASSERT_EQ(ui.m_Messages.size(), 1u);
+            EXPECT_NE(ui.m_Messages[0].find(row.m_szWarning), std::string::npos) << ui.m_Messages[0];
+            continue;
+        }
         ASSERT_EQ(row.m_nKind == KIF_KIND_KIF ? ReadKIF(text, rec) : ReadKI2(text, rec), 1) << rec.m_strError;
         EXPECT_NE(rec.m_strWarning.find(row.m_szWarning), std::string::npos) << rec.m_strWarning;
         EXPECT_EQ(rec.m_nWinner, WINNER_UNKNOWN) << "the summary after the bad line is not read";
@@ -85,11 +94,6 @@ TEST_F(PartialRead, MovesBeforeTheBadLineAreKeptAndTheLineIsNamed)
         EXPECT_EQ(rec.m_strName[0], "甲");
 
         // The file opens in the document with the warning the window shows; the names stay.
-        const std::string path = (dir / (row.m_nKind == KIF_KIND_KIF ? "partial.kif" : "partial.ki2")).string();
-        std::ofstream(path, std::ios::binary) << Cp932(text);
-        auto doc = MakeDoc();
-        CTestFileUi ui;
-        doc->m_pFileUi = &ui;
         ASSERT_EQ(doc->LoadKifFile(path.c_str()), 1);
         EXPECT_EQ(UsiOf(*doc), row.m_szKept);
         EXPECT_EQ(doc->m_nLastMove, doc->m_Kifu.m_nSize);
@@ -99,11 +103,8 @@ TEST_F(PartialRead, MovesBeforeTheBadLineAreKeptAndTheLineIsNamed)
         EXPECT_NE(doc->m_strLoadWarning.find(row.m_szWarning), std::string::npos) << doc->m_strLoadWarning;
         EXPECT_TRUE(ui.m_Messages.empty()) << "the window shows the warning once the record is on the board";
 
-        // A pasted KI2 text is taken as KI2 only when a move was read: a Yahoo-style line is no KI2 move.
-        if (row.m_nKind == KIF_KIND_KIF)
-            EXPECT_EQ(DetectKIF(text), 1);
-        else
-            EXPECT_EQ(DetectKI2(text), rec.m_Moves.empty() ? 0 : 1);
+        // A pasted text is taken as its kind, to be read as far as it goes.
+        EXPECT_EQ(row.m_nKind == KIF_KIND_KIF ? DetectKIF(text) : DetectKI2(text), 1);
     }
 }
 

@@ -50,16 +50,18 @@ std::vector<TimeRow> Rows()
 {
     const int M = RECORD_SECONDS_MAX;
     return {
-        {"KIF huge total", false, KifLine(1, "( 0:05/999999:999999:999999)"), UP_TO_THE_LINE, {},
-         "5行目: 消費時間が大きすぎる (最大9999:59:59)"},
-        {"KIF huge own time", false, KifLine(1, "( 999999:999999/)"), UP_TO_THE_LINE, {}, "5行目: 消費時間が大きすぎる"},
-        {"KIF 80 lines of a huge own time", false, KifMoves(80, "( 999999:999999/)"), UP_TO_THE_LINE, {},
+        {"KIF huge total", false, KifLine(1, "( 0:01/00:00:01)") + KifLine(2, "( 0:05/999999:999999:999999)"),
+         UP_TO_THE_LINE, {1}, "6行目: 消費時間が大きすぎる (最大9999:59:59)"},
+        {"KIF huge own time on the first move", false, KifLine(1, "( 999999:999999/)"), REFUSED, {},
+         "5行目: 消費時間が大きすぎる"},
+        {"KIF 80 lines of a huge own time", false, KifMoves(80, "( 999999:999999/)"), REFUSED, {},
          "5行目: 消費時間が大きすぎる"},
         {"KIF own times summing past the limit", false,
          KifLine(1, "(599999:00/)") + KifLine(2, "( 0:01/)") + KifLine(3, "(599999:00/)"), UP_TO_THE_LINE,
          {35999940, 1}, "7行目: 消費時間が大きすぎる"},
-        {"KIF a digit run that would overflow", false, KifLine(1, "( 0:01/99999999999999999999:00:00)"),
-         UP_TO_THE_LINE, {}, "消費時間が大きすぎる"},
+        {"KIF a digit run that would overflow", false,
+         KifLine(1, "( 0:01/00:00:01)") + KifLine(2, "( 0:01/99999999999999999999:00:00)"), UP_TO_THE_LINE, {1},
+         "6行目: 消費時間が大きすぎる"},
         {"KIF at the limit", false, KifLine(1, "( 0:01/9999:59:59)"), WHOLE, {M}, ""},
         {"KIF many colons: no time", false, KifLine(1, "( 0:05/1:2:3:4)") + KifLine(2, "( 0:07/00:00:07)"), WHOLE,
          {0, 7}, ""},
@@ -82,7 +84,8 @@ TEST_F(RecordTimes, TimesAreBoundedAndNeverWrap)
     for (const TimeRow& row : Rows()) {
         SCOPED_TRACE(row.m_szName);
         CRecordData rec;
-        const int nRead = row.m_bCsa ? ReadCSA(kCsaHead + row.m_strMoves, rec) : ReadKIF(kKifHead + row.m_strMoves, rec);
+        const int nRead =
+            row.m_bCsa ? ReadCSA(kCsaHead + row.m_strMoves, rec) : ReadKIF(kKifHead + row.m_strMoves, rec);
         if (row.m_nOutcome == REFUSED) {
             EXPECT_EQ(nRead, 0);
             EXPECT_NE(rec.m_strError.find(row.m_szReason), std::string::npos) << rec.m_strError;
