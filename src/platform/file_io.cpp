@@ -274,6 +274,21 @@ bool CReplacementFile::Append(std::string_view bytes)
     return true;
 }
 
+bool CReplacementFile::Sync()
+{
+    if (m_fd < 0) {
+        if (m_strError.empty())
+            SetError(&m_strError, m_strTarget, "not open");
+        return false;
+    }
+    if (fsync(m_fd) != 0) {
+        SetErrnoError(&m_strError, m_strTarget);
+        Discard();
+        return false;
+    }
+    return true;
+}
+
 bool CReplacementFile::Commit()
 {
     if (m_fd < 0) {

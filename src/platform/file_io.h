@@ -38,6 +38,8 @@ public:
 
     bool Open(const std::string& path);
     bool Append(std::string_view bytes);
+    // Puts what was appended on the disk, so that a Commit after it only has the rename left to do.
+    bool Sync();
     bool Commit();
     void Discard();
 
