@@ -97,28 +97,47 @@ TEST(CliCommands, PositionMovesArePlayed)
     }
 }
 
+// "no mate" only for a proven result. The searches are given time beyond any need (600 s): they end when
+// the result is proved, within their iteration limit, whatever the load of the machine. Level 1 allows two
+// iterations, too few to prove anything about the last positions: undecided, however fast the machine.
 TEST(CliCommands, MateSearchSaysWhetherItFoundAMate)
 {
     struct Case {
         const char* szKind;
+        const char* szLevel;  // nullptr: the 600 seconds
         const char* szPosition;
         const char* szOut;  // the start of the output
     } const cases[] = {
-        {"tsume", "position sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1", "mate found 1\nbestmove G*5b\npv G*5b\n"},
-        {"tsume", "position sfen 4k4/9/9/9/9/9/9/9/4K4 b G 1", "no mate\nnodes/s"},
+        {"tsume", nullptr, "position sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1", "mate found 1\nbestmove G*5b\npv G*5b\n"},
+        {"tsume", nullptr, "position sfen 4k4/9/9/9/9/9/9/9/4K4 b G 1", "no mate\nnodes/s"},
         // The king missing: nothing to mate, however much is in hand.
-        {"tsume", "position sfen 9/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1", "no mate\nnodes/s"},
+        {"tsume", nullptr, "position sfen 9/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1", "no mate\nnodes/s"},
         // The defence: mated after its longest defence, mated already, or escaping.
-        {"tsume_uke", "position sfen 8k/9/7PP/9/9/9/9/9/9 w GR 1", "mate found 2\nbestmove 1a2a\npv 1a2a G*2b\n"},
-        {"tsume_uke", "position sfen 8k/8G/8P/9/9/9/9/9/9 w G 1", "mate found 0\nnodes/s"},
-        {"tsume_uke", "position sfen 4k4/9/4P4/9/9/9/9/9/4K4 w G 1", "no mate\nbestmove 5a4a\n"},
-        {"tsume_uke", "position sfen 4k4/4P4/9/9/9/9/9/9/9 w G 1", "no mate\nbestmove 5a5b\n"},
+        {"tsume_uke", nullptr, "position sfen 8k/9/7PP/9/9/9/9/9/9 w GR 1", "mate found 2\nbestmove 1a2a\npv 1a2a G*2b\n"},
+        {"tsume_uke", nullptr, "position sfen 8k/8G/8P/9/9/9/9/9/9 w G 1", "mate found 0\nnodes/s"},
+        {"tsume_uke", nullptr, "position sfen 4k4/9/4P4/9/9/9/9/9/4K4 w G 1", "no mate\nbestmove 5a4a\n"},
+        {"tsume_uke", nullptr, "position sfen 4k4/4P4/9/9/9/9/9/9/9 w G 1", "no mate\nbestmove 5a5b\n"},
+        // Undecided: neither the attack's nor the defence's answer is "no mate", and no move is given.
+        {"tsume", "1", "position sfen 3gkg3/9/4P4/9/9/9/9/9/9 b GS 1", "mate unknown\nnodes/s"},
+        {"tsume_uke", "1", "position sfen 4k4/9/4P4/9/9/9/9/9/4K4 w G 1", "mate unknown\nnodes/s"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.szPosition);
-        const CRun run = RunCli({"think", "--kind", c.szKind, "--level", "30", c.szPosition});
+        SCOPED_TRACE(std::string(c.szKind) + " " + c.szPosition);
+        const CRun run = c.szLevel ? RunCli({"think", "--kind", c.szKind, "--level", c.szLevel, c.szPosition})
+                                   : RunCli({"think", "--kind", c.szKind, "--seconds", "600", c.szPosition});
         EXPECT_EQ(run.nExit, 0);
         EXPECT_EQ(run.out.rfind(c.szOut, 0), 0u) << run.out;
+    }
+}
+
+// A bare start position, with or without moves, is the position the "position" text gives.
+TEST(CliCommands, ThinkTakesABarePosition)
+{
+    for (const char* szPosition : {"startpos", "startpos moves 7g7f", kAfter7g7f + 5}) {
+        SCOPED_TRACE(szPosition);
+        const CRun run = RunCli({"think", "--level", "1", szPosition});
+        EXPECT_EQ(run.nExit, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("bestmove ", 0), 0u) << run.out;
     }
 }
 
