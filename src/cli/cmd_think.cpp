@@ -171,7 +171,8 @@ const CliCommandRegistrar s_registrar(
      "[--level N] [--seconds S] [--threads N] [--kind normal|tsume|tsume_uke] [--log L] \"position ...\"|startpos|"
      "SFEN: one "
      "search as the program runs it; bestmove, score and principal variation (a mate search: \"mate found N\", "
-     "\"no mate\" when proven, or \"mate unknown\" when the time or iterations ran out, first)",
+     "\"no mate\" when proven, or \"mate unknown\" when the time or iterations ran out, first). Exit 0: "
+     "answered; 2: usage or a refused position",
      RunThink});
 
 }  // namespace

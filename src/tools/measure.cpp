@@ -187,7 +187,7 @@ bool CMeasure::AppendLine(const std::string& path, const std::string& line)
         if (AppendToFile(path, bytes, &error))
             return true;
         OutputLog("      ... " + error + "\r\n", CInfoWindow::ERROR_COLOUR, 0);
-        if (!m_Hooks.m_fnAskRetry || !m_Hooks.m_fnAskRetry(path + "が開けません。再試行しますか？"))
+        if (!m_Hooks.m_fnAskRetry || !m_Hooks.m_fnAskRetry(path + "が開けません。再試行しますか？\n" + error))
             return false;
     }
 }

@@ -228,7 +228,7 @@ bool CTsumeMaker::PrepareOne(CReplacementFile& file, const std::string& path, co
             return true;
         m_Result.m_strError = file.Error();
         Log("      ... " + file.Error() + "\r\n", kRed);
-        if (!m_Hooks.m_fnAskRetry || !m_Hooks.m_fnAskRetry(path + "が開けません。再試行しますか？"))
+        if (!m_Hooks.m_fnAskRetry || !m_Hooks.m_fnAskRetry(path + "が開けません。再試行しますか？\n" + file.Error()))
             return false;
     }
 }

@@ -252,8 +252,9 @@ TEST_F(DlgAnalysisTest, AResultFileThatCannotBeWrittenAsksWhetherToTryAgain)
         };
         dlg.m_pButtonMeasure->click();
         ASSERT_TRUE(WaitForEnd());
-        EXPECT_EQ(m_Asked,
-                  (std::vector<std::string>{m_dir.Path("Analysis00_rst.txt") + "が開けません。再試行しますか？"}));
+        EXPECT_EQ(m_Asked, (std::vector<std::string>{m_dir.Path("Analysis00_rst.txt") + "が開けません。再試行しますか？\n" +
+                                                     m_dir.Path("Analysis00_rst.txt") + ": " +
+                                                     std::strerror(EISDIR)}));
         EXPECT_EQ(m_Shown, std::vector<std::string>{"計測終了"});
         EXPECT_EQ(std::filesystem::is_regular_file(m_dir.Path("Analysis00_rst.txt")), bAnswer);
         if (bAnswer)

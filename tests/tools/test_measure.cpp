@@ -346,7 +346,8 @@ TEST_F(MeasureTest, AResultFileThatCannotBeOpenedIsOfferedAgain)
     const std::string path = m_Dir.Path("Analysis00_rst.txt");
     const CMeasureFileTally tally = measure.MeasureFile("Analysis00", m_Dir.Path("Analysis00_pat.txt"), path);
     EXPECT_FALSE(tally.m_bWritten);
-    EXPECT_EQ(questions, std::vector<std::string>(2, path + "が開けません。再試行しますか？"));
+    // The question as the person answers it, with the system's reason below it.
+    EXPECT_EQ(questions, std::vector<std::string>(2, path + "が開けません。再試行しますか？\n" + path + ": " + std::strerror(EISDIR)));
 }
 
 TEST_F(MeasureTest, AllFilesEndWithTheSummaryOrNotAtAll)

@@ -304,8 +304,10 @@ TEST_F(TsumeMakerTest, AnUnwritableFileAsksAndNoAbandons)
         const CTsumeMakerResult result = MakeTsumeProblems(m_Dir.Path("KIF"), m_Dir.Path("Data"), m_Search, hooks);
         EXPECT_FALSE(result.m_bWritten);
         EXPECT_NE(result.m_strError, "");
-        EXPECT_EQ(questions, std::vector<std::string>{m_Dir.Path("Data") + "/" + c.szQuestionFile +
-                                                      "が開けません。再試行しますか？"});
+        ASSERT_EQ(questions.size(), 1u);
+        const std::string path = m_Dir.Path("Data") + "/" + c.szQuestionFile;
+        EXPECT_EQ(questions[0], path + "が開けません。再試行しますか？\n" + result.m_strError);
+        EXPECT_EQ(result.m_strError.rfind(path + ": ", 0), 0u) << result.m_strError;
         EXPECT_TRUE(m_Messages.empty());
         if (std::filesystem::exists(m_Dir.Path("Data/tsume_1.txt")))
             EXPECT_EQ(Problems(1), "earlier 1\r\n");
