@@ -73,7 +73,7 @@ CEvenBoardListResult CEvenBoardList::Make(const std::string& folder, const std::
         m_Result.m_strError = out.Error();
         Log(out.Error() + "\r\n");
         Message("結果ファイル[" + std::filesystem::path(outPath).filename().string() +
-                "]が書き込みオープンできませんでした");
+                "]が書き込みオープンできませんでした\n" + out.Error());
         return m_Result;
     }
     ReadFolder(folder);

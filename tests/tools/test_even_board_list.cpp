@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <filesystem>
 #include <set>
@@ -134,7 +136,9 @@ TEST_F(EvenBoardListTest, AnOutputThatCannotBeOpenedReadsNothing)
     const CEvenBoardListResult result = Make(1, "missing/EvenBoard2.txt");
     EXPECT_FALSE(result.m_bWritten);
     EXPECT_EQ(result.m_nEntries, 0);
-    EXPECT_EQ(m_Messages, std::vector<std::string>{"結果ファイル[EvenBoard2.txt]が書き込みオープンできませんでした"});
+    // The message, and the system's reason below it.
+    EXPECT_EQ(m_Messages, std::vector<std::string>{"結果ファイル[EvenBoard2.txt]が書き込みオープンできませんでした\n" +
+                                                   m_Dir.Path("missing/EvenBoard2.txt") + ": " + std::strerror(ENOENT)});
 }
 
 // A stop while the records are read: the list of an earlier run stays whole and no temporary file is
