@@ -137,6 +137,11 @@ int RunMeasure(const std::vector<std::string>& args)
     CDoorToolSearch search(door);
     CMeasureHooks hooks;
     hooks.m_fnMessage = [](const std::string& text) { std::fprintf(stderr, "measure: %s\n", text.c_str()); };
+    // No one to answer the question: the line is given up, the reason told.
+    hooks.m_fnAskRetry = [](const std::string& question) {
+        std::fprintf(stderr, "measure: %s\n", question.substr(question.find('\n') + 1).c_str());
+        return false;
+    };
     hooks.m_fnBeforeSearch = [] {
         ClearMeasureTables();
         g_pInfoWindow->ClearOutput();  // the engine's log is not kept: the result file is the output
