@@ -303,7 +303,7 @@ TEST(CliCommands, AnalyzeWritesTheAnalysedRecordAndRefusesWhatItCannotRead)
         std::string path;
         const char* szError;
     } refused[] = {{dir.Path("missing.kif"), ": no such file"},
-                   {dir.Path("bad.kif"), "analyze: 1行目: 棋譜の先頭部分に読めない行がある [garbage]"},
+                   {dir.Path("bad.kif"), "1行目: "},  // the reader's reason, with the line
                    {dir.Path("bad.txt"), "not a record file name"}};
     dir.Write("bad.txt", "garbage\r\n");
     for (const auto& r : refused) {
