@@ -259,43 +259,38 @@ bool CReplacementFile::Open(const std::string& path)
     return true;
 }
 
+// False, with a reason unless an earlier failure gave one, when there is no temporary file to write.
+bool CReplacementFile::CheckOpen()
+{
+    if (m_fd >= 0)
+        return true;
+    if (m_strError.empty())
+        SetError(&m_strError, m_strTarget, "not open");
+    return false;
+}
+
+// Keeps the system's reason for the last call and gives the temporary file up.
+bool CReplacementFile::FailWithErrno()
+{
+    SetErrnoError(&m_strError, m_strTarget);
+    Discard();
+    return false;
+}
+
 bool CReplacementFile::Append(std::string_view bytes)
 {
-    if (m_fd < 0) {
-        if (m_strError.empty())
-            SetError(&m_strError, m_strTarget, "not open");
-        return false;
-    }
-    if (!WriteAll(m_fd, bytes)) {
-        SetErrnoError(&m_strError, m_strTarget);
-        Discard();
-        return false;
-    }
-    return true;
+    return CheckOpen() && (WriteAll(m_fd, bytes) || FailWithErrno());
 }
 
 bool CReplacementFile::Sync()
 {
-    if (m_fd < 0) {
-        if (m_strError.empty())
-            SetError(&m_strError, m_strTarget, "not open");
-        return false;
-    }
-    if (fsync(m_fd) != 0) {
-        SetErrnoError(&m_strError, m_strTarget);
-        Discard();
-        return false;
-    }
-    return true;
+    return CheckOpen() && (fsync(m_fd) == 0 || FailWithErrno());
 }
 
 bool CReplacementFile::Commit()
 {
-    if (m_fd < 0) {
-        if (m_strError.empty())
-            SetError(&m_strError, m_strTarget, "not open");
+    if (!CheckOpen())
         return false;
-    }
     const int fd = m_fd;
     m_fd = -1;
     bool bOk = FillTempFile(fd, m_strTarget, {}, &m_strError);

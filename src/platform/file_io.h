@@ -48,6 +48,9 @@ public:
     const std::string& Target() const { return m_strTarget; }
 
 private:
+    bool CheckOpen();
+    bool FailWithErrno();
+
     int m_fd = -1;
     std::string m_strTarget;  // the file replaced: the path, its links followed
     std::string m_strTemp;
