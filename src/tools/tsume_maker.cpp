@@ -84,7 +84,8 @@ CTsumeMakerResult CTsumeMaker::Make(const std::string& kifFolder, const std::str
     Log("詰将棋作成開始\r\n", kBlue);
     Collect(kifFolder);
     Log("雑巾絞り 局面評価 開始\r\n", kBlue);
-    SearchAll();
+    if (!m_Result.m_bStopped)
+        SearchAll();
     if (m_Result.m_bStopped || m_Result.m_bOverflow) {
         // What was found is not the whole of it: the files of an earlier run stay.
         Log(m_Result.m_bStopped ? "詰将棋作成を中断しました\r\n" : "詰将棋作成を打ち切りました\r\n", kRed);
@@ -111,8 +112,10 @@ void CTsumeMaker::Collect(const std::string& folder)
     m_nCapacity = kPositionsPerFile * m_Result.m_nFiles;
     m_nRoom = kFoundPerFile * m_Result.m_nFiles;
     for (const std::string& path : files) {
-        if (m_Run.Stopped())
+        if (m_Run.Stopped()) {
+            m_Result.m_bStopped = true;  // the positions of the rest are missing: nothing may be written
             break;
+        }
         ReadKif(path);
     }
     m_Result.m_nStored = static_cast<unsigned>(m_Stored.size());

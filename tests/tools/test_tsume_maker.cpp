@@ -253,6 +253,17 @@ TEST_F(TsumeMakerTest, AStopLeavesTheEarlierFiles)
     ExpectEarlierFiles(m_Dir);
     EXPECT_TRUE(m_Log.Contains("詰将棋作成を中断しました\r\n"));
     EXPECT_EQ(m_Messages, std::vector<std::string>{"詰将棋問題の作成を中断しました（ファイルは書き換えていません）"});
+
+    // Stopped before the first record was read: nothing searched, nothing written.
+    m_Search.m_Requests.clear();
+    m_Search.m_fnDuringRun = {};
+    CToolRun stopped;
+    stopped.pStop = &bStop;
+    const CTsumeMakerResult early = Make(stopped);
+    EXPECT_TRUE(early.m_bStopped);
+    EXPECT_FALSE(early.m_bWritten);
+    EXPECT_TRUE(m_Search.m_Requests.empty());
+    ExpectEarlierFiles(m_Dir);
 }
 
 // The progress line every tenth distinct search, with the whole minutes so far and the estimate of the
