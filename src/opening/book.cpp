@@ -548,7 +548,8 @@ int CBook::Save(const std::string& path, std::string* pError)
         return fail("a book move does not convert");
     std::string error;
     if (!WriteFileAtomically(path, bytes, &error)) {
-        OutputLog("      ... 書き込めません " + error + "\r\n", kError, 0);
+        LogError("      ... 書き込めません\r\n");
+        OutputLog("      ... " + error + "\r\n", kError, 0);
         if (pError)
             *pError = error;
         return 0;

@@ -212,7 +212,8 @@ TEST_F(BookRegisterTest, AnUnwritableOutputIsAFailedSaveWithItsReason)
     ASSERT_EQ(tally.m_SaveErrors.size(), 1u);
     EXPECT_EQ(tally.m_SaveErrors[0], m_Dir.Path(BookName(5, "_")) + ": not a regular file");
     EXPECT_TRUE(std::filesystem::is_directory(m_Dir.Path(BookName(5, "_"))));
-    EXPECT_TRUE(m_Log.Contains("      ... 書き込めません " + m_Dir.Path(BookName(5, "_")) + ": not a regular file\r\n"));
+    EXPECT_TRUE(m_Log.Contains("      ... 書き込めません\r\n      ... " + m_Dir.Path(BookName(5, "_")) +
+                               ": not a regular file\r\n"));
 }
 
 TEST_F(BookRegisterTest, AFolderTooBigForTheBookIsSkipped)
