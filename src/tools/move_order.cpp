@@ -168,19 +168,21 @@ CSSTAnalysisTally CSSTAnalysis::Run(const CToolRun& run)
         }
     }
 
-    OutputLog("\r\n", kBlue, 0);
-    OutputLog("指し手解析が終了しました\r\n", kBlue, 0);
-    for (const std::string& line : m_Stats.SummaryLines(Now() - dStart)) {
-        OutputLog(line, kBlack, 0);
+    // The report is put in place before the end is logged: who sees the end finds the report there. The
+    // earlier reports move only for a report that is complete on the disk.
+    const std::vector<std::string> summary = m_Stats.SummaryLines(Now() - dStart);
+    for (const std::string& line : summary)
         Write(line);
-    }
-    OutputLog(std::string(57, '-') + "\r\n", kBlack, 0);
-    tally.m_nMissed = m_nMissed;
-    // The earlier reports move only for a report that is complete on the disk.
     if (m_Report.Sync()) {
         RotateSSTAnalysisReports(m_Options.strReportPath);
         m_Report.Commit();
     }
+    OutputLog("\r\n", kBlue, 0);
+    OutputLog("指し手解析が終了しました\r\n", kBlue, 0);
+    for (const std::string& line : summary)
+        OutputLog(line, kBlack, 0);
+    OutputLog(std::string(57, '-') + "\r\n", kBlack, 0);
+    tally.m_nMissed = m_nMissed;
     if (m_Report.Failed()) {
         tally.m_strError = m_Report.Error();
         OutputLog("      ... 出力ファイルに書き込めません\r\n", kRed, 0);
