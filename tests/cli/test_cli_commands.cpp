@@ -313,6 +313,24 @@ TEST(CliCommands, AnalyzeWritesTheAnalysedRecordAndRefusesWhatItCannotRead)
     }
 }
 
+// A record file that cannot be opened: the message gives the system's reason (the window shows the same
+// message in its box).
+TEST(CliCommands, ARecordThatCannotBeOpenedSaysWhy)
+{
+    CTempDir dir;
+    std::filesystem::create_directory(dir.Path("folder.kif"));
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {{dir.Path("missing.kif"), std::strerror(ENOENT)}, {dir.Path("folder.kif"), "not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CRun run = RunCli({"record", c.path});
+        EXPECT_EQ(run.nExit, 1);
+        EXPECT_NE(run.err.find(c.path + "が開けません。\n" + c.path + ": " + c.reason), std::string::npos) << run.err;
+    }
+}
+
 namespace {
 
 // A small file system of its own mounted on a folder, gone with the object: only where this process may
