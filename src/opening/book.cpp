@@ -526,23 +526,32 @@ int CBook::SaveToBytes(std::string& bytes)
     return WalkTree(m_pRoot, board, "    SaveNode(): 指し手変換エラー\r\n", onEnter, childOf);
 }
 
-int CBook::Save(const std::string& path)
+int CBook::Save(const std::string& path, std::string* pError)
 {
     OutputLog("定跡ファイルをセーブします [" + path + "]\r\n", 0x000000, 0);
+    auto fail = [pError, &path](const std::string& reason) {
+        if (pError)
+            *pError = path + ": " + reason;
+        return 0;
+    };
     if (m_bLoadFailed) {
         // Its file holds more than the book could read; writing the book would lose the rest.
         LogError("CBook::Save() 読み込みに失敗した定跡は保存しない\r\n");
-        return 0;
+        return fail("the book was not read whole from its file, and is not saved");
     }
     if (m_pRoot == nullptr) {
         LogError("CBook::Save() 定跡が無い\r\n");
-        return 0;
+        return fail("there is no book to save");
     }
     std::string bytes;
     if (!SaveToBytes(bytes))
-        return 0;
-    if (!WriteFileAtomically(path, bytes)) {
+        return fail("a book move does not convert");
+    std::string error;
+    if (!WriteFileAtomically(path, bytes, &error)) {
         LogError("      ... 書き込めません\r\n");
+        OutputLog("      ... " + error + "\r\n", kError, 0);
+        if (pError)
+            *pError = error;
         return 0;
     }
     OutputLog("定跡ファイルをセーブしました\r\n", 0x000000, 0);

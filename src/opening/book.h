@@ -103,8 +103,9 @@ public:
     // Reads a book file. The book changes only when the whole file is good; on failure it keeps what it
     // held and refuses to be saved until a later load succeeds or it is made anew.
     int Load(const std::string& path);
-    // Writes the book through a temporary file; the old file stays until the new one is complete.
-    int Save(const std::string& path);
+    // Writes the book through a temporary file; the old file stays until the new one is complete. On
+    // failure *pError (when given) says why.
+    int Save(const std::string& path, std::string* pError = nullptr);
     // The file image of the book (the bytes Save writes); 0 when a move does not convert.
     int SaveToBytes(std::string& bytes);
     // Sets up the start position of the book's index.

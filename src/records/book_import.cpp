@@ -110,10 +110,22 @@ void CKifBookReader::Play(const CSST& entry)
     m_Moves.push_back(entry);
 }
 
+// The text up to its first 変化 line: the main line. The variations after it are read here, so the record
+// reader is not given them to warn about.
+std::string_view MainLineText(std::string_view text)
+{
+    CRecordLineReader lines(text);
+    std::string_view line;
+    while (NextBookLine(lines, line))
+        if (StartsWith(line, VARIATION_KEY))
+            return text.substr(0, static_cast<std::size_t>(line.data() - text.data()));
+    return text;
+}
+
 bool CKifBookReader::ReadMainLine()
 {
     CRecordData record;
-    if (!(m_bKi2 ? ReadKI2(m_Text, record) : ReadKIF(m_Text, record)))
+    if (!(m_bKi2 ? ReadKI2(m_Text, record) : ReadKIF(MainLineText(m_Text), record)))
         return Fail(record.m_strError);
     // A book takes no game that could be read only part of the way: the file is refused at that line.
     if (!record.m_strWarning.empty())

@@ -84,7 +84,7 @@ int CTavrineDoc::LoadKifFile(const char* pszPath)
     }
     std::string bytes, strError;
     if (!ReadFileBytes(path, bytes, &strError)) {
-        ShowMessage(m_pFileUi, path + "が開けません。");
+        ShowMessage(m_pFileUi, path + "が開けません。\n" + strError);
         return 0;
     }
     std::string text;

@@ -14,10 +14,11 @@ struct CRun {
     std::string err;
 };
 
-inline CRun RunCli(const std::vector<std::string>& args)
+// prefix: shell words run before the command (limits for it).
+inline CRun RunCli(const std::vector<std::string>& args, const std::string& prefix = "")
 {
     CTempDir dir;
-    std::string command = TAVRINE_CLI;
+    std::string command = prefix + TAVRINE_CLI;
     for (const std::string& arg : args)
         command += " '" + arg + "'";
     command += " >" + dir.Path("out") + " 2>" + dir.Path("err");
