@@ -304,24 +304,47 @@ TEST_F(BookTest, BookSizeSettingSizesTheEvenGameBook)
     EXPECT_EQ(handicap.FindNode(Start(0)), nullptr);
 }
 
-// A BOOK_SIZE that the book cannot have is refused with the key named, and the book stays as it was;
-// the size must also leave the machine the 256 MB the hash tables leave it.
-TEST_F(BookTest, BookSizeTooLargeIsRefusedWithItsReason)
+// Eight pawn moves from the start, each followed by rook shuffles almost as deep as a book line may go:
+// some 24,000 moves, which take a little more than 1 MB of arena.
+std::string WideAndDeepFile()
 {
+    const int shuffle[4][2] = {{MakePos(8, 2), MakePos(9, 2)}, {MakePos(2, 8), MakePos(1, 8)},
+                               {MakePos(9, 2), MakePos(8, 2)}, {MakePos(1, 8), MakePos(2, 8)}};
+    constexpr int kLines = 8, kPlies = 2990;
+    std::string bytes = Header() + Le32(1 + kLines * (kPlies + 1)) + static_cast<char>(kLines);
+    for (int file : {1, 3, 4, 5, 6, 7, 8, 9})
+        bytes += Record(KIND_FU, MakePos(file, 7), MakePos(file, 6));
+    for (int line = 0; line < kLines; line++) {
+        for (int ply = 0; ply < kPlies; ply++)
+            bytes += '\x01' + Record(KIND_HI, shuffle[ply % 4][0], shuffle[ply % 4][1]);
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+// A BOOK_SIZE that the book cannot have is refused with the key named, and the book stays as it was;
+// the size must also leave the machine the 256 MB the hash tables leave it, and hold the whole book.
+TEST_F(BookTest, BookSizeThatCannotHoldTheBookIsRefusedWithItsReason)
+{
+    const std::string small = Header() + Le32(1) + '\0';
+    const std::string large = WideAndDeepFile();
     struct Case {
         int nBookSize;
         std::uint64_t nMemoryMB;
+        const std::string& bytes;
         const char* reason;  // empty: the book loads
     } const cases[] = {
-        {100000, 16384, "BOOK_SIZE=100000が大きすぎて定跡の領域を確保できません（Tavrine.iniのBOOK_SIZEを小さくしてください）"},
-        {4096, 16384, "BOOK_SIZE=4096が大きすぎて"},  // one byte past what the arena can address
-        {36, 300, "BOOK_SIZE=36が大きすぎて"},         // 45 MB with the table: 1 MB short of leaving 256
-        {35, 300, ""},
+        {100000, 16384, small,
+         "BOOK_SIZE=100000が大きすぎて定跡の領域を確保できません（Tavrine.iniのBOOK_SIZEを小さくしてください）"},
+        {4096, 16384, small, "BOOK_SIZE=4096が大きすぎて"},  // one byte past what the arena can address
+        {36, 300, small, "BOOK_SIZE=36が大きすぎて"},         // 45 MB with the table: 1 MB short of leaving 256
+        {35, 300, small, ""},
+        {1, 16384, large, "BOOK_SIZE=1では定跡が入りきりません（Tavrine.iniのBOOK_SIZEを大きくしてください）"},
+        {2, 16384, large, ""},
     };
     CSetting setting(m_dir.Path("none.ini"));
     CSetting* pPrevious = g_pSetting;
     g_pSetting = &setting;
-    const std::string path = m_dir.Write("Book00.dat", Header() + Le32(1) + '\0');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nBookSize);
         SystemFacts facts;
@@ -330,7 +353,7 @@ TEST_F(BookTest, BookSizeTooLargeIsRefusedWithItsReason)
         setting.m_nBookSize = c.nBookSize;
         CBook book;
         book.Reset(0);
-        EXPECT_EQ(book.Load(path), *c.reason == '\0' ? 1 : 0);
+        EXPECT_EQ(book.Load(m_dir.Write("Book00.dat", c.bytes)), *c.reason == '\0' ? 1 : 0);
         EXPECT_EQ(book.GetLoadError().rfind(c.reason, 0), 0u) << book.GetLoadError();
         EXPECT_EQ(book.m_pArena == nullptr, *c.reason != '\0');
     }
