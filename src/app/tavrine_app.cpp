@@ -12,6 +12,8 @@
 #include "board/board.h"
 #include "platform/system_info.h"
 #include "records/tavrine_doc.h"
+#include "search/engine_data.h"
+#include "search/program_objects.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
@@ -68,7 +70,7 @@ int CTavrineApp::InitInstance(const QStringList& args)
     // Missing data or settings are shown in the window itself, whatever the output level: the log alone
     // may be hidden or filtered.
     QStringList warnings;
-    for (const std::string& line : CollectStartupWarnings())
+    for (const std::string& line : CollectStartupWarnings(g_pSetting, g_pEngineData))
         warnings << QString::fromStdString(line);
     m_pMainFrame->ShowWarnings(warnings);
     ShowLoaderErrors();

@@ -11,6 +11,7 @@
 #include "search/engine_data.h"
 #include "search/program_objects.h"
 #include "shared/info_window.h"
+#include "shared/setting.h"
 #include "tools/book_register.h"
 
 namespace {
@@ -38,7 +39,7 @@ int RunBookRegister(const std::vector<std::string>& args)
     options.bBooks = false;
     options.bSearch = false;
     CProgramObjects objects(options);
-    for (const std::string& warning : g_pEngineData->m_DataWarnings)
+    for (const std::string& warning : CollectStartupWarnings(g_pSetting, g_pEngineData))
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     g_pInfoWindow->ClearOutput();  // the engine's start-up report is not this command's output
 

@@ -432,6 +432,33 @@ TEST_F(SettingTest, SavingKeepsEveryLineItDidNotSet)
     EXPECT_EQ(CSetting(m_dir.Path("Tavrine.ini")).m_nPosX, -30);
 }
 
+// A file with damaged lines: the keys on them keep their defaults, the good lines still count, and the
+// damage is named by its lines for the start-up warning. Junk through and through is all damage.
+TEST_F(SettingTest, DamagedLinesAreNamedAndTheirKeysKeepTheDefaults)
+{
+    using namespace std::string_literals;
+    const CSetting partly = Read("[SETTING]\r\nHASH_SIZE=80\0\r\nBOOK_SIZE=8\r\nTHREAD_NUM=\x81\x01\r\n"s);
+    EXPECT_EQ(partly.m_strFileError, "");
+    EXPECT_EQ(partly.m_strFileDamage, m_dir.Path("Tavrine.ini") + ": 2行目など2行");
+    EXPECT_EQ(partly.m_nHashSize, 40);
+    EXPECT_EQ(partly.m_nBookSize, 8);
+    EXPECT_EQ(partly.m_nThreadNum, 0);
+
+    // Bytes of a fixed generator, such as a disk error may leave.
+    std::string junk;
+    std::uint32_t nSeed = 12345;
+    for (int i = 0; i < 4096; i++) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        junk.push_back(static_cast<char>(nSeed >> 16));
+    }
+    const CSetting binary = Read(junk);
+    EXPECT_EQ(binary.m_strFileDamage.rfind(m_dir.Path("Tavrine.ini") + ": 1行目など", 0), 0u) << binary.m_strFileDamage;
+    EXPECT_EQ(binary.m_nHashSize, 40);
+    EXPECT_EQ(binary.m_nOutputLevel, 0);
+
+    EXPECT_EQ(Read("[SETTING]\r\nHASH_SIZE=80\r\n").m_strFileDamage, "");
+}
+
 TEST_F(SettingTest, AFifoInPlaceOfTheFileIsRefused)
 {
     const CFifoTrap fifo(m_dir.Path("Tavrine.ini"));
