@@ -46,20 +46,12 @@ const SCommand COMMANDS[] = {
 void CTavrineView::CreateCommands()
 {
     const std::pair<int, std::function<void()>> handlers[] = {
-        {ID_NEW_GAME,
-         [this] {
-             if (!RefuseWhileToolRuns())
-                 OnNewGame();
-         }},
+        {ID_NEW_GAME, [this] { OnNewGame(); }},
         {ID_RESIGN, [this] { m_pFlow->OnResign(); }},
         {ID_DECLARE_WIN, [this] { m_pFlow->OnDeclareWin(); }},
         {ID_TCP_LOGIN_ONLY, [this] { OnTcpLoginOnly(); }},
         {ID_TCP_LOGOUT, [this] { OnTcpLogout(); }},
-        {ID_RESUME,
-         [this] {
-             if (!RefuseWhileToolRuns())
-                 m_pFlow->OnResume();
-         }},
+        {ID_RESUME, [this] { m_pFlow->OnResume(); }},
         {ID_STOP, [this] { m_pFlow->OnStop(); }},
         {ID_GO_FIRST, [this] { m_pFlow->GoToFirst(); }},
         {ID_BACK_10, [this] { m_pFlow->GoBack10(); }},
@@ -170,6 +162,8 @@ void CTavrineView::UpdateCommandStates()
 
 void CTavrineView::OnNewGame()
 {
+    if (m_pFlow->RefuseGameEntry())
+        return;
     m_pFlow->BeginNewGame();
     CDlgNewGame dlg(this);
     dlg.LoadFromDoc(*m_pDocument);

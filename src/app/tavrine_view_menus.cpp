@@ -59,13 +59,18 @@ QAction* CTavrineView::AddViewCommand(int nId, const char* szCaption, std::funct
 void CTavrineView::UpdateStudyCommandStates()
 {
     const bool bNetworkGame = IsNetworkGameRunning();
+    // A study search never takes the place of the game's: greyed, the reason shown when pointed at.
+    const QString studyRefusal = m_pFlow ? QString::fromStdString(m_pFlow->AnalysisRefusal()) : QString();
     for (const SViewCommandRule& rule : m_viewCommandRules) {
         QAction* pAction = GetCommandAction(rule.nId);
         if (!pAction)
             continue;
         if (rule.fnChecked)
             pAction->setChecked(rule.fnChecked());
-        pAction->setEnabled(!(rule.bInterruptsGame && bNetworkGame));
+        const bool bStudyRefused = !studyRefusal.isEmpty() && IsStudySearchCommand(rule.nId);
+        pAction->setEnabled(!(rule.bInterruptsGame && bNetworkGame) && !bStudyRefused);
+        if (IsStudySearchCommand(rule.nId))
+            pAction->setStatusTip(bStudyRefused ? studyRefusal : QString());
     }
 }
 

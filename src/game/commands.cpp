@@ -171,6 +171,8 @@ void CGameFlow::SaveConditions() const
 
 void CGameFlow::NewGame(const CNewGameConditions& conditions)
 {
+    if (RefuseGameEntry())
+        return;
     CTavrineDoc& d = m_Doc;
     CNewGameConditions c = conditions;
     ExchangeConditions(d, c, true);
