@@ -1,6 +1,7 @@
 // The game flow against the real engine through the search's front door: the engine's move arrives with
 // the finish message and is played.
 #include <filesystem>
+#include <set>
 
 #include "board/movegen.h"
 #include "game_test_util.h"
@@ -40,6 +41,64 @@ TEST_F(GameFlowTest, APersonPlaysTheEngineThroughItsDoor)
     EXPECT_EQ(m_pDoc->m_nLastMove, 4);
     m_pFlow->OnStop();
     EXPECT_FALSE(engine.IsRunning());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gametest;
+
+// The status bar reads the search's progress while eight threads write it: every text read shows one
+// of the root position's legal moves, never a half-written one. The search has a fixed depth.
+TEST_F(GameFlowTest, TheProgressTextShowsOnlyLegalRootMovesWhileEightThreadsSearch)
+{
+    CProgramObjectsOptions options;
+    options.strIniPath = (std::filesystem::temp_directory_path() / "tavrine_flow_no_such.ini").string();
+    options.bOutput = options.bTreeView = options.bBooks = false;
+    options.nSearchThreads = 8;
+    CProgramObjects objects(options);
+    CSearchDoor door(*objects.Search(), &m_receiver);
+    CDoorGameSearch engine(door);
+
+    const CBoard board = FromSfen("ln1g3nl/1r2gks2/p1pppp1pp/1p4p2/7P1/2P6/PPSPPPP1P/2G2S1R1/LN2KG1NL b BSb 1");
+    std::set<std::string> legalTexts;
+    {
+        CBoard copy = board;
+        CSST store[SST_LIST_MAX];
+        CSSTBase legal(store, SST_LIST_MAX);
+        GenLegalMoves(copy, legal);
+        for (int i = 0; i < legal.m_nSize; i++) {
+            std::string text;
+            legal[i].GetString(text);
+            while (!text.empty() && text.back() == ' ')
+                text.pop_back();
+            legalTexts.insert(text);
+        }
+    }
+    CSearchRequest request;
+    request.m_Board = board;
+    request.m_nKind = SEARCH_NORMAL;
+    request.m_nLevel = LEVEL_BASE;
+    engine.Start(request, 0);
+    int nTexts = 0;
+    std::set<std::string> shown;
+    while (engine.IsRunning()) {
+        std::string text;
+        if (!engine.GetProgressText(&text))
+            continue;
+        nTexts++;
+        // "%3d%% (%d/%d) <move> [<score>]"
+        const std::size_t nFrom = text.find(") ");
+        const std::size_t nTo = text.rfind(" [");
+        ASSERT_TRUE(nFrom != std::string::npos && nTo != std::string::npos && nTo >= nFrom + 2) << text;
+        const std::string move = text.substr(nFrom + 2, nTo - nFrom - 2);
+        ASSERT_TRUE(legalTexts.count(move)) << text;
+        shown.insert(move);
+    }
+    ASSERT_TRUE(m_receiver.waitForMessage(60000)) << "the search did not end";
+    EXPECT_GT(nTexts, 0);
+    EXPECT_GT(shown.size(), 1u);  // the root moves went by while the text was read
 }
 
 }  // namespace
