@@ -405,6 +405,10 @@ private:
     // True, with the person told why, while the books must not change: no engine state, a tool running,
     // a search or a game under way.
     bool RefuseBookChange();
+    // The job in the tool worker, the book commands greyed until its end has reached the window.
+    void StartBookJob(std::function<void()> fnJob);
+    bool IsBookJobRunning() const;
+    bool m_bBookJobRunning = false;
 
     // ---- Kifu analysis and benchmark (tavrine_view_kifu_analysis.cpp).
 public:

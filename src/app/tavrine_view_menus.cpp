@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/command_ids.h"
 #include "app/tavrine_view.h"
 
@@ -60,6 +63,7 @@ void CTavrineView::UpdateStudyCommandStates()
 {
     const bool bNetworkGame = IsNetworkGameRunning();
     // A study search never takes the place of the game's: greyed, the reason shown when pointed at.
+    const bool bBookJob = IsBookJobRunning();
     const QString studyRefusal = m_pFlow ? QString::fromStdString(m_pFlow->AnalysisRefusal()) : QString();
     for (const SViewCommandRule& rule : m_viewCommandRules) {
         QAction* pAction = GetCommandAction(rule.nId);
@@ -68,7 +72,8 @@ void CTavrineView::UpdateStudyCommandStates()
         if (rule.fnChecked)
             pAction->setChecked(rule.fnChecked());
         const bool bStudyRefused = !studyRefusal.isEmpty() && IsStudySearchCommand(rule.nId);
-        pAction->setEnabled(!(rule.bInterruptsGame && bNetworkGame) && !bStudyRefused);
+        const bool bBookBusy = bBookJob && std::find(std::begin(BOOK_MENU), std::end(BOOK_MENU), rule.nId) != std::end(BOOK_MENU);
+        pAction->setEnabled(!(rule.bInterruptsGame && bNetworkGame) && !bStudyRefused && !bBookBusy);
         if (IsStudySearchCommand(rule.nId))
             pAction->setStatusTip(bStudyRefused ? studyRefusal : QString());
     }
