@@ -12,6 +12,7 @@
 #include "app/main_frame.h"
 #include "app/tavrine_view.h"
 #include "records/tavrine_doc.h"
+#include "shared/setting.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ void CTavrineView::OnNewGame()
     m_pFlow->BeginNewGame();
     CDlgNewGame dlg(this);
     dlg.LoadFromDoc(*m_pDocument);
+    if (g_pSetting)
+        dlg.LoadLastGame(*g_pSetting);
     dlg.m_bSikouDll = m_sikouDll.IsLoaded() ? 1 : 0;
     if (dlg.exec() != QDialog::Accepted)
         return;

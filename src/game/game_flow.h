@@ -272,7 +272,8 @@ private:
     void MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent);
     // commands.cpp
     void LogConditions(int nStartIdx) const;
-    void SaveConditions() const;
+    // The lasting conditions into the settings file (pondering as the dialog had it); a failure is shown.
+    void SaveConditions(int bExpectThinkChosen) const;
 
     CTavrineDoc& m_Doc;
     IGameSearch* m_pSearch;

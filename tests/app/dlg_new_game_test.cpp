@@ -479,24 +479,24 @@ TEST(DlgNewGame, OkWritesEachControlBack)
              t.Choose("playerCombo0", 44);
              t.Choose("formCombo0", 7);
          },
-         player(0), "1/47/0/居飛車穴熊"},
+         player(0), "1/47/1/居飛車穴熊"},
         {"serial port", [](CDialogRun& t) { t.Choose("playerCombo1", 48); }, player(1), "2/0/3/全戦型"},
-        {"strategy of a person", [](CDialogRun& t) { t.Choose("formCombo0", 3); }, player(0), "0/0/0/全戦型"},
-        {"strategy of the engine", [](CDialogRun& t) { t.Choose("formCombo1", 3); }, player(1), "1/5/0/矢倉"},
+        {"strategy of a person", [](CDialogRun& t) { t.Choose("formCombo0", 3); }, player(0), "0/0/1/全戦型"},
+        {"strategy of the engine", [](CDialogRun& t) { t.Choose("formCombo1", 3); }, player(1), "1/5/1/矢倉"},
         {"first TCP/IP, connecting", [](CDialogRun& t) { t.Choose("playerCombo0", TCP); }, player(0),
-         "4/0/0/全戦型"},
+         "4/0/1/全戦型"},
         {"first TCP/IP, one-to-one",
          [](CDialogRun& t) {
              t.Choose("playerCombo0", TCP);
              Button(t.m_dlg, "tcpDirectRadio")->click();
          },
-         player(0), "3/0/0/全戦型"},
+         player(0), "3/0/1/全戦型"},
         {"second TCP/IP, one-to-one",
          [](CDialogRun& t) {
              t.Choose("playerCombo1", TCP);
              Button(t.m_dlg, "tcpDirectRadio")->click();
          },
-         player(1), "4/0/0/全戦型"},
+         player(1), "4/0/1/全戦型"},
         {"series", check("renzokuCheck", true), num(&CTavrineDoc::m_bRenzoku), "1"},
         {"series count", text("renzokuTotalEdit", "999999999"), num(&CTavrineDoc::m_nRenzokuTotal), "999999999"},
         {"book", check("useBookCheck", false), num(&CTavrineDoc::m_bUseBook), "0"},
