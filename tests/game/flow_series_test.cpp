@@ -78,6 +78,9 @@ TEST_F(SeriesTest, ThreeEngineGamesAreSavedNumberedWithSidesSwapped)
     EXPECT_EQ(m_pDoc->m_nRenzokuRest, 0);
     EXPECT_FALSE(m_search.m_bRunning);
     EXPECT_TRUE(m_view.m_Results.empty());  // a series counts its results and shows none
+    // The panel is drawn anew with the series' end, and the title counts the last game too.
+    EXPECT_GT(m_view.m_nInfoRedraws, 0);
+    EXPECT_NE(m_view.m_strTitle.find("2勝 0敗 1分"), std::string::npos) << m_view.m_strTitle;
     EXPECT_EQ(m_pDoc->m_nResultCount[0], 2);
     EXPECT_EQ(m_pDoc->m_nResultCount[2], 1);
     const std::vector<std::string> expected = {prefix + "_001_勝.kif", prefix + "_002_分.kif", prefix + "_003_勝.kif"};
