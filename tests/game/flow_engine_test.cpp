@@ -11,15 +11,29 @@ namespace {
 
 using namespace gametest;
 
+// The program's engine without books or windows, with the given search threads, through its door.
+struct CRealEngine {
+    static CProgramObjectsOptions Options(int nThreads)
+    {
+        CProgramObjectsOptions options;
+        options.strIniPath = (std::filesystem::temp_directory_path() / "tavrine_flow_no_such.ini").string();
+        options.bOutput = options.bTreeView = options.bBooks = false;
+        options.nSearchThreads = nThreads;
+        return options;
+    }
+    CRealEngine(int nThreads, MessageReceiver* pReceiver)
+        : objects(Options(nThreads)), door(*objects.Search(), pReceiver), engine(door)
+    {
+    }
+    CProgramObjects objects;
+    CSearchDoor door;
+    CDoorGameSearch engine;
+};
+
 TEST_F(GameFlowTest, APersonPlaysTheEngineThroughItsDoor)
 {
-    CProgramObjectsOptions options;
-    options.strIniPath = (std::filesystem::temp_directory_path() / "tavrine_flow_no_such.ini").string();
-    options.bOutput = options.bTreeView = options.bBooks = false;
-    options.nSearchThreads = 1;
-    CProgramObjects objects(options);
-    CSearchDoor door(*objects.Search(), &m_receiver);
-    CDoorGameSearch engine(door);
+    CRealEngine real(1, &m_receiver);
+    CDoorGameSearch& engine = real.engine;
     m_pFlow = std::make_unique<CGameFlow>(*m_pDoc, &engine, CGameLinks{}, m_view);
 
     StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
@@ -43,23 +57,12 @@ TEST_F(GameFlowTest, APersonPlaysTheEngineThroughItsDoor)
     EXPECT_FALSE(engine.IsRunning());
 }
 
-}  // namespace
-
-namespace {
-
-using namespace gametest;
-
 // The status bar reads the search's progress while eight threads write it: every text read shows one
 // of the root position's legal moves, never a half-written one. The search has a fixed depth.
 TEST_F(GameFlowTest, TheProgressTextShowsOnlyLegalRootMovesWhileEightThreadsSearch)
 {
-    CProgramObjectsOptions options;
-    options.strIniPath = (std::filesystem::temp_directory_path() / "tavrine_flow_no_such.ini").string();
-    options.bOutput = options.bTreeView = options.bBooks = false;
-    options.nSearchThreads = 8;
-    CProgramObjects objects(options);
-    CSearchDoor door(*objects.Search(), &m_receiver);
-    CDoorGameSearch engine(door);
+    CRealEngine real(8, &m_receiver);
+    CDoorGameSearch& engine = real.engine;
 
     const CBoard board = FromSfen("ln1g3nl/1r2gks2/p1pppp1pp/1p4p2/7P1/2P6/PPSPPPP1P/2G2S1R1/LN2KG1NL b BSb 1");
     std::set<std::string> legalTexts;

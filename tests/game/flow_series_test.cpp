@@ -47,6 +47,20 @@ protected:
         EXPECT_TRUE(DecodeExternalText(bytes, text));
         return text;
     }
+    // A series against a network client from the start-position list; the server listens on any port.
+    void StartListSeries(int nGames, int nTcpMode)
+    {
+        m_view.m_Messages.clear();
+        CNewGameConditions conditions = m_pFlow->BeginNewGame();
+        conditions.nPlayerKind[0] = PLAYER_TCP_SERVER;
+        conditions.nPlayerKind[1] = PLAYER_ENGINE;
+        conditions.nTcpMode = nTcpMode;
+        conditions.bRenzoku = 1;
+        conditions.nRenzokuTotal = nGames;
+        conditions.bEvenBoard = 1;
+        conditions.nTcpServerPort = 0;
+        m_pFlow->NewGame(conditions);
+    }
     void WriteList(const std::string& text)
     {
         fs::create_directories(m_folder);
@@ -133,15 +147,7 @@ TEST_F(SeriesTest, TheListFileMustHoldUsableBlocks)
         CGameFiles files;
         files.strEvenBoard = (m_folder / "EvenBoard.txt").string();
         m_pFlow->SetFiles(files);
-        m_view.m_Messages.clear();
-        CNewGameConditions conditions = m_pFlow->BeginNewGame();
-        conditions.nPlayerKind[0] = PLAYER_TCP_SERVER;
-        conditions.nPlayerKind[1] = PLAYER_ENGINE;
-        conditions.bRenzoku = 1;
-        conditions.nRenzokuTotal = 2;
-        conditions.bEvenBoard = 1;
-        conditions.nTcpServerPort = 0;  // any free port
-        m_pFlow->NewGame(conditions);
+        StartListSeries(2, 0);
         EXPECT_EQ(m_view.m_Messages.empty(), c.bStarts) << c.szName;
         EXPECT_EQ(Status(), GAME_STATUS_NO_GAME) << c.szName;
         // The list read, the server waits for the client's login; the protocol then starts the game.
@@ -167,18 +173,7 @@ TEST_F(SeriesTest, AnUnreadableListEntryEndsTheSeriesNamingTheEntry)
     files.strKifFolder = (m_folder / "KIF").string();
     files.strEvenBoard = (m_folder / "EvenBoard.txt").string();
     m_pFlow->SetFiles(files);
-    const auto start = [&] {
-        m_view.m_Messages.clear();
-        CNewGameConditions conditions = m_pFlow->BeginNewGame();
-        conditions.nPlayerKind[0] = PLAYER_TCP_SERVER;
-        conditions.nPlayerKind[1] = PLAYER_ENGINE;
-        conditions.nTcpMode = 1;
-        conditions.bRenzoku = 1;
-        conditions.nRenzokuTotal = 6;
-        conditions.bEvenBoard = 1;
-        conditions.nTcpServerPort = 0;  // any free port
-        m_pFlow->NewGame(conditions);
-    };
+    const auto start = [&] { StartListSeries(6, 1); };
     // The list is shuffled: while the unreadable entry comes first, the first game does not start.
     start();
     for (int i = 0; i < 30 && !m_view.m_Messages.empty(); i++) {
