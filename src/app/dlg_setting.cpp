@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <QComboBox>
@@ -142,6 +143,7 @@ void DlgSetting::BuildControls()
     pForm->addRow(QStringLiteral("駒表示："), m_pKomaImgCombo);
 
     auto* pAssociate = new QPushButton(QStringLiteral("関連付け"), this);
+    m_pAssociateButton = pAssociate;
     pAssociate->setObjectName(QStringLiteral("associateButton"));
     auto* pAssociateRow = new QHBoxLayout;
     pAssociateRow->addWidget(new QLabel(QStringLiteral("拡張子KIFをTavrineに関連付けます。"), this));
@@ -280,13 +282,29 @@ void DlgSetting::OnAssociate()
         return;
     CAssociationTarget target;
     target.strDataHome = UserDataHome();
-    std::string strError;
-    if (RegisterKifAssociation(GetExePath(), target, &strError)) {
-        ShowMessage(QStringLiteral("KIF拡張子の関連付けが正常に終了しました。"), true);
-        return;
-    }
-    Log("関連付け: " + strError + "\r\n", LOG_ERROR);
-    ShowMessage(QStringLiteral("KIF拡張子の関連付けに失敗しました。"));
+    target.runner = m_fnAssociationRunner;
+    // The desktop's commands may take a while: they run in a worker, the button greyed until the answer.
+    struct SOutcome {
+        int nDone = 0;
+        std::string strError;
+    };
+    auto pOutcome = std::make_shared<SOutcome>();
+    const std::string strExePath = GetExePath();
+    m_pAssociateButton->setEnabled(false);
+    m_associationWorker.Start(
+        [pOutcome, target, strExePath](const CToolRun&) {
+            pOutcome->nDone = RegisterKifAssociation(strExePath, target, &pOutcome->strError);
+        },
+        {},
+        [this, pOutcome] {
+            m_pAssociateButton->setEnabled(true);
+            if (pOutcome->nDone) {
+                ShowMessage(QStringLiteral("KIF拡張子の関連付けが正常に終了しました。"), true);
+                return;
+            }
+            Log("関連付け: " + pOutcome->strError + "\r\n", LOG_ERROR);
+            ShowMessage(QStringLiteral("KIF拡張子の関連付けに失敗しました。\n") + QString::fromStdString(pOutcome->strError));
+        });
 }
 
 void DlgSetting::ShowMessage(const QString& strText, bool bInformation)

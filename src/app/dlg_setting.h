@@ -6,8 +6,12 @@
 
 #include <QDialog>
 
+#include "app/file_association.h"
+#include "app/tool_worker.h"
+
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QShowEvent;
 
 class DlgSetting : public QDialog {
@@ -30,6 +34,9 @@ public:
     // size, 1 for the thread count.
     static std::string CheckLimits(int nHashSize, int nThreadNum, unsigned long long nMemoryMB,
                                    unsigned nProcessors, int* pnField);
+
+    // The association's commands; empty: they run as child processes (tests give a stand-in).
+    CommandRunner m_fnAssociationRunner;
 
     int m_nHashSize;
     int m_nThreadNum;
@@ -60,4 +67,7 @@ private:
     QLineEdit* m_pAnalysisTimeEdit = nullptr;
     QComboBox* m_pVolumeCombo = nullptr;
     QComboBox* m_pKomaImgCombo = nullptr;
+    QPushButton* m_pAssociateButton = nullptr;
+    // The association runs here, off the event loop; last, so that a running one ends before the rest goes.
+    CToolWorker m_associationWorker{this};
 };

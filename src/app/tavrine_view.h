@@ -114,6 +114,7 @@ public:
     void RedrawInput() override;
     void GoToMove(int nWhere) override;
     void Resume() override;
+    std::string GameEntryRefusal() override;
     void EndAtMoveLimit() override;
     // What a client point lies on: a board square, a hand slot, or nothing.
     SInputTarget InputTargetAt(QPoint pt) const;
@@ -355,6 +356,8 @@ private:
     void RunAnalysisSearch(int nCommand, int nLevel = 0);
     // A normal search at a fixed level, as "Lv1" .. "Lv20" run it.
     void SearchWithLevel(int nLevel);
+    // The commands above that start a study search (greyed while the game's engine thinks).
+    static bool IsStudySearchCommand(int nId);
     // "定跡表示": the book moves of the position in the log.
     void OnShowBook();
     // "ハッシュクリア": a running search stopped, then the five hash tables cleared.
@@ -377,6 +380,9 @@ private:
     std::string ToolBusyReason() const;
     // A game in progress (it searches at any move), a search running or a network game.
     bool IsGameOrSearchUnderWay() const;
+    // No game runs, but a series' next game or a network game is about to start (the tools that
+    // interrupt a game cannot interrupt that).
+    bool IsNextGameWaiting() const;
     // True, with the person told, while a tool runs in the worker: the game's and the study commands'
     // searches, the tables and the books wait for it.
     bool RefuseWhileToolRuns();
@@ -399,6 +405,10 @@ private:
     // True, with the person told why, while the books must not change: no engine state, a tool running,
     // a search or a game under way.
     bool RefuseBookChange();
+    // The job in the tool worker, the book commands greyed until its end has reached the window.
+    void StartBookJob(std::function<void()> fnJob);
+    bool IsBookJobRunning() const;
+    bool m_bBookJobRunning = false;
 
     // ---- Kifu analysis and benchmark (tavrine_view_kifu_analysis.cpp).
 public:

@@ -153,6 +153,11 @@ void CTavrineView::Resume()
     m_pFlow->OnResume();
 }
 
+std::string CTavrineView::GameEntryRefusal()
+{
+    return m_pFlow->GameEntryRefusal();
+}
+
 // The record is full: the game is closed as interrupted.
 void CTavrineView::EndAtMoveLimit()
 {

@@ -89,7 +89,7 @@ void CTavrineView::StartKifAnalysis(bool bFromCurrent)
     const char* pszRefusal = nullptr;
     if (m_toolWorker.IsRunning() || m_pKifAnalysisRun != nullptr)
         pszRefusal = TOOL_BUSY_TEXT;
-    else if (IsNetworkGameRunning())
+    else if (IsNetworkGameRunning() || IsNextGameWaiting())
         pszRefusal = kNetworkGame;
     else if (m_pSearchDoor == nullptr)
         pszRefusal = kNoEngine;
@@ -220,6 +220,10 @@ void CTavrineView::OnBenchmark()
     }
     if (m_toolWorker.IsRunning()) {
         ShowMessage(TOOL_BUSY_TEXT);
+        return;
+    }
+    if (IsNextGameWaiting()) {
+        ShowMessage(kNetworkGame);
         return;
     }
     // A game's search is not cleared under: the game is interrupted first.

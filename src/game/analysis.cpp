@@ -72,12 +72,17 @@ void ClearHashTables(const std::array<CCache*, 5>& tables)
 
 // ---- The game flow's side.
 
-void CGameFlow::StartAnalysisSearch(int nKind, int nLevel, double dSeconds)
+bool CGameFlow::StartAnalysisSearch(int nKind, int nLevel, double dSeconds)
 {
+    const std::string refusal = AnalysisRefusal();
+    if (!refusal.empty()) {
+        m_View.SetStatusText(0, refusal);
+        return false;
+    }
     m_Doc.m_nAnalysisLevel = nLevel;
     m_Doc.m_dAnalysisTime = dSeconds;
     if (m_pSearch == nullptr)
-        return;
+        return false;
     CSearchRequest request = MakeSearchRequest(m_Doc.m_CurrentBoard, nullptr);
     // An analysis never carries the game's used times or random play, and starts on empty tables.
     request.m_nKind = nKind;
@@ -91,6 +96,7 @@ void CGameFlow::StartAnalysisSearch(int nKind, int nLevel, double dSeconds)
     m_bPondering = 0;
     m_nSearchTag = m_nGeneration;
     m_pSearch->Start(request, m_nGeneration);
+    return true;
 }
 
 void CGameFlow::ClearEngineHashTables()

@@ -56,6 +56,7 @@ void CGameFlow::OnSearchFinish(LPARAM lParam)
     // The reading goes with the move: ExecuteMove hands it on once the move is recorded, so that also a
     // closing entry right behind the move stores it.
     m_strEngineReading = result.m_strComment;
+    const int nGeneration = m_nGeneration;
     ExecuteMove(best, 0);
     m_strEngineReading.clear();
 
@@ -67,6 +68,10 @@ void CGameFlow::OnSearchFinish(LPARAM lParam)
                   static_cast<int>(best.m_nScore));
     m_View.SetStatusText(1, buffer);
 
+    // The move ended the game (a king taken, a declaration, a repetition), and a series may already
+    // have started its next game: nothing of this game's search goes on there.
+    if (m_nGeneration != nGeneration || m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME)
+        return;
     if (EndByRepetitionAfterEngine())
         return;
     const int nStatus = m_Doc.m_nGameStatus;

@@ -21,7 +21,7 @@ constexpr std::size_t TEXT_BUFFER = 255;
 constexpr std::size_t NAME_BUFFER = 64;
 
 // The network password until the person gives another.
-constexpr const char* DEFAULT_TCP_PASSWORD = "Morvex";
+constexpr const char* DEFAULT_TCP_PASSWORD = "";  // none stored: the field starts empty
 
 // Reads keys from one loaded profile with the defaults and buffer cuts of the profile calls.
 class CSettingReader {

@@ -100,7 +100,7 @@ TEST_F(SettingTest, MissingFileGivesTheDefaults)
     EXPECT_EQ(s.m_nTcpClientPort, 4081);
     EXPECT_EQ(s.m_nTcpServerPort, 4081);
     EXPECT_EQ(s.m_strTcpUserName, "Tavrine");
-    EXPECT_EQ(s.m_strTcpPassword, "Morvex");
+    EXPECT_EQ(s.m_strTcpPassword, "");  // no built-in password
     EXPECT_EQ(s.m_bTcpKeepPasswd, 1);
     EXPECT_EQ(s.m_bTcpChangeSide, 0);
     EXPECT_EQ(s.m_strTcpGameName, "Tavrine");
@@ -306,7 +306,7 @@ TEST_F(SettingTest, PasswordNeverReachesTheFile)
         EXPECT_EQ(text.find("TCP_PASSWORD"), std::string::npos);
         EXPECT_EQ(s.m_strTcpPassword, "s3cret-pw");  // stays in memory for the run
     }
-    EXPECT_EQ(CSetting(path).m_strTcpPassword, "Morvex");
+    EXPECT_EQ(CSetting(path).m_strTcpPassword, "");
 }
 
 namespace {
@@ -341,7 +341,7 @@ TEST_F(SettingTest, KeptPasswordGoesToTheSecretStoreOnly)
     };
     const Case cases[] = {
         {"keep", 1, false, true, "s3cret-pw"},
-        {"keep off forgets the kept one", 0, false, false, "Morvex"},
+        {"keep off forgets the kept one", 0, false, false, ""},
         {"store refuses", 1, true, false, "older-pw"},  // the store still holds the older one
     };
     for (const Case& c : cases) {
@@ -390,9 +390,9 @@ TEST_F(SettingTest, PasswordIsReadFromTheStoreWhenKept)
         {"", "kept-default"},
         {"[TCP]\r\nTCP_CLIENT_IP=shogi.example\r\nTCP_USER_NAME=名人\r\n", "kept-named"},
         {"[TCP]\r\nTCP_PASSWORD=fromfile\r\n", "kept-default"},               // the store comes first
-        {"[TCP]\r\nTCP_USER_NAME=someone\r\n", "Morvex"},                      // nothing kept for this user
+        {"[TCP]\r\nTCP_USER_NAME=someone\r\n", ""},                            // nothing kept for this user
         {"[TCP]\r\nTCP_USER_NAME=someone\r\nTCP_PASSWORD=fromfile\r\n", "fromfile"},  // an older file
-        {"[TCP]\r\nTCP_KEEP_PASSWD=NO\r\n", "Morvex"},                         // not kept: store not asked
+        {"[TCP]\r\nTCP_KEEP_PASSWD=NO\r\n", ""},                               // not kept: store not asked
         {"[TCP]\r\nTCP_KEEP_PASSWD=NO\r\nTCP_PASSWORD=fromfile\r\n", "fromfile"},
     };
     for (const Case& c : cases)
