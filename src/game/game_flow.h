@@ -24,6 +24,7 @@ class CSikouDll;
 class IGameSearch;
 class IGameView;
 struct CSearchRequest;
+struct CSearchResult;
 
 // The links to remote players; any may be null (no such link).
 struct CGameLinks {
@@ -191,6 +192,7 @@ public:
 private:
     // game_flow.cpp
     void Log(const std::string& text, unsigned nColour, int nLevel) const;
+    void ShowAnalysisAnswer(const CSearchResult& result);
     std::string PlayerName(int nSide) const;
     // A result: counted in a series, else shown in the result window when bShow; then logged.
     void ReportResult(const std::string& text, bool bShow = true, int nLogLevel = 0);
@@ -270,6 +272,7 @@ private:
     int m_nGeneration = 0;               // grows with every started game: results of older games are dropped
     int m_nSearchTag = -1;               // the generation of the running game search, -1 none
     int m_bPondering = 0;                // the running search is a predicted-move search
+    int m_nAnalysisKind = 0;             // the search kind of the latest analysis search
     std::vector<std::string> m_EvenBoards;
     int m_nEvenBoardIdx = 0;
     std::string m_strEvenBoard;
