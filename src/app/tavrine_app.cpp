@@ -80,6 +80,7 @@ int CTavrineApp::InitInstance(const QStringList& args)
     auto* pView = new CTavrineView(m_pDoc.get(), nullptr, m_strDataDir);
     m_pMainFrame->SetBoardView(pView);
     pView->AttachToFrame(*m_pMainFrame);
+    m_pMainFrame->SetCloseGuard([pView] { return pView->ConfirmDiscardRecord(); });
     pView->OnInitialUpdate({GetSearchDoor(), m_strCommandLinePath});
     m_pMainFrame->show();
     // Missing data or settings are shown in the window itself, whatever the output level: the log alone

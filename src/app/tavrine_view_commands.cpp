@@ -170,6 +170,8 @@ void CTavrineView::UpdateCommandStates()
 
 void CTavrineView::OnNewGame()
 {
+    if (!ConfirmDiscardRecord())
+        return;
     m_pFlow->BeginNewGame();
     CDlgNewGame dlg(this);
     dlg.LoadFromDoc(*m_pDocument);
@@ -181,6 +183,7 @@ void CTavrineView::OnNewGame()
     CNewGameConditions conditions = m_pFlow->ConditionsFromDoc();
     conditions.nStartIdx = dlg.m_nStartIdx;
     m_pFlow->NewGame(conditions);
+    MarkRecordUnchanged();
 }
 
 void CTavrineView::OnTcpLoginOnly()
