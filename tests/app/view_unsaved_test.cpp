@@ -59,14 +59,16 @@ public:  // the cases of a table reach them
         m_frame.SetCloseGuard({});
         m_frame.SetBoardView(nullptr);
     }
+    // A record file written by the save command of a document of its own.
     std::string WriteKif(const std::string& name, const std::string& usi)
     {
-        auto pDoc = MakeDoc();
-        pDoc->SetRecordData(MakeRecord(0, usi));
-        std::string text;
-        pDoc->GetKifText(&text);
-        m_dir.Write(name, Cp932(text));
-        return m_dir.Path(name);
+        CTavrineDoc doc;
+        doc.SetRecordData(MakeRecord(0, usi));
+        CTestFileUi ui;
+        ui.m_strPath = m_dir.Path(name);
+        doc.m_pFileUi = &ui;
+        EXPECT_EQ(doc.SaveKifFile(), 1);
+        return ui.m_strPath;
     }
     // A record opened through the open command, as a person opens one: three moves, the cursor at 0.
     // The earlier case's changes are given up.
