@@ -42,13 +42,13 @@ SAnalysisSettings GetAnalysisSettings(EAnalysisCommand command, int nLevel)
 
 namespace {
 
-// The moves as KI2 from the position, separated by blanks.
+// The moves as KI2 from the position, separated by blanks, up to the first entry that is no move.
 std::string LineText(const std::vector<CSST>& moves, const CBoard& board)
 {
     CBoard copy = board;
     CBoardUndo undo;
     std::string text;
-    for (std::size_t i = 0; i < moves.size(); i++) {
+    for (std::size_t i = 0; i < moves.size() && moves[i].IsMove(); i++) {
         std::string move;
         moves[i].GetKI2String(move, copy, i > 0 ? &moves[i - 1] : nullptr, 0);
         move.erase(move.find_last_not_of(' ') + 1);
