@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -294,4 +295,13 @@ void CMainFrame::OnShowTreeView()
 {
     ToggleToolWindow(g_pDlgTreeView, m_pShowTreeViewAction,
                      [this] { return CalcTreeViewRect(MaximisedWindowSize(), frameGeometry()); });
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    if (m_fnCanClose && !m_fnCanClose()) {
+        pEvent->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(pEvent);
 }

@@ -2,6 +2,7 @@
 // bar, the toolbar of search control and record navigation, a warning banner at the top that stays
 // hidden until there is something to warn of, the board view below it and a two-pane status bar.
 #pragma once
+#include <functional>
 #include <string>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 
 #include "app/command_ids.h"
 
+class QCloseEvent;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -99,6 +101,8 @@ public:
 
     // Stores the window's top-left corner as POS_X/POS_Y and writes them (program exit).
     void SavePos();
+    // Asked before the window closes; false keeps it open (work not saved that the person keeps).
+    void SetCloseGuard(std::function<bool()> fnCanClose) { m_fnCanClose = std::move(fnCanClose); }
 
     // The debug menu command "探索木表示": hides the shown search-tree window, or shows it and places
     // it at this window's right edge. The menu is there only with the DEBUG setting on.
@@ -107,6 +111,9 @@ public:
     QAction* GetShowTreeViewAction() const { return m_pShowTreeViewAction; }
     // The "デバッグ" menu, null without the DEBUG setting; the board view adds its debug commands to it.
     QMenu* GetDebugMenu() const { return m_pDebugMenu; }
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
 
 private:
     void CreateMenus();
@@ -124,4 +131,5 @@ private:
     QAction* m_pProductPageAction = nullptr;
     QAction* m_pShowTreeViewAction = nullptr;
     QMenu* m_pDebugMenu = nullptr;
+    std::function<bool()> m_fnCanClose;
 };

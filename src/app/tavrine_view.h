@@ -197,6 +197,20 @@ public:
     // The cursor as GoToMove places it (-2 the start, 2 the last move), then the record list and the
     // evaluation graph; with bRecord the players from the record's names and the window title too.
     void RefreshAfterLoadAt(int nWhere, bool bRecord);
+    // ---- Unsaved work (tavrine_view_files.cpp). The record counts as changed when its text (moves,
+    // comments, names, results), its evaluations or the comment box differ from what was opened, saved or
+    // started last.
+    enum class ESaveAnswer { SAVE, DISCARD, CANCEL };
+    bool IsRecordModified() const;
+    // The record as it stands is the one opened, saved or started.
+    void MarkRecordUnchanged();
+    // Before the record is replaced or the program ends: true to go on. A changed record asks (save,
+    // discard or cancel); save goes on only when the record was saved.
+    bool ConfirmDiscardRecord();
+    // Asks the person; a test puts its own answer here.
+    std::function<ESaveAnswer()> m_fnAskSaveChanges;
+    // The save command; true when the record was written.
+    bool SaveRecordFile();
 
     // ---- The "研究", "定跡" and "デバッグ" menus (tavrine_view_menus.cpp). Each group of commands makes
     // its actions with AddViewCommand from its own file; the menus list them in a fixed order and skip
@@ -452,6 +466,7 @@ private:
 
     bool m_bSoundFailureLogged = false;
     std::unique_ptr<CRecordFileUiQt> m_pFileUiQt;
+    std::string m_strUnchangedRecord;  // the record's text and evaluations when opened, saved or started
     // A person's press on the record list is being handled (its line changes are picks).
     bool m_bListPicking = false;
     // The long tool runs, one at a time; last, so that a running job ends before anything it uses goes.

@@ -67,6 +67,7 @@ void CTavrineView::OnShowBook()
     if (!m_pDocument || !g_pEngineData || RefuseWhileToolRuns())
         return;
     ShowOutputWindowIfHidden();
+    const CAnswerOutput shown;  // the book moves are the answer: shown whatever the output level
     ShowBookMoves(*m_pDocument, g_pEngineData->m_Book);
 }
 

@@ -163,7 +163,7 @@ void CTavrineView::UpdateCommandStates()
 
 void CTavrineView::OnNewGame()
 {
-    if (m_pFlow->RefuseGameEntry())
+    if (m_pFlow->RefuseGameEntry() || !ConfirmDiscardRecord())
         return;
     m_pFlow->BeginNewGame();
     CDlgNewGame dlg(this);
@@ -178,6 +178,7 @@ void CTavrineView::OnNewGame()
     CNewGameConditions conditions = m_pFlow->ConditionsFromDoc();
     conditions.nStartIdx = dlg.m_nStartIdx;
     m_pFlow->NewGame(conditions);
+    MarkRecordUnchanged();
 }
 
 void CTavrineView::OnTcpLoginOnly()

@@ -230,5 +230,10 @@ void CTavrineView::OnBenchmark()
     if (m_pDocument != nullptr && m_pDocument->m_nGameStatus == GAME_STATUS_THINKING)
         m_pFlow->GoToMove(0, 1);
     CDoorToolSearch* pSearch = ToolSearch();
-    m_toolWorker.Start([pSearch](const CToolRun&) { RunBenchmark(*pSearch, ConfiguredThreads()); }, {}, {}, pSearch);
+    m_toolWorker.Start(
+        [pSearch](const CToolRun&) {
+            const CAnswerOutput shown;  // the score is the answer: shown whatever the output level
+            RunBenchmark(*pSearch, ConfiguredThreads());
+        },
+        {}, {}, pSearch);
 }

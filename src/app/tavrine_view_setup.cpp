@@ -77,6 +77,7 @@ void CTavrineView::OnInitialUpdate(const SViewSetup& setup)
     }
     // Without a record the list still shows its start line from the first display on.
     RebuildKifList();
+    MarkRecordUnchanged();
 }
 
 void CTavrineView::CreateControls()

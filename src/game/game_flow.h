@@ -24,6 +24,7 @@ class CSikouDll;
 class IGameSearch;
 class IGameView;
 struct CSearchRequest;
+struct CSearchResult;
 
 // The links to remote players; any may be null (no such link).
 struct CGameLinks {
@@ -206,6 +207,7 @@ public:
 private:
     // game_flow.cpp
     void Log(const std::string& text, unsigned nColour, int nLevel) const;
+    void ShowAnalysisAnswer(const CSearchResult& result);
     std::string PlayerName(int nSide) const;
     // A result: counted in a series, else shown in the result window when bShow; then logged.
     void ReportResult(const std::string& text, bool bShow = true, int nLogLevel = 0);
@@ -294,6 +296,7 @@ private:
     int m_nSearchTag = -1;               // the generation of the running game search, -1 none
     int m_bPondering = 0;                // the running search is a predicted-move search
     bool m_bSeriesGamePending = false;   // a series' next game is due (a pause before it may run)
+    int m_nAnalysisKind = 0;             // the search kind of the latest analysis search
     std::vector<std::string> m_EvenBoards;
     std::vector<int> m_EvenBoardEntries;  // by slot: the number of its block in the file (1 the first)
     int m_nEvenBoardIdx = 0;

@@ -174,13 +174,15 @@ TEST_F(ViewAnalysisTest, StudySearchesAreGreyedWhileTheGamesEngineThinks)
     m_pDoc->m_nGameStatus = GAME_STATUS_NO_GAME;
 }
 
-// "定跡表示" on a record whose start is none of the set-ups reads the even-game book.
+// "定跡表示" on a record whose start is none of the set-ups reads the even-game book; the book moves are
+// the answer the person asked for, shown also with the log turned off (output level 0).
 TEST_F(ViewAnalysisTest, BookDisplayOnAnOtherStartUsesBookZero)
 {
     const CBoard start = HirateAfter({"7g7f"});
     m_pDoc->Init(TEAI_OTHER, &start);
     ASSERT_LT(m_pDoc->m_StartBoard.GetTeaiIndex(), 0);
     m_log.ClearOutput();
+    m_log.m_nOutputLevel = 0;
     Trigger(ID_SHOW_BOOK);
     EXPECT_NE(m_log.GetText().find("定跡ファイル：0\r\n"), std::string::npos) << m_log.GetText();
 }

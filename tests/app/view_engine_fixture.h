@@ -14,6 +14,7 @@ protected:
     {
         CreateSmallEngine(m_objects, m_dir);
         m_pView = new CTavrineView(m_pDoc.get(), nullptr, m_dir.Path(""));
+        DiscardChangesUnasked(*m_pView);
         m_frame.SetBoardView(m_pView);
         m_pView->AttachToFrame(m_frame);
         m_pView->OnInitialUpdate({m_objects.Door(), QString()});
