@@ -65,6 +65,12 @@ DlgSetting::DlgSetting(QWidget* pParent, std::string strDataDir) : QDialog(pPare
     }
     m_strKomaImgList[0].clear();
     EnumKomaImages();
+    // A set whose file is missing is not what the board shows: the stand-in is, when it is listed.
+    std::error_code ec;
+    const bool bFallbackListed = std::find(std::begin(m_strKomaImgList), std::end(m_strKomaImgList),
+                                           std::string(KOMA_IMG_FALLBACK)) != std::end(m_strKomaImgList);
+    if (bFallbackListed && !fs::is_regular_file(fs::path(m_strDataDir + m_strKomaImgFile + ".png"), ec))
+        m_strKomaImgFile = KOMA_IMG_FALLBACK;
     BuildControls();
 }
 

@@ -10,6 +10,9 @@ class QComboBox;
 class QLineEdit;
 class QShowEvent;
 
+// The piece-image set the board shows when the one the settings name cannot be loaded.
+constexpr const char* KOMA_IMG_FALLBACK = "Koma_一文字";
+
 class DlgSetting : public QDialog {
     Q_OBJECT
 public:
@@ -35,6 +38,8 @@ public:
     int m_nThreadNum;
     int m_nAnalysisTime;
     int m_nKomaotoVolume;
+    // The set in use: the one the settings name, or the stand-in the board shows when that file is
+    // missing (so the list shows it selected).
     std::string m_strKomaImgFile;
     std::string m_strKomaImgList[KOMA_IMG_MAX + 1];
 

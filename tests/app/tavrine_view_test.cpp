@@ -321,9 +321,11 @@ TEST_F(TavrineViewTest, FirstShowingLoadsTheCommandLineRecordAndLaysOutTheContro
         QSize size;
         QRect list, comment;
     };
+    // Narrower than the layout, the drawing and both controls shrink (scale 700 / 986) rather than the
+    // list vanishing off the right edge.
     for (const Case& c : {Case{{1000, 800}, {746, 114, 250, 486}, {4, 606, 992, 190}},
                           Case{{1200, 700}, {746, 114, 450, 486}, {4, 606, 1192, 90}},
-                          Case{{700, 600}, {746, 114, 0, 486}, {4, 606, 692, 0}}}) {
+                          Case{{700, 600}, {529, 80, 167, 346}, {4, 430, 692, 166}}}) {
         pView->resize(c.size);
         EXPECT_EQ(pView->m_listKifu->geometry(), c.list) << c.size.width();
         EXPECT_EQ(pView->m_editComment->geometry(), c.comment) << c.size.width();
