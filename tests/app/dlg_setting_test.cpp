@@ -196,6 +196,29 @@ TEST_F(DlgSettingTest, UnlistedImageSetStaysAsItWas)
     EXPECT_EQ(CSetting(m_dir.Path("Tavrine.ini")).m_strKomaImgFile, "駒_１文字");
 }
 
+// On its first showing the image list selects the sheet the board shows: the one the settings name, or,
+// when no such file is there (as with the default name), the stand-in sheet the board falls back to.
+TEST_F(DlgSettingTest, ImageListShowsTheSheetInUse)
+{
+    struct Case {
+        const char* pszSetting;
+        bool bSettingFileThere;
+        int nSelected;  // in the sorted list Koma_一, Koma_一文字, Koma_三, Koma_二; -1 none
+    };
+    m_dir.Write("Koma_一文字.png", "png");
+    const Case cases[] = {{"駒_１文字", false, 1}, {"Koma_二", true, 3}, {"駒_１文字", true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszSetting);
+        if (c.bSettingFileThere)
+            m_dir.Write(std::string(c.pszSetting) + ".png", "png");
+        m_pSetting->m_strKomaImgFile = c.pszSetting;
+        CTestDlgSetting dlg(nullptr, m_dir.Path(""));
+        dlg.show();
+        EXPECT_EQ(Combo(dlg, "komaImgCombo")->currentIndex(), c.nSelected);
+        dlg.hide();
+    }
+}
+
 TEST_F(DlgSettingTest, ImageListTakesOnlySheetsAndAtMost32)
 {
     CTempDir data;

@@ -288,6 +288,25 @@ TEST_F(TavrineViewTest, StatusBarTextGoesToPaneZero)
     EXPECT_EQ(texts[0].second.toStdString(), "下手  動かす駒を指定してください");
 }
 
+// A text that the game or the network put into the status bar's first pane stays there through repaints
+// of the board until something replaces it.
+TEST_F(TavrineViewTest, RepaintsLeaveTheStatusBarAlone)
+{
+    auto pView = MakeView();
+    pView->show();
+    pView->OnInitialUpdate({nullptr, QString()});
+    std::vector<std::pair<int, QString>> texts;
+    QObject::connect(pView.get(), &CTavrineView::StatusBarTextChanged,
+                     [&](int nPane, const QString& text) { texts.emplace_back(nPane, text); });
+    static_cast<IGameView&>(*pView).SetStatusText(0, std::string("TCP:ログイン成功 (対局条件待ち)"));
+    pView->repaint();
+    pView->grab();
+    pView->resize(900, 700);
+    pView->repaint();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].second, QStringLiteral("TCP:ログイン成功 (対局条件待ち)"));
+}
+
 // Started with a record file, the view shows that record from its start with the list filled, names
 // the window, and keeps the list and comment box beside and below the board as it is resized.
 TEST_F(TavrineViewTest, FirstShowingLoadsTheCommandLineRecordAndLaysOutTheControls)
