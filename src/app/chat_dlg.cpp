@@ -110,7 +110,7 @@ void CDlgChat::Hide()
 
 void CDlgChat::MoveTo(int x, int y)
 {
-    move(x, y);
+    PlaceWindow(this, QRect(QPoint(x, y), frameGeometry().size()));
 }
 
 void CDlgChat::Resize(int cx, int cy)

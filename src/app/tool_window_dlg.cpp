@@ -35,7 +35,9 @@ void CToolWindowDlg::ShowOnUiThread(bool bShow)
 
 void CToolWindowDlg::MoveOnUiThread(int x, int nBelowAreaTop)
 {
-    RunOnUiThread([this, x, nBelowAreaTop] { move(x, AvailableArea().y() + nBelowAreaTop); });
+    RunOnUiThread([this, x, nBelowAreaTop] {
+        PlaceWindow(this, QRect(QPoint(x, AvailableArea().y() + nBelowAreaTop), frameGeometry().size()));
+    });
 }
 
 void CToolWindowDlg::ResizeOuterOnUiThread(int nWidth, int nHeight)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -20,48 +20,71 @@ QMargins MarginsOf(const QWidget* pWindow)
                     outer.bottom() - inner.bottom());
 }
 
-// Watches a placed window until the window manager has framed it, then sets its inside again for the
-// real frame so that the outer rectangle stays as it was asked for.
+// Watches a placed window until the window manager has framed it where it was asked to be. A window
+// placed while shown but not yet framed keeps its inside where the outer corner was meant to be, so its
+// title bar would end up above that place; a window placed before it was framed at all has the frame
+// added to its size. The window manager answers requests a while after they were sent, and a window
+// framed where its inside already stands gets no move event, so the watcher looks every tenth of a
+// second, sets the window again while it is not in place, and goes once it has found it in place a few
+// times running (or after five seconds); from then on the window is the person's to move.
 class CFrameWatcher : public QObject {
 public:
     CFrameWatcher(QWidget* pWindow, const QRect& outer) : QObject(pWindow), m_pWindow(pWindow), m_outer(outer)
     {
         setObjectName(QStringLiteral("frameWatcher"));
-        pWindow->installEventFilter(this);
+        m_poll.setInterval(POLL_MS);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+        m_poll.start();
     }
 
-    void Want(const QRect& outer) { m_outer = outer; }
-
-protected:
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    void Want(const QRect& outer)
     {
-        const QEvent::Type type = pEvent->type();
-        if (pWatched == m_pWindow && m_pWindow->isVisible() &&
-            (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::WinIdChange))
-            Check();
-        return false;
+        m_outer = outer;
+        m_nPolls = 0;
+        m_nInPlace = 0;
+        m_poll.start();
     }
 
 private:
-    // A window placed while shown but not yet framed keeps its inside where the outer corner was meant
-    // to be, so its title bar ends up above that place; both are set again once the frame is there.
-    void Check()
+    static constexpr int POLL_MS = 100;
+    static constexpr int MAX_POLLS = 50;
+    static constexpr int IN_PLACE_POLLS = 3;
+
+    void Poll()
     {
+        if (++m_nPolls >= MAX_POLLS) {
+            Finish();
+            return;
+        }
+        if (!m_pWindow->isVisible())
+            return;
         const QMargins frame = MarginsOf(m_pWindow);
         if (frame.isNull())
             return;
         s_lastFrame = frame;
-        if (m_pWindow->frameGeometry() != m_outer) {
-            m_pWindow->resize(InnerRect(m_outer, frame).size());
-            m_pWindow->move(m_outer.topLeft());
+        if (m_pWindow->frameGeometry() == m_outer) {
+            if (++m_nInPlace >= IN_PLACE_POLLS)
+                Finish();
+            return;
         }
-        // The frame is known now: from here on the window is the person's to move and size.
-        m_pWindow->removeEventFilter(this);
+        m_nInPlace = 0;
+        m_pWindow->resize(InnerRect(m_outer, frame).size());
+        m_pWindow->move(m_outer.topLeft());
+    }
+
+    // Gone: a later placement makes a new watcher.
+    void Finish()
+    {
+        m_poll.stop();
+        setObjectName(QString());
         deleteLater();
     }
 
     QWidget* m_pWindow;
     QRect m_outer;
+    QTimer m_poll;
+    int m_nPolls = 0;
+    int m_nInPlace = 0;
 };
 
 }  // namespace

@@ -24,7 +24,8 @@ QRect KeepInArea(const QRect& outer, const QRect& area);
 QMargins FrameMarginsOf(const QWidget* pWindow);
 
 // Gives a top-level window the outer rectangle; when the window manager frames the window later with
-// other margins than those assumed, the inside is set again so that the outer size stays.
+// other margins than those assumed, or where its inside stood, it is set again so that the outer
+// rectangle stays. The program moves and sizes its windows through here alone.
 void PlaceWindow(QWidget* pWindow, const QRect& outer);
 // The same for the size alone, the window's outer top-left corner kept.
 void ResizeWindowOuter(QWidget* pWindow, int nWidth, int nHeight);
