@@ -27,6 +27,10 @@ public:
     // Lists the piece-image sets ("Koma*.png" in the data folder, names without ".png", sorted, at most
     // KOMA_IMG_MAX) into m_strKomaImgList after its empty end marker; false when the folder cannot be read.
     bool EnumKomaImages();
+    // The list shows the sheet the board shows: the set the settings name is added at the end when its
+    // file is there under another name than "Koma*"; when its file is missing, the stand-in the board
+    // falls back to is taken, if listed.
+    void ListKomaImageInUse();
 
     // The refusal of the memory and core checks for a hash size (MB) and a thread count, given the
     // installed memory (MB) and the logical processors; empty when both pass. pnField gets 0 for the hash
