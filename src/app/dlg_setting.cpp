@@ -66,6 +66,7 @@ DlgSetting::DlgSetting(QWidget* pParent, std::string strDataDir) : QDialog(pPare
     }
     m_strKomaImgList[0].clear();
     EnumKomaImages();
+    ListKomaImageInUse();
     BuildControls();
 }
 
@@ -100,6 +101,32 @@ bool DlgSetting::EnumKomaImages()
         m_strKomaImgList[i] = fs::path(names[i]).stem().string();
     }
     return true;
+}
+
+void DlgSetting::ListKomaImageInUse()
+{
+    const auto listed = [this](const std::string& strName) {
+        for (int i = 0; i < KOMA_IMG_MAX && !m_strKomaImgList[i].empty(); i++)
+            if (m_strKomaImgList[i] == strName)
+                return true;
+        return false;
+    };
+    if (m_strKomaImgFile.empty() || listed(m_strKomaImgFile))
+        return;
+    std::error_code ec;
+    if (fs::is_regular_file(fs::path(m_strDataDir + m_strKomaImgFile + ".png"), ec)) {
+        // The board shows a sheet of another name than "Koma*": it goes at the end of the list.
+        int nCount = 0;
+        while (nCount < KOMA_IMG_MAX && !m_strKomaImgList[nCount].empty())
+            nCount++;
+        if (nCount < KOMA_IMG_MAX) {
+            m_strKomaImgList[nCount] = m_strKomaImgFile;
+            m_strKomaImgList[nCount + 1].clear();
+        }
+    } else if (listed(KOMA_IMG_FALLBACK)) {
+        // A set whose file is missing is not what the board shows: the stand-in is.
+        m_strKomaImgFile = KOMA_IMG_FALLBACK;
+    }
 }
 
 std::string DlgSetting::CheckLimits(int nHashSize, int nThreadNum, unsigned long long nMemoryMB, unsigned nProcessors,

@@ -14,6 +14,9 @@ class QLineEdit;
 class QPushButton;
 class QShowEvent;
 
+// The piece-image set the board shows when the one the settings name cannot be loaded.
+constexpr const char* KOMA_IMG_FALLBACK = "Koma_一文字";
+
 class DlgSetting : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +31,10 @@ public:
     // Lists the piece-image sets ("Koma*.png" in the data folder, names without ".png", sorted, at most
     // KOMA_IMG_MAX) into m_strKomaImgList after its empty end marker; false when the folder cannot be read.
     bool EnumKomaImages();
+    // The list shows the sheet the board shows: the set the settings name is added at the end when its
+    // file is there under another name than "Koma*"; when its file is missing, the stand-in the board
+    // falls back to is taken, if listed.
+    void ListKomaImageInUse();
 
     // The refusal of the memory and core checks for a hash size (MB) and a thread count, given the
     // installed memory (MB) and the logical processors; empty when both pass. pnField gets 0 for the hash
@@ -42,6 +49,8 @@ public:
     int m_nThreadNum;
     int m_nAnalysisTime;
     int m_nKomaotoVolume;
+    // The set in use: the one the settings name, or the stand-in the board shows when that file is
+    // missing (so the list shows it selected).
     std::string m_strKomaImgFile;
     std::string m_strKomaImgList[KOMA_IMG_MAX + 1];
 

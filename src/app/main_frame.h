@@ -27,21 +27,20 @@ enum { ID_HOME_PAGE = 32837, ID_PRODUCT_PAGE = 32838 };
 // MulDiv of the window system: n * nNumerator / nDenominator, rounded to the nearest.
 int MulDiv(int n, int nNumerator, int nDenominator);
 
-// The frame's outer rectangle for the screen DPI, the maximised-window size and the saved
-// POS_X/POS_Y: as large as the layout needs, cut to the screen, pulled back onto it.
-QRect CalcMainFrameRect(int nDpiX, int nDpiY, QSize maxSize, int nPosX, int nPosY);
+// The frame's outer rectangle for the screen DPI, the screen's available area (where a maximised
+// window goes) and the saved POS_X/POS_Y: as large as the layout needs, cut to the area, pulled back
+// into it.
+QRect CalcMainFrameRect(int nDpiX, int nDpiY, const QRect& area, int nPosX, int nPosY);
 
-// The size of a maximised window on the primary screen.
-QSize MaximisedWindowSize();
-
-// Where "アウトプットウィンドウ表示" puts the output window: right of the main window
-// (outer rectangle), at least 200 wide, at the top, down to 8 above the screen's height less the main
-// window's top.
-QRect CalcOutputWindowRect(QSize maxSize, const QRect& mainRect);
+// Where "アウトプットウィンドウ表示" puts the output window (outer rectangles): right of the main
+// window, at least 200 wide, at the top of the area, down to 8 above the area's bottom less the main
+// window's distance from the area's top; kept inside the area.
+QRect CalcOutputWindowRect(const QRect& area, const QRect& mainRect);
 
 // Where "探索木表示" puts the search-tree window: at the main window's right edge (outer rectangle),
-// 24 down, over the rest of the screen's width less 8 and the screen's height less 32.
-QRect CalcTreeViewRect(QSize maxSize, const QRect& mainRect);
+// 24 below the area's top, over the rest of the area's width less 8 and its height less 32; kept
+// inside the area.
+QRect CalcTreeViewRect(const QRect& area, const QRect& mainRect);
 
 // A tool window's show command: hides the shown window, or shows it at the given place; the menu
 // item's check mark follows. The window type has m_bVisible, Show, Hide, MoveToX and SetSize.

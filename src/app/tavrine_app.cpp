@@ -108,10 +108,8 @@ void CTavrineApp::ShowEvalGraphAsSaved()
 {
     if (!g_pSetting->m_bEvalGraphDisp)
         return;
-    if (!g_pDlgEvalGraph->m_bShown) {
-        g_pDlgEvalGraph->MoveGraph(g_pSetting->m_nEvalGraphPosX, g_pSetting->m_nEvalGraphPosY);
-        g_pDlgEvalGraph->ResizeGraph(g_pSetting->m_nEvalGraphPosW, g_pSetting->m_nEvalGraphPosH);
-    }
+    if (!g_pDlgEvalGraph->m_bShown)
+        g_pDlgEvalGraph->PlaceAtStart(g_pSetting->m_strIniPath);
     g_pDlgEvalGraph->ShowGraph();
 }
 

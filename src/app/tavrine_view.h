@@ -234,6 +234,8 @@ public:
     const int m_nBoardWidth = 540;
     const int m_nBoardHeight = 576;
     const QPoint m_ptHand[2] = {QPoint(660, 147), QPoint(6, 20)};
+    // Client pixels per layout pixel: the layout is drawn scaled to the view's size (ViewScale).
+    double m_dScale = 1.0;
     // The view's message window for the workers (made at the first showing); declared before the links
     // so that it outlives them.
     std::unique_ptr<CQtMessageReceiver> m_pReceiver;
@@ -306,6 +308,8 @@ private:
     void PaintCoordinates(QPainter& painter) const;
     void PaintSideLabels(QPainter& painter) const;
     void LayoutControls();
+    // The view's width in layout pixels.
+    int LayoutWidth() const;
     void CreateControls();
     void OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam);
     // The game flow over the engine's door (none: no engine) and the view's links.
@@ -465,6 +469,8 @@ private:
     void OnLearnDlgClosed();
 
     bool m_bSoundFailureLogged = false;
+    // A tool ran at the last tick: its progress text goes from the status bar once it has ended.
+    bool m_bToolWasRunning = false;
     std::unique_ptr<CRecordFileUiQt> m_pFileUiQt;
     std::string m_strUnchangedRecord;  // the record's text and evaluations when opened, saved or started
     // A person's press on the record list is being handled (its line changes are picks).

@@ -201,6 +201,32 @@ TEST_F(DlgSettingTest, UnlistedImageSetStaysAsItWas)
     EXPECT_EQ(CSetting(m_dir.Path("Tavrine.ini")).m_strKomaImgFile, "駒_１文字");
 }
 
+// On its first showing the image list selects the sheet the board shows: the one the settings name (added
+// to the list when its name is no "Koma*" one, as the default's is), or, when no such file is there, the
+// stand-in sheet the board falls back to.
+TEST_F(DlgSettingTest, ImageListShowsTheSheetInUse)
+{
+    struct Case {
+        const char* pszSetting;
+        bool bSettingFileThere;
+        int nSelected;  // in the sorted list Koma_一, Koma_一文字, Koma_三, Koma_二 (+ the one in use); -1 none
+        int nCount;
+    };
+    m_dir.Write("Koma_一文字.png", "png");
+    const Case cases[] = {{"駒_１文字", false, 1, 4}, {"Koma_二", true, 3, 4}, {"駒_１文字", true, 4, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszSetting);
+        if (c.bSettingFileThere)
+            m_dir.Write(std::string(c.pszSetting) + ".png", "png");
+        m_pSetting->m_strKomaImgFile = c.pszSetting;
+        CTestDlgSetting dlg(nullptr, m_dir.Path(""));
+        dlg.show();
+        EXPECT_EQ(Combo(dlg, "komaImgCombo")->currentIndex(), c.nSelected);
+        EXPECT_EQ(Combo(dlg, "komaImgCombo")->count(), c.nCount);
+        dlg.hide();
+    }
+}
+
 TEST_F(DlgSettingTest, ImageListTakesOnlySheetsAndAtMost32)
 {
     CTempDir data;

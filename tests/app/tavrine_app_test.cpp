@@ -138,7 +138,7 @@ TEST_F(TavrineAppTest, StartUpReportsInOrderAndTheWindowShowsColouredLines)
     EXPECT_TRUE(m_app.GetMainFrame()->isVisible());
     EXPECT_EQ(m_app.GetMainFrame()->windowTitle(), QStringLiteral("Tavrine Ver3.9.0 (64bit版)"));
     // POS_X/POS_Y, pulled back as far as the (test) screen needs.
-    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(m_app.GetMainFrame()->pos(), CalcMainFrameRect(96, 96, screen, 30, 40).topLeft());
     EXPECT_EQ(m_app.GetCommandLinePath(), QStringLiteral("/tmp/記録.kif"));
     EXPECT_FALSE(m_app.GetMainFrame()->GetWarningBanner()->isVisible()) << "all data was read: nothing to warn of";
@@ -200,7 +200,7 @@ TEST_F(TavrineAppTest, ShowOutputWindowCommandTogglesAndPlacesTheWindow)
     EXPECT_EQ(g_pInfoWindow->m_bWindowOutput, 1);
     EXPECT_TRUE(pAction->isChecked());
     const QScreen* pScreen = QGuiApplication::primaryScreen();
-    EXPECT_EQ(pDlg->frameGeometry(), CalcOutputWindowRect(pScreen->availableGeometry().size(), pFrame->frameGeometry()));
+    EXPECT_EQ(pDlg->frameGeometry(), CalcOutputWindowRect(pScreen->availableGeometry(), pFrame->frameGeometry()));
 
     pAction->trigger();
     EXPECT_FALSE(pDlg->isVisible());

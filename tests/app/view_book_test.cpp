@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
-
 #include <filesystem>
+#include <vector>
 
 #include "../tools/book_test_util.h"
 #include "app/command_ids.h"
@@ -194,6 +194,11 @@ TEST_F(ViewBookTest, ALargeBookIsSavedAndReloadedWhileTheWindowGoesOn)
 TEST_F(ViewBookTest, SetEvalEvaluatesBook00InTheToolWorker)
 {
     m_Answer.m_Answer = QMessageBox::Yes;
+    std::vector<QString> progress;
+    QObject::connect(m_pView, &CTavrineView::StatusBarTextChanged, [&](int nPane, const QString& text) {
+        if (nPane == 1)
+            progress.push_back(text);
+    });
     Trigger(ID_BOOK_SET_EVAL);
     EXPECT_TRUE(m_log.GetText().find("----\r\nBOOK00_2から登録した定跡に対して評価値をセット\r\n") != std::string::npos);
     // While the evaluation runs (a search of 3 seconds) the books are neither saved nor cleared.
@@ -208,6 +213,9 @@ TEST_F(ViewBookTest, SetEvalEvaluatesBook00InTheToolWorker)
     EXPECT_EQ(Book().m_pRoot->GetMove(0)->m_pChild->GetMove(0)->m_nEvalScore, CBookMove::NOT_EVALUATED);
     EXPECT_TRUE(Logged("定跡評価の対照抽出しました 対照件数:1", 0x000000));
     EXPECT_TRUE(m_log.GetText().find("  1/1(100%)  経過 0:00  残り 0:00\r\n") != std::string::npos);
+    // The progress shown in the status bar while it ran goes once the run is over.
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const QString& text) { return !text.isEmpty(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back().isEmpty(); }, 5000));
 }
 
 TEST_F(ViewBookTest, RegisterWorksOnTheFolderAboveTheDataFolder)

@@ -19,6 +19,9 @@ protected:
         m_pView->AttachToFrame(m_frame);
         m_pView->OnInitialUpdate({m_objects.Door(), QString()});
         m_frame.show();
+        // Larger than the test screen (set once shown: a new window is made to fit the screen), so that
+        // the view draws at scale 1 and layout points are its pixels.
+        m_frame.resize(1032, 780);
     }
     ~CViewEngineFixture() override
     {
