@@ -130,12 +130,12 @@ void PlaceWindow(QWidget* pWindow, const QRect& outer)
     const QMargins frame = FrameMarginsOf(pWindow);
     pWindow->resize(InnerRect(outer, frame).size());
     pWindow->move(outer.topLeft());
-    // A shown window with its own frame needs no watching; any other is set again once it is framed.
-    if (pWindow->isVisible() && !MarginsOf(pWindow).isNull())
-        return;
+    // A watcher still at work takes the new place, so that it never sets the window back to an older
+    // one. Otherwise a shown window with its own frame needs no watching; any other is set again once
+    // it is framed.
     if (auto* pWatcher = pWindow->findChild<CFrameWatcher*>(QStringLiteral("frameWatcher"), Qt::FindDirectChildrenOnly))
         pWatcher->Want(outer);
-    else
+    else if (!pWindow->isVisible() || MarginsOf(pWindow).isNull())
         new CFrameWatcher(pWindow, outer);
 }
 

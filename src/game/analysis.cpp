@@ -84,7 +84,7 @@ SAnalysisAnswer AnalysisAnswer(int nKind, const CSearchResult& result, const CBo
             answer.strStatus = "詰みなし";
             answer.strLog = "【詰め将棋回答】詰みなし\r\n";
         } else {
-            answer.strStatus = "詰みなし（読み切れず）";
+            answer.strStatus = "詰み不明（読み切れず）";
             answer.strLog = "【詰め将棋回答】時間内に詰みを読み切れませんでした\r\n";
         }
         return answer;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/main_frame.h"
+#include "app/window_placement.h"
 #include "pump_events.h"
 #include "search/program_objects.h"
 #include "small_engine.h"
@@ -20,8 +21,11 @@ protected:
         m_pView->OnInitialUpdate({m_objects.Door(), QString()});
         m_frame.show();
         // Larger than the test screen (set once shown: a new window is made to fit the screen), so that
-        // the view draws at scale 1 and layout points are its pixels.
-        m_frame.resize(1032, 780);
+        // the view draws at scale 1 and layout points are its pixels. Placed as the program places its
+        // windows, so that the placement of the first showing does not come back later.
+        const QMargins frame = FrameMarginsOf(&m_frame);
+        PlaceWindow(&m_frame, QRect(m_frame.frameGeometry().topLeft(),
+                                    QSize(1032 + frame.left() + frame.right(), 780 + frame.top() + frame.bottom())));
     }
     ~CViewEngineFixture() override
     {

@@ -149,7 +149,7 @@ TEST_F(AnalysisTest, TheAnswerIsShownWhateverTheOutputLevel)
         {ANALYSIS_LEVEL, "", -30000, -1, 0, "【探索結果】指せる手がありません\r\n", "指せる手がありません"},
         {ANALYSIS_TSUME, "7g7f", 29999, 1, 3, "【詰め将棋回答】3手詰め ▲７六歩 △３四歩\r\n", "▲７六歩 (3手詰め)"},
         {ANALYSIS_TSUME, "", 0, 0, 0, "【詰め将棋回答】詰みなし\r\n", "詰みなし"},
-        {ANALYSIS_TSUME, "", 0, -1, 0, "【詰め将棋回答】時間内に詰みを読み切れませんでした\r\n", "詰みなし（読み切れず）"},
+        {ANALYSIS_TSUME, "", 0, -1, 0, "【詰め将棋回答】時間内に詰みを読み切れませんでした\r\n", "詰み不明（読み切れず）"},
         {ANALYSIS_TSUME_DEFENCE, "", 0, 1, 4, "【詰め受け】受けなし (4手で詰み)\r\n", "受けなし"},
         {ANALYSIS_TSUME_DEFENCE, "7g7f", 0, 0, 0, "【詰め受け】▲７六歩 で詰まない ▲７六歩 △３四歩\r\n", "▲７六歩"},
         {ANALYSIS_TSUME_DEFENCE, "", 0, -1, 0, "【詰め受け】時間内に受けを読み切れませんでした\r\n",
