@@ -144,6 +144,8 @@ void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         m_pFlow->OnSerialReceived(wParam, lParam);
     else if (nMsg == WM_TCP_RECEIVED)
         m_pFlow->OnTcpReceived(wParam, lParam);
+    else if (nMsg == WM_TCP_CLOSED)
+        m_pFlow->OnTcpClosed(wParam, lParam);
     else if (nMsg == WM_SIKOU_FINISH)
         m_pFlow->OnSikouFinish(lParam);
     else if (nMsg == WM_ANALYSIS_DLG_CLOSED)

@@ -65,7 +65,8 @@ void CGameFlow::SendToOpponent(int nMover, const std::string& text)
         if (CComPort* pPort = m_Links.pComPort[nOpponent])
             pPort->Send(text.c_str());
     } else if (nKind == PLAYER_TCP_SERVER || nKind == PLAYER_TCP_CLIENT) {
-        if (m_Links.pTcp != nullptr)
+        // Once the exchange is over (the server ended the game, the link went) nothing goes to the peer.
+        if (m_Links.pTcp != nullptr && m_Doc.m_nTcpState == 10)
             m_Links.pTcp->Send(text.c_str());
     }
 }

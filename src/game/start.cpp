@@ -204,6 +204,7 @@ CSearchRequest CGameFlow::MakeSearchRequest(const CBoard& board, const CSST* pPo
     request.m_nLevel = m_Doc.m_nLevel[nSide];
     request.m_nOwnTime = m_Doc.m_nTotalTime[nSide];
     request.m_nEnemyTime = m_Doc.m_nTotalTime[1 - nSide];
+    request.m_dMaxSeconds = NetworkThinkingCap(nSide);
     request.m_bUseBook = m_Doc.m_bUseBook;
     request.m_bBookSearch = m_Doc.m_bBookSearch;
     request.m_bRandom = m_Doc.m_bRandom;

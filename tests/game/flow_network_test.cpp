@@ -39,6 +39,8 @@ struct CSession {
         receiver.pump([this](const PostedMessage& msg) {
             if (msg.nMsg == WM_TCP_RECEIVED)
                 flow.OnTcpReceived(msg.wParam, msg.lParam);
+            else if (msg.nMsg == WM_TCP_CLOSED)
+                flow.OnTcpClosed(msg.wParam, msg.lParam);
         });
         if (search.m_bRunning && !search.m_Script.empty() && search.Finish())
             flow.OnSearchFinish(RESULT_MOVE);
@@ -203,54 +205,85 @@ TEST_F(FlowNetworkTest, AWholeGameAgainstAGameServerWonByThisProgram)
     EXPECT_NE(s.view.m_KifuLines[3].find("  4*00:07"), std::string::npos) << s.view.m_KifuLines[3];
 }
 
-// Every result group of a game server after one move each: the reason line gives the recorded closing
-// entry, the result word the winner by who this program is, whichever side it plays and whoever is to move.
-TEST_F(FlowNetworkTest, TheResultGroupsOfAGameServer)
+// Every reason word of a game server with each result word, this program playing either side and being
+// the loser or the winner: the record keeps what the server accepted (a move it never repeated is
+// dropped), its closing entry names the loser, and the result box says who won and why. Each game runs
+// two moves of this program; the tail is what the server sends after this program's second move.
+TEST_F(FlowNetworkTest, TheRecordOfAGameServersResult)
 {
     const struct {
-        const char* szEnding;
-        const char* szYourTurn;  // this program's side by the summary
-        int nRemoteKindSide;     // the side set up as the remote player (a swap follows when it differs)
-        int nWinner;             // 2: this program, 3: the opponent, -1 a draw
-        int nClosing;            // the closing entry, -1 none
+        bool bSente;          // this program's side
+        const char* szTail;
+        int nMoves;           // moves in the record
+        int nClosing;         // the closing entry
+        const char* szEntry;  // the closing entry's line in the saved record
+        const char* szSummary;
+        const char* szBox;
     } cases[] = {
-        {"#TIME_UP\n#LOSE\n", "+", 1, 3, SST_TIME_LOSS},
-        {"#TIME_UP\n#WIN\n", "-", 0, 2, SST_TIME_LOSS},
-        {"#SENNICHITE\n#DRAW\n", "+", 1, -1, SST_SENNICHITE},
-        {"#OUTE_SENNICHITE\n#LOSE\n", "-", 0, 3, SST_SENNICHITE},
-        {"#JISHOGI\n#WIN\n", "+", 1, 2, -1},
-        {"#MAX_MOVES\n#CENSORED\n", "-", 0, -1, SST_DRAW},
-        {"#ILLEGAL_MOVE\n#WIN\n", "+", 1, 2, SST_FOUL_LOSS},
-        {"#RESIGN\n#LOSE\n", "-", 1, 3, SST_RESIGN},  // set up as the first side, given the second
-        {"#RESIGN\n#WIN\n", "+", 0, 2, SST_RESIGN},   // set up as the second side, given the first
+        // This program's move came after its time: the server never accepted it.
+        {true, "#TIME_UP\n#LOSE\n", 2, SST_TIME_LOSS, "   3 切れ負け", "まで2手で時間切れにより後手の勝ち",
+         "時間切れ 後手[opponent]の勝ち!"},
+        {false, "#TIME_UP\n#LOSE\n", 3, SST_TIME_LOSS, "   4 切れ負け", "まで3手で時間切れにより先手の勝ち",
+         "時間切れ 先手[opponent]の勝ち!"},
+        {true, "+2726FU,T1\n#TIME_UP\n#WIN\n", 3, SST_TIME_LOSS, "   4 切れ負け", "まで3手で時間切れにより先手の勝ち",
+         "時間切れ 先手[Sente]の勝ち!"},
+        {false, "-8384FU,T1\n#TIME_UP\n#WIN\n", 4, SST_TIME_LOSS, "   5 切れ負け", "まで4手で時間切れにより後手の勝ち",
+         "時間切れ 後手[Gote]の勝ち!"},
+        // An illegal move is not accepted either, whoever made it.
+        {true, "#ILLEGAL_MOVE\n#LOSE\n", 2, SST_FOUL_LOSS, "   3 反則負け", "まで2手で後手の反則勝ち",
+         "反則 後手[opponent]の勝ち!"},
+        {false, "#ILLEGAL_MOVE\n#LOSE\n", 3, SST_FOUL_LOSS, "   4 反則負け", "まで3手で先手の反則勝ち",
+         "反則 先手[opponent]の勝ち!"},
+        {true, "+2726FU,T1\n#ILLEGAL_MOVE\n#WIN\n", 3, SST_FOUL_LOSS, "   4 反則負け", "まで3手で先手の反則勝ち",
+         "反則 先手[Sente]の勝ち!"},
+        {false, "-8384FU,T1\n#ILLEGAL_MOVE\n#WIN\n", 4, SST_FOUL_LOSS, "   5 反則負け", "まで4手で後手の反則勝ち",
+         "反則 後手[Gote]の勝ち!"},
+        // A perpetual check is played: the checked side, to move, wins.
+        {true, "+2726FU,T1\n#OUTE_SENNICHITE\n#LOSE\n", 3, SST_FOUL_WIN, "   4 反則勝ち", "まで3手で後手の反則勝ち",
+         "反則 後手[opponent]の勝ち!"},
+        {false, "-8384FU,T1\n+2625FU,T1\n#OUTE_SENNICHITE\n#WIN\n", 5, SST_FOUL_WIN, "   6 反則勝ち",
+         "まで5手で後手の反則勝ち", "反則 後手[Gote]の勝ち!"},
+        // The opponent declares and the server upholds it; the declaration by points can be a draw.
+        {true, "+2726FU,T1\n%KACHI\n#JISHOGI\n#LOSE\n", 3, SST_NYUGYOKU_WIN, "   4 入玉勝ち", "まで3手で入玉宣言勝ち",
+         "入玉宣言 後手[opponent]の勝ち!"},
+        {false, "-8384FU,T1\n%KACHI\n#JISHOGI\n#LOSE\n", 4, SST_NYUGYOKU_WIN, "   5 入玉勝ち", "まで4手で入玉宣言勝ち",
+         "入玉宣言 先手[opponent]の勝ち!"},
+        {true, "+2726FU,T1\n#JISHOGI\n#DRAW\n", 3, SST_JISHOGI, "   4 持将棋", "まで3手で持将棋", "持将棋 引き分け"},
+        {false, "-8384FU,T1\n#SENNICHITE\n#DRAW\n", 4, SST_SENNICHITE, "   5 千日手", "まで4手で千日手", "千日手 引き分け"},
+        {true, "+2726FU,T1\n#MAX_MOVES\n#CENSORED\n", 3, SST_DRAW, "   4 引き分け", "まで3手で引き分け",
+         "最大手数到達 引き分け"},
+        {false, "-8384FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n", 4, SST_RESIGN, "   5 投了", "まで4手で後手の勝ち",
+         "後手[Gote]の勝ち!"},
     };
     for (const auto& c : cases) {
         m_Sessions.clear();
         CSession& s = NewSession();
-        const bool bSente = std::string(c.szYourTurn) == "+";
         std::vector<SStep> moves;
-        if (bSente)
-            moves = {Expect("+7776FU"), Send("+7776FU,T1\n-3334FU,T1\n")};
+        if (c.bSente)
+            moves = {Expect("+7776FU"), Send("+7776FU,T1\n-3334FU,T1\n"), Expect("+2726FU")};
         else
-            moves = {Send("+7776FU,T1\n"), Expect("-3334FU"), Send("-3334FU,T1\n")};
-        moves.push_back(Send(c.szEnding));
-        CScriptPeer server(Join(GameServerOpening(c.szYourTurn), moves));
-        s.search.m_Script = {bSente ? "7g7f" : "3c3d"};
-        const int nKind0 = c.nRemoteKindSide == 0 ? PLAYER_TCP_CLIENT : PLAYER_ENGINE;
-        const int nKind1 = c.nRemoteKindSide == 1 ? PLAYER_TCP_CLIENT : PLAYER_ENGINE;
-        s.StartClient(nKind0, nKind1, server.Port(), 0, 0);
+            moves = {Send("+7776FU,T1\n"), Expect("-3334FU"), Send("-3334FU,T1\n+2726FU,T1\n"), Expect("-8384FU")};
+        moves.push_back(Send(c.szTail));
+        CScriptPeer server(Join(GameServerOpening(c.bSente ? "+" : "-"), moves));
+        if (c.bSente)
+            s.search.m_Script = {"7g7f", "2g2f"};
+        else
+            s.search.m_Script = {"3c3d", "8c8d"};
+        s.StartClient(c.bSente ? PLAYER_ENGINE : PLAYER_TCP_CLIENT, c.bSente ? PLAYER_TCP_CLIENT : PLAYER_ENGINE,
+                      server.Port(), 0, 0);
         ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
-            << c.szEnding << server.Failure();
-        EXPECT_EQ(server.Failure(), "") << c.szEnding;
-        const int nOwnSide = bSente ? 0 : 1;
-        EXPECT_EQ(s.doc.m_nPlayerKind[nOwnSide], PLAYER_ENGINE) << c.szEnding;
-        const int nWinner = c.nWinner == 2 ? nOwnSide : c.nWinner == 3 ? 1 - nOwnSide : -1;
-        EXPECT_EQ(s.doc.m_nWinner, nWinner) << c.szEnding;
-        EXPECT_EQ(s.doc.m_nLastMove, c.nClosing >= 0 ? 3 : 2) << c.szEnding;
-        if (c.nClosing >= 0) {
-            EXPECT_EQ(s.LastStatus(), c.nClosing) << c.szEnding;
-        }
-        EXPECT_EQ(s.view.m_Results.size(), 1u) << c.szEnding;
+            << c.szTail << server.Failure();
+        PumpUntil([&] { return false; }, 50);  // lines after the end change nothing
+        EXPECT_EQ(server.Failure(), "") << c.szTail;
+        ASSERT_EQ(s.doc.m_nLastMove, c.nMoves + 1) << c.szTail;
+        EXPECT_EQ(s.LastStatus(), c.nClosing) << c.szTail;
+        EXPECT_EQ(s.view.m_Results, std::vector<std::string>{c.szBox}) << c.szTail;
+        std::string kif;
+        s.doc.GetKifText(&kif);
+        EXPECT_NE(kif.find(std::string(c.szEntry) + " "), std::string::npos) << c.szTail << kif;
+        EXPECT_NE(kif.find(std::string(c.szSummary) + "\r\n"), std::string::npos) << c.szTail << kif;
+        // Nothing went back to the server once it had ended the game.
+        EXPECT_EQ(server.Received().back(), c.bSente ? "+2726FU" : "-8384FU") << c.szTail;
     }
 }
 
@@ -561,8 +594,10 @@ TEST_F(FlowNetworkTest, AFailedSendBetweenSeriesGamesIsShown)
         s.StartClient(PLAYER_HUMAN, PLAYER_TCP_CLIENT, server.Port(), c.nTcpMode, c.bExtMode, 2);
         ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_WAIT_INPUT; }))
             << server.Failure();
+        // The link has seen the end, the flow not yet (its message is still to come): the game ends
+        // and the next one is asked for on a link that is gone.
         server.Close();
-        ASSERT_TRUE(PumpUntil([&] { return s.tcp.GetConnectState() == 0; }));
+        ASSERT_TRUE(tcptest::WaitUntil([&] { return s.tcp.GetConnectState() == 0; }));
         s.flow.OnResign();
         s.view.Advance(1000);  // the one-to-one client's pause before its LOGIN
         EXPECT_TRUE(Contains(s.view.m_Messages, c.szMessage)) << c.szMessage;

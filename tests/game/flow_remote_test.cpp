@@ -107,8 +107,10 @@ TEST_F(RemoteTest, TransitionsOfAGameWithASerialOpponent)
          GAME_STATUS_WAIT_INPUT, "", 0},
         {"unknown word", PLAYER_COM, PLAYER_HUMAN, [](RemoteTest& t) { t.m_pFlow->ProcessReceivedMove("%PASS", 0); },
          GAME_STATUS_WAIT_COM, "", 0},
+        // A move the rules refuse stops the game rather than wait for a move that will not come; a line
+        // that is no move at all leaves the opponent its turn.
         {"illegal move", PLAYER_COM, PLAYER_HUMAN, [](RemoteTest& t) { t.m_pFlow->ProcessReceivedMove("+7775FU", 0); },
-         GAME_STATUS_WAIT_COM, "", 0},
+         GAME_STATUS_STOPPED, "", 0},
         {"unreadable move", PLAYER_COM, PLAYER_HUMAN, [](RemoteTest& t) { t.m_pFlow->ProcessReceivedMove("+77", 0); },
          GAME_STATUS_WAIT_COM, "", 0},
     };
@@ -134,8 +136,10 @@ TEST_F(RemoteTest, ReceivedWordsInASeries)
         {"%TORYO", 0, GAME_STATUS_NO_GAME, 1, SST_RESIGN},
         {"%TORYO,T5", 0, GAME_STATUS_NO_GAME, 1, SST_RESIGN},
         {"#WIN", 4, GAME_STATUS_NO_GAME, 1, SST_TIME_LOSS},
-        {"#WIN", 6, GAME_STATUS_NO_GAME, 1, -1},
-        {"#LOSE", 5, GAME_STATUS_NO_GAME, 0, SST_RESIGN},  // no network player: the side to move is the remote one
+        {"#WIN", 6, GAME_STATUS_NO_GAME, 1, SST_FOUL_LOSS},  // the side to move declared and lost
+        // No network player: the side to move is the remote one. It won, so no resignation entry (which
+        // would name the side to move the loser) is written.
+        {"#LOSE", 5, GAME_STATUS_NO_GAME, 0, -1},
         {"#DRAW", 1, GAME_STATUS_NO_GAME, -1, SST_SENNICHITE},
         {"#CENSORED", 7, GAME_STATUS_NO_GAME, -1, SST_DRAW},
         {"%CHUDAN", 0, GAME_STATUS_STOPPED, -2, -1},

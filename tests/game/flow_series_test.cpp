@@ -138,6 +138,7 @@ TEST_F(SeriesTest, TheListFileMustHoldUsableBlocks)
         conditions.nRenzokuTotal = 2;
         conditions.bEvenBoard = 1;
         conditions.nTcpServerPort = 0;  // any free port
+        conditions.strTcpPassword = "pw";
         m_pFlow->NewGame(conditions);
         EXPECT_EQ(m_view.m_Messages.empty(), c.bStarts) << c.szName;
         EXPECT_EQ(Status(), GAME_STATUS_NO_GAME) << c.szName;
