@@ -48,10 +48,10 @@ void CGameFlow::OnTcpClosed(WPARAM wParam, LPARAM lParam)
     } else if (IsOneToOneServer() && (nState == TCP_STATE_WAIT_LOGIN || nState == TCP_STATE_WAIT_AGREE) &&
                nEnd != TCP_END_CONNECT_FAILED) {
         ListenAgain(reason);
-    } else if (nState != TCP_STATE_CLOSED && nState != TCP_STATE_GAME) {
+    } else if (nState != TCP_STATE_CLOSED && nState != TCP_STATE_GAME && nState != TCP_STATE_CHAT) {
         EndNetworkStart(reason);  // a game or a login that was still to come
     } else {
-        // After the game or the login only: nothing runs that could wait for the peer.
+        // After the game, or the chat of a login only: nothing runs that could wait for the peer.
         m_Doc.m_nTcpState = TCP_STATE_CLOSED;
         m_View.SetStatusText(0, reason);
         m_View.SetChatUser("");
