@@ -49,7 +49,6 @@ void CTavrineView::OnInitialUpdate(const SViewSetup& setup)
     if (m_pSearchDoor)
         m_pSearchDoor->SetReceiver(m_pReceiver.get());
     MakeFlow(m_pSearchDoor);
-    m_sikouDll.Load(m_pReceiver.get());
     // The chat window sends through the view's link.
     if (g_pDlgChat)
         g_pDlgChat->m_pTcp = &m_tcp;

@@ -38,6 +38,8 @@ struct CGameFiles {
     std::string strKifFolder;                    // the series records; empty: the program folder's "KIF"
     // A device path per side in place of "COM<n>" of the document (an adapter's node, a pty in tests).
     std::string strComDevice[2];
+    // The thinking library, loaded when a game first chooses it; empty: the one in the program folder.
+    std::string strSikouLibrary;
 };
 
 // The login dialog's values for the login-only command.

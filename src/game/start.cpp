@@ -105,6 +105,9 @@ bool CGameFlow::InitSikouDll()
 {
     if (!HasPlayer(m_Doc, PLAYER_SIKOU_DLL))
         return true;
+    // The library is loaded when a game first chooses it.
+    if (m_Links.pSikouDll != nullptr && !m_Links.pSikouDll->IsLoaded())
+        m_Links.pSikouDll->Load(m_pReceiver, m_Files.strSikouLibrary);
     if (m_Links.pSikouDll != nullptr && m_Links.pSikouDll->Init(&m_Doc.m_CurrentBoard))
         return true;
     if (m_Links.pSikouDll == nullptr) {

@@ -253,6 +253,36 @@ TEST_F(RemoteTest, AGameAgainstTheThinkingLibrary)
     EXPECT_NE(std::string(journal()).find("end;"), std::string::npos);
     dlclose(hModule);
 }
+
+// The library is loaded when a game chooses it, not before; an answer the rules refuse stops the game
+// with a message rather than leave it waiting for an answer that will not come.
+TEST_F(RemoteTest, TheThinkingLibraryIsLoadedByItsGameAndItsIllegalMoveStopsIt)
+{
+    CSikouDll link;
+    MakeFlow(CGameLinks{{nullptr, nullptr}, nullptr, &link});
+    CGameFiles files;
+    files.strSikouLibrary = FAKE_SIKOU_COMPLETE_PATH;
+    m_pFlow->SetFiles(files);
+    StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+    EXPECT_FALSE(link.IsLoaded());
+    StartGame(PLAYER_HUMAN, PLAYER_SIKOU_DLL);
+    ASSERT_TRUE(link.IsLoaded());
+    void* hModule = dlopen(FAKE_SIKOU_COMPLETE_PATH, RTLD_NOW);
+    ASSERT_NE(hModule, nullptr);
+    const auto setAnswer = reinterpret_cast<void (*)(int, int, int, int)>(dlsym(hModule, "fake_set_answer"));
+    setAnswer(32601, 21, 39, 0);  // the pawn of 3c two squares on
+    Human("7g7f");
+    ASSERT_TRUE(m_receiver.waitForMessage(5000)) << "no answer from the library";
+    m_receiver.pump([this](const PostedMessage& msg) {
+        if (msg.nMsg == WM_SIKOU_FINISH)
+            m_pFlow->OnSikouFinish(msg.lParam);
+    });
+    EXPECT_EQ(Status(), GAME_STATUS_STOPPED);
+    EXPECT_EQ(m_pDoc->m_nLastMove, 1);
+    ASSERT_EQ(m_view.m_Messages.size(), 1u);
+    EXPECT_EQ(m_view.m_Messages[0], "相手の指し手が反則のため対局を中断しました");
+    dlclose(hModule);
+}
 #endif
 
 }  // namespace
