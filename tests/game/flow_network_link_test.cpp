@@ -125,7 +125,8 @@ TEST_F(FlowNetworkTest, ALostLoginOnlyLinkIsShownInTheChat)
 
 // The one-to-one server gives up every connection that does not become a game and waits for the next:
 // a refused login, a client that never logs in within its time, one that leaves before it agrees. The
-// client that plays then cannot lose by a line that is no move; only its illegal move loses.
+// client that plays then cannot lose by a line that is no move; only its illegal move loses, and its
+// word after the end adds nothing to the record.
 TEST_F(FlowNetworkTest, TheOneToOneServerListensUntilAGameBegins)
 {
     CSession& s = NewSession();
@@ -177,10 +178,12 @@ TEST_F(FlowNetworkTest, TheOneToOneServerListensUntilAGameBegins)
             Send("+7775FU\n"),
             Expect("#ILLEGAL_MOVE"),
             Expect("#LOSE"),
+            Send("%TORYO\n"),  // after the end: changes nothing
         },
         nPort);
     ASSERT_TRUE(PumpUntil([&] { return client.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
         << client.Failure();
+    PumpUntil([&] { return false; }, 100);
     EXPECT_EQ(client.Failure(), "");
     EXPECT_EQ(s.doc.m_nWinner, 1);
     ASSERT_EQ(s.doc.m_nLastMove, 5);
