@@ -247,18 +247,15 @@ TEST_F(FlowNetworkTest, TheEnginesTimeFollowsTheServersClock)
         SSummary summary;
         summary.strYourTurn = "+";
         summary.strClock = "Total_Time:600\nByoyomi:10\n";
-        CScriptPeer server({
-            Expect("LOGIN " + kUser),
-            Send("LOGIN:" + kUser + " OK\n" + SummaryText(summary)),
-            Expect("AGREE"),
-            Send("START:clock\n"),
-            Expect("+7776FU"),
-            Send("+7776FU,T590\n-3334FU,T0\n"),
-            Expect("+2726FU"),
-            Send("+2726FU,T0\n-8384FU,T3\n"),
-            Expect("+2625FU"),
-            Send("+2625FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n"),
-        });
+        CScriptPeer server(Join(LoginAndSummary(summary), {
+                                                             Send("START:clock\n"),
+                                                             Expect("+7776FU"),
+                                                             Send("+7776FU,T590\n-3334FU,T0\n"),
+                                                             Expect("+2726FU"),
+                                                             Send("+2726FU,T0\n-8384FU,T3\n"),
+                                                             Expect("+2625FU"),
+                                                             Send("+2625FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n"),
+                                                         }));
         s.search.m_Script = {"7g7f", "2g2f", "2f2e"};
         CNewGameConditions c = s.Conditions(PLAYER_ENGINE, PLAYER_TCP_CLIENT, 1);
         c.nLevel[0] = nLevel;
@@ -308,18 +305,15 @@ TEST_F(FlowNetworkTest, AGameTheServerTimesOutIsSavedAsALoss)
     summary.strSente = kUser;
     summary.strGote = "opponent";
     summary.strClock = "Total_Time:60\nByoyomi:0\n";
-    CScriptPeer server({
-        Expect("LOGIN " + kUser),
-        Send("LOGIN:" + kUser + " OK\n" + SummaryText(summary)),
-        Expect("AGREE"),
-        Send("START:timeout\n"),
-        Expect("+7776FU"),
-        Send("+7776FU,T30\n-3334FU,T2\n"),
-        Expect("+2726FU"),
-        Send("+2726FU,T29\n-8384FU,T2\n"),
-        Expect("+2625FU"),
-        Send("#TIME_UP\n#LOSE\n"),
-    });
+    CScriptPeer server(Join(LoginAndSummary(summary), {
+                                                         Send("START:timeout\n"),
+                                                         Expect("+7776FU"),
+                                                         Send("+7776FU,T30\n-3334FU,T2\n"),
+                                                         Expect("+2726FU"),
+                                                         Send("+2726FU,T29\n-8384FU,T2\n"),
+                                                         Expect("+2625FU"),
+                                                         Send("#TIME_UP\n#LOSE\n"),
+                                                     }));
     s.search.m_Script = {"7g7f", "2g2f", "2f2e"};
     s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
