@@ -38,7 +38,11 @@ std::string CGameFlow::PlayerName(int nSide) const
 
 std::string CGameFlow::WinText(const char* szPrefix, int nWinner) const
 {
-    return std::string(szPrefix) + (nWinner == 0 ? "先手[" : "後手[") + PlayerName(nWinner) + "]の勝ち!";
+    // A handicap game (or another given position) names the sides by the handicap: the giver, the second
+    // player, is 上手.
+    const bool bHandicap = m_Doc.m_nStartIdx >= 1 || m_Doc.m_nStartIdx == TEAI_OTHER;
+    const char* szSide = nWinner == 0 ? (bHandicap ? "下手[" : "先手[") : (bHandicap ? "上手[" : "後手[");
+    return std::string(szPrefix) + szSide + PlayerName(nWinner) + "]の勝ち!";
 }
 
 std::string CGameFlow::SennichiteText() const

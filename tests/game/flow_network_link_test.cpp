@@ -3,6 +3,7 @@
 // bounded by the server's clock, with a whole game the server times out and its record saved and read back.
 #include "flow_network_fixture.h"
 
+#include "board/board_text.h"
 #include "game/net_host.h"
 #include "records/record_file_ui.h"
 
@@ -274,6 +275,31 @@ TEST_F(FlowNetworkTest, TheEnginesTimeFollowsTheServersClock)
         EXPECT_EQ(s.doc.m_nTime[2], 590) << nLevel;
         EXPECT_EQ(s.doc.m_nWinner, 0) << nLevel;
     }
+}
+
+// A handicap game from the server's position: the result names the sides by the handicap, the giver
+// (the second player, who moves first) 上手, in the box and in the record.
+TEST_F(FlowNetworkTest, AHandicapGameNamesTheSidesByTheHandicap)
+{
+    CSession& s = NewSession();
+    SSummary summary;
+    summary.strYourTurn = "+";
+    summary.strToMove = "-";
+    summary.strPosition = GetTeaiCSA(TEAI_KAKU) + "\n";  // the rows and the side line "-"
+    CScriptPeer server(Join(LoginAndSummary(summary), {
+                                                         Send("START:handicap\n-3334FU,T1\n"),
+                                                         Expect("+7776FU"),
+                                                         Send("+7776FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n"),
+                                                     }));
+    s.search.m_Script = {"7g7f"};
+    s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+        << server.Failure();
+    EXPECT_EQ(s.doc.m_nStartIdx, TEAI_OTHER);
+    EXPECT_EQ(s.view.m_Results, std::vector<std::string>{"下手[Sente]の勝ち!"});
+    std::string kif;
+    s.doc.GetKifText(&kif);
+    EXPECT_NE(kif.find("まで2手で下手の勝ち"), std::string::npos) << kif;
 }
 
 // Answers the save dialog with a fixed path.
