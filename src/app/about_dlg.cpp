@@ -2,12 +2,30 @@
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/product.h"
+
+namespace {
+
+// Room the window manager's title bar takes beside the text: the window's icon, its three buttons and
+// the margins between them.
+constexpr int TITLE_BAR_EXTRA = 120;
+
+// The box is at least as wide as its whole title in the title bar's bold letters.
+int TitleWidth(const QWidget& dlg)
+{
+    QFont font = dlg.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(dlg.windowTitle()) + TITLE_BAR_EXTRA;
+}
+
+}  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* pParent)
     : QDialog(pParent),
@@ -17,6 +35,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent)
       m_pGo(new QPushButton(QStringLiteral("Go"), this))
 {
     setWindowTitle(QStringLiteral("Tavrineのバージョン情報"));
+    setMinimumWidth(TitleWidth(*this));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     // "Go" opens the address the box shows, which the caller set from the product's constants.

@@ -1,8 +1,36 @@
 #include "app/board_geometry.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "board/board.h"
 
 namespace BoardGeometry {
+
+double ViewScale(QSize client)
+{
+    const double dFit = std::min(static_cast<double>(client.width()) / LAYOUT_WIDTH,
+                                 static_cast<double>(client.height()) / LAYOUT_HEIGHT);
+    if (dFit <= 0)
+        return 1.0;
+    if (dFit < 1)
+        return dFit;
+    return std::floor(dFit * 4) / 4;
+}
+
+QPoint ToLayout(QPoint pt, double dScale)
+{
+    return QPoint(static_cast<int>(std::floor(pt.x() / dScale)), static_cast<int>(std::floor(pt.y() / dScale)));
+}
+
+QRect ToClient(const QRect& rect, double dScale)
+{
+    const int nLeft = static_cast<int>(std::floor(rect.left() * dScale));
+    const int nTop = static_cast<int>(std::floor(rect.top() * dScale));
+    const int nRight = static_cast<int>(std::ceil((rect.right() + 1) * dScale));
+    const int nBottom = static_cast<int>(std::ceil((rect.bottom() + 1) * dScale));
+    return QRect(QPoint(nLeft, nTop), QPoint(nRight - 1, nBottom - 1));
+}
 
 int SquareFromBoard(int nCol, int nRow)
 {

@@ -1,11 +1,13 @@
-// Where things stand on the board view, in client pixels at 96 DPI: the board at (92, 20) with squares
-// of 60 x 64, the bottom side's hand area at (660, 147) and the top side's at (6, 20), 76 x 449 each, and
-// the cells of the piece sheet. Board columns count from the left and rows from the top of the unturned
+// Where things stand on the board view, in layout pixels: the board at (92, 20) with squares of 60 x 64,
+// the bottom side's hand area at (660, 147) and the top side's at (6, 20), 76 x 449 each, and the cells
+// of the piece sheet. The view draws the layout scaled to the room it has (ViewScale): a client pixel
+// is a layout pixel times the scale, and the mouse's client points go back through ToLayout. Board columns count from the left and rows from the top of the unturned
 // board (column 0 is the ninth file, row 0 the first rank); with the board turned, board column c and
 // row r show at screen column 8 - c and row 8 - r.
 #pragma once
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 namespace BoardGeometry {
 
@@ -21,6 +23,18 @@ constexpr int HAND_HEIGHT = 449;
 constexpr QPoint HAND_ORIGIN[2] = {QPoint(660, 147), QPoint(6, 20)};
 constexpr int SHEET_COLUMNS = 8;
 constexpr int HAND_SLOTS = 7;
+
+// The room the layout takes at scale 1: the hands, the board and its row numbers, the record list at
+// its narrowest beside them (746 + 236 + 4) and the comment box at its lowest below (596 + 10 + 48 + 4).
+constexpr int LAYOUT_WIDTH = 986;
+constexpr int LAYOUT_HEIGHT = 658;
+
+// The scale of the drawing in a client area of this size: the layout shrunk until it fits, or grown
+// in steps of a quarter while the larger layout still fits (so that the pixels stay sharp at 1).
+double ViewScale(QSize client);
+// A client point in layout pixels, and a layout rectangle in client pixels (covering it wholly).
+QPoint ToLayout(QPoint pt, double dScale);
+QRect ToClient(const QRect& rect, double dScale);
 
 // The square index of a board column and row (38 + 17 row + column); -1 outside 0..8.
 int SquareFromBoard(int nCol, int nRow);

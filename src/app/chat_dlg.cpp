@@ -12,6 +12,7 @@
 
 #include "app/colorref.h"
 #include "app/screen_dpi.h"
+#include "app/window_placement.h"
 #include "protocol/chat_text.h"
 #include "remote/tcp.h"
 
@@ -35,14 +36,15 @@ QRect DialogUnits(int x, int y, int cx, int cy)
 
 }  // namespace
 
-QRect CalcChatWindowRect(QSize maxSize, const QRect& mainRect)
+QRect CalcChatWindowRect(const QRect& area, const QRect& mainRect)
 {
+    const int nAreaBottom = area.y() + area.height();
     const int nMainBottom = mainRect.y() + mainRect.height();
-    const int nHeight = std::max(maxSize.height() - mainRect.height() - SCREEN_EDGE_GAP, MIN_HEIGHT);
+    const int nHeight = std::max(area.height() - mainRect.height() - SCREEN_EDGE_GAP, MIN_HEIGHT);
     int y = nMainBottom;
-    if (nMainBottom + nHeight > maxSize.height())
-        y = maxSize.height() - nHeight - SCREEN_EDGE_GAP;
-    return QRect(mainRect.x(), y, mainRect.width(), nHeight);
+    if (nMainBottom + nHeight > nAreaBottom)
+        y = nAreaBottom - nHeight - SCREEN_EDGE_GAP;
+    return KeepInArea(QRect(mainRect.x(), y, mainRect.width(), nHeight), area);
 }
 
 CDlgChat::CDlgChat() : CToolWindowDlg(QStringLiteral("チャットウィンドウ"))
@@ -108,13 +110,12 @@ void CDlgChat::Hide()
 
 void CDlgChat::MoveTo(int x, int y)
 {
-    move(x, y);
+    PlaceWindow(this, QRect(QPoint(x, y), frameGeometry().size()));
 }
 
 void CDlgChat::Resize(int cx, int cy)
 {
-    const QSize frame = frameGeometry().size() - size();
-    resize(std::max(1, cx - frame.width()), std::max(1, cy - frame.height()));
+    ResizeWindowOuter(this, cx, cy);
 }
 
 void CDlgChat::OnCloseBox()

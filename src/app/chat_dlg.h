@@ -17,8 +17,9 @@ class QPushButton;
 class QTextEdit;
 
 // Where "チャットウィンドウ表示" puts the chat window (outer rectangle): below the main window (outer
-// rectangle) and as wide, at least 120 high, pulled up so that it ends 8 above the screen's height.
-QRect CalcChatWindowRect(QSize maxSize, const QRect& mainRect);
+// rectangle) and as wide, at least 120 high, pulled up so that it ends 8 above the available area's
+// bottom; kept inside the area.
+QRect CalcChatWindowRect(const QRect& area, const QRect& mainRect);
 
 class CDlgChat : public CToolWindowDlg {
     Q_OBJECT

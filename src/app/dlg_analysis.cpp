@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -19,7 +20,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "search/engine_data.h"
 #include "search/search.h"
@@ -330,15 +333,35 @@ void CDlgAnalysis::PostMessageText(const std::string& text)
         Qt::QueuedConnection);
 }
 
-// The worker does not wait for the person: the file is given up at once and the
-// person told here.
-void CDlgAnalysis::PostRetryRefused(const std::string& question)
+// Asked from the worker: the person answers on the UI thread while the worker waits. A stop (STOP, the
+// dialog closing) ends the wait with No, so a join never waits for an answer.
+bool CDlgAnalysis::AskRetryFromWorker(const std::string& question)
 {
-    std::string text = question;
-    const std::string retry = "再試行しますか？";
-    if (text.ends_with(retry))
-        text.resize(text.size() - retry.size());
-    PostMessageText(text);
+    struct SAnswer {
+        std::mutex mutex;
+        std::condition_variable cv;
+        int nAnswer = -1;  // -1 not yet, 0 No, 1 Yes
+    };
+    auto pAnswer = std::make_shared<SAnswer>();
+    QPointer<CDlgAnalysis> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, pAnswer, question] {
+            const bool bYes = self && self->m_bJobRunning && self->m_fnAskYesNo(question);
+            {
+                std::lock_guard<std::mutex> lock(pAnswer->mutex);
+                pAnswer->nAnswer = bYes ? 1 : 0;
+            }
+            pAnswer->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(pAnswer->mutex);
+    while (pAnswer->nAnswer < 0) {
+        if (m_pWorker == nullptr || m_pWorker->IsStopRequested())
+            return false;
+        pAnswer->cv.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return pAnswer->nAnswer == 1;
 }
 
 void CDlgAnalysis::OnMeasure()
@@ -366,10 +389,7 @@ void CDlgAnalysis::StartMeasuring(bool bAll)
     auto pInFile = std::make_shared<int>(0);
     CMeasureHooks hooks;
     hooks.m_fnMessage = [this](const std::string& text) { PostMessageText(text); };
-    hooks.m_fnAskRetry = [this](const std::string& question) {
-        PostRetryRefused(question);
-        return false;
-    };
+    hooks.m_fnAskRetry = [this](const std::string& question) { return AskRetryFromWorker(question); };
     hooks.m_fnFileStart = [this, pInFile](const std::string& strName) {
         *pInFile = 0;
         const QString qName = Utf8(strName);
@@ -475,10 +495,7 @@ void CDlgAnalysis::OnMakeTsume()
     const std::string root = m_Setup.strRootDir;
     CTsumeMakerHooks hooks;
     hooks.m_fnMessage = [this](const std::string& text) { PostMessageText(text); };
-    hooks.m_fnAskRetry = [this](const std::string& question) {
-        PostRetryRefused(question);
-        return false;
-    };
+    hooks.m_fnAskRetry = [this](const std::string& question) { return AskRetryFromWorker(question); };
     hooks.m_fnStatus = [this](const std::string& text) {
         const QString qText = Utf8(text);
         QMetaObject::invokeMethod(

@@ -103,7 +103,7 @@ private:
     // The tool's message, shown on the UI thread; a question the worker cannot
     // wait for is answered No there and its failure shown here.
     void PostMessageText(const std::string& text);
-    void PostRetryRefused(const std::string& question);
+    bool AskRetryFromWorker(const std::string& question);
     // A tool's closing message, unless the tool gave it itself.
     void ShowClosingMessage(const std::string& text);
     // The file start, the pattern start and the per-second update of the

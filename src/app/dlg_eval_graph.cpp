@@ -9,6 +9,8 @@
 
 #include "app/colorref.h"
 #include "app/screen_dpi.h"
+#include "app/window_placement.h"
+#include "platform/ini_file.h"
 #include "shared/setting.h"
 
 CDlgEvalGraph* g_pDlgEvalGraph = nullptr;
@@ -94,15 +96,35 @@ void CDlgEvalGraph::HideGraph()
 
 void CDlgEvalGraph::MoveGraph(int x, int y)
 {
-    move(x, y);
+    PlaceWindow(this, KeepInArea(QRect(QPoint(x, y), frameGeometry().size()), AvailableArea()));
     update();
 }
 
 void CDlgEvalGraph::ResizeGraph(int nWidth, int nHeight)
 {
-    const QSize frame = frameGeometry().size() - size();
-    resize(std::max(1, nWidth - frame.width()), std::max(1, nHeight - frame.height()));
+    PlaceWindow(this, KeepInArea(QRect(frameGeometry().topLeft(), QSize(nWidth, nHeight)), AvailableArea()));
     update();
+}
+
+QRect CalcEvalGraphStartRect(const QRect& saved, bool bPlaceSaved, const QRect& area)
+{
+    if (bPlaceSaved)
+        return KeepInArea(saved, area);
+    // Nothing saved yet: in the lower right corner, clear of the main window's menus at the top.
+    const QSize size = KeepInArea(saved, area).size();
+    return QRect(QPoint(area.x() + area.width() - size.width(), area.y() + area.height() - size.height()), size);
+}
+
+void CDlgEvalGraph::PlaceAtStart(const std::string& strIniPath)
+{
+    if (g_pSetting == nullptr)
+        return;
+    CIniFile ini;
+    const bool bPlaceSaved = ini.Load(strIniPath) && ini.Has("SETTING", "EVAL_GRAPH_POS_X") &&
+                             ini.Has("SETTING", "EVAL_GRAPH_POS_Y");
+    const QRect saved(g_pSetting->m_nEvalGraphPosX, g_pSetting->m_nEvalGraphPosY, g_pSetting->m_nEvalGraphPosW,
+                      g_pSetting->m_nEvalGraphPosH);
+    PlaceWindow(this, CalcEvalGraphStartRect(saved, bPlaceSaved, AvailableArea()));
 }
 
 void CDlgEvalGraph::OnCloseBox()

@@ -2,10 +2,19 @@
 // above the middle line while the first player stands better, on a fixed scale of ±5,000, with the
 // move numbers along the middle line. One instance, g_pDlgEvalGraph, created hidden at start-up.
 #pragma once
+#include <string>
+
+#include <QRect>
+
 #include "app/tool_window_dlg.h"
 #include "records/record_data.h"
 
 class QPainter;
+
+// The graph's outer rectangle at start-up: the saved place kept inside the screen's available area; at
+// the first start (no place saved yet, bPlaceSaved false) the saved size in the area's lower right
+// corner, where it covers neither the main window's title bar nor its menus.
+QRect CalcEvalGraphStartRect(const QRect& saved, bool bPlaceSaved, const QRect& area);
 
 class CDlgEvalGraph : public CToolWindowDlg {
     Q_OBJECT
@@ -20,9 +29,12 @@ public:
     void SetData(const int* pValues, int nCount);
     void ShowGraph();
     void HideGraph();
-    // The window's outer position and outer size (frame included), as the settings keep them.
+    // The window's outer position and outer size (frame included), as the settings keep them; the
+    // window stays inside the screen's available area.
     void MoveGraph(int x, int y);
     void ResizeGraph(int nWidth, int nHeight);
+    // Start-up, while hidden: the place the settings file at strIniPath saved (CalcEvalGraphStartRect).
+    void PlaceAtStart(const std::string& strIniPath);
 
     // Recomputes m_nRange from m_nCount; true when it changed.
     bool UpdateRange();

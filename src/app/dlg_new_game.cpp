@@ -25,6 +25,7 @@
 
 #include "app/dlg_tcp_login.h"
 #include "eval/form.h"
+#include "platform/secret_store.h"
 #include "records/tavrine_doc.h"
 #include "search/search.h"
 #include "shared/setting.h"
@@ -197,6 +198,21 @@ void CDlgNewGame::LoadFromDoc(const CTavrineDoc& doc)
 void CDlgNewGame::StoreToDoc(CTavrineDoc& doc) const
 {
     CopyConditions(*this, doc);
+}
+
+void CDlgNewGame::LoadLastGame(const CSetting& setting)
+{
+    m_nPlayerKind[0] = setting.m_nSentePlayer;
+    m_nPlayerKind[1] = setting.m_nGotePlayer;
+    m_strName[0] = setting.m_strSenteName;
+    m_strName[1] = setting.m_strGoteName;
+    m_nLevel[0] = setting.m_nSenteLevel;
+    m_nLevel[1] = setting.m_nGoteLevel;
+    m_strForm[0] = setting.m_strFormSente;
+    m_strForm[1] = setting.m_strFormGote;
+    m_nComPort[0] = setting.m_nSenteComPort;
+    m_nComPort[1] = setting.m_nGoteComPort;
+    m_bExpectThink = setting.m_bExpectThink;
 }
 
 // ---- Building the controls: the player boxes at the top, the start position, series and options in
@@ -559,7 +575,9 @@ void CDlgNewGame::ReadPlayers()
         const CNewGamePlayer player = PlayerFromIndex(m_pPlayerCombo[i]->currentIndex());
         m_nPlayerKind[i] = player.m_nKind;
         m_nLevel[i] = player.m_nLevel;
-        m_nComPort[i] = player.m_nComPort;
+        // Only a serial-port player has a port; the others leave the last one chosen as it was.
+        if (player.m_nKind == PLAYER_COM)
+            m_nComPort[i] = player.m_nComPort;
         // The first player either connects or listens; the second player always connects.
         if (m_nPlayerKind[i] == PLAYER_TCP)
             m_nPlayerKind[i] = i == 0 && m_nTcpMode == 1 ? PLAYER_TCP_SERVER : PLAYER_TCP_CLIENT;
@@ -617,7 +635,21 @@ void CDlgNewGame::OnOK()
         ShowMessage(strBadNumber);
     if (!CheckPlayers() || !CheckServerFields() || !strBadNumber.isEmpty())
         return;
+    TellWhenPasswordCannotBeKept();
     accept();
+}
+
+// "パスワードを保存" with no secret store to keep it in: the person learns it now, not at the next login.
+void CDlgNewGame::TellWhenPasswordCannotBeKept()
+{
+    if (!m_bTcpKeepPasswd || !m_pTcpKeepPasswdCheck->isEnabled())
+        return;
+    std::string strError;
+    GetSecretStore().Lookup(SSecretAccount{m_strTcpClientIp, m_strTcpUserName}, &strError);
+    if (strError.empty())
+        return;
+    ShowMessage(QStringLiteral("パスワード保存サービスが利用できないため、パスワードは保存されません。\n") +
+                QString::fromStdString(strError));
 }
 
 bool CDlgNewGame::CheckPlayers()

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+class CSetting;
 class CTavrineDoc;
 class QAbstractButton;
 class QButtonGroup;
@@ -48,6 +49,10 @@ public:
     // pondering between programs) are not applied here.
     void LoadFromDoc(const CTavrineDoc& doc);
     void StoreToDoc(CTavrineDoc& doc) const;
+    // The players (kind, name, level, strategy, serial port) and the pondering choice of the person's
+    // last game, as the settings keep them: a loaded record's names, or the pondering a game between
+    // programs did without, do not replace them.
+    void LoadLastGame(const CSetting& setting);
 
     std::string m_strName[2];
     int m_bRenzoku = 0;
@@ -113,6 +118,7 @@ private:
     void OnOK();
     bool CheckPlayers();
     bool CheckServerFields();
+    void TellWhenPasswordCannotBeKept();
 
     QGroupBox* m_pPlayerBox[2] = {};
     QComboBox* m_pPlayerCombo[2] = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <QComboBox>
@@ -65,6 +66,7 @@ DlgSetting::DlgSetting(QWidget* pParent, std::string strDataDir) : QDialog(pPare
     }
     m_strKomaImgList[0].clear();
     EnumKomaImages();
+    ListKomaImageInUse();
     BuildControls();
 }
 
@@ -99,6 +101,32 @@ bool DlgSetting::EnumKomaImages()
         m_strKomaImgList[i] = fs::path(names[i]).stem().string();
     }
     return true;
+}
+
+void DlgSetting::ListKomaImageInUse()
+{
+    const auto listed = [this](const std::string& strName) {
+        for (int i = 0; i < KOMA_IMG_MAX && !m_strKomaImgList[i].empty(); i++)
+            if (m_strKomaImgList[i] == strName)
+                return true;
+        return false;
+    };
+    if (m_strKomaImgFile.empty() || listed(m_strKomaImgFile))
+        return;
+    std::error_code ec;
+    if (fs::is_regular_file(fs::path(m_strDataDir + m_strKomaImgFile + ".png"), ec)) {
+        // The board shows a sheet of another name than "Koma*": it goes at the end of the list.
+        int nCount = 0;
+        while (nCount < KOMA_IMG_MAX && !m_strKomaImgList[nCount].empty())
+            nCount++;
+        if (nCount < KOMA_IMG_MAX) {
+            m_strKomaImgList[nCount] = m_strKomaImgFile;
+            m_strKomaImgList[nCount + 1].clear();
+        }
+    } else if (listed(KOMA_IMG_FALLBACK)) {
+        // A set whose file is missing is not what the board shows: the stand-in is.
+        m_strKomaImgFile = KOMA_IMG_FALLBACK;
+    }
 }
 
 std::string DlgSetting::CheckLimits(int nHashSize, int nThreadNum, unsigned long long nMemoryMB, unsigned nProcessors,
@@ -142,6 +170,7 @@ void DlgSetting::BuildControls()
     pForm->addRow(QStringLiteral("駒表示："), m_pKomaImgCombo);
 
     auto* pAssociate = new QPushButton(QStringLiteral("関連付け"), this);
+    m_pAssociateButton = pAssociate;
     pAssociate->setObjectName(QStringLiteral("associateButton"));
     auto* pAssociateRow = new QHBoxLayout;
     pAssociateRow->addWidget(new QLabel(QStringLiteral("拡張子KIFをTavrineに関連付けます。"), this));
@@ -280,13 +309,29 @@ void DlgSetting::OnAssociate()
         return;
     CAssociationTarget target;
     target.strDataHome = UserDataHome();
-    std::string strError;
-    if (RegisterKifAssociation(GetExePath(), target, &strError)) {
-        ShowMessage(QStringLiteral("KIF拡張子の関連付けが正常に終了しました。"), true);
-        return;
-    }
-    Log("関連付け: " + strError + "\r\n", LOG_ERROR);
-    ShowMessage(QStringLiteral("KIF拡張子の関連付けに失敗しました。"));
+    target.runner = m_fnAssociationRunner;
+    // The desktop's commands may take a while: they run in a worker, the button greyed until the answer.
+    struct SOutcome {
+        int nDone = 0;
+        std::string strError;
+    };
+    auto pOutcome = std::make_shared<SOutcome>();
+    const std::string strExePath = GetExePath();
+    m_pAssociateButton->setEnabled(false);
+    m_associationWorker.Start(
+        [pOutcome, target, strExePath](const CToolRun&) {
+            pOutcome->nDone = RegisterKifAssociation(strExePath, target, &pOutcome->strError);
+        },
+        {},
+        [this, pOutcome] {
+            m_pAssociateButton->setEnabled(true);
+            if (pOutcome->nDone) {
+                ShowMessage(QStringLiteral("KIF拡張子の関連付けが正常に終了しました。"), true);
+                return;
+            }
+            Log("関連付け: " + pOutcome->strError + "\r\n", LOG_ERROR);
+            ShowMessage(QStringLiteral("KIF拡張子の関連付けに失敗しました。\n") + QString::fromStdString(pOutcome->strError));
+        });
 }
 
 void DlgSetting::ShowMessage(const QString& strText, bool bInformation)

@@ -6,9 +6,16 @@
 
 #include <QDialog>
 
+#include "app/file_association.h"
+#include "app/tool_worker.h"
+
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QShowEvent;
+
+// The piece-image set the board shows when the one the settings name cannot be loaded.
+constexpr const char* KOMA_IMG_FALLBACK = "Koma_一文字";
 
 class DlgSetting : public QDialog {
     Q_OBJECT
@@ -24,6 +31,10 @@ public:
     // Lists the piece-image sets ("Koma*.png" in the data folder, names without ".png", sorted, at most
     // KOMA_IMG_MAX) into m_strKomaImgList after its empty end marker; false when the folder cannot be read.
     bool EnumKomaImages();
+    // The list shows the sheet the board shows: the set the settings name is added at the end when its
+    // file is there under another name than "Koma*"; when its file is missing, the stand-in the board
+    // falls back to is taken, if listed.
+    void ListKomaImageInUse();
 
     // The refusal of the memory and core checks for a hash size (MB) and a thread count, given the
     // installed memory (MB) and the logical processors; empty when both pass. pnField gets 0 for the hash
@@ -31,10 +42,15 @@ public:
     static std::string CheckLimits(int nHashSize, int nThreadNum, unsigned long long nMemoryMB,
                                    unsigned nProcessors, int* pnField);
 
+    // The association's commands; empty: they run as child processes (tests give a stand-in).
+    CommandRunner m_fnAssociationRunner;
+
     int m_nHashSize;
     int m_nThreadNum;
     int m_nAnalysisTime;
     int m_nKomaotoVolume;
+    // The set in use: the one the settings name, or the stand-in the board shows when that file is
+    // missing (so the list shows it selected).
     std::string m_strKomaImgFile;
     std::string m_strKomaImgList[KOMA_IMG_MAX + 1];
 
@@ -60,4 +76,7 @@ private:
     QLineEdit* m_pAnalysisTimeEdit = nullptr;
     QComboBox* m_pVolumeCombo = nullptr;
     QComboBox* m_pKomaImgCombo = nullptr;
+    QPushButton* m_pAssociateButton = nullptr;
+    // The association runs here, off the event loop; last, so that a running one ends before the rest goes.
+    CToolWorker m_associationWorker{this};
 };

@@ -6,6 +6,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    InstallJapaneseTranslations();
     CTavrineApp theApp;
     if (!theApp.InitInstance(QApplication::arguments()))
         return theApp.ExitInstance(0);

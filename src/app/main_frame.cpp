@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "app/about_dlg.h"
 #include "app/product.h"
 #include "app/screen_dpi.h"
+#include "app/window_placement.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
 #include "shared/utility.h"
@@ -52,12 +54,6 @@ constexpr QSize TOOLBAR_ICON_SIZE(16, 15);
 
 }  // namespace
 
-QSize MaximisedWindowSize()
-{
-    const QScreen* pScreen = QGuiApplication::primaryScreen();
-    return pScreen ? pScreen->availableGeometry().size() : QSize(1024, 768);
-}
-
 int MulDiv(int n, int nNumerator, int nDenominator)
 {
     if (nDenominator == 0)
@@ -69,30 +65,32 @@ int MulDiv(int n, int nNumerator, int nDenominator)
     return static_cast<int>((nProduct < 0) != (nDenominator < 0) ? -nQuotient : nQuotient);
 }
 
-QRect CalcMainFrameRect(int nDpiX, int nDpiY, QSize maxSize, int nPosX, int nPosY)
+QRect CalcMainFrameRect(int nDpiX, int nDpiY, const QRect& area, int nPosX, int nPosY)
 {
-    // The board area is fixed in pixels; the record list beside it and the bars above scale.
-    const int cx = std::min(MulDiv(300, nDpiX, 96) + 732, maxSize.width());
-    const int cy = std::min(MulDiv(64, nDpiY, 96) + 716, maxSize.height());
-    const int x = std::min(maxSize.width() - cx, std::max(nPosX, 0));
-    const int y = std::min(maxSize.height() - cy, std::max(nPosY, 0));
-    return QRect(x, y, cx, cy);
+    // The record list beside the board and the bars above scale with the DPI; the view scales its
+    // drawing to the room it gets.
+    const int cx = MulDiv(300, nDpiX, 96) + 732;
+    const int cy = MulDiv(64, nDpiY, 96) + 716;
+    return KeepInArea(QRect(nPosX, nPosY, cx, cy), area);
 }
 
-QRect CalcOutputWindowRect(QSize maxSize, const QRect& mainRect)
+QRect CalcOutputWindowRect(const QRect& area, const QRect& mainRect)
 {
+    const int nAreaRight = area.x() + area.width();
     const int nMainRight = mainRect.x() + mainRect.width();
-    const int nWidth = std::max(maxSize.width() - mainRect.width() - SCREEN_EDGE_GAP, OUTPUT_WINDOW_MIN_WIDTH);
+    const int nWidth = std::max(area.width() - mainRect.width() - SCREEN_EDGE_GAP, OUTPUT_WINDOW_MIN_WIDTH);
     int x = nMainRight;
-    if (nMainRight + nWidth > maxSize.width())
-        x = maxSize.width() - nWidth - SCREEN_EDGE_GAP;
-    return QRect(x, 0, nWidth, maxSize.height() - mainRect.y() - SCREEN_EDGE_GAP);
+    if (nMainRight + nWidth > nAreaRight)
+        x = nAreaRight - nWidth - SCREEN_EDGE_GAP;
+    const int nMainTop = std::max(mainRect.y(), area.y());
+    return KeepInArea(QRect(x, area.y(), nWidth, area.y() + area.height() - nMainTop - SCREEN_EDGE_GAP), area);
 }
 
-QRect CalcTreeViewRect(QSize maxSize, const QRect& mainRect)
+QRect CalcTreeViewRect(const QRect& area, const QRect& mainRect)
 {
-    return QRect(mainRect.x() + mainRect.width(), TREE_VIEW_Y, maxSize.width() - mainRect.width() - SCREEN_EDGE_GAP,
-                 maxSize.height() - TREE_VIEW_HEIGHT_GAP);
+    return KeepInArea(QRect(mainRect.x() + mainRect.width(), area.y() + TREE_VIEW_Y,
+                            area.width() - mainRect.width() - SCREEN_EDGE_GAP, area.height() - TREE_VIEW_HEIGHT_GAP),
+                      area);
 }
 
 QIcon LoadIconOr(const std::string& strPath, QStyle::StandardPixmap fallback)
@@ -118,10 +116,10 @@ CMainFrame::CMainFrame()
     CreateToolBar();
     CreateStatusBar();
 
-    const QRect rect = CalcMainFrameRect(GetDpiX(), GetDpiY(), MaximisedWindowSize(), g_pSetting ? g_pSetting->m_nPosX : 0,
-                                         g_pSetting ? g_pSetting->m_nPosY : 0);
-    resize(rect.size());
-    move(rect.topLeft());
+    const QRect area = AvailableArea();
+    const QRect rect = CalcMainFrameRect(GetDpiX(), GetDpiY(), area, g_pSetting ? g_pSetting->m_nPosX : area.x(),
+                                         g_pSetting ? g_pSetting->m_nPosY : area.y());
+    PlaceWindow(this, rect);
 }
 
 void CMainFrame::CreateToolBar()
@@ -293,5 +291,14 @@ void CMainFrame::SavePos()
 void CMainFrame::OnShowTreeView()
 {
     ToggleToolWindow(g_pDlgTreeView, m_pShowTreeViewAction,
-                     [this] { return CalcTreeViewRect(MaximisedWindowSize(), frameGeometry()); });
+                     [this] { return CalcTreeViewRect(AvailableArea(), frameGeometry()); });
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    if (m_fnCanClose && !m_fnCanClose()) {
+        pEvent->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(pEvent);
 }

@@ -2,6 +2,7 @@
 // bar, the toolbar of search control and record navigation, a warning banner at the top that stays
 // hidden until there is something to warn of, the board view below it and a two-pane status bar.
 #pragma once
+#include <functional>
 #include <string>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 
 #include "app/command_ids.h"
 
+class QCloseEvent;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -25,21 +27,20 @@ enum { ID_HOME_PAGE = 32837, ID_PRODUCT_PAGE = 32838 };
 // MulDiv of the window system: n * nNumerator / nDenominator, rounded to the nearest.
 int MulDiv(int n, int nNumerator, int nDenominator);
 
-// The frame's outer rectangle for the screen DPI, the maximised-window size and the saved
-// POS_X/POS_Y: as large as the layout needs, cut to the screen, pulled back onto it.
-QRect CalcMainFrameRect(int nDpiX, int nDpiY, QSize maxSize, int nPosX, int nPosY);
+// The frame's outer rectangle for the screen DPI, the screen's available area (where a maximised
+// window goes) and the saved POS_X/POS_Y: as large as the layout needs, cut to the area, pulled back
+// into it.
+QRect CalcMainFrameRect(int nDpiX, int nDpiY, const QRect& area, int nPosX, int nPosY);
 
-// The size of a maximised window on the primary screen.
-QSize MaximisedWindowSize();
-
-// Where "アウトプットウィンドウ表示" puts the output window: right of the main window
-// (outer rectangle), at least 200 wide, at the top, down to 8 above the screen's height less the main
-// window's top.
-QRect CalcOutputWindowRect(QSize maxSize, const QRect& mainRect);
+// Where "アウトプットウィンドウ表示" puts the output window (outer rectangles): right of the main
+// window, at least 200 wide, at the top of the area, down to 8 above the area's bottom less the main
+// window's distance from the area's top; kept inside the area.
+QRect CalcOutputWindowRect(const QRect& area, const QRect& mainRect);
 
 // Where "探索木表示" puts the search-tree window: at the main window's right edge (outer rectangle),
-// 24 down, over the rest of the screen's width less 8 and the screen's height less 32.
-QRect CalcTreeViewRect(QSize maxSize, const QRect& mainRect);
+// 24 below the area's top, over the rest of the area's width less 8 and its height less 32; kept
+// inside the area.
+QRect CalcTreeViewRect(const QRect& area, const QRect& mainRect);
 
 // A tool window's show command: hides the shown window, or shows it at the given place; the menu
 // item's check mark follows. The window type has m_bVisible, Show, Hide, MoveToX and SetSize.
@@ -99,6 +100,8 @@ public:
 
     // Stores the window's top-left corner as POS_X/POS_Y and writes them (program exit).
     void SavePos();
+    // Asked before the window closes; false keeps it open (work not saved that the person keeps).
+    void SetCloseGuard(std::function<bool()> fnCanClose) { m_fnCanClose = std::move(fnCanClose); }
 
     // The debug menu command "探索木表示": hides the shown search-tree window, or shows it and places
     // it at this window's right edge. The menu is there only with the DEBUG setting on.
@@ -107,6 +110,9 @@ public:
     QAction* GetShowTreeViewAction() const { return m_pShowTreeViewAction; }
     // The "デバッグ" menu, null without the DEBUG setting; the board view adds its debug commands to it.
     QMenu* GetDebugMenu() const { return m_pDebugMenu; }
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
 
 private:
     void CreateMenus();
@@ -124,4 +130,5 @@ private:
     QAction* m_pProductPageAction = nullptr;
     QAction* m_pShowTreeViewAction = nullptr;
     QMenu* m_pDebugMenu = nullptr;
+    std::function<bool()> m_fnCanClose;
 };

@@ -18,16 +18,39 @@ CRecordFileUiQt::~CRecordFileUiQt()
         m_doc.m_pFileUi = nullptr;
 }
 
-QString QtFileFilter(const std::string& filter)
+QStringList QtNameFilters(const std::string& filter)
 {
-    // "name|pattern|name|pattern||": each name already lists its patterns.
+    // "name|patterns|name|patterns||": each name with the patterns of its field, blank-separated as Qt
+    // wants them, each with its upper-case form, since a file from another system is often "*.KIF".
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (!parts[i].isEmpty())
-            filters << parts[i];
+        QString name = parts[i].trimmed();
+        if (name.isEmpty())
+            continue;
+        // The name's own list of patterns gives way to the one Qt reads.
+        const int nOpen = name.lastIndexOf(QLatin1Char('('));
+        if (nOpen > 0 && name.endsWith(QLatin1Char(')')))
+            name = name.left(nOpen).trimmed();
+        QStringList patterns;
+        for (QString pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            pattern = pattern.trimmed();
+            if (pattern == QStringLiteral("*.*"))
+                pattern = QStringLiteral("*");  // every file, also one without an extension
+            if (!pattern.isEmpty() && !patterns.contains(pattern))
+                patterns << pattern;
+        }
+        const qsizetype nGiven = patterns.size();
+        for (qsizetype k = 0; k < nGiven; k++) {
+            const QString upper = patterns[k].toUpper();
+            if (!patterns.contains(upper))
+                patterns << upper;
+        }
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
+        filters << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
-    return filters.join(QStringLiteral(";;"));
+    return filters;
 }
 
 namespace {
@@ -37,7 +60,9 @@ bool RunFileDialog(QWidget* pParent, const CFileDialogSpec& request, QFileDialog
     QFileDialog dialog(pParent);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(QtFileFilter(request.m_strFilter));
+    dialog.setNameFilters(QtNameFilters(request.m_strFilter));
+    // The names alone: the patterns, doubled for upper case, make a long line.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setDefaultSuffix(QString::fromStdString(request.m_strDefaultExt).toLower());
     if (!request.m_strFileName.empty())
         dialog.selectFile(QString::fromStdString(request.m_strFileName));

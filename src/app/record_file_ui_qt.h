@@ -1,10 +1,11 @@
 // The record files' dialogs for the program: the desktop's open and save dialogs and an OK message box,
 // installed into a document for as long as this object lives.
 #pragma once
+#include <QStringList>
+
 #include "records/record_file_ui.h"
 
 class CTavrineDoc;
-class QString;
 class QWidget;
 
 class CRecordFileUiQt : public IRecordFileUi {
@@ -24,5 +25,7 @@ private:
     QWidget* m_pParent;
 };
 
-// The Qt file-dialog filter of a "Name (*.a;*.b)|*.a; *.b||" filter text: its names joined by ";;".
-QString QtFileFilter(const std::string& filter);
+// The Qt name filters of a "Name (*.a;*.b)|*.a; *.b||" filter text: "Name (*.a *.b *.A *.B)" per name,
+// the patterns taken from the field after the name, blank-separated, each with its upper-case form
+// ("*.*" is every file). Every file dialog of the program that filters takes its filters from here.
+QStringList QtNameFilters(const std::string& filter);

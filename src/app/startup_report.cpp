@@ -120,16 +120,6 @@ void WriteStartupReport(const std::string& strDataDir)
     }
 }
 
-std::vector<std::string> CollectStartupWarnings()
-{
-    std::vector<std::string> warnings;
-    if (g_pSetting && !g_pSetting->m_strFileError.empty())
-        warnings.push_back("設定ファイルを読めなかったため、初期設定で起動しました (" + g_pSetting->m_strFileError + ")");
-    if (g_pEngineData != nullptr)
-        warnings.insert(warnings.end(), g_pEngineData->m_DataWarnings.begin(), g_pEngineData->m_DataWarnings.end());
-    return warnings;
-}
-
 std::vector<std::string> CollectLoaderErrors()
 {
     std::vector<std::string> errors;

@@ -17,10 +17,6 @@ int MeasureCpuClock();
 // strDataDir (the program folder's "Data/" in the program).
 void WriteStartupReport(const std::string& strDataDir);
 
-// What the person must see at start-up, one line each: why the settings file was not read (its defaults
-// then stand), then the engine's data warnings. Empty when all was read.
-std::vector<std::string> CollectStartupWarnings();
-
 // The formation and strategy files' load errors, one text each ("戦型ファイル[path]: why"), for
 // their message boxes. Empty when both were read whole or there is no engine state.
 std::vector<std::string> CollectLoaderErrors();

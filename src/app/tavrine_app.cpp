@@ -1,6 +1,9 @@
 #include "app/tavrine_app.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "app/chat_dlg.h"
 #include "app/dlg_eval_graph.h"
@@ -12,10 +15,26 @@
 #include "board/board.h"
 #include "platform/system_info.h"
 #include "records/tavrine_doc.h"
+#include "search/engine_data.h"
+#include "search/program_objects.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
 #include "shared/utility.h"
+
+QTranslator* InstallJapaneseTranslations()
+{
+    // The program speaks Japanese whatever the desktop's language: Qt's own texts (the buttons of the
+    // message boxes, the file dialogs) come from Qt's Japanese catalogue.
+    auto* pTranslator = new QTranslator(QCoreApplication::instance());
+    if (!pTranslator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete pTranslator;
+        OutputLog("Qtの日本語翻訳 (qtbase_ja.qm) が見つかりません\r\n", 0x000080, 1);
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(pTranslator);
+    return pTranslator;
+}
 
 CTavrineApp::CTavrineApp(std::string strDataDir) : m_strDataDir(std::move(strDataDir))
 {
@@ -63,12 +82,13 @@ int CTavrineApp::InitInstance(const QStringList& args)
     auto* pView = new CTavrineView(m_pDoc.get(), nullptr, m_strDataDir);
     m_pMainFrame->SetBoardView(pView);
     pView->AttachToFrame(*m_pMainFrame);
+    m_pMainFrame->SetCloseGuard([pView] { return pView->ConfirmDiscardRecord(); });
     pView->OnInitialUpdate({GetSearchDoor(), m_strCommandLinePath});
     m_pMainFrame->show();
     // Missing data or settings are shown in the window itself, whatever the output level: the log alone
     // may be hidden or filtered.
     QStringList warnings;
-    for (const std::string& line : CollectStartupWarnings())
+    for (const std::string& line : CollectStartupWarnings(g_pSetting, g_pEngineData))
         warnings << QString::fromStdString(line);
     m_pMainFrame->ShowWarnings(warnings);
     ShowLoaderErrors();
@@ -88,10 +108,8 @@ void CTavrineApp::ShowEvalGraphAsSaved()
 {
     if (!g_pSetting->m_bEvalGraphDisp)
         return;
-    if (!g_pDlgEvalGraph->m_bShown) {
-        g_pDlgEvalGraph->MoveGraph(g_pSetting->m_nEvalGraphPosX, g_pSetting->m_nEvalGraphPosY);
-        g_pDlgEvalGraph->ResizeGraph(g_pSetting->m_nEvalGraphPosW, g_pSetting->m_nEvalGraphPosH);
-    }
+    if (!g_pDlgEvalGraph->m_bShown)
+        g_pDlgEvalGraph->PlaceAtStart(g_pSetting->m_strIniPath);
     g_pDlgEvalGraph->ShowGraph();
 }
 

@@ -16,6 +16,12 @@ class CInfoWindowDlg;
 class CMainFrame;
 class CTavrineDoc;
 class CTreeViewDlg;
+class QTranslator;
+
+// Installs Qt's Japanese translations (qtbase_ja from Qt's translations folder) into the running
+// application, whatever the desktop's locale. The translator belongs to the application; null when the
+// catalogue is not there (Qt's English stays).
+QTranslator* InstallJapaneseTranslations();
 
 class CTavrineApp {
 public:

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/chat_dlg.h"
+#include "app/dlg_setting.h"
 #include "app/qt_message_receiver.h"
 #include "app/tavrine_view_fallback.h"
 #include "records/tavrine_doc.h"
@@ -78,7 +79,7 @@ void CTavrineView::LoadKomaImage()
     OutputLog("駒画像データ読み込み [" + path + "]\r\n", 0x000000, 0);
     int bLoaded = m_dibKoma.LoadFile(path);
     if (!bLoaded) {
-        path = m_strDataDir + "Koma_一文字.png";
+        path = m_strDataDir + KOMA_IMG_FALLBACK + std::string(".png");
         OutputLog("駒画像データ読み込み [" + path + "]\r\n", 0x000000, 0);
         bLoaded = m_dibKoma.LoadFile(path);
     }

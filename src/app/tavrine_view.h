@@ -114,6 +114,7 @@ public:
     void RedrawInput() override;
     void GoToMove(int nWhere) override;
     void Resume() override;
+    std::string GameEntryRefusal() override;
     void EndAtMoveLimit() override;
     // What a client point lies on: a board square, a hand slot, or nothing.
     SInputTarget InputTargetAt(QPoint pt) const;
@@ -196,6 +197,20 @@ public:
     // The cursor as GoToMove places it (-2 the start, 2 the last move), then the record list and the
     // evaluation graph; with bRecord the players from the record's names and the window title too.
     void RefreshAfterLoadAt(int nWhere, bool bRecord);
+    // ---- Unsaved work (tavrine_view_files.cpp). The record counts as changed when its text (moves,
+    // comments, names, results), its evaluations or the comment box differ from what was opened, saved or
+    // started last.
+    enum class ESaveAnswer { SAVE, DISCARD, CANCEL };
+    bool IsRecordModified() const;
+    // The record as it stands is the one opened, saved or started.
+    void MarkRecordUnchanged();
+    // Before the record is replaced or the program ends: true to go on. A changed record asks (save,
+    // discard or cancel); save goes on only when the record was saved.
+    bool ConfirmDiscardRecord();
+    // Asks the person; a test puts its own answer here.
+    std::function<ESaveAnswer()> m_fnAskSaveChanges;
+    // The save command; true when the record was written.
+    bool SaveRecordFile();
 
     // ---- The "研究", "定跡" and "デバッグ" menus (tavrine_view_menus.cpp). Each group of commands makes
     // its actions with AddViewCommand from its own file; the menus list them in a fixed order and skip
@@ -219,6 +234,8 @@ public:
     const int m_nBoardWidth = 540;
     const int m_nBoardHeight = 576;
     const QPoint m_ptHand[2] = {QPoint(660, 147), QPoint(6, 20)};
+    // Client pixels per layout pixel: the layout is drawn scaled to the view's size (ViewScale).
+    double m_dScale = 1.0;
     // The view's message window for the workers (made at the first showing); declared before the links
     // so that it outlives them.
     std::unique_ptr<CQtMessageReceiver> m_pReceiver;
@@ -291,6 +308,8 @@ private:
     void PaintCoordinates(QPainter& painter) const;
     void PaintSideLabels(QPainter& painter) const;
     void LayoutControls();
+    // The view's width in layout pixels.
+    int LayoutWidth() const;
     void CreateControls();
     void OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam);
     // The game flow over the engine's door (none: no engine) and the view's links.
@@ -355,6 +374,8 @@ private:
     void RunAnalysisSearch(int nCommand, int nLevel = 0);
     // A normal search at a fixed level, as "Lv1" .. "Lv20" run it.
     void SearchWithLevel(int nLevel);
+    // The commands above that start a study search (greyed while the game's engine thinks).
+    static bool IsStudySearchCommand(int nId);
     // "定跡表示": the book moves of the position in the log.
     void OnShowBook();
     // "ハッシュクリア": a running search stopped, then the five hash tables cleared.
@@ -377,6 +398,9 @@ private:
     std::string ToolBusyReason() const;
     // A game in progress (it searches at any move), a search running or a network game.
     bool IsGameOrSearchUnderWay() const;
+    // No game runs, but a series' next game or a network game is about to start (the tools that
+    // interrupt a game cannot interrupt that).
+    bool IsNextGameWaiting() const;
     // True, with the person told, while a tool runs in the worker: the game's and the study commands'
     // searches, the tables and the books wait for it.
     bool RefuseWhileToolRuns();
@@ -399,6 +423,10 @@ private:
     // True, with the person told why, while the books must not change: no engine state, a tool running,
     // a search or a game under way.
     bool RefuseBookChange();
+    // The job in the tool worker, the book commands greyed until its end has reached the window.
+    void StartBookJob(std::function<void()> fnJob);
+    bool IsBookJobRunning() const;
+    bool m_bBookJobRunning = false;
 
     // ---- Kifu analysis and benchmark (tavrine_view_kifu_analysis.cpp).
 public:
@@ -441,7 +469,10 @@ private:
     void OnLearnDlgClosed();
 
     bool m_bSoundFailureLogged = false;
+    // A tool ran at the last tick: its progress text goes from the status bar once it has ended.
+    bool m_bToolWasRunning = false;
     std::unique_ptr<CRecordFileUiQt> m_pFileUiQt;
+    std::string m_strUnchangedRecord;  // the record's text and evaluations when opened, saved or started
     // A person's press on the record list is being handled (its line changes are picks).
     bool m_bListPicking = false;
     // The long tool runs, one at a time; last, so that a running job ends before anything it uses goes.

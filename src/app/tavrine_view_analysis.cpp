@@ -1,4 +1,6 @@
 // The analysis searches of the study and debug menus, the book moves of the position, the hash clear, and the search-tree and position-check commands.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/command_ids.h"
@@ -38,9 +40,21 @@ void CTavrineView::RunAnalysisSearch(int nCommand, int nLevel)
 {
     if (!m_pFlow || RefuseWhileToolRuns())
         return;
+    // The game's engine is thinking: the refusal is in the status bar (the command is greyed meanwhile).
+    if (!m_pFlow->AnalysisRefusal().empty()) {
+        SetStatusText(0, m_pFlow->AnalysisRefusal());
+        return;
+    }
     ShowOutputWindowIfHidden();
     const SAnalysisSettings settings = GetAnalysisSettings(static_cast<EAnalysisCommand>(nCommand), nLevel);
     m_pFlow->StartAnalysisSearch(settings.nKind, settings.nLevel, settings.dSeconds);
+}
+
+bool CTavrineView::IsStudySearchCommand(int nId)
+{
+    if (nId == ID_NEXT_MOVE_ANSWER || nId == ID_TSUME_ANSWER || nId == ID_NORMAL_SEARCH || nId == ID_TSUME_DEFENCE)
+        return true;
+    return std::find(std::begin(ID_LEVEL_SEARCH), std::end(ID_LEVEL_SEARCH), nId) != std::end(ID_LEVEL_SEARCH);
 }
 
 void CTavrineView::SearchWithLevel(int nLevel)
@@ -53,6 +67,7 @@ void CTavrineView::OnShowBook()
     if (!m_pDocument || !g_pEngineData || RefuseWhileToolRuns())
         return;
     ShowOutputWindowIfHidden();
+    const CAnswerOutput shown;  // the book moves are the answer: shown whatever the output level
     ShowBookMoves(*m_pDocument, g_pEngineData->m_Book);
 }
 

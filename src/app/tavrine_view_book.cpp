@@ -48,11 +48,30 @@ bool CTavrineView::RefuseBookChange()
     return false;
 }
 
+// Reading and writing the books takes as long as they are large: the tool worker does it while the window
+// goes on, and the book commands are greyed until it has ended (no game, search or tool meanwhile).
+void CTavrineView::StartBookJob(std::function<void()> fnJob)
+{
+    m_bBookJobRunning = true;
+    const bool bStarted = m_toolWorker.Start([fnJob = std::move(fnJob)](const CToolRun&) { fnJob(); }, {},
+                                             [this] { m_bBookJobRunning = false; });
+    if (!bStarted) {
+        m_bBookJobRunning = false;
+        ShowMessage(TOOL_BUSY_TEXT);
+    }
+}
+
+bool CTavrineView::IsBookJobRunning() const
+{
+    return m_bBookJobRunning || m_toolWorker.IsRunning();
+}
+
 void CTavrineView::OnBookReload()
 {
     if (RefuseBookChange())
         return;
-    g_pEngineData->LoadBooks(m_strDataDir);
+    CEngineData* pEngine = g_pEngineData;
+    StartBookJob([pEngine, dataDir = m_strDataDir] { pEngine->LoadBooks(dataDir); });
 }
 
 void CTavrineView::OnBookSave()
@@ -64,8 +83,11 @@ void CTavrineView::OnBookSave()
         return;
     if (!AskYesNo("定跡を保存しますか？"))
         return;
-    for (int i = 0; i < CBook::BOOK_NUM; i++)
-        g_pEngineData->m_Book[i].Save(m_strDataDir + BookFileName(i));
+    CBook* pBooks = g_pEngineData->m_Book;
+    StartBookJob([pBooks, dataDir = m_strDataDir] {
+        for (int i = 0; i < CBook::BOOK_NUM; i++)
+            pBooks[i].Save(dataDir + BookFileName(i));
+    });
 }
 
 void CTavrineView::OnBookRegister()

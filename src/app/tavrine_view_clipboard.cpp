@@ -138,6 +138,8 @@ bool CTavrineView::PasteText(const std::string& text)
         PasteFailed(text);
         return false;
     }
+    if (!ConfirmDiscardRecord())
+        return false;
     m_pFlow->GoToMove(0, 1);
     if (!IsRecordKind(kind)) {
         PastePosition(kind, text);

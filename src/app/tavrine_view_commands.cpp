@@ -12,6 +12,7 @@
 #include "app/main_frame.h"
 #include "app/tavrine_view.h"
 #include "records/tavrine_doc.h"
+#include "shared/setting.h"
 
 namespace {
 
@@ -46,20 +47,12 @@ const SCommand COMMANDS[] = {
 void CTavrineView::CreateCommands()
 {
     const std::pair<int, std::function<void()>> handlers[] = {
-        {ID_NEW_GAME,
-         [this] {
-             if (!RefuseWhileToolRuns())
-                 OnNewGame();
-         }},
+        {ID_NEW_GAME, [this] { OnNewGame(); }},
         {ID_RESIGN, [this] { m_pFlow->OnResign(); }},
         {ID_DECLARE_WIN, [this] { m_pFlow->OnDeclareWin(); }},
         {ID_TCP_LOGIN_ONLY, [this] { OnTcpLoginOnly(); }},
         {ID_TCP_LOGOUT, [this] { OnTcpLogout(); }},
-        {ID_RESUME,
-         [this] {
-             if (!RefuseWhileToolRuns())
-                 m_pFlow->OnResume();
-         }},
+        {ID_RESUME, [this] { m_pFlow->OnResume(); }},
         {ID_STOP, [this] { m_pFlow->OnStop(); }},
         {ID_GO_FIRST, [this] { m_pFlow->GoToFirst(); }},
         {ID_BACK_10, [this] { m_pFlow->GoBack10(); }},
@@ -170,9 +163,13 @@ void CTavrineView::UpdateCommandStates()
 
 void CTavrineView::OnNewGame()
 {
+    if (m_pFlow->RefuseGameEntry() || !ConfirmDiscardRecord())
+        return;
     m_pFlow->BeginNewGame();
     CDlgNewGame dlg(this);
     dlg.LoadFromDoc(*m_pDocument);
+    if (g_pSetting)
+        dlg.LoadLastGame(*g_pSetting);
     // The library is loaded when a game chooses it; the choice is offered when it is there.
     dlg.m_bSikouDll = m_sikouDll.IsLoaded() || CSikouDll::IsPresent() ? 1 : 0;
     if (dlg.exec() != QDialog::Accepted)
@@ -182,6 +179,7 @@ void CTavrineView::OnNewGame()
     CNewGameConditions conditions = m_pFlow->ConditionsFromDoc();
     conditions.nStartIdx = dlg.m_nStartIdx;
     m_pFlow->NewGame(conditions);
+    MarkRecordUnchanged();
 }
 
 void CTavrineView::OnTcpLoginOnly()

@@ -8,8 +8,11 @@
 #include <QDropEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -98,7 +101,7 @@ QMenu* CTavrineView::CreateFileMenu()
 
 void CTavrineView::OnFileOpen()
 {
-    if (!m_pDocument || IsNetworkGameRunning())
+    if (!m_pDocument || IsNetworkGameRunning() || !ConfirmDiscardRecord())
         return;
     m_pFlow->GoToMove(0, 1);
     if (m_pDocument->OpenKifFile() == 1)
@@ -107,14 +110,82 @@ void CTavrineView::OnFileOpen()
 
 void CTavrineView::OnFileSave()
 {
+    SaveRecordFile();
+}
+
+bool CTavrineView::SaveRecordFile()
+{
     if (!m_pDocument)
-        return;
+        return false;
     // A network game goes on while its record is saved.
     if (!IsNetworkGameRunning())
         m_pFlow->GoToMove(0, 1);
     else if (m_editComment)
         m_pDocument->m_strComment[m_pDocument->m_nCurrentMove] = GetComment();
-    m_pDocument->SaveKifFile();
+    if (m_pDocument->SaveKifFile() != 1)
+        return false;
+    MarkRecordUnchanged();
+    return true;
+}
+
+namespace {
+
+// What a change of the record changes: its KIF text (moves, times, comments, names, result) and the
+// evaluations of its moves.
+std::string RecordState(const CTavrineDoc& doc)
+{
+    std::string text;
+    doc.GetKifText(&text);
+    for (int i = 0; i <= doc.m_nLastMove; i++)
+        text += " " + std::to_string(doc.m_nEval[i]);
+    return text;
+}
+
+}  // namespace
+
+bool CTavrineView::IsRecordModified() const
+{
+    if (!m_pDocument)
+        return false;
+    // A comment typed and not yet stored counts as well.
+    if (m_editComment && m_editComment->document()->isModified())
+        return true;
+    return RecordState(*m_pDocument) != m_strUnchangedRecord;
+}
+
+void CTavrineView::MarkRecordUnchanged()
+{
+    if (!m_pDocument)
+        return;
+    m_strUnchangedRecord = RecordState(*m_pDocument);
+    if (m_editComment)
+        m_editComment->document()->setModified(false);
+}
+
+bool CTavrineView::ConfirmDiscardRecord()
+{
+    if (!IsRecordModified())
+        return true;
+    ESaveAnswer answer = ESaveAnswer::CANCEL;
+    if (m_fnAskSaveChanges) {
+        answer = m_fnAskSaveChanges();
+    } else {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tavrine"),
+                        QStringLiteral("棋譜が変更されています。保存しますか？"),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("破棄"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        const int nButton = box.exec();
+        answer = nButton == QMessageBox::Save      ? ESaveAnswer::SAVE
+                 : nButton == QMessageBox::Discard ? ESaveAnswer::DISCARD
+                                                   : ESaveAnswer::CANCEL;
+    }
+    if (answer == ESaveAnswer::SAVE)
+        return SaveRecordFile();
+    return answer == ESaveAnswer::DISCARD;
 }
 
 bool CTavrineView::OnDropFiles(const QStringList& paths)
@@ -132,6 +203,8 @@ bool CTavrineView::OnDropFiles(const QStringList& paths)
         Log("読み込みに失敗しました。\r\n");
         return false;
     }
+    if (!ConfirmDiscardRecord())
+        return false;
     m_pFlow->GoToMove(0, 1);
     if (m_pDocument->LoadKifFile(path.c_str()) != 1) {
         Log("読み込みに失敗しました。\r\n");
@@ -197,5 +270,9 @@ void CTavrineView::RefreshAfterLoadAt(int nWhere, bool bRecord)
         doc.SetPlayersFromNames();
         window()->setWindowTitle(QStringLiteral("Tavrine Ver%1 (64bit版)").arg(QString::fromUtf8(TAVRINE_VERSION)));
     }
+    MarkRecordUnchanged();
     Redraw();
+    // A record read only up to a bad line says so, with the line, once it is on the board.
+    if (bRecord && !doc.m_strLoadWarning.empty() && doc.m_pFileUi)
+        doc.m_pFileUi->MessageBox(doc.m_strLoadWarning);
 }

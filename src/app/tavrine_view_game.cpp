@@ -48,6 +48,8 @@ void CTavrineView::MakeFlow(CSearchDoor* pDoor)
     m_pFlow = std::make_unique<CGameFlow>(*m_pDocument, m_pGameSearch.get(), links, *this);
     m_pFlow->SetReceiver(m_pReceiver.get());
     m_pFlow->m_fnRunNewGameCommand = [this] { OnNewGame(); };
+    // No game beside a tool: the tool worker has the engine until it ends.
+    m_pFlow->m_fnGameEntryBlocker = [this] { return std::string(m_toolWorker.IsRunning() ? TOOL_BUSY_TEXT : ""); };
 }
 
 void CTavrineView::Redraw()

@@ -57,7 +57,7 @@ SInputTarget CTavrineView::InputTargetAt(QPoint pt) const
 void CTavrineView::mousePressEvent(QMouseEvent* pEvent)
 {
     if (m_pDocument && pEvent->button() == Qt::LeftButton) {
-        const QPoint pt = pEvent->position().toPoint();
+        const QPoint pt = ToLayout(pEvent->position().toPoint(), m_dScale);
         m_moveInput.LeftButtonDown(InputTargetAt(pt), ToInputPoint(pt));
     }
 }
@@ -66,7 +66,7 @@ void CTavrineView::mouseReleaseEvent(QMouseEvent* pEvent)
 {
     if (!m_pDocument)
         return;
-    const QPoint pt = pEvent->position().toPoint();
+    const QPoint pt = ToLayout(pEvent->position().toPoint(), m_dScale);
     if (pEvent->button() == Qt::LeftButton)
         m_moveInput.LeftButtonUp(InputTargetAt(pt), ToInputPoint(pt));
     else if (pEvent->button() == Qt::RightButton)
@@ -77,7 +77,7 @@ void CTavrineView::mouseMoveEvent(QMouseEvent* pEvent)
 {
     if (!m_pDocument)
         return;
-    const QPoint pt = pEvent->position().toPoint();
+    const QPoint pt = ToLayout(pEvent->position().toPoint(), m_dScale);
     if (!m_moveInput.MouseMove(ToInputPoint(pt)))
         return;
     m_ptDragSave = pt - m_ptPickOffset;
@@ -121,20 +121,22 @@ void CTavrineView::SetStatusText(const std::string& strText)
 }
 
 // A new pick sets where its piece is drawn: the pick point relative to the square or hand slot, so the
-// piece first shows where it stood and then keeps that grip under the mouse.
+// piece first shows where it stood and then keeps that grip under the mouse. A refused destination
+// (the same pick drawn again) puts the lifted piece back where it came from, still lifted.
 void CTavrineView::RedrawInput()
 {
     if (!m_moveInput.IsPicked()) {
         m_bDragDrawn = 0;
-    } else if (m_nDrawnPickCount != m_moveInput.GetPickCount()) {
-        m_nDrawnPickCount = m_moveInput.GetPickCount();
+    } else {
         const bool bReverse = m_pDocument->m_bReverse != 0;
         const int nSquare = m_moveInput.GetPickSquare();
         const int nSide = m_pDocument->m_CurrentBoard.m_nSide & 1;
         const QPoint corner = nSquare >= 0 ? SquareTopLeft(nSquare, bReverse)
                                            : HandSlotRect(IsShownAtTop(nSide) ? 1 : 0, m_moveInput.GetPickMochigoma()).topLeft();
-        const QPoint ptPick = ToQPoint(m_moveInput.GetPickPoint());
-        m_ptPickOffset = ptPick - corner;
+        if (m_nDrawnPickCount != m_moveInput.GetPickCount()) {
+            m_nDrawnPickCount = m_moveInput.GetPickCount();
+            m_ptPickOffset = ToQPoint(m_moveInput.GetPickPoint()) - corner;
+        }
         m_ptDragSave = corner;
         m_bDragDrawn = 1;
     }
@@ -151,6 +153,11 @@ void CTavrineView::GoToMove(int nWhere)
 void CTavrineView::Resume()
 {
     m_pFlow->OnResume();
+}
+
+std::string CTavrineView::GameEntryRefusal()
+{
+    return m_pFlow->GameEntryRefusal();
 }
 
 // The record is full: the game is closed as interrupted.

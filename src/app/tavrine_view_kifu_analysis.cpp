@@ -89,7 +89,7 @@ void CTavrineView::StartKifAnalysis(bool bFromCurrent)
     const char* pszRefusal = nullptr;
     if (m_toolWorker.IsRunning() || m_pKifAnalysisRun != nullptr)
         pszRefusal = TOOL_BUSY_TEXT;
-    else if (IsNetworkGameRunning())
+    else if (IsNetworkGameRunning() || IsNextGameWaiting())
         pszRefusal = kNetworkGame;
     else if (m_pSearchDoor == nullptr)
         pszRefusal = kNoEngine;
@@ -222,9 +222,18 @@ void CTavrineView::OnBenchmark()
         ShowMessage(TOOL_BUSY_TEXT);
         return;
     }
+    if (IsNextGameWaiting()) {
+        ShowMessage(kNetworkGame);
+        return;
+    }
     // A game's search is not cleared under: the game is interrupted first.
     if (m_pDocument != nullptr && m_pDocument->m_nGameStatus == GAME_STATUS_THINKING)
         m_pFlow->GoToMove(0, 1);
     CDoorToolSearch* pSearch = ToolSearch();
-    m_toolWorker.Start([pSearch](const CToolRun&) { RunBenchmark(*pSearch, ConfiguredThreads()); }, {}, {}, pSearch);
+    m_toolWorker.Start(
+        [pSearch](const CToolRun&) {
+            const CAnswerOutput shown;  // the score is the answer: shown whatever the output level
+            RunBenchmark(*pSearch, ConfiguredThreads());
+        },
+        {}, {}, pSearch);
 }

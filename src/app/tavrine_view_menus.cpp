@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/command_ids.h"
 #include "app/tavrine_view.h"
 
@@ -59,13 +62,22 @@ QAction* CTavrineView::AddViewCommand(int nId, const char* szCaption, std::funct
 void CTavrineView::UpdateStudyCommandStates()
 {
     const bool bNetworkGame = IsNetworkGameRunning();
+    // The books do not change under a job that reads or writes them.
+    const bool bBookJob = IsBookJobRunning();
+    // A study search never takes the place of the game's: greyed, the reason shown when pointed at.
+    const QString studyRefusal = m_pFlow ? QString::fromStdString(m_pFlow->AnalysisRefusal()) : QString();
     for (const SViewCommandRule& rule : m_viewCommandRules) {
         QAction* pAction = GetCommandAction(rule.nId);
         if (!pAction)
             continue;
         if (rule.fnChecked)
             pAction->setChecked(rule.fnChecked());
-        pAction->setEnabled(!(rule.bInterruptsGame && bNetworkGame));
+        const bool bStudyRefused = !studyRefusal.isEmpty() && IsStudySearchCommand(rule.nId);
+        const bool bBookBusy =
+            bBookJob && std::find(std::begin(BOOK_MENU), std::end(BOOK_MENU), rule.nId) != std::end(BOOK_MENU);
+        pAction->setEnabled(!(rule.bInterruptsGame && bNetworkGame) && !bStudyRefused && !bBookBusy);
+        if (IsStudySearchCommand(rule.nId))
+            pAction->setStatusTip(bStudyRefused ? studyRefusal : QString());
     }
 }
 

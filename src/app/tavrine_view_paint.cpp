@@ -90,6 +90,10 @@ void CTavrineView::paintEvent(QPaintEvent* pEvent)
     painter.fillRect(rect(), ColorFromColorref(BACKGROUND_COLOUR));
     if (!m_pDocument)
         return;
+    // Everything below is drawn in layout pixels, scaled to the view's size.
+    painter.scale(m_dScale, m_dScale);
+    if (m_dScale != 1.0)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     CBoard liftedFromHand;
     ComposeIfChanged(ShownBoard(liftedFromHand));
     BlitBuffers(painter);
@@ -103,7 +107,6 @@ void CTavrineView::paintEvent(QPaintEvent* pEvent)
     PaintSideLabels(painter);
     DrawInfo(painter);
     PaintDraggedPiece(painter);
-    UpdateStatusText();
 }
 
 void CTavrineView::PaintShadows(QPainter& painter) const
@@ -166,7 +169,7 @@ void CTavrineView::DrawInfo(QPainter& painter)
 {
     if (!m_pDocument)
         return;
-    const QRect panel(QPoint(INFO_LEFT, INFO_TOP), QPoint(width() - 8 - 1, ScaleDpiY(108) - 1));
+    const QRect panel(QPoint(INFO_LEFT, INFO_TOP), QPoint(LayoutWidth() - 8 - 1, ScaleDpiY(108) - 1));
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::white);
     painter.drawRect(panel.adjusted(0, 0, -1, -1));

@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QTimerEvent>
 
+#include "app/board_geometry.h"
 #include "app/chat_dlg.h"
 #include "app/dlg_eval_graph.h"
 #include "app/kifu_list.h"
@@ -76,6 +77,7 @@ void CTavrineView::OnInitialUpdate(const SViewSetup& setup)
     }
     // Without a record the list still shows its start line from the first display on.
     RebuildKifList();
+    MarkRecordUnchanged();
 }
 
 void CTavrineView::CreateControls()
@@ -95,22 +97,30 @@ void CTavrineView::CreateControls()
     m_listKifu->show();
 }
 
+int CTavrineView::LayoutWidth() const
+{
+    return static_cast<int>(width() / m_dScale);
+}
+
+// The list right of the board down to the board's lower edge, the comment box below the board over the
+// whole width: their layout places scaled, each stretched to the view's edge.
 void CTavrineView::LayoutControls()
 {
     const int cx = width();
     const int cy = height();
     const int nPanelBottom = ScaleDpiY(108);
+    const QRect list = BoardGeometry::ToClient(QRect(QPoint(LIST_LEFT, nPanelBottom + 6), QPoint(LIST_LEFT, BOARD_BOTTOM + 3)), m_dScale);
     if (m_listKifu)
-        m_listKifu->setGeometry(LIST_LEFT, nPanelBottom + 6, std::max(0, cx - LIST_LEFT - 4),
-                                std::max(0, BOARD_BOTTOM - nPanelBottom - 2));
+        m_listKifu->setGeometry(list.left(), list.top(), std::max(0, cx - list.left() - 4), list.height());
+    const int nCommentTop = BoardGeometry::ToClient(QRect(4, BOARD_BOTTOM + 10, 1, 1), m_dScale).top();
     if (m_editComment)
-        m_editComment->setGeometry(4, BOARD_BOTTOM + 10, std::max(0, cx - 8),
-                                   std::max(0, cy - (BOARD_BOTTOM + 10) - 4));
+        m_editComment->setGeometry(4, nCommentTop, std::max(0, cx - 8), std::max(0, cy - nCommentTop - 4));
 }
 
 void CTavrineView::resizeEvent(QResizeEvent* pEvent)
 {
     QWidget::resizeEvent(pEvent);
+    m_dScale = BoardGeometry::ViewScale(size());
     LayoutControls();
 }
 
@@ -125,11 +135,15 @@ void CTavrineView::timerEvent(QTimerEvent* pEvent)
     if (m_pDocument)
         m_pFlow->OnTimer();
     UpdateCommandStates();
+    const bool bToolRunning = m_toolWorker.IsRunning();
+    if (m_bToolWasRunning && !bToolRunning)
+        SetStatusText(1, std::string());
+    m_bToolWasRunning = bToolRunning;
 }
 
 void CTavrineView::RedrawInfo()
 {
-    update(QRect(QPoint(LIST_LEFT, 4), QPoint(width() - 8, ScaleDpiY(108))));
+    update(BoardGeometry::ToClient(QRect(QPoint(LIST_LEFT, 4), QPoint(LayoutWidth() - 8, ScaleDpiY(108))), m_dScale));
 }
 
 // The workers' messages go to the game flow, which acts on each only in the status that expects it.

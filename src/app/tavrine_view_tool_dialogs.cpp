@@ -45,9 +45,14 @@ std::string CTavrineView::ToolRootDir() const
 bool CTavrineView::IsGameOrSearchUnderWay() const
 {
     // A game in progress starts a search at any move; the tools share the engine with it.
-    const int nStatus = m_pDocument ? m_pDocument->m_nGameStatus : GAME_STATUS_NO_GAME;
     return (m_pGameSearch && m_pGameSearch->IsRunning()) || (m_pSearchDoor && m_pSearchDoor->IsRunning()) ||
-           IsNetworkGameRunning() || (nStatus != GAME_STATUS_NO_GAME && nStatus != GAME_STATUS_STOPPED);
+           IsNetworkGameRunning() || (m_pFlow && m_pFlow->IsGameUnderWay());
+}
+
+bool CTavrineView::IsNextGameWaiting() const
+{
+    // Nothing to interrupt, yet the series or the network starts the game at any moment.
+    return m_pFlow && m_pDocument && m_pDocument->m_nGameStatus == GAME_STATUS_NO_GAME && m_pFlow->IsGameUnderWay();
 }
 
 std::string CTavrineView::ToolBusyReason() const

@@ -2,6 +2,7 @@
 // window, turning the board round and the settings dialog; and whether a network game runs, which the commands that
 // would interrupt a game ask.
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 
 #include "app/chat_dlg.h"
@@ -10,6 +11,7 @@
 #include "app/dlg_setting.h"
 #include "app/main_frame.h"
 #include "app/tavrine_view.h"
+#include "app/window_placement.h"
 #include "records/tavrine_doc.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
@@ -21,15 +23,16 @@ struct SDisplayCommand {
     const char* szCaption;
     const char* szStatusTip;  // null: none
     bool bCheckable;
+    QKeyCombination key;      // none: no key
 };
 
-// The menu's order. The caption of the rotation shows Ctrl+T, yet no key is bound to it.
+// The menu's order; the rotation's key is the one its caption shows.
 const SDisplayCommand DISPLAY_COMMANDS[] = {
-    {ID_SHOW_OUTPUT_WINDOW, "アウトプットウィンドウ表示", "アウトプット表示", true},
-    {ID_SHOW_EVAL_GRAPH, "評価グラフウィンドウ表示", nullptr, true},
-    {ID_SHOW_CHAT_WINDOW, "チャットウィンドウ表示", nullptr, true},
-    {ID_REVERSE_BOARD, "盤面の回転(&T)\tCtrl+T", "盤面の回転", true},
-    {ID_SETTING, "設定", "設定", false},
+    {ID_SHOW_OUTPUT_WINDOW, "アウトプットウィンドウ表示", "アウトプット表示", true, {}},
+    {ID_SHOW_EVAL_GRAPH, "評価グラフウィンドウ表示", nullptr, true, {}},
+    {ID_SHOW_CHAT_WINDOW, "チャットウィンドウ表示", nullptr, true, {}},
+    {ID_REVERSE_BOARD, "盤面の回転(&T)\tCtrl+T", "盤面の回転", true, QKeyCombination(Qt::CTRL, Qt::Key_T)},
+    {ID_SETTING, "設定", "設定", false, {}},
 };
 
 void SetChecked(QAction* pAction, bool bChecked)
@@ -55,6 +58,10 @@ void CTavrineView::CreateDisplayCommands()
         pAction->setCheckable(command.bCheckable);
         if (command.szStatusTip)
             pAction->setStatusTip(QString::fromUtf8(command.szStatusTip));
+        if (command.key != QKeyCombination()) {
+            pAction->setShortcut(QKeySequence(command.key));
+            addAction(pAction);
+        }
         for (const auto& [nId, fn] : handlers) {
             if (nId == command.nId)
                 connect(pAction, &QAction::triggered, this, fn);
@@ -86,7 +93,7 @@ void CTavrineView::OnShowOutputWindow()
 {
     // Showing the output window also switches window output back on.
     ToggleToolWindow(g_pInfoWindow, GetCommandAction(ID_SHOW_OUTPUT_WINDOW),
-                     [this] { return CalcOutputWindowRect(MaximisedWindowSize(), window()->frameGeometry()); });
+                     [this] { return CalcOutputWindowRect(AvailableArea(), window()->frameGeometry()); });
 }
 
 void CTavrineView::OnShowEvalGraph()
@@ -124,7 +131,7 @@ void CTavrineView::OnShowChatWindow()
         pChat->Hide();
     } else {
         pChat->Show();
-        const QRect place = CalcChatWindowRect(MaximisedWindowSize(), window()->frameGeometry());
+        const QRect place = CalcChatWindowRect(AvailableArea(), window()->frameGeometry());
         pChat->MoveTo(place.x(), place.y());
         pChat->Resize(place.width(), place.height());
     }

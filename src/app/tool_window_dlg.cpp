@@ -1,11 +1,9 @@
 #include "app/tool_window_dlg.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QThread>
+
+#include "app/window_placement.h"
 
 CToolWindowDlg::CToolWindowDlg(const QString& strTitle) : QDialog(nullptr, Qt::Tool)
 {
@@ -18,9 +16,8 @@ CToolWindowDlg::~CToolWindowDlg() = default;
 
 void CToolWindowDlg::PlaceAcrossScreen(int nHeight)
 {
-    const QScreen* pScreen = QGuiApplication::primaryScreen();
-    const int nWidth = pScreen ? pScreen->availableGeometry().width() : 800;
-    setGeometry(0, 0, nWidth, nHeight);
+    const QRect area = AvailableArea();
+    PlaceWindow(this, KeepInArea(QRect(area.topLeft(), QSize(area.width(), nHeight)), area));
 }
 
 void CToolWindowDlg::RunOnUiThread(std::function<void()> fn)
@@ -36,17 +33,16 @@ void CToolWindowDlg::ShowOnUiThread(bool bShow)
     RunOnUiThread([this, bShow] { setVisible(bShow); });
 }
 
-void CToolWindowDlg::MoveOnUiThread(int x, int y)
+void CToolWindowDlg::MoveOnUiThread(int x, int nBelowAreaTop)
 {
-    RunOnUiThread([this, x, y] { move(x, y); });
+    RunOnUiThread([this, x, nBelowAreaTop] {
+        PlaceWindow(this, QRect(QPoint(x, AvailableArea().y() + nBelowAreaTop), frameGeometry().size()));
+    });
 }
 
 void CToolWindowDlg::ResizeOuterOnUiThread(int nWidth, int nHeight)
 {
-    RunOnUiThread([this, nWidth, nHeight] {
-        const QSize frame = frameGeometry().size() - size();
-        resize(std::max(1, nWidth - frame.width()), std::max(1, nHeight - frame.height()));
-    });
+    RunOnUiThread([this, nWidth, nHeight] { ResizeWindowOuter(this, nWidth, nHeight); });
 }
 
 void CToolWindowDlg::closeEvent(QCloseEvent* pEvent)

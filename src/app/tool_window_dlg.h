@@ -20,13 +20,14 @@ public slots:
     void reject() override {}
 
 protected:
-    // At (0, 0) with the width of the available screen and the given height.
+    // At the top left of the screen's available area, as wide as the area, with the given outer height.
     void PlaceAcrossScreen(int nHeight);
 
     // Any thread: runs fn now on the UI thread, or queues it there.
     void RunOnUiThread(std::function<void()> fn);
     void ShowOnUiThread(bool bShow);
-    void MoveOnUiThread(int x, int y);
+    // The outer top-left corner to x and nBelowAreaTop below the top of the screen's available area.
+    void MoveOnUiThread(int x, int nBelowAreaTop);
     // The size is meant as the outer size, frame included.
     void ResizeOuterOnUiThread(int nWidth, int nHeight);
 

@@ -221,7 +221,8 @@ const std::string s_strEmpty;
 // ---- BOD reader parts.
 
 // One "|" row of a BOD diagram into the scratch list: nine cells of a marker character ("v" the second
-// player) and a piece name; what follows the ninth cell (the frame and the rank numeral) is ignored.
+// player) and a piece name; what follows the ninth cell (the frame and the rank numeral) is ignored,
+// unless it is a tenth cell: a row that long is refused, not cut.
 bool ReadBodRow(CBoard& board, std::string_view row, int rank, std::string* pError)
 {
     std::size_t p = 1;
@@ -247,6 +248,16 @@ bool ReadBodRow(CBoard& board, std::string_view row, int rank, std::string* pErr
         if (!AddKoma(board, kind, owner, MakePos(9 - col, rank), nari, "[ERROR] 駒の数が40を超えています\r\n",
                      pError))
             return false;
+    }
+    const std::size_t nMarker = Utf8CharLength(row, p);
+    const std::size_t nName = nMarker == 0 || row[p] == '|' ? 0 : Utf8CharLength(row, p + nMarker);
+    if (nName > 0) {
+        const std::string_view name = row.substr(p + nMarker, nName);
+        bool bCell = name == "・";
+        for (int code = 0; code < 16 && !bCell; code++)
+            bCell = name == g_szKomaName[code];
+        if (bCell)
+            return SetupFailure(pError, SZ_SHAPE, RankDetail(rank, "が9マスを超える"));
     }
     return true;
 }
@@ -363,24 +374,38 @@ bool ReadCsaRow(CBoard& board, std::string_view line, std::string* pError)
     return true;
 }
 
-// A CSA hand line (after "P+" or "P-") in tokens of two characters: "00" skipped, "OU".."FU" one piece,
-// "AL" the rest of the full set (ending the line).
-bool ReadCsaHand(CBoard& board, std::string_view text, int owner, std::string* pError)
+// The piece-by-piece lines "P+" and "P-" of one side: groups of a square and a piece, "53FU" a piece on
+// the board, "00KI" one in hand, "00AL" the rest of the full set to the hand (so it comes last).
+bool ReadCsaPieces(CBoard& board, std::string_view text, int owner, std::string* pError)
 {
-    for (std::size_t p = 0; p < text.size(); p += 2) {
-        const std::string_view token = text.substr(p, 2);
-        if (token == "00")
-            continue;
-        if (token == "AL") {
+    const std::string strLine = owner == 0 ? "P+の" : "P-の";
+    for (std::size_t p = 0; p < text.size(); p += 4) {
+        const std::string_view group = text.substr(p, 4);
+        if (group.size() < 4 || group[0] < '0' || group[0] > '9' || group[1] < '0' || group[1] > '9')
+            return SetupFailure(pError, "持ち駒が未定義\r\n", strLine + Quoted(group));
+        const int file = group[0] - '0';
+        const int rank = group[1] - '0';
+        const bool bHand = file == 0 && rank == 0;
+        if (!bHand && (file == 0 || rank == 0))
+            return SetupFailure(pError, "駒の升が不正\r\n", strLine + Quoted(group));
+        const std::string_view name = group.substr(2);
+        if (name == "AL") {
+            if (!bHand)
+                return SetupFailure(pError, "盤面の駒が未定義\r\n", strLine + Quoted(name));
             AddRestToHand(board, owner);
-            break;
+            continue;
         }
-        int kind = 0;
-        while (kind < KIND_NUM && token != s_szCsaName[kind])
-            kind++;
-        if (kind == KIND_NUM)
-            return SetupFailure(pError, "持ち駒が未定義\r\n", std::string(owner == 0 ? "P+の" : "P-の") + Quoted(token));
-        if (!AddKoma(board, kind, owner, POS_HAND, 0, "駒数が40を超えた\r\n", pError))
+        int code = 0;
+        while (code < 16 && name != s_szCsaName[code])
+            code++;
+        if (code == 16 || (bHand && (code & 7) != code))
+            return SetupFailure(pError, bHand ? "持ち駒が未定義\r\n" : "盤面の駒が未定義\r\n", strLine + Quoted(name));
+        const int pos = bHand ? POS_HAND : MakePos(file, rank);
+        for (int i = 0; i < board.m_nKomaNum && !bHand; i++) {
+            if (board.m_Koma[i].m_nPos == pos)
+                return SetupFailure(pError, "同じ升に２つの駒がある\r\n", strLine + Quoted(group));
+        }
+        if (!AddKoma(board, code & 7, owner, pos, code > 8 ? 1 : 0, "駒数が40を超えた\r\n", pError))
             return false;
     }
     return true;
@@ -461,18 +486,28 @@ bool ReadSfenHands(CBoard& board, std::string_view token, std::string* pError)
     if (token == "-")
         return true;
     int count = -1;
-    for (char ch : token) {
+    std::size_t nCountAt = 0;
+    for (std::size_t i = 0; i < token.size(); i++) {
+        const char ch = token[i];
         if (ch >= '0' && ch <= '9') {
-            // Any count beyond the full set is refused below; keep the number from overflowing.
-            count = (count < 0 ? 0 : count) * 10 + (ch - '0');
-            if (count > 999)
-                count = 999;
+            if (count < 0)
+                nCountAt = i;
+            // Two digits hold any real count; more are kept only as written, for the message.
+            if (i - nCountAt < 2)
+                count = (count < 0 ? 0 : count) * 10 + (ch - '0');
             continue;
         }
         int owner = 0;
         const int kind = SfenLetterKind(ch, owner);
         if (kind < 0)
             return SetupFailure(pError, "持ち駒に不明な駒\r\n", Quoted(std::string_view(&ch, 1)));
+        if (count >= 0 && i - nCountAt > 2) {
+            const std::string_view written = token.substr(nCountAt, i - nCountAt);
+            return SetupFailure(pError, SZ_TOO_MANY_IN_HAND,
+                                std::string(SideName(owner)) + "の" + KomaKindName(kind, 0) + "が" +
+                                    Quoted(CutToWidth(written, 16) + (written.size() > 16 ? "…" : "")) + "枚（最大" +
+                                    std::to_string(g_nFullSet[kind]) + "枚）");
+        }
         if (kind != KIND_OU && !CheckHandCount(kind, owner, count < 0 ? 1 : count, pError))
             return false;
         for (int n = 0; n < (count < 0 ? 1 : count); n++) {
@@ -688,8 +723,9 @@ int CBoard::InitCSA(const std::string& csa, std::string* pError)
 {
     CBoard scratch{};
     StartScratch(scratch);
-    std::string_view hand[2];
+    std::vector<std::pair<int, std::string_view>> pieces;  // the "P+" and "P-" lines, in order
     bool bRank[10] = {};
+    bool bAnyRank = false;
     for (std::string_view line : SplitLines(csa)) {
         if (DisplayWidth(line) >= CSA_LINE_LIMIT)
             return SetupFailure(pError, "長すぎる行が存在する\r\n");
@@ -697,9 +733,9 @@ int CBoard::InitCSA(const std::string& csa, std::string* pError)
         if (line.empty())
             continue;
         if (StartsWith(line, "P-")) {
-            hand[1] = line.substr(2);
+            pieces.emplace_back(1, line.substr(2));
         } else if (StartsWith(line, "P+")) {
-            hand[0] = line.substr(2);
+            pieces.emplace_back(0, line.substr(2));
         } else if (line[0] == 'N') {
             int nTesu = 0;
             if (!ParseLeadingNumber(line.substr(1), TESU_MAX, nTesu))
@@ -710,7 +746,7 @@ int CBoard::InitCSA(const std::string& csa, std::string* pError)
             bool& bSeen = bRank[line[1] - '0'];
             if (bSeen)
                 return SetupFailure(pError, SZ_SHAPE, std::string(line.substr(0, 2)) + "の行が２つある");
-            bSeen = true;
+            bSeen = bAnyRank = true;
             if (!ReadCsaRow(scratch, line, pError))
                 return 0;
         } else if (line[0] == '+' || line[0] == '-') {
@@ -719,13 +755,15 @@ int CBoard::InitCSA(const std::string& csa, std::string* pError)
             scratch.m_nSide = line[0] == '-' ? 1 : 0;
         }
     }
-    for (int rank = 1; rank <= 9; rank++) {
+    // Without any "P1".."P9" row the board starts empty and the piece-by-piece lines place every piece.
+    for (int rank = 1; rank <= 9 && (bAnyRank || pieces.empty()); rank++) {
         if (!bRank[rank])
             return SetupFailure(pError, SZ_SHAPE, "P" + std::to_string(rank) + "の行がない");
     }
-    // The first player's line first: its "AL" takes also what the second player's line would name.
-    if (!ReadCsaHand(scratch, hand[0], 0, pError) || !ReadCsaHand(scratch, hand[1], 1, pError))
-        return 0;
+    for (const auto& [owner, text] : pieces) {
+        if (!ReadCsaPieces(scratch, text, owner, pError))
+            return 0;
+    }
     return FinishScratch(*this, scratch, pError);
 }
 

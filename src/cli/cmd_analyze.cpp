@@ -1,13 +1,15 @@
 // tavrine-cli analyze: the kifu analysis of a game record file (KIF, KI2 or CSA). The engine searches
 // every position up to the last real move at the given level; each move's comment gets the analysis
-// lines, the last one the header with the benchmark score. The analysed record is written as KIF (CP932,
-// CR LF) to --out, or beside the input as NAME_analyzed.kif. A progress line per move on standard error.
+// lines, the last one the header with the benchmark score. The analysed record is written as KIF in the
+// input's encoding to --out, or beside the input as NAME_analyzed.kif (.kifu for a UTF-8 record); the
+// output's place is checked before the analysis. A progress line per move on standard error.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/cli_files.h"
 #include "cli/cli_number.h"
 #include "cli/cli_file_ui.h"
 #include "cli/command.h"
@@ -31,10 +33,18 @@ int Usage()
     return 2;
 }
 
+// Beside the input, in its encoding family: a .kifu or .ki2u record gives a .kifu (UTF-8), any other a .kif.
 std::string DefaultOutPath(const std::string& input)
 {
     const std::filesystem::path path(input);
-    return (path.parent_path() / (path.stem().string() + "_analyzed.kif")).string();
+    const char* szExt = IsUtf8RecordName(input) ? ".kifu" : ".kif";
+    return (path.parent_path() / (path.stem().string() + "_analyzed" + szExt)).string();
+}
+
+std::string WithLf(std::string text)
+{
+    std::erase(text, '\r');
+    return text;
 }
 
 int RunAnalyze(const std::vector<std::string>& args)
@@ -55,23 +65,46 @@ int RunAnalyze(const std::vector<std::string>& args)
     }
     if (strInput.empty())
         return Usage();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(strInput, ec)) {
-        std::fprintf(stderr, "analyze: no such file: %s\n", strInput.c_str());
+    std::string problem = InputFileProblem(strInput);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "analyze: %s\n", problem.c_str());
         return 1;
     }
     if (strOut.empty())
         strOut = DefaultOutPath(strInput);
+    // The analysed record keeps the encoding of the record it came from.
+    if (IsUtf8RecordName(strOut) != IsUtf8RecordName(strInput)) {
+        std::fprintf(stderr, "analyze: %s: the record is %s; its analysis is written to a %s file\n", strOut.c_str(),
+                     IsUtf8RecordName(strInput) ? "UTF-8 (.kifu, .ki2u)" : "CP932",
+                     IsUtf8RecordName(strInput) ? ".kifu" : ".kif");
+        return 1;
+    }
+    problem = OutputFileProblem(strOut, strInput);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "analyze: %s\n", problem.c_str());
+        return 1;
+    }
 
     CCliEngineSession session(0, 0);
     CCliFileUi ui;
     auto pDoc = std::make_unique<CTavrineDoc>();
     pDoc->m_pFileUi = &ui;
     if (!pDoc->LoadKifFile(strInput.c_str())) {
-        std::fprintf(stderr, "analyze: %s: the record was not read\n", strInput.c_str());
+        if (ui.m_Messages.empty())
+            std::fprintf(stderr, "analyze: %s: not a record file name (.kif, .kifu, .ki2, .ki2u or .csa)\n",
+                         strInput.c_str());
         for (const std::string& message : ui.m_Messages)
-            std::fprintf(stderr, "analyze: %s\n", message.c_str());
+            std::fprintf(stderr, "analyze: %s\n", WithLf(message).c_str());
         return 1;
+    }
+    // The record as it will be written must be writable in its encoding before hours of analysis.
+    {
+        std::string text, bytes, error;
+        pDoc->GetKifText(&text);
+        if (!EncodeRecordText(strOut, text, bytes, error)) {
+            std::fprintf(stderr, "analyze: cannot write %s: %s\n", strOut.c_str(), WithLf(error).c_str());
+            return 1;
+        }
     }
     if (nLevel == 0)
         nLevel = g_pSetting != nullptr ? g_pSetting->m_nKifAnalysisLevel : KIFU_ANALYSIS_DEFAULT_LEVEL;
@@ -103,7 +136,7 @@ int RunAnalyze(const std::vector<std::string>& args)
     std::string text, bytes, error;
     pDoc->GetKifText(&text);
     if (!EncodeRecordText(strOut, text, bytes, error) || !WriteFileAtomically(strOut, bytes, &error)) {
-        std::fprintf(stderr, "analyze: cannot write %s: %s\n", strOut.c_str(), error.c_str());
+        std::fprintf(stderr, "analyze: cannot write %s: %s\n", strOut.c_str(), WithLf(error).c_str());
         return 1;
     }
     std::printf("level %d: %d moves analysed, benchmark %d; written %s\n", nLevel, outcome.m_nAnalysed,
@@ -114,7 +147,9 @@ int RunAnalyze(const std::vector<std::string>& args)
 const CliCommandRegistrar kRegistrar(
     {"analyze",
      "FILE [--level N] [--out FILE]: the kifu analysis of a KIF/KI2/CSA record; the analysed record is written "
-     "as KIF (CP932, CR LF) to --out or beside FILE as NAME_analyzed.kif",
+     "as KIF to --out or beside FILE as NAME_analyzed.kif (CP932, CR LF; NAME_analyzed.kifu, UTF-8, for a .kifu or "
+     ".ki2u record). Exit 0: analysed and written; 1: FILE not read, or the output refused (FILE itself, not a "
+     "regular file, unwritable, another encoding) before any analysis, or not written; 2: usage",
      RunAnalyze});
 
 }  // namespace

@@ -85,9 +85,9 @@ int RunBookEval(const std::vector<std::string>& args)
         std::fprintf(stderr, "book-eval: the book holds a move that does not convert; the moves after it were left out\n");
     if (tally.m_nDone == 0)
         return 0;
-    if (!book.Save(path)) {
-        std::fprintf(stderr, "book-eval: the book cannot be written: %s\n%s", path.c_str(),
-                     CCliEngineSession::TakeLog().c_str());
+    std::string error;
+    if (!book.Save(path, &error)) {
+        std::fprintf(stderr, "book-eval: the book was not written (the file is unchanged): %s\n", error.c_str());
         return 1;
     }
     std::printf("saved %s\n", path.c_str());
@@ -96,7 +96,9 @@ int RunBookEval(const std::vector<std::string>& args)
 
 const CliCommandRegistrar kRegistrar({"book-eval",
                                       "ROOT [--level N]  evaluates the book moves of ROOT/Data/Book00.dat registered "
-                                      "from games and not yet evaluated (3 s searches, or level N), and saves it",
+                                      "from games and not yet evaluated (3 s searches, or level N), and saves it. "
+                                      "Exit 0: saved, or nothing to evaluate; 1: no such folder or book, the book "
+                                      "not read, or not written (the file unchanged); 2: usage",
                                       RunBookEval});
 
 }  // namespace

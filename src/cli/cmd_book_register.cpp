@@ -11,6 +11,7 @@
 #include "search/engine_data.h"
 #include "search/program_objects.h"
 #include "shared/info_window.h"
+#include "shared/setting.h"
 #include "tools/book_register.h"
 
 namespace {
@@ -38,7 +39,7 @@ int RunBookRegister(const std::vector<std::string>& args)
     options.bBooks = false;
     options.bSearch = false;
     CProgramObjects objects(options);
-    for (const std::string& warning : g_pEngineData->m_DataWarnings)
+    for (const std::string& warning : CollectStartupWarnings(g_pSetting, g_pEngineData))
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     g_pInfoWindow->ClearOutput();  // the engine's start-up report is not this command's output
 
@@ -50,16 +51,25 @@ int RunBookRegister(const std::vector<std::string>& args)
     PrintLogSoFar();
     std::printf("registered %d files, %d failed; book files saved %d times\n", tally.m_nFilesRegistered,
                 tally.m_nFilesFailed, tally.m_nSaved);
-    if (tally.m_nFilesRegistered == 0) {
-        std::fprintf(stderr, "book-register: nothing was registered from %s\n", root.c_str());
+    if (tally.m_nSaveFailed > 0) {
+        for (const std::string& error : tally.m_SaveErrors)
+            std::fprintf(stderr, "book-register: not saved: %s\n", error.c_str());
+        std::fprintf(stderr, "book-register: %d book file saves failed; those files were not changed\n",
+                     tally.m_nSaveFailed);
         return 1;
     }
+    if (tally.m_nFilesRegistered == 0)
+        std::fprintf(stderr, "book-register: nothing was registered from %s; the book files were saved as loaded\n",
+                     root.c_str());
     return 0;
 }
 
 const CliCommandRegistrar kRegistrar({"book-register",
                                       "ROOT  registers the book lines of ROOT/BOOKnn_1 and the games of ROOT/BOOK00_2, "
-                                      "writing ROOT/Data/Booknn_.dat",
+                                      "writing ROOT/Data/Booknn_.dat. Exit 0: every book file saved (files that "
+                                      "could not be read are named in the log; nothing registered: the books as "
+                                      "loaded); 1: a book file not saved (reason on standard error, that file "
+                                      "unchanged) or no ROOT; 2: usage",
                                       RunBookRegister});
 
 }  // namespace

@@ -66,19 +66,21 @@ int RunEvenBoard(const std::vector<std::string>& args)
     PrintLogSoFar();
     std::printf("%d entries, %d positions written to %s\n", result.m_nEntries, result.m_nPositions, outPath.c_str());
     if (!result.m_bWritten) {
-        std::fprintf(stderr, "evenboard: %s was not written\n", outPath.c_str());
+        std::fprintf(stderr, "evenboard: %s was not changed: %s\n", outPath.c_str(),
+                     result.m_bStopped ? "the run was stopped" : result.m_strError.c_str());
         return 1;
     }
-    if (result.m_nPositions == 0) {
-        std::fprintf(stderr, "evenboard: no position after move 14 was found in %s\n", folder.c_str());
-        return 1;
-    }
+    if (result.m_nPositions == 0)
+        std::fprintf(stderr, "evenboard: no position after move 14 was found in %s; the list is empty\n",
+                     folder.c_str());
     return 0;
 }
 
 const CliCommandRegistrar kRegistrar({"evenboard",
                                       "ROOT [--seed N]  lists the positions after move 14 of the even games in "
-                                      "ROOT/MBL_KIF, shuffled, in ROOT/EvenBoard2.txt",
+                                      "ROOT/MBL_KIF, shuffled, in ROOT/EvenBoard2.txt. Exit 0: the list written "
+                                      "(only its header when no position was found); 1: not written, an earlier "
+                                      "list kept; 2: usage",
                                       RunEvenBoard});
 
 }  // namespace

@@ -2,7 +2,11 @@
 // result file), or with --all on the pattern files Analysis00 to Analysis12 of a folder (result lines
 // beside them, the summary in its AnalysisResult.txt). A progress line per pattern on standard error;
 // the result on standard output.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +90,20 @@ std::string NameOf(const std::string& path)
     return name;
 }
 
+// Why a pattern file cannot be measured, or empty when it is a regular file: a FIFO, a device, a folder
+// or a loop of links is not a regular file, a missing one is missing, anything else gives the system's reason.
+std::string PatternFileProblem(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) ? std::string() : path + ": not a regular file";
+    if (errno == ELOOP)
+        return path + ": not a regular file (a loop of symbolic links)";
+    if (errno == ENOENT)
+        return "no such pattern file: " + path;
+    return "cannot read " + path + ": " + std::strerror(errno);
+}
+
 std::string PercentText(unsigned nCorrect, unsigned nPatterns)
 {
     return nPatterns == 0 ? "-" : std::to_string(nCorrect * 100ULL / nPatterns) + "%";
@@ -106,9 +124,12 @@ int RunMeasure(const std::vector<std::string>& args)
         std::fprintf(stderr, "measure: no such folder: %s\n", a.strAll.c_str());
         return 1;
     }
-    if (!a.strPattern.empty() && !std::filesystem::is_regular_file(a.strPattern, ec)) {
-        std::fprintf(stderr, "measure: no such pattern file: %s\n", a.strPattern.c_str());
-        return 1;
+    if (!a.strPattern.empty()) {
+        const std::string problem = PatternFileProblem(a.strPattern);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "measure: %s\n", problem.c_str());
+            return 1;
+        }
     }
 
     CCliEngineSession session(0, 0);
@@ -116,6 +137,11 @@ int RunMeasure(const std::vector<std::string>& args)
     CDoorToolSearch search(door);
     CMeasureHooks hooks;
     hooks.m_fnMessage = [](const std::string& text) { std::fprintf(stderr, "measure: %s\n", text.c_str()); };
+    // No one to answer the question: the line is given up, the reason told.
+    hooks.m_fnAskRetry = [](const std::string& question) {
+        std::fprintf(stderr, "measure: %s\n", question.substr(question.find('\n') + 1).c_str());
+        return false;
+    };
     hooks.m_fnBeforeSearch = [] {
         ClearMeasureTables();
         g_pInfoWindow->ClearOutput();  // the engine's log is not kept: the result file is the output
@@ -152,7 +178,8 @@ int RunMeasure(const std::vector<std::string>& args)
 const CliCommandRegistrar kRegistrar(
     {"measure",
      "--pattern FILE --result FILE --level N [--count N] [--comment TEXT] | --all ROOT --level N ...  "
-     "solves the test positions of pattern files and appends the result lines",
+     "solves the test positions of pattern files and appends the result lines. Exit 0: every result line "
+     "written; 1: a file could not be read or written, or the run ended early; 2: usage",
      RunMeasure});
 
 }  // namespace

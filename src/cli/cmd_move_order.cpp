@@ -60,22 +60,26 @@ int RunMoveOrder(const std::vector<std::string>& args)
     CSSTAnalysis analysis(options);
     const CSSTAnalysisTally tally = analysis.Run(run);
     PrintLogSoFar();
-    if (!tally.m_bReportOpened) {
-        std::fprintf(stderr, "move-order: cannot write the report %s\n", options.strReportPath.c_str());
+    if (!tally.m_bReportWritten) {
+        std::fprintf(stderr, "move-order: the report was not written, the earlier reports were not changed: %s\n",
+                     tally.m_strError.c_str());
         return 1;
     }
     std::printf("analysed %d of %d files, %d missed positions; report %s\n", tally.m_nFilesDone, tally.m_nFiles,
                 tally.m_nMissed, options.strReportPath.c_str());
-    if (tally.m_nFilesFailed > 0) {
-        std::fprintf(stderr, "move-order: %d files could not be read\n", tally.m_nFilesFailed);
-        return 1;
-    }
+    if (tally.m_nFilesFailed > 0)
+        std::fprintf(stderr, "move-order: %d files could not be read (named in the log); the report holds the rest\n",
+                     tally.m_nFilesFailed);
     return 0;
 }
 
 const CliCommandRegistrar kRegistrar({"move-order",
                                       "ROOT [--report FILE]  move-ordering analysis of the records in "
-                                      "ROOT/SSTAnalysis, report to FILE (default 読みもれ局面.txt)",
+                                      "ROOT/SSTAnalysis, report to FILE (default 読みもれ局面.txt; the five earlier "
+                                      "reports kept as FILE00-04). Exit 0: the report written (records that could "
+                                      "not be read are named in the log); 1: not written, the earlier reports "
+                                      "unchanged (FILE or an earlier report not a regular file, a write failed); "
+                                      "2: usage",
                                       RunMoveOrder});
 
 }  // namespace

@@ -1,5 +1,6 @@
 // tavrine-cli record: reads a game record file as the program opens it and prints it converted (UTF-8
-// on standard output), or a short summary. A refused file prints the reason and exits with 1.
+// on standard output), or a short summary. A refused file prints the reason and exits with 1; a file
+// read only up to a bad line prints what was read, names the line on standard error and exits with 3.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,11 +24,17 @@ std::string WithLf(const std::string& text)
     return out;
 }
 
-// The ordinary moves from the start, up to the first entry that is not one.
-int CountPlainMoves(const CTavrineDoc& doc)
+// Exit statuses of the command.
+enum { EXIT_READ = 0, EXIT_REFUSED = 1, EXIT_USAGE = 2, EXIT_READ_UP_TO_A_BAD_LINE = 3 };
+
+// Writes the whole text, NUL bytes and all, so that nothing is cut short.
+void Print(std::FILE* pFile, const std::string& text) { std::fwrite(text.data(), 1, text.size(), pFile); }
+
+// The moves and passes from the start, up to the first entry that ends the game.
+int CountPlayedEntries(const CTavrineDoc& doc)
 {
     int n = 0;
-    while (n < doc.m_Kifu.m_nSize && doc.m_Kifu[n].IsMove() && doc.m_Kifu[n].m_nStatus == SST_MOVE)
+    while (n < doc.m_Kifu.m_nSize && doc.m_Kifu[n].IsMove() && doc.m_Kifu[n].m_nStatus <= SST_PASS)
         n++;
     return n;
 }
@@ -35,7 +42,7 @@ int CountPlainMoves(const CTavrineDoc& doc)
 std::string SfenAfterLastMove(const CTavrineDoc& doc)
 {
     CBoard board = doc.m_StartBoard;
-    const int nMoves = CountPlainMoves(doc);
+    const int nMoves = CountPlayedEntries(doc);
     for (int i = 0; i < nMoves; i++) {
         CBoardUndo undo;
         undo.ClearLog();
@@ -85,7 +92,7 @@ int RunRecord(const std::vector<std::string>& args)
     }
     if (path.empty() || !(to.empty() || to == "kif" || to == "ki2" || to == "csa" || to == "usi" || to == "sfen")) {
         std::fprintf(stderr, "record: usage: record FILE [--to kif|ki2|csa|usi|sfen]\n");
-        return 2;
+        return EXIT_USAGE;
     }
     InitHashKeyTable();
     auto pDoc = std::make_unique<CTavrineDoc>();
@@ -95,34 +102,43 @@ int RunRecord(const std::vector<std::string>& args)
         if (ui.m_Messages.empty())
             std::fprintf(stderr, "record: %s: not a record file name (.kif, .kifu, .ki2, .ki2u or .csa)\n", path.c_str());
         for (const std::string& message : ui.m_Messages)
-            std::fprintf(stderr, "record: %s\n", WithLf(message).c_str());
-        return 1;
+            Print(stderr, "record: " + WithLf(message) + "\n");
+        return EXIT_REFUSED;
     }
     if (to == "kif") {
         std::string text;
         pDoc->GetKifText(&text);
-        std::fputs(WithLf(text).c_str(), stdout);
+        Print(stdout, WithLf(text));
     } else if (to == "ki2") {
         std::string text;
         pDoc->GetKi2Text(&text, 1);
-        std::fputs(WithLf(text).c_str(), stdout);
+        Print(stdout, WithLf(text));
     } else if (to == "csa") {
         std::string text;
         pDoc->GetCsaText(&text);
-        std::fputs(WithLf(text).c_str(), stdout);
+        Print(stdout, WithLf(text));
     } else if (to == "usi") {
         std::string text;
         pDoc->GetSfenText(&text);
-        std::printf("%s\n", text.c_str());
+        Print(stdout, text + "\n");
     } else if (to == "sfen") {
-        std::printf("%s\n", SfenAfterLastMove(*pDoc).c_str());
+        Print(stdout, SfenAfterLastMove(*pDoc) + "\n");
     } else {
         PrintSummary(*pDoc, path);
     }
-    return 0;
+    std::fflush(stdout);
+    if (!pDoc->m_strLoadWarning.empty()) {
+        Print(stderr, "record: " + WithLf(pDoc->m_strLoadWarning) + "\n");
+        return EXIT_READ_UP_TO_A_BAD_LINE;
+    }
+    return EXIT_READ;
 }
 
-const CliCommandRegistrar s_Registrar({"record", "FILE [--to kif|ki2|csa|usi|sfen]: reads a KIF, KI2 or CSA record, prints it converted or a summary",
-                                      RunRecord});
+const CliCommandRegistrar s_Registrar(
+    {"record",
+     "FILE [--to kif|ki2|csa|usi|sfen]: reads a KIF, KI2 or CSA record, prints it converted or a summary; "
+     "exit 0 read whole, 3 read up to a bad move line (the line named on standard error), 1 refused (the "
+     "reason on standard error), 2 usage",
+     RunRecord});
 
 }  // namespace

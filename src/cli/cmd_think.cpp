@@ -31,7 +31,7 @@ constexpr int kMaxLogLevel = 9;
 int Usage()
 {
     std::fprintf(stderr, "think: usage: think [--level N] [--seconds S] [--threads N] [--kind normal|tsume|tsume_uke] "
-                         "[--log LEVEL] \"position startpos|sfen ... [moves ...]\"\n");
+                         "[--log LEVEL] \"position startpos|sfen ... [moves ...]\"|startpos|SFEN\n");
     return 2;
 }
 
@@ -66,8 +66,8 @@ bool ParseOptions(const std::vector<std::string>& args, CThinkOptions& o)
                 o.nKind = SEARCH_TSUME_UKE;
             else
                 return false;
-        } else if (a.rfind("position", 0) == 0) {
-            o.position = a;
+        } else if (o.position.empty() && !a.starts_with("--")) {
+            o.position = a;  // "position ...", "startpos [moves ...]", "sfen ..." or an SFEN
         } else {
             return false;
         }
@@ -96,15 +96,18 @@ void PrintGameResult(const CSearchResult& result)
     std::printf("pv%s\n", LineText(result.m_PV).c_str());
 }
 
-// A mate search: whether the mate was found and its length. The attack shows its move and line only for
-// a mate; the defence also for a proven escape (its move is the longest defence, or the escape).
+// A mate search: whether the mate was found and its length, "no mate" only when the search proved there
+// is none, "mate unknown" when its time or iterations ran out first. The attack shows its move and line
+// only for a mate; the defence also for a proven escape (its move is the longest defence, or the escape).
 void PrintMateResult(const CSearchResult& result, int nKind)
 {
     const bool bMate = result.m_nTsumi == 1;
     if (bMate)
         std::printf("mate found %d\n", result.m_nTsumiLen);
-    else
+    else if (result.m_nTsumi == 0)
         std::printf("no mate\n");
+    else
+        std::printf("mate unknown\n");
     const bool bShowMove = bMate || (nKind == SEARCH_TSUME_UKE && result.m_nTsumi == 0);
     if (bShowMove && result.m_nResult == RESULT_MOVE && result.m_sstBest.IsMove()) {
         std::printf("bestmove %s\n", UsiText(result.m_sstBest).c_str());
@@ -165,9 +168,11 @@ int RunThink(const std::vector<std::string>& args)
 
 const CliCommandRegistrar s_registrar(
     {"think",
-     "[--level N] [--seconds S] [--threads N] [--kind normal|tsume|tsume_uke] [--log L] \"position ...\": one "
-     "search as the program runs it; bestmove, score and principal variation (a mate search: \"mate found N\" or "
-     "\"no mate\" first)",
+     "[--level N] [--seconds S] [--threads N] [--kind normal|tsume|tsume_uke] [--log L] \"position ...\"|startpos|"
+     "SFEN: one "
+     "search as the program runs it; bestmove, score and principal variation (a mate search: \"mate found N\", "
+     "\"no mate\" when proven, or \"mate unknown\" when the time or iterations ran out, first). Exit 0: "
+     "answered; 2: usage or a refused position",
      RunThink});
 
 }  // namespace

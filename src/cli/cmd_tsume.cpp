@@ -53,19 +53,22 @@ int RunTsume(const std::vector<std::string>& args)
     std::printf("%u files, %u positions, %u searched, %u problems\n", result.m_nFiles, result.m_nStored,
                 result.m_nSearched, nFound);
     if (!result.m_bWritten) {
-        std::fprintf(stderr, "tsume: the problem files were not written to %s\n", dataFolder.c_str());
+        const std::string why = result.m_bStopped    ? "the run was stopped"
+                                : result.m_bOverflow ? "more mates of one length were found than the files may hold"
+                                                     : result.m_strError;
+        std::fprintf(stderr, "tsume: %s; the problem files in %s were not changed\n", why.c_str(), dataFolder.c_str());
         return 1;
     }
-    if (nFound == 0) {
-        std::fprintf(stderr, "tsume: no mate problem was found in %s\n", kifFolder.c_str());
-        return 1;
-    }
+    if (nFound == 0)
+        std::fprintf(stderr, "tsume: no mate problem was found in %s; the problem files are empty\n", kifFolder.c_str());
     return 0;
 }
 
 const CliCommandRegistrar kRegistrar({"tsume",
                                       "ROOT  searches the last moves of the games won by the first player in "
-                                      "ROOT/KIF for mates, writing ROOT/Data/tsume_N.txt",
+                                      "ROOT/KIF for mates, writing ROOT/Data/tsume_N.txt. Exit 0: the eight files "
+                                      "written (empty when no mate was found); 1: none written, the earlier files "
+                                      "kept (an unwritable file, a full result store); 2: usage",
                                       RunTsume});
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "search/program_objects.h"
 #include "search/search.h"
 #include "shared/info_window.h"
+#include "shared/setting.h"
 
 class CCliEngineSession {
 public:
@@ -33,11 +34,11 @@ public:
         return options;
     }
 
-    // The data warnings of the engine state, one "warning: " line each on standard error, whatever the
-    // output level: a person must see that the engine plays without its data.
+    // The start-up warnings of the settings and the engine state, one "warning: " line each on standard
+    // error, whatever the output level: a person must see that the engine plays without its data.
     static void PrintDataWarnings(const CEngineData& engine)
     {
-        for (const std::string& warning : engine.m_DataWarnings)
+        for (const std::string& warning : CollectStartupWarnings(g_pSetting, &engine))
             std::fprintf(stderr, "warning: %s\n", warning.c_str());
     }
 

@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 #include "game/game_flow.h"
 #include "game/game_search.h"
@@ -39,6 +40,82 @@ SAnalysisSettings GetAnalysisSettings(EAnalysisCommand command, int nLevel)
     return {SEARCH_NORMAL, nLevel, 0.0};
 }
 
+namespace {
+
+// The moves as KI2 from the position, separated by blanks, up to the first entry that is no move.
+std::string LineText(const std::vector<CSST>& moves, const CBoard& board)
+{
+    CBoard copy = board;
+    CBoardUndo undo;
+    std::string text;
+    for (std::size_t i = 0; i < moves.size() && moves[i].IsMove(); i++) {
+        std::string move;
+        moves[i].GetKI2String(move, copy, i > 0 ? &moves[i - 1] : nullptr, 0);
+        move.erase(move.find_last_not_of(' ') + 1);
+        text += (text.empty() ? "" : " ") + move;
+        copy.SaveUndo(undo);
+        copy.Move(moves[i], undo);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string MoveAndEvaluationText(const std::string& move, int nScore, int nSide)
+{
+    const int nMoverScore = nSide == 0 ? nScore : -nScore;
+    char buffer[512];
+    std::snprintf(buffer, sizeof(buffer), "%s [%s(%d)]", move.c_str(), EvaluationWord(nMoverScore), nScore);
+    return buffer;
+}
+
+SAnalysisAnswer AnalysisAnswer(int nKind, const CSearchResult& result, const CBoard& board)
+{
+    SAnalysisAnswer answer;
+    const CSST& best = result.m_sstBest;
+    if (nKind == SEARCH_TSUME) {
+        if (result.m_nTsumi == 1) {
+            const std::vector<CSST>& line = result.m_TsumePV.empty() ? result.m_PV : result.m_TsumePV;
+            answer.strStatus = std::to_string(result.m_nTsumiLen) + "手詰め";
+            answer.strLog = "【詰め将棋回答】" + answer.strStatus + " " + LineText(line, board) + "\r\n";
+            if (best.IsMove())
+                answer.strStatus = LineText({best}, board) + " (" + answer.strStatus + ")";
+        } else if (result.m_nTsumi == 0) {
+            answer.strStatus = "詰みなし";
+            answer.strLog = "【詰め将棋回答】詰みなし\r\n";
+        } else {
+            answer.strStatus = "詰みなし（読み切れず）";
+            answer.strLog = "【詰め将棋回答】時間内に詰みを読み切れませんでした\r\n";
+        }
+        return answer;
+    }
+    if (nKind == SEARCH_TSUME_UKE) {
+        if (result.m_nTsumi == 1) {
+            answer.strStatus = "受けなし";
+            answer.strLog = "【詰め受け】受けなし (" + std::to_string(result.m_nTsumiLen) + "手で詰み)\r\n";
+        } else if (result.m_nTsumi == 0 && best.IsMove()) {
+            answer.strStatus = LineText({best}, board);
+            const std::vector<CSST>& line = result.m_TsumePV.empty() ? result.m_PV : result.m_TsumePV;
+            answer.strLog = "【詰め受け】" + answer.strStatus + " で詰まない " + LineText(line, board) + "\r\n";
+        } else {
+            answer.strStatus = "受け不明（読み切れず）";
+            answer.strLog = "【詰め受け】時間内に受けを読み切れませんでした\r\n";
+        }
+        return answer;
+    }
+    const char* szLabel = nKind == SEARCH_NORMAL_TSUME ? "【次の一手回答】" : "【探索結果】";
+    if (!best.IsMove()) {
+        answer.strStatus = "指せる手がありません";
+        answer.strLog = std::string(szLabel) + answer.strStatus + "\r\n";
+        return answer;
+    }
+    answer.strStatus = MoveAndEvaluationText(LineText({best}, board), best.m_nScore, board.m_nSide & 1);
+    answer.strLog = szLabel + answer.strStatus + "\r\n";
+    if (!result.m_PV.empty())
+        answer.strLog += "読み筋：" + LineText(result.m_PV, board) + "\r\n";
+    return answer;
+}
+
 void ShowBookMoves(const CTavrineDoc& doc, const CBook* pBooks)
 {
     OutputLog("+++ 定跡の探索\r\n", 0x808000, 3);
@@ -72,12 +149,18 @@ void ClearHashTables(const std::array<CCache*, 5>& tables)
 
 // ---- The game flow's side.
 
-void CGameFlow::StartAnalysisSearch(int nKind, int nLevel, double dSeconds)
+bool CGameFlow::StartAnalysisSearch(int nKind, int nLevel, double dSeconds)
 {
+    const std::string refusal = AnalysisRefusal();
+    if (!refusal.empty()) {
+        m_View.SetStatusText(0, refusal);
+        return false;
+    }
     m_Doc.m_nAnalysisLevel = nLevel;
     m_Doc.m_dAnalysisTime = dSeconds;
+    m_nAnalysisKind = nKind;
     if (m_pSearch == nullptr)
-        return;
+        return false;
     CSearchRequest request = MakeSearchRequest(m_Doc.m_CurrentBoard, nullptr);
     // An analysis never carries the game's used times or random play, and starts on empty tables.
     request.m_nKind = nKind;
@@ -91,6 +174,7 @@ void CGameFlow::StartAnalysisSearch(int nKind, int nLevel, double dSeconds)
     m_bPondering = 0;
     m_nSearchTag = m_nGeneration;
     m_pSearch->Start(request, m_nGeneration);
+    return true;
 }
 
 void CGameFlow::ClearEngineHashTables()

@@ -3,9 +3,12 @@
 // The game flow starts the searches and shows the search tree's nodes (CGameFlow, analysis.cpp).
 #pragma once
 #include <array>
+#include <string>
 
+class CBoard;
 class CBook;
 class CCache;
+struct CSearchResult;
 class CEngineData;
 class CTavrineDoc;
 
@@ -30,6 +33,19 @@ double AnalysisTimeSetting();
 // nLevel is read by ANALYSIS_LEVEL only. The problem answers search for the ANALYSIS TIME; the normal
 // search runs with no time-out, the levels take their time from the level.
 SAnalysisSettings GetAnalysisSettings(EAnalysisCommand command, int nLevel = 0);
+
+// The answer of a finished analysis search as the person sees it: the lines of the output window and the
+// text of the status bar. The problem answers name the mate (its length and line), "詰みなし" when the
+// search proved there is none, and say so when it could not decide; the other searches name the move
+// with its evaluation word and score, and the line read.
+struct SAnalysisAnswer {
+    std::string strLog;
+    std::string strStatus;
+};
+SAnalysisAnswer AnalysisAnswer(int nKind, const CSearchResult& result, const CBoard& board);
+// "<move> [互角(35)]": the move's text, the evaluation word from the mover's side (nSide), and the score
+// as the search gives it (the first player's point of view).
+std::string MoveAndEvaluationText(const std::string& move, int nScore, int nSide);
 
 // "定跡表示": the book of the record's start position (the even-game book for a position that is none of
 // the set-ups) lists its moves of the position on the board in the log, with the time taken.

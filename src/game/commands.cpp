@@ -132,7 +132,7 @@ void CGameFlow::LogConditions(int nStartIdx) const
     Log("------------------------------------------\r\n", 0x000000, 0);
 }
 
-void CGameFlow::SaveConditions() const
+void CGameFlow::SaveConditions(int bExpectThinkChosen) const
 {
     if (g_pSetting == nullptr)
         return;
@@ -151,7 +151,7 @@ void CGameFlow::SaveConditions() const
     s.m_bUseBook = d.m_bUseBook;
     s.m_bBookSearch = d.m_bBookSearch;
     s.m_bRandom = d.m_bRandom;
-    s.m_bExpectThink = d.m_bExpectThink;
+    s.m_bExpectThink = bExpectThinkChosen;  // as ticked, also when this game has no use for it
     s.m_bNyuugyoku = d.m_bNyuugyoku;
     s.m_bSennichiteSel = d.m_bSennichiteSel;
     s.m_bKifCommentDisp = d.m_bKifCommentDisp;
@@ -165,12 +165,20 @@ void CGameFlow::SaveConditions() const
     s.m_bTcpExtMode = d.m_bTcpExtMode;
     s.m_nTcpGameNameMode = d.m_nTcpGameNameMode;
     s.m_strTcpGameName = d.m_strTcpGameName;
-    s.SaveGame();
-    s.SaveTcp();
+    s.m_bTcpGameNameNoSpecifi = d.m_bTcpGameNameNoSpecifi;
+    s.m_bTcpChangeSide = d.m_bTcpChangeSide;
+    // The game starts all the same; the person learns that the conditions were not kept.
+    if (!s.SaveGame() || !s.SaveTcp()) {
+        const std::string text = "対局条件を設定ファイルに保存できませんでした。\n" + s.m_strFileError;
+        Log(text + "\r\n", 0x000080, 0);
+        m_View.ShowMessage(text);
+    }
 }
 
 void CGameFlow::NewGame(const CNewGameConditions& conditions)
 {
+    if (RefuseGameEntry())
+        return;
     CTavrineDoc& d = m_Doc;
     CNewGameConditions c = conditions;
     ExchangeConditions(d, c, true);
@@ -179,12 +187,13 @@ void CGameFlow::NewGame(const CNewGameConditions& conditions)
     for (int& n : d.m_nResultCount)
         n = 0;
     d.m_strKifPrefix = KifPrefixNow();
+    const int bExpectThinkChosen = d.m_bExpectThink;
     const auto noPonder = [](int nKind) { return nKind == PLAYER_ENGINE || nKind == PLAYER_SIKOU_DLL; };
     if (noPonder(d.m_nPlayerKind[0]) && noPonder(d.m_nPlayerKind[1]))
         d.m_bExpectThink = 0;
 
     LogConditions(c.nStartIdx);
-    SaveConditions();
+    SaveConditions(bExpectThinkChosen);
     if (c.nStartIdx == -2) {
         Log("エラー ::: CTavrineDoc::Init  nStartIdxが不正\r\n", 0x000080, 0);
     } else {

@@ -10,6 +10,7 @@
 #include "records/tavrine_doc.h"
 #include "remote/com_port.h"
 #include "remote/sikou_dll.h"
+#include "remote/tcp.h"
 #include "shared/info_window.h"
 #include "shared/utility.h"
 
@@ -97,18 +98,24 @@ void CGameFlow::GameEnd()
         SaveSeriesRecord();
     CloseLinks();
     m_View.UpdateStatusText();
+    m_View.RedrawInfo();
     if (m_Doc.m_bRenzoku && m_Doc.m_nRenzokuRest > 0)
         StartNextSeriesGame();
+    else if (m_Doc.m_bRenzoku)
+        m_View.SetTitle(SeriesTitle());  // the last game's result counted in
 }
 
 void CGameFlow::StartNextSeriesGame()
 {
     m_Doc.SwapSides();
+    m_bSeriesGamePending = true;
     const int nGeneration = m_nGeneration;
     auto next = [this, nGeneration] {
         // A new game or a stop in the meantime cancels the series' next game.
         if (m_nGeneration == nGeneration && m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME)
             ContinueNextSeriesGame();
+        else
+            m_bSeriesGamePending = false;
     };
     if (m_Doc.m_nPlayerKind[1] == PLAYER_COM && m_Doc.m_nPlayerKind[0] != PLAYER_COM)
         m_View.ScheduleOnce(SERIAL_START_PAUSE_MS, next);
@@ -124,13 +131,22 @@ void CGameFlow::ContinueNextSeriesGame()
         // Every position is played twice, the players exchanging sides in between.
         const int nCounted = m_Doc.m_nResultCount[0] + m_Doc.m_nResultCount[1] + m_Doc.m_nResultCount[2];
         if (nCounted % 2 == 0) {
-            m_strEvenBoard = m_EvenBoards[m_nEvenBoardIdx++];
+            TakeNextEvenBoard();
             if (m_nEvenBoardIdx >= static_cast<int>(m_EvenBoards.size())) {
                 m_nEvenBoardIdx = 0;
                 Log("＝＝＝開始盤面ファイルの先頭から再実行\r\n", 0x000000, 5);
             }
         }
-        m_Doc.Init(m_strEvenBoard.c_str());
+        // Never on from the last game's final position: the series ends instead.
+        if (!SetUpEvenBoard(true)) {
+            m_bSeriesGamePending = false;
+            m_Doc.m_nRenzokuRest = 0;
+            if (m_Links.pTcp != nullptr)
+                m_Links.pTcp->Close();
+            m_View.SetTitle(SeriesTitle());
+            m_View.UpdateStatusText();
+            return;
+        }
     } else {
         m_Doc.Init(0);
     }

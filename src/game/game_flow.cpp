@@ -7,6 +7,7 @@
 #include "game/game_search.h"
 #include "game/net_host.h"
 #include "game/game_view.h"
+#include "protocol/net_protocol.h"
 #include "records/tavrine_doc.h"
 #include "remote/com_port.h"
 #include "remote/sikou_dll.h"
@@ -155,4 +156,41 @@ const char* EvaluationWord(int v)
     if (v <= -600)
         return "劣勢";
     return "互角";
+}
+
+std::string CGameFlow::GameEntryRefusal() const
+{
+    return m_fnGameEntryBlocker ? m_fnGameEntryBlocker() : std::string();
+}
+
+bool CGameFlow::RefuseGameEntry()
+{
+    const std::string reason = GameEntryRefusal();
+    if (reason.empty())
+        return false;
+    m_View.SetStatusText(0, reason);
+    m_View.ShowMessage(reason);
+    return true;
+}
+
+bool CGameFlow::IsGameUnderWay() const
+{
+    const int nStatus = m_Doc.m_nGameStatus;
+    if (nStatus != GAME_STATUS_STOPPED && nStatus != GAME_STATUS_NO_GAME)
+        return true;
+    if (m_bSeriesGamePending)
+        return true;
+    // Between the games of a network series, and before the first: the connection stage runs and the
+    // protocol starts the game when the peer is ready.
+    const int nTcpState = m_Doc.m_nTcpState;
+    return nStatus == GAME_STATUS_NO_GAME && nTcpState >= TCP_STATE_WAIT_LOGIN && nTcpState <= TCP_STATE_WHO_LIST;
+}
+
+std::string CGameFlow::AnalysisRefusal() const
+{
+    // The engine is to move in a running game: a study search would take its place. Between the moves
+    // of a person, or of a remote player, it may run (a predicted-move search gives way to it).
+    if (m_Doc.m_nGameStatus == GAME_STATUS_THINKING)
+        return "コンピュータの思考中は検討の探索を開始できません。";
+    return {};
 }

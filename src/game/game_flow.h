@@ -24,6 +24,7 @@ class CSikouDll;
 class IGameSearch;
 class IGameView;
 struct CSearchRequest;
+struct CSearchResult;
 
 // The links to remote players; any may be null (no such link).
 struct CGameLinks {
@@ -181,10 +182,25 @@ public:
     // "再開" with no game: the window runs the new-game dialog (set by the window).
     std::function<void()> m_fnRunNewGameCommand;
 
+    // ---- The one guard on every way into a game (new game, 再開, a click on the board of a stopped
+    // game) and on the engine's other users (game_flow.cpp).
+    // Why no game may start now (a tool uses the engine), or empty; set by the window.
+    std::function<std::string()> m_fnGameEntryBlocker;
+    // Empty when a game may start or resume now, else the reason.
+    std::string GameEntryRefusal() const;
+    // True, with the reason shown, when no game may start or resume now.
+    bool RefuseGameEntry();
+    // A game runs, a series waits for its next game, or a network game waits for its connection stage:
+    // no tool may take the engine.
+    bool IsGameUnderWay() const;
+    // Why a study search may not start now (the game's engine is thinking), or empty.
+    std::string AnalysisRefusal() const;
+
     // ---- Analysis searches and the search tree (analysis.cpp).
     // The document's analysis level and time set, then an analysis search of the position on the board
     // with the view as its window: the search reports its result, its move is not played.
-    void StartAnalysisSearch(int nKind, int nLevel, double dSeconds);
+    // False, with nothing started, while the game's engine is thinking (AnalysisRefusal).
+    bool StartAnalysisSearch(int nKind, int nLevel, double dSeconds);
     // The engine's five hash tables cleared; a running search is stopped first as "中断" stops it.
     void ClearEngineHashTables();
     // A node of the search tree on the board: the search stopped, a running game interrupted with its
@@ -202,6 +218,7 @@ public:
 private:
     // game_flow.cpp
     void Log(const std::string& text, unsigned nColour, int nLevel) const;
+    void ShowAnalysisAnswer(const CSearchResult& result);
     std::string PlayerName(int nSide) const;
     // A result: counted in a series, else shown in the result window when bShow; then logged.
     void ReportResult(const std::string& text, bool bShow = true, int nLogLevel = 0);
@@ -226,6 +243,13 @@ private:
     // search after that move).
     CSearchRequest MakeSearchRequest(const CBoard& board, const CSST* pPonderMove) const;
     bool PrepareEvenBoard();
+    // The list's next slot becomes the position in use.
+    void TakeNextEvenBoard();
+    // The document set up from the position in use; false, with the list's entry named on the screen,
+    // when it cannot be (bSeries: the series ends).
+    bool SetUpEvenBoard(bool bSeries);
+    // The window title: the game's, in a series with the engine's results so far.
+    std::string SeriesTitle() const;
     void FailStart();
     // network_start.cpp
     void StartNetworkStage();
@@ -272,7 +296,8 @@ private:
     void MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent);
     // commands.cpp
     void LogConditions(int nStartIdx) const;
-    void SaveConditions() const;
+    // The lasting conditions into the settings file (pondering as the dialog had it); a failure is shown.
+    void SaveConditions(int bExpectThinkChosen) const;
 
     CTavrineDoc& m_Doc;
     IGameSearch* m_pSearch;
@@ -294,8 +319,12 @@ private:
     int m_nGeneration = 0;               // grows with every started game: results of older games are dropped
     int m_nSearchTag = -1;               // the generation of the running game search, -1 none
     int m_bPondering = 0;                // the running search is a predicted-move search
+    bool m_bSeriesGamePending = false;   // a series' next game is due (a pause before it may run)
+    int m_nAnalysisKind = 0;             // the search kind of the latest analysis search
     std::vector<std::string> m_EvenBoards;
+    std::vector<int> m_EvenBoardEntries;  // by slot: the number of its block in the file (1 the first)
     int m_nEvenBoardIdx = 0;
+    int m_nEvenBoardEntry = 0;            // the block number of the position in use
     std::string m_strEvenBoard;
     // Held apart so that the protocol's names stay out of the flow's users.
     std::unique_ptr<CNetHost> m_pNetHost;  // before the protocol session, which keeps a reference to it

@@ -47,24 +47,23 @@ void CDoorGameSearch::SetRandomBook(int bOn)
 
 bool CDoorGameSearch::GetProgressText(std::string* pOut) const
 {
-    if (g_pSearch == nullptr || g_pEngineData == nullptr)
+    if (g_pSearch == nullptr)
         return false;
     const CSearch& search = *g_pSearch;
-    // Read without a lock while the search threads write: a torn value only shows for half a second.
-    if (!search.m_bRunning.load() || search.m_nPercent == -1 || search.m_bPredicted)
+    if (!search.m_bRunning.load() || search.m_bPredicted)
         return false;
-    const int nKind = g_pEngineData->m_nSearchKind;
-    const bool bTsume = nKind == SEARCH_TSUME || nKind == SEARCH_TSUME_UKE;
-    const int nIteration = bTsume ? search.m_nTsumeIteration : search.m_nIteration;
-    const int nLimit = bTsume ? search.m_nTsumeMaxIteration : search.m_nMaxIteration;
-    const CSST root = search.m_sstRootMove;
+    // One consistent copy of what the search thread publishes: never a half-written move.
+    const CSearch::SProgress progress = search.GetProgress();
+    if (progress.nPercent == -1)
+        return false;
     std::string move;
-    root.GetString(move);
+    progress.sstRootMove.GetString(move);
     while (!move.empty() && move.back() == ' ')
         move.pop_back();
     char buffer[512];
-    std::snprintf(buffer, sizeof(buffer), "%s%3d%% (%d/%d) %s [%d]", bTsume ? "詰:" : "", search.m_nPercent,
-                  nIteration, nLimit, move.c_str(), static_cast<int>(root.m_nScore));
+    std::snprintf(buffer, sizeof(buffer), "%s%3d%% (%d/%d) %s [%d]", progress.bTsume ? "詰:" : "", progress.nPercent,
+                  progress.nIteration, progress.nMaxIteration, move.c_str(),
+                  static_cast<int>(progress.sstRootMove.m_nScore));
     *pOut = buffer;
     return true;
 }

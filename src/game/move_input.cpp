@@ -114,6 +114,13 @@ bool CMoveInput::ResumeIfInterrupted()
     const CTavrineDoc& doc = m_host.GetDoc();
     if (doc.m_nGameStatus != GAME_STATUS_STOPPED || doc.GetKindToMove() != PLAYER_HUMAN)
         return true;
+    // The same guard as "再開": nothing is asked when the game may not resume anyway.
+    const std::string refusal = m_host.GameEntryRefusal();
+    if (!refusal.empty()) {
+        m_bLButtonDown = 0;
+        m_host.ShowRefusal(refusal);
+        return false;
+    }
     if (doc.m_nCurrentMove < doc.m_nLastMove && !m_host.AskQuestion(TEXT_DROP_MOVES_AFTER_CURSOR)) {
         m_bLButtonDown = 0;
         return false;

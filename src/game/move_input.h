@@ -32,6 +32,8 @@ public:
     virtual void GoToMove(int nWhere) = 0;
     // Continues an interrupted game from the cursor (the moves after it are dropped).
     virtual void Resume() = 0;
+    // Why no game may resume now (the game flow's guard on every way into a game), or empty.
+    virtual std::string GameEntryRefusal() { return {}; }
     // The record is full: the game ends as interrupted.
     virtual void EndAtMoveLimit() = 0;
 };

@@ -67,6 +67,8 @@ void CGameFlow::MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent)
 
 void CGameFlow::OnResume()
 {
+    if (RefuseGameEntry())
+        return;
     if (m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME) {
         if (m_fnRunNewGameCommand)
             m_fnRunNewGameCommand();
@@ -100,6 +102,8 @@ bool CGameFlow::CanGoForward() const
 
 bool CGameFlow::OnResumeFromBoard()
 {
+    if (RefuseGameEntry())
+        return false;
     const bool bCuts = m_Doc.m_nGameStatus == GAME_STATUS_STOPPED && m_Doc.m_nCurrentMove < m_Doc.m_nLastMove;
     if (bCuts && !m_View.AskYesNo("この局面から再開すると、これより後の指し手は削除されます。再開しますか？"))
         return false;

@@ -2,10 +2,12 @@
 // predicted-move search may start for the opponent's expected reply.
 #include <cstdio>
 
+#include "game/analysis.h"
 #include "game/game_flow.h"
 #include "game/game_search.h"
 #include "game/game_view.h"
 #include "records/tavrine_doc.h"
+#include "shared/info_window.h"
 
 void CGameFlow::OnSearchFinish(LPARAM lParam)
 {
@@ -28,6 +30,7 @@ void CGameFlow::OnSearchFinish(LPARAM lParam)
     const CSST expected = result.m_sstExpected;
     if (m_Doc.m_bAnalysis == 1) {
         m_Doc.m_bAnalysis = 0;
+        ShowAnalysisAnswer(result);
         return;
     }
     if (m_Doc.m_nGameStatus != GAME_STATUS_THINKING) {
@@ -56,17 +59,18 @@ void CGameFlow::OnSearchFinish(LPARAM lParam)
     // The reading goes with the move: ExecuteMove hands it on once the move is recorded, so that also a
     // closing entry right behind the move stores it.
     m_strEngineReading = result.m_strComment;
+    const int nGeneration = m_nGeneration;
     ExecuteMove(best, 0);
     m_strEngineReading.clear();
 
     std::string move;
     best.GetStringWithMark(move);
-    const int nMoverScore = nSide == 0 ? best.m_nScore : -best.m_nScore;
-    char buffer[512];
-    std::snprintf(buffer, sizeof(buffer), "%s [%s(%d)]", move.c_str(), EvaluationWord(nMoverScore),
-                  static_cast<int>(best.m_nScore));
-    m_View.SetStatusText(1, buffer);
+    m_View.SetStatusText(1, MoveAndEvaluationText(move, best.m_nScore, nSide));
 
+    // The move ended the game (a king taken, a declaration, a repetition), and a series may already
+    // have started its next game: nothing of this game's search goes on there.
+    if (m_nGeneration != nGeneration || m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME)
+        return;
     if (EndByRepetitionAfterEngine())
         return;
     const int nStatus = m_Doc.m_nGameStatus;
@@ -113,4 +117,13 @@ void CGameFlow::StartPonder(const CSST& expected)
     }
     board.InitKiki();
     StartSearch(board, 1, &expected);
+}
+
+void CGameFlow::ShowAnalysisAnswer(const CSearchResult& result)
+{
+    // The person asked for it: shown whatever the output level.
+    const SAnalysisAnswer answer = AnalysisAnswer(m_nAnalysisKind, result, m_Doc.m_CurrentBoard);
+    CAnswerOutput shown;
+    Log(answer.strLog, 0x000000, 0);
+    m_View.SetStatusText(1, answer.strStatus);
 }

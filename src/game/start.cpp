@@ -65,22 +65,57 @@ bool CGameFlow::PrepareEvenBoard()
             text.clear();
         }
     }
+    // Each slot keeps the number of its block in the file, so that a failure can name it.
     const int nCount = static_cast<int>(boards.size());
+    std::vector<int> entries(boards.size());
+    for (int j = 0; j < nCount; j++)
+        entries[j] = j + 1;
     for (int j = 0; j < nCount; j++) {
         const int d = RandLcg() % nCount;
-        if (d != j)
+        if (d != j) {
             std::swap(boards[j], boards[d]);
+            std::swap(entries[j], entries[d]);
+        }
     }
     m_EvenBoards = std::move(boards);
+    m_EvenBoardEntries = std::move(entries);
     m_nEvenBoardIdx = 0;
+    TakeNextEvenBoard();
+    return SetUpEvenBoard(false);
+}
+
+void CGameFlow::TakeNextEvenBoard()
+{
+    m_nEvenBoardEntry = m_EvenBoardEntries[m_nEvenBoardIdx];
     m_strEvenBoard = m_EvenBoards[m_nEvenBoardIdx++];
-    if (!m_Doc.Init(m_strEvenBoard.c_str())) {
-        const std::string text = "開始局面を設定できませんでした";
-        Log(text + "\r\n", 0x000080, 0);
-        m_View.ShowMessage(text);
-        return false;
+}
+
+bool CGameFlow::SetUpEvenBoard(bool bSeries)
+{
+    if (m_Doc.Init(m_strEvenBoard.c_str()))
+        return true;
+    char entry[32];
+    std::snprintf(entry, sizeof(entry), "%d", m_nEvenBoardEntry);
+    std::string text = "開始局面ファイル[" + m_Files.strEvenBoard + "]の" + entry + "番目の局面を設定できません。";
+    if (bSeries)
+        text += "連続対局を終了します。";
+    Log(text + "\r\n", 0x000080, 0);
+    m_View.ShowMessage(text);
+    return false;
+}
+
+std::string CGameFlow::SeriesTitle() const
+{
+    std::string title;
+    m_Doc.GetTitleText(&title);
+    if (m_Doc.m_bRenzoku) {
+        const int* n = m_Doc.m_nResultCount;
+        char buffer[256];
+        std::snprintf(buffer, sizeof(buffer), "       ＊＊＊ %d勝 %d敗 %d分 勝率:%.2f (残:%d) ＊＊＊", n[0], n[1], n[2],
+                      Rate(n[0], n[1]), m_Doc.m_nRenzokuRest);
+        title += buffer;
     }
-    return true;
+    return title;
 }
 
 bool CGameFlow::OpenComPorts()
@@ -132,18 +167,10 @@ void CGameFlow::LogStartReport()
 void CGameFlow::GameStart()
 {
     Log("■ 対局開始処理 -------------------- \r\n", 0x808000, 4);
+    m_bSeriesGamePending = false;
     if (m_pSearch != nullptr)
         m_pSearch->ClearTables();
-    std::string title;
-    m_Doc.GetTitleText(&title);
-    if (m_Doc.m_bRenzoku) {
-        const int* n = m_Doc.m_nResultCount;
-        char buffer[256];
-        std::snprintf(buffer, sizeof(buffer), "       ＊＊＊ %d勝 %d敗 %d分 勝率:%.2f (残:%d) ＊＊＊", n[0], n[1], n[2],
-                      Rate(n[0], n[1]), m_Doc.m_nRenzokuRest);
-        title += buffer;
-    }
-    m_View.SetTitle(title);
+    m_View.SetTitle(SeriesTitle());
 
     if (m_Doc.m_nTcpState == 0) {
         if (m_Doc.m_bRenzoku && g_pInfoWindow != nullptr)

@@ -1,6 +1,8 @@
 #include "opening/book.h"
 #include "opening/book_walk.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -20,6 +22,8 @@ constexpr std::size_t kMoveRecord = 10;  // a move in the file
 constexpr int kInitialMoves = 8;
 constexpr int kGrowMoves = 8;
 constexpr int kCapacityMax = 255;
+constexpr std::uint64_t kMemoryLeftMB = 256;  // what a book sized by the settings leaves to the rest
+constexpr int kEvalScoreMax = 120;           // the book-evaluation tool's clamp, in tens of the score
 
 void LogError(const char* text)
 {
@@ -54,6 +58,34 @@ std::string HeaderText(const std::uint8_t* p)
     for (int i = 0; i < CBook::HEADER_SIZE && p[i] != 0; i++)
         text.push_back(p[i] >= 0x20 && p[i] < 0x7F ? static_cast<char>(p[i]) : '?');
     return text;
+}
+
+// The first field of a move record that no book can hold, named for the person; null when all are in range.
+const char* FieldOutOfRange(const CBookMove& m)
+{
+    if (m.m_nKind >= KIND_NUM)
+        return "駒の種類";
+    if (m.m_nFrom != 255 && !IsBoardSquare(m.m_nFrom))
+        return "移動元";
+    if (!IsBoardSquare(m.m_nTo))
+        return "移動先";
+    if (m.m_bNari > 1)
+        return "成り";
+    if (m.m_nFlag > 2)
+        return "種別";
+    if (m.m_nWin > CBookMove::COUNT_MAX)
+        return "勝数";
+    if (m.m_nLose > CBookMove::COUNT_MAX)
+        return "敗数";
+    if (m.m_nEvalScore != CBookMove::NOT_EVALUATED && (m.m_nEvalScore < -kEvalScoreMax || m.m_nEvalScore > kEvalScoreMax))
+        return "評価値";
+    return nullptr;
+}
+
+// Where in the file, for the person: the byte counted from 1.
+std::string FilePlace(std::size_t nOffset)
+{
+    return std::to_string(nOffset + 1) + "バイト目";
 }
 
 }  // namespace
@@ -236,6 +268,12 @@ void CBook::Reset(int nIndex)
     m_nTeaiIndex = nIndex;
     m_nNodeNum = 0;
     m_bLoadFailed = 0;
+    m_strLoadError.clear();
+}
+
+bool CBook::IsSizedBySetting(int bTemporary) const
+{
+    return m_nTeaiIndex == 0 && !bTemporary && g_pSetting != nullptr && g_pSetting->m_nBookSize > 0;
 }
 
 int CBook::Init(int n, int bTemporary)
@@ -244,7 +282,8 @@ int CBook::Init(int n, int bTemporary)
     const double m = static_cast<double>(n < 0 ? 0 : n) + 1000.0;
     std::uint64_t nArena = static_cast<std::uint64_t>(m * 48.0 * 1.02);
     std::uint64_t nTable = static_cast<std::uint64_t>(m * 8.0 * 1.5);
-    if (m_nTeaiIndex == 0 && !bTemporary && g_pSetting != nullptr && g_pSetting->m_nBookSize > 0) {
+    const bool bBySetting = IsSizedBySetting(bTemporary);
+    if (bBySetting) {
         nArena = static_cast<std::uint64_t>(g_pSetting->m_nBookSize) << 20;
         nTable = nArena / 4;
     }
@@ -253,14 +292,24 @@ int CBook::Init(int n, int bTemporary)
                          static_cast<int>(nTable / 1024)),
                   0x000000, 0);
     const std::uint64_t nSlots = nTable / sizeof(CBookNode*);
-    if (nArena > 0xFFFFFFFFu || nSlots < 2 || nSlots > 0xFFFFFFFFu) {
+    // A size the settings ask for must also leave the rest of the machine its 256 MB, as the hash tables
+    // do: a larger one would be granted by the system and then swap or be killed when the table is filled.
+    const std::uint64_t nMemoryMB = static_cast<std::uint64_t>(std::max(GetPhysicalMemoryMB(), 0));
+    const bool bBeyondMemory = bBySetting && nMemoryMB > 0 && ((nArena + nTable) >> 20) + kMemoryLeftMB > nMemoryMB;
+    if (nArena > 0xFFFFFFFFu || nSlots < 2 || nSlots > 0xFFFFFFFFu || bBeyondMemory) {
         LogError("CBook::Init() 定跡の大きさが扱える範囲を超えている\r\n");
+        m_strLoadError = bBySetting ? Format("BOOK_SIZE=%dが大きすぎて定跡の領域を確保できません（Tavrine.iniのBOOK_SIZEを小さく"
+                                             "してください）",
+                                             g_pSetting->m_nBookSize)
+                                    : "定跡が大きすぎて領域を確保できません";
         return 0;
     }
     m_pArena = reinterpret_cast<std::uint8_t*>(new (std::nothrow) std::uint64_t[(nArena + 7) / 8]);
     m_ppHash = new (std::nothrow) CBookNode*[nSlots]();
     if (m_pArena == nullptr || m_ppHash == nullptr) {
         LogError("CBook::Init() 領域確保エラー\r\n");
+        m_strLoadError = bBySetting ? Format("BOOK_SIZE=%dの定跡の領域を確保できません（メモリー不足）", g_pSetting->m_nBookSize)
+                                    : "定跡の領域を確保できません（メモリー不足）";
         Free();
         return 0;
     }
@@ -372,14 +421,22 @@ void CBook::Swap(CBook& other)
 
 // ---- CBook: file
 
+int CBook::Refuse(const std::string& reason)
+{
+    m_strLoadError = reason;
+    return 0;
+}
+
 int CBook::LoadNodes(const std::uint8_t* pData, std::size_t nSize, CBoard& board)
 {
+    constexpr std::size_t kBodyStart = HEADER_SIZE + 4;
     std::size_t nPos = 0;
-    // Reads a node record into the node: its moves (children not made yet), and enters its key.
+    // Reads a node record into the node: its moves (children not made yet), each checked in the node's
+    // position, which the board holds now; then enters its key.
     auto onEnter = [&](CBookNode* pNode) -> bool {
         if (nPos >= nSize || nSize - nPos - 1 < pData[nPos] * kMoveRecord) {
             LogError("CBook::LoadNodes() 定跡ファイルが途中で終わっている\r\n");
-            return false;
+            return Refuse("ファイルが途中で終わっています（" + std::to_string(kBodyStart + nSize) + "バイトで切れています）");
         }
         const int n = pData[nPos++];
         pNode->m_nCapacity = static_cast<std::uint8_t>(n);
@@ -390,11 +447,12 @@ int CBook::LoadNodes(const std::uint8_t* pData, std::size_t nSize, CBoard& board
             if (pNode->m_pMoves == nullptr) {
                 pNode->m_nCapacity = pNode->m_nCount = 0;
                 LogError("      ... 指し手保存領域の確保時にエラー\r\n");
-                return false;
+                return RefuseFull();
             }
         }
         for (int i = 0; i < n; i++, nPos += kMoveRecord) {
             const std::uint8_t* p = pData + nPos;
+            const std::string place = FilePlace(kBodyStart + nPos);
             CBookMove& m = pNode->m_pMoves[i];
             m.m_nKind = p[0];
             m.m_nFrom = p[1];
@@ -405,60 +463,92 @@ int CBook::LoadNodes(const std::uint8_t* pData, std::size_t nSize, CBoard& board
             m.m_nLose = static_cast<std::uint16_t>(ReadLE(p + 7, 2));
             m.m_nEvalScore = static_cast<std::int8_t>(p[9]);
             m.m_pChild = nullptr;
-            if (m.m_nKind >= KIND_NUM || (m.m_nFrom != 255 && !IsBoardSquare(m.m_nFrom)) || !IsBoardSquare(m.m_nTo) ||
-                m.m_bNari > 1 || m.m_nFlag > 2) {
-                pNode->m_nCount = static_cast<std::uint8_t>(i);
+            // A record stays out of the node until it has passed every check.
+            pNode->m_nCount = static_cast<std::uint8_t>(i);
+            if (const char* szField = FieldOutOfRange(m)) {
                 LogError(Format("CBook::LoadNodes() 定跡ファイルの指し手が不正 (駒:%d 移動元:%d 移動先:%d)\r\n", m.m_nKind,
                                 m.m_nFrom, m.m_nTo)
                              .c_str());
-                return false;
+                return Refuse(place + "の指し手の" + szField + "が範囲外です");
+            }
+            CSST sst;
+            if (!m.ToSST(sst, board)) {
+                LogError("    LoadNode(): 指し手変換エラー\r\n");
+                return Refuse(place + "の指し手の駒が局面にありません");
+            }
+            // A promoted piece stays promoted: a book move that turns it back is no move.
+            if (!sst.IsValid(board) || (sst.m_bSrcNari && !m.m_bNari)) {
+                std::string text;
+                sst.GetString(text);
+                LogError(("CBook::LoadNodes() 局面で指せない手が登録されている: " + text + "\r\n").c_str());
+                return Refuse(place + "の指し手が局面で指せません (" + text + ")");
             }
         }
+        pNode->m_nCount = static_cast<std::uint8_t>(n);
         pNode->SetKey(board);
-        return AddNode(pNode) != 0;
+        if (AddNode(pNode) == 0)
+            return RefuseFull();
+        return true;
     };
     auto childOf = [&](CBookMove& move, const CSST&) -> CBookNode* {
         auto* pChild = static_cast<CBookNode*>(Alloc(kBlock));
         if (pChild == nullptr) {
             LogError("      ... 指し手保存領域の確保時にエラー\r\n");
+            RefuseFull();
             return nullptr;
         }
         pChild->Init();
         move.m_pChild = pChild;
         return pChild;
     };
-    if (!WalkTree(m_pRoot, board, "    LoadNode(): 指し手変換エラー\r\n", onEnter, childOf))
-        return 0;
-    if (nPos != nSize) {
-        LogError("CBook::LoadNodes() 定跡ファイルの末尾に余分なデータがある\r\n");
+    std::string failure;
+    if (!WalkTree(m_pRoot, board, "    LoadNode(): 指し手変換エラー\r\n", onEnter, childOf, &failure)) {
+        if (!failure.empty())
+            m_strLoadError = failure;
         return 0;
     }
+    if (nPos != nSize) {
+        LogError("CBook::LoadNodes() 定跡ファイルの末尾に余分なデータがある\r\n");
+        return Refuse(FilePlace(kBodyStart + nPos) + "から後に余分なデータがあります");
+    }
     return 1;
+}
+
+// The arena or the node table ran out while loading: the node count of the file was too small for its
+// tree, or for book 0 the size the settings give.
+int CBook::RefuseFull()
+{
+    if (IsSizedBySetting(0))
+        return Refuse(Format("BOOK_SIZE=%dでは定跡が入りきりません（Tavrine.iniのBOOK_SIZEを大きくしてください）",
+                             g_pSetting->m_nBookSize));
+    return Refuse(Format("登録局面数(%d)が定跡の局面より少なく、定跡が入りきりません", m_nNodeNum));
 }
 
 int CBook::Load(const std::string& path)
 {
     OutputLog("定跡ファイルをロードします [" + path + "]\r\n", 0x000000, 0);
     m_bLoadFailed = 1;
+    m_strLoadError.clear();
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) {
         LogError("      ... ファイルが開けません\r\n");
-        return 0;
+        return Refuse(DataFileOpenFailure(errno));
     }
     const auto* pData = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::string tooShort = "ファイルが短すぎます（" + std::to_string(bytes.size()) + "バイト）";
     if (bytes.size() < static_cast<std::size_t>(HEADER_SIZE)) {
         LogError("      ... 読めません\r\n");
-        return 0;
+        return Refuse(tooShort);
     }
     const std::string header = HeaderText(pData);
     OutputLog("定跡ファイルヘッダ [" + header + "]\r\n", 0x000000, 0);
     if (std::strncmp(reinterpret_cast<const char*>(pData), HEADER, HEADER_SIZE) != 0 || header != HEADER) {
         LogError("      ... 定跡ファイルフォーマットが異なります\r\n");
-        return 0;
+        return Refuse("定跡ファイルの形式ではありません（先頭が\"" + header + "\"）");
     }
     if (bytes.size() < static_cast<std::size_t>(HEADER_SIZE + 4)) {
         LogError("      ... 読めません\r\n");
-        return 0;
+        return Refuse(tooShort);
     }
     const int c = static_cast<std::int32_t>(ReadLE(pData + HEADER_SIZE, 4));
     OutputLog(Format("定跡ファイル エントリー数 [%d]\r\n", c), 0x000000, 0);
@@ -468,20 +558,20 @@ int CBook::Load(const std::string& path)
     const std::size_t nMaxNodes = 1 + nBody / (kMoveRecord + 1);
     if (c < 0 || static_cast<std::size_t>(c) > nMaxNodes) {
         LogError("CBook::Load() 定跡ファイルのエントリー数が不正\r\n");
-        return 0;
+        return Refuse(Format("登録局面数(%d)がファイルの大きさと合いません", c));
     }
     CBook scratch;
     scratch.Reset(m_nTeaiIndex);
     if (!scratch.Init(c, 0))
-        return 0;
+        return Refuse(scratch.m_strLoadError);
     scratch.m_nNodeNum = c;
     CBoard board{};
     if (!scratch.InitStartBoard(board)) {
         LogError("CBook::Load() 開始局面を作れない\r\n");
-        return 0;
+        return Refuse("開始局面を作れません");
     }
     if (!scratch.LoadNodes(pData + HEADER_SIZE + 4, nBody, board))
-        return 0;
+        return Refuse(scratch.m_strLoadError);
     Swap(scratch);
     m_bLoadFailed = 0;
     const int nIndex = m_nTeaiIndex >= 0 && m_nTeaiIndex < BOOK_NUM ? m_nTeaiIndex : 0;
@@ -526,23 +616,32 @@ int CBook::SaveToBytes(std::string& bytes)
     return WalkTree(m_pRoot, board, "    SaveNode(): 指し手変換エラー\r\n", onEnter, childOf);
 }
 
-int CBook::Save(const std::string& path)
+int CBook::Save(const std::string& path, std::string* pError)
 {
     OutputLog("定跡ファイルをセーブします [" + path + "]\r\n", 0x000000, 0);
+    auto fail = [pError, &path](const std::string& reason) {
+        if (pError)
+            *pError = path + ": " + reason;
+        return 0;
+    };
     if (m_bLoadFailed) {
         // Its file holds more than the book could read; writing the book would lose the rest.
         LogError("CBook::Save() 読み込みに失敗した定跡は保存しない\r\n");
-        return 0;
+        return fail("the book was not read whole from its file, and is not saved");
     }
     if (m_pRoot == nullptr) {
         LogError("CBook::Save() 定跡が無い\r\n");
-        return 0;
+        return fail("there is no book to save");
     }
     std::string bytes;
     if (!SaveToBytes(bytes))
-        return 0;
-    if (!WriteFileAtomically(path, bytes)) {
+        return fail("a book move does not convert");
+    std::string error;
+    if (!WriteFileAtomically(path, bytes, &error)) {
         LogError("      ... 書き込めません\r\n");
+        OutputLog("      ... " + error + "\r\n", kError, 0);
+        if (pError)
+            *pError = error;
         return 0;
     }
     OutputLog("定跡ファイルをセーブしました\r\n", 0x000000, 0);

@@ -101,10 +101,15 @@ public:
     int AddNode(CBookNode* pNode);
 
     // Reads a book file. The book changes only when the whole file is good; on failure it keeps what it
-    // held and refuses to be saved until a later load succeeds or it is made anew.
+    // held and refuses to be saved until a later load succeeds or it is made anew. Every move is checked
+    // in its position: a value out of range or a move that cannot be played there refuses the file.
     int Load(const std::string& path);
-    // Writes the book through a temporary file; the old file stays until the new one is complete.
-    int Save(const std::string& path);
+    // Why the last load failed, in words for the person using the program (with the byte of the file
+    // where the damage was found, where there is one); empty after a good load and before any.
+    const std::string& GetLoadError() const { return m_strLoadError; }
+    // Writes the book through a temporary file; the old file stays until the new one is complete. On
+    // failure *pError (when given) says why.
+    int Save(const std::string& path, std::string* pError = nullptr);
     // The file image of the book (the bytes Save writes); 0 when a move does not convert.
     int SaveToBytes(std::string& bytes);
     // Sets up the start position of the book's index.
@@ -126,5 +131,9 @@ private:
     void NewRoot();
     void Swap(CBook& other);
     int LoadNodes(const std::uint8_t* pData, std::size_t nSize, CBoard& board);
+    bool IsSizedBySetting(int bTemporary) const;
+    int Refuse(const std::string& reason);
+    int RefuseFull();
     int m_bLoadFailed = 0;
+    std::string m_strLoadError;
 };

@@ -194,22 +194,128 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* pEr
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* pError)
 {
+    CReplacementFile file;
+    const bool bOk = file.Open(path) && file.Append(bytes) && file.Commit();
+    if (!bOk && pError)
+        *pError = file.Error();
+    return bOk;
+}
+
+bool AppendToFile(const std::string& path, std::string_view bytes, std::string* pError)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetErrnoError(pError, path);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        SetErrnoError(pError, path);
+        close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        SetError(pError, path, "not a regular file");
+        return false;
+    }
+    const int nFlags = fcntl(fd, F_GETFL);
+    bool bOk = nFlags != -1 && fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) != -1 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    if (!bOk) {
+        SetErrnoError(pError, path);
+        if (ftruncate(fd, st.st_size) != 0) {
+            // The reason above is the one to tell; the file keeps what was written of the bytes.
+        }
+    }
+    if (close(fd) != 0 && bOk) {
+        SetErrnoError(pError, path);
+        bOk = false;
+    }
+    return bOk;
+}
+
+CReplacementFile::~CReplacementFile()
+{
+    Discard();
+}
+
+bool CReplacementFile::Open(const std::string& path)
+{
+    Discard();
+    m_strError.clear();
     std::string target;
-    if (!ResolveLinks(path, target, pError))
+    if (!ResolveLinks(path, target, &m_strError))
         return false;
-    std::string tempPath;
-    const int fd = CreateTempFile(target, tempPath, pError);
-    if (fd < 0)
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        SetError(&m_strError, path, "not a regular file");
         return false;
-    bool bOk = FillTempFile(fd, target, bytes, pError);
-    if (bOk && std::rename(tempPath.c_str(), target.c_str()) != 0) {
-        SetErrnoError(pError, target);
+    }
+    m_fd = CreateTempFile(target, m_strTemp, &m_strError);
+    if (m_fd < 0)
+        return false;
+    m_strTarget = target;
+    return true;
+}
+
+// False, with a reason unless an earlier failure gave one, when there is no temporary file to write.
+bool CReplacementFile::CheckOpen()
+{
+    if (m_fd >= 0)
+        return true;
+    if (m_strError.empty())
+        SetError(&m_strError, m_strTarget, "not open");
+    return false;
+}
+
+// Keeps the system's reason for the last call and gives the temporary file up.
+bool CReplacementFile::FailWithErrno()
+{
+    SetErrnoError(&m_strError, m_strTarget);
+    Discard();
+    return false;
+}
+
+bool CReplacementFile::Append(std::string_view bytes)
+{
+    return CheckOpen() && (WriteAll(m_fd, bytes) || FailWithErrno());
+}
+
+bool CReplacementFile::Sync()
+{
+    return CheckOpen() && (fsync(m_fd) == 0 || FailWithErrno());
+}
+
+bool CReplacementFile::Commit()
+{
+    if (!CheckOpen())
+        return false;
+    const int fd = m_fd;
+    m_fd = -1;
+    bool bOk = FillTempFile(fd, m_strTarget, {}, &m_strError);
+    if (bOk && std::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
+        SetErrnoError(&m_strError, m_strTarget);
         bOk = false;
     }
     if (!bOk) {
-        unlink(tempPath.c_str());
+        unlink(m_strTemp.c_str());
+        m_strTemp.clear();
         return false;
     }
-    SyncFolder(FolderOf(target));
+    m_strTemp.clear();
+    SyncFolder(FolderOf(m_strTarget));
     return true;
+}
+
+void CReplacementFile::Discard()
+{
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_strTemp.empty()) {
+        unlink(m_strTemp.c_str());
+        m_strTemp.clear();
+    }
 }

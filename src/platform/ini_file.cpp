@@ -49,6 +49,15 @@ bool DecodeLine(std::string_view bytes, std::string& text)
     return false;
 }
 
+// A control character other than a tab: no text editor puts one in a settings line.
+bool HasControlCharacter(std::string_view bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t') || u == 0x7F;
+    });
+}
+
 }  // namespace
 
 bool CIniFile::Load(const std::string& path, std::string* pError)
@@ -85,6 +94,7 @@ void CIniFile::Parse(std::string_view bytes)
 {
     m_sectionNames.clear();
     m_lines.clear();
+    m_damagedLines.clear();
     int nSection = -1;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
@@ -102,7 +112,9 @@ void CIniFile::Parse(std::string_view bytes)
         if (m_lines.empty() && content.substr(0, UTF8_BOM.size()) == UTF8_BOM)
             content.remove_prefix(UTF8_BOM.size());
         std::string decoded;
-        const bool bReadable = DecodeLine(content, decoded);
+        const bool bReadable = DecodeLine(content, decoded) && !HasControlCharacter(content);
+        if (!bReadable)
+            m_damagedLines.push_back(static_cast<int>(m_lines.size()) + 1);
         const std::string text = Trim(decoded);
         const std::size_t eq = text.find('=');
         if (text.size() >= 2 && text.front() == '[' && text.find(']') != std::string::npos) {

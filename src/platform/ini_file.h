@@ -30,6 +30,10 @@ public:
     void Set(const std::string& section, const std::string& key, const std::string& value);
     // Drops the key from its section; false when it was not there.
     bool Remove(const std::string& section, const std::string& key);
+    // The lines that are no text (neither UTF-8 nor CP932, or holding a control character other than a
+    // tab, a NUL say), numbered from 1: a key on such a line has no readable value. They are written
+    // back as they are.
+    const std::vector<int>& GetDamagedLines() const { return m_damagedLines; }
 
 private:
     enum class Kind { TEXT, HEADER, ENTRY };
@@ -47,6 +51,7 @@ private:
     std::size_t NewEntryPlace(int nSection) const;
     std::vector<std::string> m_sectionNames;  // in the order met; a repeated header continues its section
     std::vector<Line> m_lines;
+    std::vector<int> m_damagedLines;
 };
 
 // The profile calls: each reads or rewrites the named file as a whole.

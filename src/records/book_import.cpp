@@ -110,11 +110,26 @@ void CKifBookReader::Play(const CSST& entry)
     m_Moves.push_back(entry);
 }
 
+// The text up to its first 変化 line: the main line. The variations after it are read here, so the record
+// reader is not given them to warn about.
+std::string_view MainLineText(std::string_view text)
+{
+    CRecordLineReader lines(text);
+    std::string_view line;
+    while (NextBookLine(lines, line))
+        if (StartsWith(line, VARIATION_KEY))
+            return text.substr(0, static_cast<std::size_t>(line.data() - text.data()));
+    return text;
+}
+
 bool CKifBookReader::ReadMainLine()
 {
     CRecordData record;
-    if (!(m_bKi2 ? ReadKI2(m_Text, record) : ReadKIF(m_Text, record)))
+    if (!(m_bKi2 ? ReadKI2(m_Text, record) : ReadKIF(MainLineText(m_Text), record)))
         return Fail(record.m_strError);
+    // A book takes no game that could be read only part of the way: the file is refused at that line.
+    if (!record.m_strWarning.empty())
+        return Fail(record.m_strWarning);
     m_Start = record.m_StartBoard;
     m_Work = m_Start;
     // A diagram of a handicap set-up (九枚落ち has no other way in) counts as that handicap.

@@ -83,7 +83,7 @@ const std::string& HirateRows()
 // The state of one reading.
 class CCsaReader {
 public:
-    CCsaReader(std::string_view text, CRecordData& record) : m_Lines(text), m_Rec(record) {}
+    CCsaReader(std::string_view text, CRecordData& record) : m_Text(text), m_Lines(text), m_Rec(record) {}
     int Read();
 
 private:
@@ -99,6 +99,7 @@ private:
     bool ReadTime(std::string_view statement);
     void AddComment(std::string_view text);
 
+    std::string_view m_Text;
     CRecordLineReader m_Lines;
     CRecordData& m_Rec;
     CBoard m_Work{};
@@ -108,6 +109,8 @@ private:
     bool m_bEnded = false;      // a "/" line ended the first record
     int m_nTotal[2] = {0, 0};   // each side's seconds so far
     int m_nClose = CLOSE_NO_WINNER;
+    std::string m_strCloseWord;  // the "%" word that ended the game
+    bool m_bRepeatedClose = false;  // the last statement repeated it; its time is not counted again
     int m_nCommentOf = -1;      // the position whose comment the last comment line went to
 };
 
@@ -122,10 +125,13 @@ int CCsaReader::Read()
     m_Rec.Reset();
     m_Rec.m_strComment.assign(1, std::string());
     m_Work = m_Rec.m_StartBoard;
+    if (IsBlankText(m_Text))
+        return Fail(EMPTY_RECORD_TEXT), 0;
     std::string_view line;
     while (!m_bEnded && m_Lines.Next(line)) {
-        if (DisplayWidth(line) > CSA_LINE_MAX)
-            return Fail("長すぎる行が存在する"), 0;
+        const std::string fault = LineFault(line, CSA_LINE_MAX);
+        if (!fault.empty())
+            return Fail(fault), 0;
         if (!ReadLine(line))
             return 0;
     }
@@ -294,8 +300,15 @@ bool CCsaReader::ReadMove(std::string_view statement)
     const int n = static_cast<int>(m_Rec.m_Moves.size());
     if (n >= KIFU_MOVE_MAX)
         return Fail("手数が多すぎる (最大" + std::to_string(KIFU_MOVE_MAX) + "手)");
-    if (n > 0 && m_Rec.m_Moves.back().m_nStatus >= SST_RESIGN)
+    m_bRepeatedClose = false;
+    if (n > 0 && m_Rec.m_Moves.back().m_nStatus >= SST_RESIGN) {
+        // A game server may write its closing word twice ("%KACHI" "%KACHI"): the game ended once.
+        if (statement == m_strCloseWord) {
+            m_bRepeatedClose = true;
+            return true;
+        }
         return Fail("終局の後に指し手がある [" + std::string(statement) + "]");
+    }
     CSST sst;
     if (statement[0] == '%') {
         if (!ReadSpecial(statement, sst))
@@ -323,14 +336,20 @@ bool CCsaReader::ReadSpecial(std::string_view statement, CSST& sst)
         sst.m_nGetIndex = 255;
         sst.m_nStatus = static_cast<std::uint8_t>(word.m_nStatus);
         m_nClose = word.m_nClose;
+        m_strCloseWord = statement;
         return true;
     }
     return Fail("不明な特殊指し手 [" + std::string(statement) + "]");
 }
 
-// "T" and the seconds the last mover used; V3.0 may add a fraction ("T12.345"), which is dropped.
+// "T" and the seconds the last mover used; V3.0 may add a fraction ("T12.345"), which is dropped. A
+// time or a side's total past RECORD_SECONDS_MAX refuses the text.
 bool CCsaReader::ReadTime(std::string_view statement)
 {
+    if (m_bRepeatedClose) {
+        m_bRepeatedClose = false;
+        return true;
+    }
     if (m_Rec.m_Moves.empty())
         return Fail("最初の指し手の前に消費時間がある [" + std::string(statement) + "]");
     std::string_view digits = statement.substr(1);
@@ -340,14 +359,17 @@ bool CCsaReader::ReadTime(std::string_view statement)
         digits = digits.substr(0, dot);
     if (digits.empty() || digits.size() > 8)
         return Fail("消費時間が読めない [" + std::string(statement) + "]");
-    int nSeconds = 0;
+    long long nSeconds = 0;
     for (char c : digits) {
         if (c < '0' || c > '9')
-            return Fail("消費時間が読めない [" + std::string(statement) + "]");
+            return Fail("消費時間が読めない [" + QuotedText(statement) + "]");
         nSeconds = nSeconds * 10 + (c - '0');
     }
     const int side = m_Rec.m_Moves.back().m_nSrcOwner & 1;
-    m_nTotal[side] += nSeconds;
+    if (m_nTotal[side] + nSeconds > RECORD_SECONDS_MAX)
+        return Fail(std::string("消費時間が大きすぎる (累計の最大") + RECORD_SECONDS_MAX_TEXT + ") [" +
+                    QuotedText(statement) + "]");
+    m_nTotal[side] += static_cast<int>(nSeconds);
     m_Rec.m_nTime.back() = m_nTotal[side];
     return true;
 }

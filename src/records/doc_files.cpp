@@ -17,6 +17,7 @@
 namespace {
 
 constexpr const char* LOAD_FAILED = "読み込みに失敗しました。ファイル内容に問題があります。";
+constexpr const char* READ_UP_TO = "読めない行があったので、その手前までを読み込みました。";
 
 int KindOfExtension(const std::string& ext)
 {
@@ -83,7 +84,7 @@ int CTavrineDoc::LoadKifFile(const char* pszPath)
     }
     std::string bytes, strError;
     if (!ReadFileBytes(path, bytes, &strError)) {
-        ShowMessage(m_pFileUi, path + "が開けません。");
+        ShowMessage(m_pFileUi, path + "が開けません。\n" + strError);
         return 0;
     }
     std::string text;
@@ -156,6 +157,10 @@ int CTavrineDoc::LoadKifText(int nKind, const std::string& text)
     m_nPlayerKind[1] = PLAYER_ENGINE;
     Init(TEAI_HIRATE);
     SetRecordData(record);
+    if (!record.m_strWarning.empty()) {
+        m_strLoadWarning = std::string(READ_UP_TO) + "\n" + record.m_strWarning;
+        OutputLog(READ_UP_TO + std::string(" ") + record.m_strWarning + "\r\n", 0x000080);
+    }
     return 1;
 }
 

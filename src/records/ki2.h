@@ -9,8 +9,10 @@
 // The KI2 text of the record (lines end with CR LF), with the move comments when bComment is 1. Six
 // moves a line; a move with a comment ends its line. Never fails.
 void WriteKI2(std::string& out, const CRecordData& record, int bComment);
-// Reads a KI2 text into record (emptied first): 1 when read to its end or to a 変化 line; 0 with the
-// reason in record.m_strError otherwise. A line may hold several moves, each beginning with its mark.
+// Reads a KI2 text into record (emptied first): 1 when read to its end or up to a bad move after at
+// least one move (the moves before it kept, record.m_strWarning naming the line), also for a text of
+// header lines without moves; 0 with the reason in record.m_strError otherwise. A line may hold several
+// moves, each beginning with its mark.
 int ReadKI2(std::string_view text, CRecordData& record);
 // Nonzero when the text holds a line beginning with a side mark and ReadKI2 accepts it; changes nothing.
 int DetectKI2(std::string_view text);

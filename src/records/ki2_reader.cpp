@@ -1,8 +1,9 @@
 // Reading KI2 texts: KIF's header keys and start diagram, then move lines of one or more moves each,
-// move comments and the summary. Everything goes into the caller's scratch record; the first problem
-// refuses the whole text.
+// move comments and the summary. Everything goes into the caller's scratch record. A bad move ends the
+// record before it (the record's warning names it); any other problem refuses the whole text.
 #include "records/ki2.h"
 #include "records/kif.h"
+#include "records/record_lines.h"
 #include "records/record_reader.h"
 #include "shared/info_window.h"
 
@@ -39,7 +40,8 @@ std::size_t NextMark(std::string_view line, std::size_t nFrom)
 class CKi2Reader : public CRecordReader {
 public:
     using CRecordReader::CRecordReader;
-    int Read() { return ReadAll("指し手の行がない"); }
+    // A text of header lines alone (a record without moves, as written) is read too.
+    int Read() { return ReadAll(nullptr); }
 
 private:
     bool ReadLine(std::string_view line) override;
@@ -73,14 +75,14 @@ bool CKi2Reader::ReadLine(std::string_view line)
         return true;
     }
     if (!m_bMoves)
-        return Fail("棋譜の先頭部分に読めない行がある [" + std::string(line) + "]");
-    return Fail("指し手エラー [" + std::string(line) + "]");
+        return Fail("棋譜の先頭部分に読めない行がある [" + QuotedText(line) + "]");
+    return StopBefore("指し手エラー [" + QuotedText(line) + "]");
 }
 
 bool CKi2Reader::ReadMoveLine(std::string_view line)
 {
     std::size_t nPos = 0;
-    while (nPos < line.size()) {
+    while (nPos < line.size() && m_Rec.m_strWarning.empty()) {
         const std::size_t nNext = NextMark(line, nPos + 1);
         if (!AddMove(line.substr(nPos, nNext - nPos)))
             return false;
@@ -95,9 +97,9 @@ bool CKi2Reader::AddMove(std::string_view text)
         return false;
     CSST sst;
     if (ParseKi2Move(text, sst, m_Work, m_Rec.m_Moves.empty() ? nullptr : &m_Rec.m_Moves.back()) == 1) {
-        OutputLog("指し手エラー(KI2)：" + std::string(text), 0x000080);
+        OutputLog("指し手エラー(KI2)：" + QuotedText(text, KIF_LINE_MAX), 0x000080);
         OutputLog("\r\n");
-        return Fail("指し手エラー [" + std::string(text) + "]");
+        return StopBefore("指し手エラー [" + QuotedText(text) + "]");
     }
     AppendMove(sst, 0);
     return true;

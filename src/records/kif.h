@@ -13,15 +13,20 @@ constexpr int KIF_DIAGRAM_MAX = 5000;
 
 // The KIF text of the record (lines end with CR LF). Never fails.
 void WriteKIF(std::string& out, const CRecordData& record);
-// Reads a KIF text into record (emptied first). 1 when the text was read to its end or to a 変化 line;
-// 0 with the reason in record.m_strError otherwise (record then holds a partial result to discard).
+// Reads a KIF text into record (emptied first). 1 when the text was read to its end or to a 変化 line,
+// or up to a bad move line after at least one move (a 手合割 line after moves is one): the moves before
+// it are kept and record.m_strWarning names the line. 0 with the reason in record.m_strError otherwise
+// (record then holds a partial result to discard).
 int ReadKIF(std::string_view text, CRecordData& record);
 // Nonzero when the text looks like KIF and ReadKIF accepts it; changes nothing.
 int DetectKIF(std::string_view text);
 // Reads one move line on board (the position before it). nSeconds: in the previous cumulative seconds
-// of the mover, out the cumulative seconds the line gives (0 when it gives none). pLast: the last entry
-// of the record or null. 0 when the line is a valid move or special entry, 1 otherwise.
-int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSeconds, const CSST* pLast);
+// of the mover, out the cumulative seconds the line gives (0 when it gives none). A total below the
+// previous one is computed again as the previous total plus the line's own time (logged). pLast: the
+// last entry of the record or null. 0 when the line is a valid move or special entry, 1 otherwise, with
+// the reason in *pReason when it is not simply an unreadable move (a time past RECORD_SECONDS_MAX).
+int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSeconds, const CSST* pLast,
+                 std::string* pReason = nullptr);
 // 1 when the line is a line of a BOD diagram.
 int IsBodLine(std::string_view line);
 // Every ASCII ':' becomes "：".

@@ -1,7 +1,9 @@
 // Reading one KIF move line: number, destination, piece, drop or source square, and the time field.
+#include <algorithm>
 #include <cstring>
 
 #include "records/kif.h"
+#include "shared/info_window.h"
 
 namespace {
 
@@ -126,54 +128,82 @@ bool ReadPiece(CCursor& cur, int& nKind, int& bNari)
     return false;
 }
 
-// Digits separated by ':' ("1:05", " 0:01:30 "); false when anything else stands there.
-bool ReadClock(std::string_view text, int& nSeconds)
+// Digits separated by ':' ("1:05", " 0:01:30 ") as seconds. CLOCK_BAD when anything else stands
+// there, CLOCK_TOO_LARGE past RECORD_SECONDS_MAX (the sum is made wide, so no field can wrap it).
+enum { CLOCK_OK, CLOCK_BAD, CLOCK_TOO_LARGE };
+
+int ReadClock(std::string_view text, int& nSeconds)
 {
-    int nValue = 0, nField = 0, nFields = 0;
-    bool bDigit = false;
+    long long nValue = 0, nField = 0;
+    int nFields = 0;
+    bool bDigit = false, bTooLarge = false;
     for (char c : text) {
         if (c >= '0' && c <= '9') {
-            if (nField > 100000)
-                return false;
             nField = nField * 10 + (c - '0');
+            if (nField > RECORD_SECONDS_MAX) {
+                bTooLarge = true;
+                nField = RECORD_SECONDS_MAX + 1LL;
+            }
             bDigit = true;
         } else if (c == ':') {
             if (!bDigit || ++nFields > 2)
-                return false;
-            nValue = nValue * 60 + nField;
+                return CLOCK_BAD;
+            nValue = std::min(nValue * 60 + nField, RECORD_SECONDS_MAX + 1LL);
             nField = 0;
             bDigit = false;
         } else if (c != ' ') {
-            return false;
+            return CLOCK_BAD;
         }
     }
     if (!bDigit)
-        return false;
-    nSeconds = nValue * 60 + nField;
-    return true;
+        return CLOCK_BAD;
+    const long long nTotal = nValue * 60 + nField;
+    if (bTooLarge || nTotal > RECORD_SECONDS_MAX)
+        return CLOCK_TOO_LARGE;
+    nSeconds = static_cast<int>(nTotal);
+    return CLOCK_OK;
 }
 
 // The time field "( m:ss/hh:mm:ss)", blanks allowed around every part; "(m:ss/)" gives the own time
 // only. nSeconds: in the previous cumulative seconds, out the cumulative seconds or 0 without a field.
-void ReadTime(std::string_view rest, int& nSeconds)
+// A field that cannot be read counts as none; false, with the reason, for a time past the limit.
+bool ReadTime(std::string_view rest, int& nSeconds, std::string* pReason)
 {
     const int nPrevious = nSeconds;
     nSeconds = 0;
     const std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos)
-        return;
+        return true;
     const std::size_t open = rest.rfind('(', slash);
     const std::size_t close = rest.find(')', slash);
     if (open == std::string_view::npos || close == std::string_view::npos)
-        return;
-    std::string_view total = rest.substr(slash + 1, close - slash - 1);
-    int nValue = 0;
-    if (total.find_first_not_of(' ') == std::string_view::npos) {
-        if (ReadClock(rest.substr(open + 1, slash - open - 1), nValue))
-            nSeconds = nPrevious + nValue;
-    } else if (ReadClock(total, nValue)) {
-        nSeconds = nValue;
+        return true;
+    const std::string_view own = rest.substr(open + 1, slash - open - 1);
+    const std::string_view total = rest.substr(slash + 1, close - slash - 1);
+    const bool bOwnOnly = total.find_first_not_of(' ') == std::string_view::npos;
+    int nOwn = 0, nTotal = 0;
+    const int nOwnRead = ReadClock(own, nOwn);
+    const int nTotalRead = bOwnOnly ? CLOCK_BAD : ReadClock(total, nTotal);
+    const long long nSum = static_cast<long long>(nPrevious) + (nOwnRead == CLOCK_OK ? nOwn : 0);
+    if (nOwnRead == CLOCK_TOO_LARGE || nTotalRead == CLOCK_TOO_LARGE ||
+        (bOwnOnly && nOwnRead == CLOCK_OK && nSum > RECORD_SECONDS_MAX)) {
+        if (pReason)
+            *pReason = std::string("消費時間が大きすぎる (最大") + RECORD_SECONDS_MAX_TEXT + ")";
+        return false;
     }
+    if (nTotalRead == CLOCK_OK) {
+        nSeconds = nTotal;
+        // A total that goes down is no total of this side: it is computed from the own time, as a line
+        // without one would be, so that every writer gives back the same times.
+        if (nTotal < nPrevious && nTotal != 0) {
+            nSeconds = static_cast<int>(std::min<long long>(nSum, RECORD_SECONDS_MAX));
+            OutputLog("消費時間の累計が前の手より少ないので、この手の消費時間から計算し直します: " +
+                      std::string(rest.substr(open, close - open + 1)) + "\r\n");
+        }
+    } else if (bOwnOnly && nOwnRead == CLOCK_OK) {
+        nSeconds = static_cast<int>(nSum);
+    }
+    return true;
 }
 
 bool ReadBoardMove(CCursor& cur, CSST& sst, const CBoard& board, int nTo, int nKind, int bNari)
@@ -226,7 +256,8 @@ bool ReadBoardMove(CCursor& cur, CSST& sst, const CBoard& board, int nTo, int nK
 
 }  // namespace
 
-int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSeconds, const CSST* pLast)
+int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSeconds, const CSST* pLast,
+                 std::string* pReason)
 {
     CCursor cur(line);
     cur.SkipBlanks();
@@ -236,8 +267,7 @@ int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSe
     std::size_t nPos = cur.Pos();
     if (const int nStatus = TakeSpecialWord(line, nPos)) {
         MakeSpecial(sst, board.m_nSide, nStatus);
-        ReadTime(line.substr(nPos), nSeconds);
-        return 0;
+        return ReadTime(line.substr(nPos), nSeconds, pReason) ? 0 : 1;
     }
     cur = CCursor(line, nPos);
     sst = CSST{};
@@ -247,7 +277,10 @@ int ParseKifMove(std::string_view line, CSST& sst, const CBoard& board, int& nSe
         sst.Clear();
         return 1;
     }
-    ReadTime(cur.Rest(), nSeconds);
+    if (!ReadTime(cur.Rest(), nSeconds, pReason)) {
+        sst.Clear();
+        return 1;
+    }
     return sst.IsValid(board) ? 0 : 1;
 }
 

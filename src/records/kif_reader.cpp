@@ -1,5 +1,6 @@
 // Reading KIF texts: header keys, an optional start diagram, move lines with comments, and the summary.
-// Everything is read into the caller's scratch record; the first problem refuses the whole text.
+// Everything is read into the caller's scratch record. A bad move line ends the record before it (the
+// record's warning names it); any other problem refuses the whole text.
 #include "platform/textwidth.h"
 #include "records/kif.h"
 #include "records/record_lines.h"
@@ -78,10 +79,11 @@ bool CKifReader::ReadMoveLine(std::string_view line)
     const int nPrevious = n >= 2 ? m_Rec.m_nTime[n - 2] : 0;
     int nSeconds = nPrevious;
     CSST sst;
-    if (ParseKifMove(line, sst, m_Work, nSeconds, n > 0 ? &m_Rec.m_Moves.back() : nullptr) != 0) {
-        OutputLog("指し手エラー(KIF)：" + std::string(line), 0x000080);
+    std::string strReason;
+    if (ParseKifMove(line, sst, m_Work, nSeconds, n > 0 ? &m_Rec.m_Moves.back() : nullptr, &strReason) != 0) {
+        OutputLog("指し手エラー(KIF)：" + QuotedText(line, KIF_LINE_MAX), 0x000080);
         OutputLog("\r\n");
-        return Fail("指し手エラー [" + std::string(line) + "]");
+        return StopBefore((strReason.empty() ? "指し手エラー" : strReason) + " [" + QuotedText(line) + "]");
     }
     AppendMove(sst, nSeconds == 0 ? nPrevious : nSeconds);
     return true;

@@ -135,12 +135,8 @@ void WriteKIF(std::string& out, const CRecordData& rec)
         char szNumber[16];
         std::snprintf(szNumber, sizeof(szNumber), "%4d ", i + 1);
         std::string line = PadRight(szNumber + MoveText(sst), 18);
-        const int side = sst.m_nSrcOwner == 1 ? 1 : 0;
-        const int nTotal = i < static_cast<int>(rec.m_nTime.size()) ? rec.m_nTime[i] : 0;
-        int nOwn = nTotal - nPrevious[side];
-        if (nOwn < 0)
-            nOwn = 0;
-        nPrevious[side] = nTotal;
+        const int nOwn = OwnSeconds(rec, i, nPrevious);
+        const int nTotal = i < static_cast<int>(rec.m_nTime.size()) ? WrittenSeconds(rec.m_nTime[i]) : 0;
         char szTime[64];
         std::snprintf(szTime, sizeof(szTime), "(%2d:%02d/%02d:%02d:%02d)", nOwn / 60, nOwn % 60, nTotal / 3600,
                       nTotal / 60 % 60, nTotal % 60);

@@ -12,6 +12,12 @@
 constexpr int KIFU_MAX = 3000;
 constexpr int KIFU_MOVE_MAX = KIFU_MAX - 1;
 
+// The most seconds a record time may hold, a move's own time or a side's total (9999:59:59). A time
+// read past it makes its line a bad line; sums are made wide and checked against it, so that no time
+// wraps around or is written negative.
+constexpr int RECORD_SECONDS_MAX = 9999 * 3600 + 59 * 60 + 59;
+constexpr const char* RECORD_SECONDS_MAX_TEXT = "9999:59:59";
+
 // The winner code of a read record.
 enum { WINNER_UNKNOWN = 0, WINNER_SENTE = 1, WINNER_GOTE = 2 };
 
@@ -29,6 +35,8 @@ struct CRecordData {
     int m_nStartIdx = 0;            // TEAI_OTHER .. TEAI_KYUMAI
     int m_nWinner = WINNER_UNKNOWN; // reader output
     std::string m_strError;         // reader output: why the text was refused (one line)
+    std::string m_strWarning;       // reader output: the bad line a text was read up to, when it was
+                                    // read only that far ("12行目: 指し手エラー [...]"); empty when whole
 
     // The comment of position k, empty when the record has none.
     const std::string& Comment(int k) const;

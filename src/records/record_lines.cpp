@@ -1,5 +1,6 @@
 #include "records/record_lines.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/textwidth.h"
@@ -23,18 +24,45 @@ bool CRecordLineReader::Next(std::string_view& line)
 
 std::string CRecordLineReader::Error(const std::string& reason) const
 {
+    if (m_nLine == 0)
+        return reason;
     char szLine[32];
     std::snprintf(szLine, sizeof(szLine), "%d行目: ", m_nLine);
     return szLine + reason;
 }
+
+std::string LineFault(std::string_view line, int nMaxWidth)
+{
+    if (DisplayWidth(line) > nMaxWidth)
+        return "長すぎる行が存在する";
+    if (line.find('\0') != std::string_view::npos)
+        return "NUL文字(0x00)がある [" + QuotedText(line) + "]";
+    return std::string();
+}
+
+std::string QuotedText(std::string_view text, int nWidth)
+{
+    std::string shown;
+    for (char c : text) {
+        if (c == '\0')
+            shown += "\\0";
+        else
+            shown += c;
+    }
+    const std::string cut = CutToWidth(shown, nWidth);
+    return cut.size() < shown.size() ? cut + "…" : cut;
+}
+
+bool IsBlankText(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 int FindLineStart(std::string_view text, std::string_view start, int nMaxWidth)
 {
     CRecordLineReader lines(text);
     std::string_view line;
     while (lines.Next(line)) {
-        if (DisplayWidth(line) > nMaxWidth) {
-            OutputLog("長すぎる行が存在する\r\n");
+        const std::string fault = LineFault(line, nMaxWidth);
+        if (!fault.empty()) {
+            OutputLog(fault + "\r\n");
             return -1;
         }
         if (line.substr(0, start.size()) == start)
@@ -81,6 +109,17 @@ void WriteCommentLines(std::string& out, const std::string& comment, std::string
             break;
         pos = lf + 1;
     }
+}
+
+int WrittenSeconds(int nSeconds) { return nSeconds < 0 ? 0 : std::min(nSeconds, RECORD_SECONDS_MAX); }
+
+int OwnSeconds(const CRecordData& record, int i, int nPrevious[2])
+{
+    const int side = record.m_Moves[i].m_nSrcOwner == 1 ? 1 : 0;
+    const int nTotal = i < static_cast<int>(record.m_nTime.size()) ? WrittenSeconds(record.m_nTime[i]) : 0;
+    const int nOwn = nTotal > nPrevious[side] ? nTotal - nPrevious[side] : 0;
+    nPrevious[side] = nTotal;
+    return nOwn;
 }
 
 std::string OneLine(std::string value)

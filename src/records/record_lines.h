@@ -12,7 +12,7 @@ class CRecordLineReader {
 public:
     explicit CRecordLineReader(std::string_view text) : m_Text(text) {}
     bool Next(std::string_view& line);
-    // "N行目: " and the reason, N the line read last.
+    // "N行目: " and the reason, N the line read last; the reason alone before the first line.
     std::string Error(const std::string& reason) const;
 
 private:
@@ -21,8 +21,19 @@ private:
     int m_nLine = 0;
 };
 
+// Why a line of a record text cannot be read at all: wider than nMaxWidth, or holding a NUL byte (which
+// would cut every text it went into); empty when it can be read.
+std::string LineFault(std::string_view line, int nMaxWidth);
+// The text with each NUL byte shown as "\0" and cut to about nWidth columns, for messages that quote
+// what was read.
+std::string QuotedText(std::string_view text, int nWidth = 64);
+// True when the text holds nothing but blanks and line ends.
+bool IsBlankText(std::string_view text);
+// The message of a text that holds no record at all.
+constexpr const char* EMPTY_RECORD_TEXT = "棋譜が空 (中身のないファイル)";
+
 // 1 when a line of the text begins with start, 0 when none does, -1 (logged) when a line is wider than
-// nMaxWidth before one is found.
+// nMaxWidth or holds a NUL byte before one is found.
 int FindLineStart(std::string_view text, std::string_view start, int nMaxWidth);
 
 // Appends an entry read on work with its mover's cumulative seconds, makes it on work and gives the new
@@ -35,5 +46,10 @@ void AppendCommentLine(CRecordData& record, int& nCommentOf, std::string_view te
 // A comment as lines of mark + text, cut at each LF; a comment ending in a line end gets an empty last
 // line, so that the readers, which join the lines with CR LF, give back the same text.
 void WriteCommentLines(std::string& out, const std::string& comment, std::string_view mark);
+// A time of the record as the writers write it: within 0 .. RECORD_SECONDS_MAX.
+int WrittenSeconds(int nSeconds);
+// The seconds entry i's mover used for it: its total minus the same side's total at its previous entry
+// (nPrevious[side], then updated), never below 0. Totals are taken as WrittenSeconds gives them.
+int OwnSeconds(const CRecordData& record, int i, int nPrevious[2]);
 // A value on one line: line ends inside it become blanks.
 std::string OneLine(std::string value);

@@ -5,6 +5,7 @@
 #include "board/board_text.h"
 #include "platform/textwidth.h"
 #include "records/kif.h"
+#include "records/record_lines.h"
 #include "shared/info_window.h"
 
 namespace {
@@ -69,15 +70,22 @@ int CRecordReader::ReadAll(const char* szNoMoves)
     m_Rec.Reset();
     m_Rec.m_strComment.assign(1, std::string());
     m_Work = m_Rec.m_StartBoard;
+    if (IsBlankText(m_Text))
+        return Fail(EMPTY_RECORD_TEXT), 0;
     std::string_view line;
     while (!m_bEnded && m_Lines.Next(line)) {
-        if (DisplayWidth(line) > KIF_LINE_MAX)
-            return Fail("長すぎる行が存在する"), 0;
+        const std::string fault = LineFault(line, KIF_LINE_MAX);
+        if (!fault.empty())
+            return Fail(fault), 0;
         if (!ReadLine(line))
             return 0;
     }
-    if (!m_bMoves)
-        return Fail(szNoMoves), 0;
+    if (!m_bMoves) {
+        if (szNoMoves || !m_bKeySeen)
+            return Fail(szNoMoves ? szNoMoves : "棋譜の行がない"), 0;
+        if (!EndHeader())
+            return 0;
+    }
     m_Rec.m_strComment.resize(m_Rec.m_Moves.size() + 1);
     return 1;
 }
@@ -88,18 +96,37 @@ bool CRecordReader::Fail(const std::string& reason)
     return false;
 }
 
+bool CRecordReader::StopBefore(const std::string& reason)
+{
+    // Before the first move there is nothing to keep: the text is refused at that line.
+    if (m_Rec.m_Moves.empty())
+        return Fail(reason);
+    m_Rec.m_strWarning = m_Lines.Error(reason);
+    OutputLog("ここまでを読み込みます: " + m_Rec.m_strWarning + "\r\n", 0x000080);
+    m_bEnded = true;
+    return true;
+}
+
 bool CRecordReader::ReadKeyLine(std::string_view line, bool bDiagram)
 {
-    if (ReadTextKey(line, m_Rec))
+    if (ReadTextKey(line, m_Rec)) {
+        m_bKeySeen = true;
         return true;
-    if (line.starts_with("手合割："))
+    }
+    if (line.starts_with("手合割：")) {
+        // After moves it would set up another start under the moves read: the next record begins.
+        if (m_bMoves && !m_Rec.m_Moves.empty())
+            return StopBefore("指し手の後に手合割の行がある [" + QuotedText(line) + "]");
+        m_bKeySeen = true;
         return ReadTeai(TrimBlanks(line.substr(std::string_view("手合割：").size())));
+    }
     if (m_bMoves && line.starts_with("変化：")) {
         OutputLog("分岐棋譜には対応していません(変化の手前まで読み込みます)\r\n");
         m_bEnded = true;
         return true;
     }
     if (bDiagram && !m_bMoves) {
+        m_bKeySeen = true;
         m_strDiagram.append(line).append("\r\n");
         if (DisplayWidth(m_strDiagram) > KIF_DIAGRAM_MAX)
             return Fail("初期盤面の図が長すぎる");

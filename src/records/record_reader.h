@@ -13,11 +13,16 @@ public:
     virtual ~CRecordReader() = default;
 
 protected:
-    // Reads every line with ReadLine until the end or a 変化 line. 1 when read; 0 with the reason in the
-    // record, also when no move section began (szNoMoves).
+    // Reads every line with ReadLine until the end, a 変化 line or a bad move line. 1 when read; 0 with
+    // the reason in the record, also when no move section began (szNoMoves; null: a text of header
+    // lines alone is a record without moves).
     int ReadAll(const char* szNoMoves);
     virtual bool ReadLine(std::string_view line) = 0;
     bool Fail(const std::string& reason);
+    // A bad line in the move section: the record ends before it, with the moves read so far, and the
+    // line's number and reason become the record's warning. Nothing after it is read. Before the first
+    // move it refuses the text (false), as there is nothing to keep.
+    bool StopBefore(const std::string& reason);
     // A header key (bDiagram: a line of the start diagram): texts of the record, 手合割, the diagram,
     // 変化 (ends the main line); unknown keys are logged and skipped.
     bool ReadKeyLine(std::string_view line, bool bDiagram);
@@ -40,7 +45,8 @@ private:
     bool ReadTeai(std::string_view value);
 
     std::string m_strDiagram;
+    bool m_bKeySeen = false;  // a header key or diagram line was read
     int m_nKeyTeai = 0;     // the index 手合割 named
-    bool m_bEnded = false;  // a 変化 line was met
+    bool m_bEnded = false;  // a 変化 line or a bad move line was met
     int m_nCommentOf = -1;  // the position whose comment the last "*" line went to
 };

@@ -168,6 +168,13 @@ void CTavrineDoc::Init(int nStartIdx, const CBoard* pBoard)
         m_nCurrentMove = m_nLastMove = 0;
         m_Kifu.m_nSize = 0;
         ClearRecordArrays(0);
+        // Nothing of the record before stays with the new one: its texts go, and its dates become
+        // those of now, as for a new document.
+        m_strEvent.clear();
+        m_strOpening.clear();
+        m_strLoadWarning.clear();
+        m_strStartTime = GetDateTimeText();
+        m_strEndTime = m_strStartTime;
         if (nStartIdx == TEAI_OTHER && pBoard) {
             SetStartBoard(pBoard);
             m_nStartIdx = pBoard->m_nKomaNum < KOMA_MAX ? TEAI_OTHER : TEAI_CURRENT;

@@ -146,6 +146,10 @@ public:
     // Event (棋戦) and opening (戦型) of a loaded record, written back when it is saved.
     std::string m_strEvent;
     std::string m_strOpening;
+    // After LoadKifText (and so LoadKifFile) read a record only up to a bad line: the message that says
+    // so, with the line's number and text, for the window to show; empty after a whole read. Every new
+    // record empties it.
+    std::string m_strLoadWarning;
     // File dialogs and message boxes; the program fills it, null answers nothing (dialogs cancelled).
     IRecordFileUi* m_pFileUi = nullptr;
 

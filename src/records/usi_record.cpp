@@ -2,12 +2,15 @@
 #include "records/usi_record.h"
 
 #include "board/board_text.h"
+#include "records/kif.h"
 #include "records/record_lines.h"
 #include "shared/info_window.h"
 
 namespace {
 
 constexpr std::string_view MOVES_WORD = "moves";
+// A pass in the move list: written so that the moves after it keep their places when read back.
+constexpr std::string_view PASS_WORD = "pass";
 
 bool IsSeparator(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
@@ -66,6 +69,11 @@ bool ReadMoves(std::string_view text, CRecordData& record)
         if (static_cast<int>(record.m_Moves.size()) >= KIFU_MOVE_MAX)
             return Fail(record, "手数が多すぎる (最大" + std::to_string(KIFU_MOVE_MAX) + "手)");
         CSST sst;
+        if (token == PASS_WORD) {
+            MakeSpecialEntry(sst, work.m_nSide, SST_PASS);
+            AppendEntry(record, work, sst, 0);
+            continue;
+        }
         if (!sst.SetFromUSI(token, work)) {
             OutputLog("指し手エラー :[" + token + "]\r\n");
             return Fail(record, "指し手エラー [" + token + "]");
@@ -91,7 +99,10 @@ void WriteUSI(std::string& out, const CRecordData& record)
         out += " moves";
     for (const CSST& sst : record.m_Moves) {
         std::string usi;
-        sst.GetUSI(usi);
+        if (sst.m_nStatus == SST_PASS)
+            usi = PASS_WORD;
+        else
+            sst.GetUSI(usi);
         out += " " + usi;
     }
 }
@@ -100,6 +111,10 @@ int ReadUSI(std::string_view text, CRecordData& record)
 {
     record.Reset();
     record.m_strComment.assign(1, std::string());
+    if (text.find('\0') != std::string_view::npos) {
+        Fail(record, "NUL文字(0x00)がある [" + QuotedText(text) + "]");
+        return 0;
+    }
     return ReadStart(text, record) && ReadMoves(text, record) ? 1 : 0;
 }
 

@@ -10,12 +10,12 @@
 constexpr int USI_TOKEN_MAX = 8;
 
 // The USI text of the record, without a line end: "position " + the start position's SFEN form, then,
-// when the record holds entries, " moves" and " " + the USI text of each (a special entry has none, so
-// it adds a lone blank). The start position is record.m_strStartDiagram when given, else the handicap
+// when the record holds entries, " moves" and " " + the USI text of each ("pass" for a pass; any other
+// special entry has none, so it adds a lone blank). The start position is record.m_strStartDiagram when given, else the handicap
 // record.m_nStartIdx. Never fails.
 void WriteUSI(std::string& out, const CRecordData& record);
 // Reads a USI text into record (emptied first): the start position and its index, and the moves after
-// the first "moves" word. A special word (resign, win, draw) ends the record. 1 when read; 0 with the
+// the first "moves" word. A special word (resign, win, draw) ends the record; "pass" is a pass. 1 when read; 0 with the
 // reason in record.m_strError (a position the board refuses, a token too long, an illegal move, more
 // entries than a record holds).
 int ReadUSI(std::string_view text, CRecordData& record);

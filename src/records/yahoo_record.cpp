@@ -82,8 +82,9 @@ int CYahooReader::Read()
     m_Work = m_Rec.m_StartBoard;
     std::string_view line;
     while (m_Lines.Next(line)) {
-        if (line.size() > static_cast<std::size_t>(YAHOO_LINE_MAX))
-            return Fail("長すぎる行が存在する"), 0;
+        const std::string fault = LineFault(line, YAHOO_LINE_MAX);
+        if (!fault.empty())
+            return Fail(fault), 0;
         // Pasted texts carry blank lines between their parts.
         if (StartsWith(line, "#") || IsBlankLine(line))
             continue;

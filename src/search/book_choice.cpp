@@ -34,6 +34,7 @@ int CSearch::SelectBookMove(CBookNode* pNode)
     ClearMove(m_sstRootMove);
     m_nIteration = 0;
     m_nPercent = 100;
+    PublishProgress(0);
     m_strComment.clear();
     if (pNode == nullptr)
         return -1;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,15 @@ void CEngineData::LoadWeightsAndListWarnings()
     std::string phaseFailure;
     PhaseParam::Load(PhaseParam, &phaseFailure);
 
+    // A table file that opened and read to its end with no record in it (an empty file, say) is as good
+    // as none.
+    const auto tableFailure = [](const std::string& loadError, int nRecords, const char* szNone) {
+        return !loadError.empty() || nRecords > 0 ? loadError : std::string(szNone);
+    };
+    const std::string formFailure =
+        tableFailure(m_FormTable.GetLoadError(), m_FormTable.GetFormNum(), "戦型が1件も登録されていません");
+    const std::string strategyFailure = tableFailure(m_StrategyManager.GetLoadError(),
+                                                     m_StrategyManager.GetStrategyNum(), "戦型判定が1件も登録されていません");
     struct DataFile {
         const char* szWhat;
         const char* szName;
@@ -84,15 +94,15 @@ void CEngineData::LoadWeightsAndListWarnings()
         {"評価関数のパラメータ", CShogiParamManager::PC_FILE_NAME, paramFailures[1],
          "形勢判断ができないため、とても弱くなります。"},
         {"進行度のパラメータ", PhaseParam::FILE_NAME, phaseFailure, "序盤・中盤・終盤を見分けられず、弱くなります。"},
-        {"戦型ファイル", FORM_FILE_NAME, m_FormTable.GetLoadError(), "囲いを目指す指し方が一部できません。"},
-        {"戦型判定ファイル", STRATEGY_FILE_NAME, m_StrategyManager.GetLoadError(),
-         "囲い・戦型の名前を表示できないことがあります。"},
+        {"戦型ファイル", FORM_FILE_NAME, formFailure, "囲いを目指す指し方が一部できません。"},
+        {"戦型判定ファイル", STRATEGY_FILE_NAME, strategyFailure, "囲い・戦型の名前を表示できないことがあります。"},
     };
     struct stat folder;
     const std::string dataDir = GetDataPath("");
     if (stat(dataDir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
         m_DataWarnings.push_back("データフォルダ[" + dataDir +
                                  "]がありません。評価関数のパラメータなどのデータなしで指すため、とても弱くなります。");
+        m_nFileWarnings = m_DataWarnings.size();
         return;
     }
     for (const DataFile& file : files) {
@@ -100,6 +110,7 @@ void CEngineData::LoadWeightsAndListWarnings()
             m_DataWarnings.push_back(std::string(file.szWhat) + "[Data/" + file.szName + "]: " + file.failure + "。" +
                                      file.szCost);
     }
+    m_nFileWarnings = m_DataWarnings.size();
 }
 
 // Members go in reverse order of construction; every table, the cache and the books release their own
@@ -174,10 +185,57 @@ void CEngineData::LoadBooks(const std::string& strDataDir)
 {
     ResetBooks();
     OutputLog("----\r\n", 0x000000, 0);
+    for (int i = 0; i < CBook::BOOK_NUM; i++)
+        m_Book[i].Load(strDataDir + BookName(i));
+    ListBookWarnings(strDataDir);
+}
+
+std::string CEngineData::BookName(int nIndex)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "Book%02d.dat", nIndex);
+    return name;
+}
+
+// The books that were not read, after the warnings of the constructor (those of an earlier load go):
+// books refused for the same reason share a line, which names the games that are played without a book.
+// A missing folder gives none: the constructor's warning on the data folder says it.
+void CEngineData::ListBookWarnings(const std::string& strDataDir)
+{
+    m_DataWarnings.resize(m_nFileWarnings);
+    struct stat folder;
+    if (stat(strDataDir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return;
+    std::vector<std::pair<std::string, std::vector<int>>> groups;  // reason, book indexes
     for (int i = 0; i < CBook::BOOK_NUM; i++) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "Book%02d.dat", i);
-        m_Book[i].Load(strDataDir + name);
+        if (!m_Book[i].IsLoadFailed())
+            continue;
+        const std::string& reason = m_Book[i].GetLoadError();
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& group) { return group.first == reason; });
+        if (it == groups.end())
+            groups.push_back({reason, {i}});
+        else
+            it->second.push_back(i);
+    }
+    for (const auto& [reason, books] : groups) {
+        // Files by runs of indexes ("Book02.dat〜Book11.dat"), the games by name.
+        std::string files = "Data/";
+        std::string games;
+        for (std::size_t k = 0; k < books.size(); k++) {
+            const bool bRunGoesOn = k > 0 && books[k] == books[k - 1] + 1;
+            const bool bRunEnds = k + 1 == books.size() || books[k + 1] != books[k] + 1;
+            if (!bRunGoesOn)
+                files += (k == 0 ? "" : ", ") + BookName(books[k]);
+            else if (bRunEnds)
+                files += "〜" + BookName(books[k]);
+            games += (k == 0 ? "" : "・") + std::string(g_szTeaiName[books[k]]);
+        }
+        std::string cost = games + "の対局では定跡なしで指します。";
+        if (books.size() == static_cast<std::size_t>(CBook::BOOK_NUM))
+            cost = "どの対局でも定跡なしで指します。";
+        else if (books.size() == static_cast<std::size_t>(CBook::BOOK_NUM - 1) && books.front() != TEAI_HIRATE)
+            cost = "駒落ちの対局では定跡なしで指します。";
+        m_DataWarnings.push_back("定跡ファイル[" + files + "]: " + reason + "。" + cost);
     }
 }
 

@@ -49,7 +49,7 @@ public:
     CEngineData& operator=(const CEngineData&) = delete;
 
     // Empties the twelve books (storage released) and reads "Data/BookNN.dat" into each; a book whose file
-    // is missing or bad stays empty (the book logs why).
+    // is missing or bad stays empty (the book logs why) and is listed in m_DataWarnings.
     void LoadBooks();
     // The same from another data folder (ending in "/"): its "BookNN.dat".
     void LoadBooks(const std::string& strDataDir);
@@ -105,15 +105,20 @@ public:
     int m_nBookIndex;                    // start-position index of the record; -1 none of the set-ups
     CCheckBoard m_CheckBoard;            // all zero: no position under investigation
     // What the person using the program must be told about the engine's data, one Japanese line each:
-    // the data folder missing, or each parameter, progress, formation or strategy file not read whole,
-    // with what it costs the play. Filled by the constructor; empty when all was read. The books are
-    // optional and not listed.
+    // the data folder missing, or each parameter, progress, formation or strategy file not read whole
+    // (or holding no record), then the books that LoadBooks could not read, with what it costs the
+    // play. Empty when all was read.
     std::vector<std::string> m_DataWarnings;
+
+    // "BookNN.dat" of a start-position index.
+    static std::string BookName(int nIndex);
 
 private:
     void InitTables();
     void InitEvalCache();
     void LoadWeightsAndListWarnings();
+    void ListBookWarnings(const std::string& strDataDir);
+    std::size_t m_nFileWarnings = 0;  // the constructor's part of m_DataWarnings
 };
 
 // The engine state at its whole type: g_pEngineValues (board/engine_values.h) read as a CEngineData, so

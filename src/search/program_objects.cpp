@@ -116,3 +116,16 @@ void CProgramObjects::Release()
     ReleaseEngine();
     ReleaseBasics();
 }
+
+std::vector<std::string> CollectStartupWarnings(const CSetting* pSetting, const CEngineData* pEngine)
+{
+    std::vector<std::string> warnings;
+    if (pSetting != nullptr && !pSetting->m_strFileError.empty())
+        warnings.push_back("設定ファイルを読めなかったため、初期設定で起動しました (" + pSetting->m_strFileError + ")");
+    if (pSetting != nullptr && !pSetting->m_strFileDamage.empty())
+        warnings.push_back("設定ファイルに壊れた行があるため、その行の設定は初期値で起動しました (" + pSetting->m_strFileDamage +
+                           ")");
+    if (pEngine != nullptr)
+        warnings.insert(warnings.end(), pEngine->m_DataWarnings.begin(), pEngine->m_DataWarnings.end());
+    return warnings;
+}

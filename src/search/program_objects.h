@@ -6,6 +6,7 @@
 // search-tree model, the settings. The windows that show them belong to the program, attached around this.
 #pragma once
 #include <string>
+#include <vector>
 
 class CEngineData;
 class CInfoWindow;
@@ -80,3 +81,9 @@ private:
     CSearch* m_pSearch = nullptr;
     CSearchDoor* m_pDoor = nullptr;
 };
+
+// What the person must see at start-up, one Japanese line each, whatever the output level (the window's
+// banner, the command line's "warning: " lines): why the settings file was not read, or which of its
+// lines could not be (their defaults then stand), then the engine's data warnings. Either may be null.
+// Empty when all was read.
+std::vector<std::string> CollectStartupWarnings(const CSetting* pSetting, const CEngineData* pEngine);

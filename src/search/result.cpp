@@ -119,6 +119,9 @@ void CSearch::OutputResult(int bTsume)
             line += " [後手勝]";
         if (m_nTsumiLen > 0)
             line += Format(" %d手詰め", m_nTsumiLen);
+        // A problem's answer says whether "no mate" was proven or the search ended undecided.
+        if ((engine.m_nSearchKind == SEARCH_TSUME || engine.m_nSearchKind == SEARCH_TSUME_UKE) && m_nTsumiLen == 0)
+            line += m_nTsumi == 1 ? " 詰み" : m_nTsumi == 0 ? " 詰みなし" : " 詰み不明(探索打ち切り)";
     }
     m_pStrategy = engine.m_StrategyManager.Judge(root, m_bAnalyze ? &m_sstAnalyze : &m_sstBest);
     if (m_pStrategy != nullptr) {

@@ -109,6 +109,7 @@ int CSearch::NormalSearch()
     m_sstBest.Clear();
     m_sstBest.m_nScore = 0;
     m_nPercent = -1;
+    PublishProgress(0);
     m_strComment.clear();
     if (!m_bTsumeMismatch)
         m_PV.m_nSize = 0;
@@ -224,6 +225,7 @@ int CSearch::NormalSearch()
     if (list.m_nSize == 0) {
         OutputLog("[通常探索] 手が無い -> 負け\r\n", 0x800000, 3);
         m_nPercent = 100;
+        PublishProgress(0);
         m_sstBest = lost;
         return RESULT_NO_MOVE;
     }
@@ -235,10 +237,12 @@ int CSearch::NormalSearch()
             LogSearchf(0x000000, 3, "[通常探索] 一手のみだが自殺手 -> 負け [%s]\r\n", MoveText(list[0]).c_str());
             m_sstBest = lost;
             m_nPercent = 100;
+            PublishProgress(0);
             return RESULT_NO_MOVE;
         }
         if (!m_bAnalyze) {
             m_nPercent = 100;
+            PublishProgress(0);
             m_sstBest = list[0];
             m_sstBest.m_nScore = 0;
             m_bOnlyMove = 1;
@@ -252,6 +256,7 @@ int CSearch::NormalSearch()
     m_sstRootBest = list[0];
     m_sstRootMove = list[0];
     m_nIteration = 0;
+    PublishProgress(0);
     {
         CBoardKey& key = rootData.m_Path[0];
         key.m_nHash = root.m_nHash;
@@ -320,6 +325,7 @@ int CSearch::NormalSearch()
     for (m_nIteration = 1; m_nIteration <= m_nMaxIteration; m_nIteration++) {
         OutputLog("----------------\r\n", 0x006400, 5);
         m_nPercent = 0;
+        PublishProgress(0);
         m_bTreeRecord = 0;
         if (g_pDlgTreeView != nullptr && g_pDlgTreeView->m_nTreeUpdateMode.load() == 0 &&
             (m_nIteration == 4 || (m_nMaxIteration < 6 && m_nIteration == m_nMaxIteration)))
@@ -384,6 +390,7 @@ int CSearch::NormalSearch()
 
             m_sstRootBest = best;
             m_sstRootMove = move;
+            PublishProgress(0);
             if (MakeMove(root, move, undo) == 1) {
                 move.m_nScore = static_cast<std::int16_t>(side == 0 ? SCORE_MATE : -SCORE_MATE);
                 m_nPercent = 100;
@@ -498,6 +505,7 @@ int CSearch::NormalSearch()
             }
 
             m_nPercent = (i + 1) * 100 / list.m_nSize;
+            PublishProgress(0);
             const double elapsed = GetElapsed() - m_dPonderElapsed;
             if ((m_dTimeLimit != 0 && m_bTimeCheck && elapsed > m_nPonderExtra + m_dTimeLimit &&
                  rootData.m_nLeaf + rootData.m_nTsumeLeaf > m_nMinLeaf) ||
@@ -545,6 +553,7 @@ int CSearch::NormalSearch()
         if (nLevel >= 27 && m_dTimeLimit != 0 && m_nIteration < 24 && m_nIteration == m_nMaxIteration &&
             (e < (m_nPonderExtra + m_dTimeLimit) * f || nLeaves < m_nMinLeaf))
             m_nMaxIteration++;
+        PublishProgress(0);
         list[0].m_nDeductPoint = 16;
         if (m_dTimeLimit != 0 && m_nIteration < m_nMaxIteration && e > (m_nPonderExtra + m_dTimeLimit) * f &&
             nLeaves > m_nMinLeaf)
@@ -566,6 +575,7 @@ int CSearch::NormalSearch()
     }
     if (bLost) {
         m_nPercent = 100;
+        PublishProgress(0);
         m_sstBest = lost;
         if (m_bAnalyze)
             GetPVFromHash(root, m_AnalyzePV, m_sstAnalyze, 1);
@@ -578,6 +588,7 @@ int CSearch::NormalSearch()
     else if (v == SCORE_MATE)
         v = SCORE_MATE - 1;
     m_nPercent = 100;
+    PublishProgress(0);
     GetExpectedReply(m_sstExpected, best);
     LogSearchf(0x000000, 4, "相手の予想手 : [%s]\r\n", MoveText(m_sstExpected).c_str());
     if (!(m_bAnalyze && m_bTsumeMismatch)) {

@@ -199,6 +199,27 @@ CSearch::~CSearch()
     }
 }
 
+void CSearch::PublishProgress(int bTsume)
+{
+    SProgress progress;
+    progress.sstRootMove = m_sstRootMove;
+    progress.nPercent = m_nPercent;
+    progress.nIteration = bTsume ? m_nTsumeIteration : m_nIteration;
+    progress.nMaxIteration = bTsume ? m_nTsumeMaxIteration : m_nMaxIteration;
+    progress.bTsume = bTsume;
+    SpinLock(&m_nProgressLock);
+    m_Progress = progress;
+    SpinUnlock(&m_nProgressLock);
+}
+
+CSearch::SProgress CSearch::GetProgress() const
+{
+    SpinLock(&m_nProgressLock);
+    const SProgress progress = m_Progress;
+    SpinUnlock(&m_nProgressLock);
+    return progress;
+}
+
 void CSearch::Stop()
 {
     // A thread object left from a search that has just ended is joined too: the search thread clears

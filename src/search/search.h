@@ -329,6 +329,19 @@ public:
     int m_nIteration;
     int m_nTsumeIteration;
     int m_nPercent;                      // -1 before a search, 100 when decided
+
+    // The progress as the status bar shows it: copied as one piece under its lock, so that a reader on
+    // another thread never sees a half-written root move. The thread that searches the root (the normal
+    // search, or the mate search of a mate problem) publishes it after each change.
+    struct SProgress {
+        CSST sstRootMove{};
+        int nPercent = -1;
+        int nIteration = 0;
+        int nMaxIteration = 0;
+        int bTsume = 0;                  // the mate search's iteration and limit
+    };
+    void PublishProgress(int bTsume);
+    SProgress GetProgress() const;
     int m_bTreeRecord;
     int m_bHint;
     int m_bAnalyze;
@@ -339,6 +352,8 @@ public:
     std::atomic<int> m_bTsumeThreadDone;
     int m_nTsumeResult;
     std::uint8_t m_nTsumeLock;           // the three fields above while a node takes the mate result over
+    mutable std::uint8_t m_nProgressLock = 0;
+    SProgress m_Progress;                // under m_nProgressLock
     MessageReceiver* m_hNotifyWnd;       // receives WM_SEARCH_FINISH
     std::thread* m_pThread;              // the search thread, null when none
     int m_bSync;

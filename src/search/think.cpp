@@ -275,6 +275,8 @@ int CSearch::Think()
     // 6.-7.
     SetNoMove(m_sstRootBest);
     SetNoMove(m_sstRootMove);
+    m_nPercent = -1;  // nothing of the previous search is shown for this one
+    PublishProgress(0);
     for (int nSide = 0; nSide < 2; nSide++) {
         engine.m_pForm[nSide] = nullptr;
         const std::string& name = engine.m_strForm[nSide];

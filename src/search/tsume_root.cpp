@@ -101,8 +101,10 @@ int CSearchThread::SearchTsume()
 
     data.m_sstBestMove.Clear();
     data.m_sstBestMove.m_nScore = 0;
-    if (!bGameSearch)
+    if (!bGameSearch) {
         search.m_nPercent = -1;
+        search.PublishProgress(1);
+    }
 
     CSST moveStore[SST_LIST_MAX];
     CSSTBase list(moveStore, SST_LIST_MAX);
@@ -111,8 +113,10 @@ int CSearchThread::SearchTsume()
     auto takeKing = [&](const CSST& sst) {
         data.m_sstBestMove = sst;
         data.m_sstBestMove.m_nScore = static_cast<std::int16_t>(board.m_nSide == 0 ? SCORE_MATE : -SCORE_MATE);
-        if (!bGameSearch)
+        if (!bGameSearch) {
             search.m_nPercent = 100;
+            search.PublishProgress(1);
+        }
         search.m_TsumePV.Add(data.m_sstBestMove);
         return 0;
     };
@@ -192,6 +196,7 @@ int CSearchThread::SearchTsume()
     if (!bGameSearch) {
         search.m_sstRootBest = best;
         search.m_sstRootMove = best;
+        search.PublishProgress(1);
     }
     board.GetKey(data.m_Path[PATH_BASE]);
     CSSTKillerMoves killers;
@@ -210,8 +215,10 @@ int CSearchThread::SearchTsume()
             TreeDeleteChildren(TVI_ROOT);
             hBestItem = nullptr;
         }
-        if (!bGameSearch)
+        if (!bGameSearch) {
             search.m_nPercent = 0;
+            search.PublishProgress(1);
+        }
         int nAlpha = window.m_nAlpha;
         int nBeta = window.m_nBeta;
         t = window.m_nStart;
@@ -236,6 +243,7 @@ int CSearchThread::SearchTsume()
                 search.m_sstRootBest = best;
                 search.m_sstRootBest.m_nResultScore = static_cast<std::int16_t>(t);
                 search.m_sstRootMove = m;
+                search.PublishProgress(1);
             }
 
             undo.ClearLog();
@@ -302,6 +310,7 @@ int CSearchThread::SearchTsume()
                 }
             } else {
                 search.m_nPercent = 100 * (i + 1) / list.m_nSize;
+                search.PublishProgress(1);
             }
             if (search.m_dTsumeTimeLimit != 0 && search.GetElapsed() > search.m_dTsumeTimeLimit) {
                 bTimeOut = true;
@@ -329,8 +338,10 @@ int CSearchThread::SearchTsume()
     }
 
     // ---- Finish.
-    if (!bGameSearch)
+    if (!bGameSearch) {
         search.m_nPercent = 100;
+        search.PublishProgress(1);
+    }
     data.m_sstBestMove = best;
     data.m_sstBestMove.m_nScore = static_cast<std::int16_t>(t);
     search.m_TsumePV.AddList(pv);

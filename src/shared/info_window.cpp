@@ -11,6 +11,8 @@ CInfoWindow* g_pInfoWindow = nullptr;
 
 namespace {
 
+thread_local bool t_bAnswerOutput = false;
+
 std::size_t CountCharacters(std::string_view text)
 {
     std::size_t nChars = 0;
@@ -32,6 +34,14 @@ std::size_t ByteOffsetOfCharacter(std::string_view text, std::size_t nChars)
         --nChars;
     }
     return pos;
+}
+
+// Output level 0 drops everything, but an answer's own lines of level 0 (see CAnswerOutput).
+bool Passes(int nLevel, int nOutputLevel)
+{
+    if (nOutputLevel != 0 && nLevel <= nOutputLevel)
+        return true;
+    return nLevel == 0 && t_bAnswerOutput;
 }
 
 }  // namespace
@@ -78,7 +88,7 @@ void CInfoWindow::ReportLogFileFailure()
 void CInfoWindow::Output(const char* text, COLORREF colour, int nLevel)
 {
     const int nOutputLevel = m_nOutputLevel.load(std::memory_order_relaxed);
-    if (nOutputLevel == 0 || nLevel > nOutputLevel || text == nullptr)
+    if (text == nullptr || !Passes(nLevel, nOutputLevel))
         return;
     Write(text, colour);
 }
@@ -86,7 +96,7 @@ void CInfoWindow::Output(const char* text, COLORREF colour, int nLevel)
 void CInfoWindow::Output(const std::string& text, COLORREF colour, int nLevel)
 {
     const int nOutputLevel = m_nOutputLevel.load(std::memory_order_relaxed);
-    if (nOutputLevel == 0 || nLevel > nOutputLevel)
+    if (!Passes(nLevel, nOutputLevel))
         return;
     Write(text, colour);
 }
@@ -221,4 +231,14 @@ void OutputLog(const std::string& text, COLORREF colour, int nLevel)
 {
     if (g_pInfoWindow != nullptr)
         g_pInfoWindow->Output(text, colour, nLevel);
+}
+
+CAnswerOutput::CAnswerOutput() : m_bWasActive(t_bAnswerOutput)
+{
+    t_bAnswerOutput = true;
+}
+
+CAnswerOutput::~CAnswerOutput()
+{
+    t_bAnswerOutput = m_bWasActive;
 }

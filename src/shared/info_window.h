@@ -82,3 +82,17 @@ extern CInfoWindow* g_pInfoWindow;
 
 // The log function for code that may run before or without the output window.
 void OutputLog(const std::string& text, COLORREF colour = 0x000000, int nLevel = 0);
+
+// While one lives, the lines of level 0 that its own thread writes pass whatever the output level: the
+// answer of a command the person asked for (a search's answer, the book moves, the benchmark) is shown
+// even when the log is turned off. Lines of other threads (a search's own report) keep the filter.
+class CAnswerOutput {
+public:
+    CAnswerOutput();
+    ~CAnswerOutput();
+    CAnswerOutput(const CAnswerOutput&) = delete;
+    CAnswerOutput& operator=(const CAnswerOutput&) = delete;
+
+private:
+    bool m_bWasActive;
+};

@@ -21,16 +21,23 @@ constexpr std::size_t TEXT_BUFFER = 255;
 constexpr std::size_t NAME_BUFFER = 64;
 
 // The network password until the person gives another.
-constexpr const char* DEFAULT_TCP_PASSWORD = "Morvex";
+constexpr const char* DEFAULT_TCP_PASSWORD = "";  // none stored: the field starts empty
 
 // Reads keys from one loaded profile with the defaults and buffer cuts of the profile calls.
 class CSettingReader {
 public:
-    CSettingReader(const std::string& path, std::string& error)
+    CSettingReader(const std::string& path, std::string& error, std::string& damage)
     {
         m_ini.Load(path, &error);
         if (!error.empty())
             std::fprintf(stderr, "settings not read, defaults used: %s\n", error.c_str());
+        damage.clear();
+        const std::vector<int>& lines = m_ini.GetDamagedLines();
+        if (!lines.empty()) {
+            damage = path + ": " + std::to_string(lines.front()) + "行目";
+            if (lines.size() > 1)
+                damage += "など" + std::to_string(lines.size()) + "行";
+        }
     }
 
     std::string Text(const char* section, const char* key, const char* def, std::size_t nBuffer) const
@@ -69,7 +76,7 @@ CSetting::CSetting(const std::string& iniPath) : m_strIniPath(iniPath)
 
 void CSetting::Load()
 {
-    const CSettingReader r(m_strIniPath, m_strFileError);
+    const CSettingReader r(m_strIniPath, m_strFileError, m_strFileDamage);
 
     m_nPosX = r.Int("SETTING", "POS_X", "0");
     m_nPosY = r.Int("SETTING", "POS_Y", "0");

@@ -25,6 +25,9 @@ public:
     // Why the file could not be read (its defaults then stand) or the last writer could not save it;
     // empty when that went well. The reason also goes to standard error, as there is no log yet at start-up.
     std::string m_strFileError;
+    // The lines of the file that are no text, as read at construction ("<path>: 3行目など5行"): the keys on
+    // them keep their defaults. Empty when there were none.
+    std::string m_strFileDamage;
 
     // [SETTING]
     int m_bDebug;

@@ -164,10 +164,13 @@ void CBookRegister::SaveOutput()
     const std::string path = OutputPath();
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (m_Book.Save(path))
+    std::string error;
+    if (m_Book.Save(path, &error)) {
         m_Tally.m_nSaved++;
-    else
+    } else {
         m_Tally.m_nSaveFailed++;
+        m_Tally.m_SaveErrors.push_back(error);
+    }
 }
 
 // The file's bytes; false, with the failure logged, when it cannot be opened.
@@ -338,6 +341,7 @@ CBookRegisterTally RegisterAllBooks(std::span<CBook, CBook::BOOK_NUM> books, con
         total.m_nFoldersSkipped += t.m_nFoldersSkipped;
         total.m_nSaved += t.m_nSaved;
         total.m_nSaveFailed += t.m_nSaveFailed;
+        total.m_SaveErrors.insert(total.m_SaveErrors.end(), t.m_SaveErrors.begin(), t.m_SaveErrors.end());
     }
     return total;
 }

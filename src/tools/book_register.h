@@ -25,6 +25,7 @@ struct CBookRegisterTally {
     int m_nFoldersSkipped = 0;   // refused for lack of book space
     int m_nSaved = 0;            // saves of output files (book 00 once per folder)
     int m_nSaveFailed = 0;
+    std::vector<std::string> m_SaveErrors;  // why each failed save failed
 };
 
 class CBookRegister {

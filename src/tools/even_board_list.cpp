@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <unordered_set>
 #include <vector>
 
 #include "board/board.h"
 #include "platform/codepage.h"
+#include "platform/file_io.h"
 #include "shared/info_window.h"
 #include "tools/file_find.h"
 #include "tools/record_file_read.h"
@@ -43,7 +43,7 @@ private:
     void ReadRecord(const std::string& path, bool bCsa);
     void Walk(const CRecordData& record);
     void Shuffle(std::uint32_t nSeed);
-    bool WriteBlocks(std::ofstream& out);
+    bool WriteBlocks(CReplacementFile& out);
     void Message(const std::string& text) const;
 
     CEvenBoardListHooks m_Hooks;
@@ -61,27 +61,37 @@ void CEvenBoardList::Message(const std::string& text) const
         Log(text + "\r\n");
 }
 
+// The list is written to a temporary file beside the output and put in its place only when complete:
+// a stop or a failed write leaves the list of an earlier run as it was.
 CEvenBoardListResult CEvenBoardList::Make(const std::string& folder, const std::string& outPath, std::uint32_t nSeed)
 {
     Log("■局面作成 開始\r\n");
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    CReplacementFile out;
     std::string header;
     Utf8ToCp932("# 対局用初期盤面リスト\r\n\r\n", header);
-    if (!out || !out.write(header.data(), static_cast<std::streamsize>(header.size()))) {
+    if (!out.Open(outPath) || !out.Append(header)) {
+        m_Result.m_strError = out.Error();
+        Log(out.Error() + "\r\n");
         Message("結果ファイル[" + std::filesystem::path(outPath).filename().string() +
-                "]が書き込みオープンできませんでした");
+                "]が書き込みオープンできませんでした\n" + out.Error());
         return m_Result;
     }
     ReadFolder(folder);
+    if (m_Result.m_bStopped) {
+        Log("■中断しました 結果ファイルは書き換えていません\r\n");
+        return m_Result;
+    }
     Log("■局面をランダムに並び替え 開始\r\n");
     Shuffle(nSeed);
     Log("■局面をランダムに並び替え 完了\r\n");
     Log("■ファイル出力開始\r\n");
-    m_Result.m_bWritten = WriteBlocks(out);
+    m_Result.m_bWritten = WriteBlocks(out) && out.Commit();
     Log("■ファイル 完了\r\n");
-    out.close();
-    m_Result.m_bWritten = m_Result.m_bWritten && !out.fail();
-    Message(m_Result.m_bWritten ? "終了しました" : "結果ファイル[" + outPath + "]に書き込めませんでした");
+    if (!m_Result.m_bWritten) {
+        m_Result.m_strError = out.Error();
+        Log(out.Error() + "\r\n");
+    }
+    Message(m_Result.m_bWritten ? "終了しました" : "結果ファイル[" + outPath + "]に書き込めませんでした\n" + out.Error());
     return m_Result;
 }
 
@@ -148,7 +158,7 @@ void CEvenBoardList::Shuffle(std::uint32_t nSeed)
         std::swap(m_Positions[i - 1], m_Positions[Draw(generator, static_cast<std::uint32_t>(i))]);
 }
 
-bool CEvenBoardList::WriteBlocks(std::ofstream& out)
+bool CEvenBoardList::WriteBlocks(CReplacementFile& out)
 {
     CBoard base{};
     base.InitHirate();
@@ -161,7 +171,7 @@ bool CEvenBoardList::WriteBlocks(std::ofstream& out)
                                   board.GetBODString(TEAI_HIRATE, 1) + "</BOARD>\r\n\r\n";
         std::string bytes;
         Utf8ToCp932(block, bytes);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
+        if (!out.Append(bytes))
             return false;
     }
     return true;

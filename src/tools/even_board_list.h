@@ -15,8 +15,9 @@ struct CEvenBoardListHooks {
 struct CEvenBoardListResult {
     int m_nEntries = 0;     // folder entries visited
     int m_nPositions = 0;   // distinct positions written
-    bool m_bWritten = false;
-    bool m_bStopped = false; // the reading was stopped: what was read so far is written
+    bool m_bWritten = false;  // the list replaced the output file, whole
+    bool m_bStopped = false;  // the reading was stopped: nothing written, an earlier list kept
+    std::string m_strError;   // why the list was not written
 };
 
 // Reads the records of folder and writes outPath; the shuffle draws from a generator seeded with nSeed.

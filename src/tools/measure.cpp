@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/codepage.h"
+#include "platform/file_io.h"
 #include "platform/textwidth.h"
 #include "search/engine_data.h"
 #include "shared/info_window.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kVersion = "3.9.0";
 constexpr COLORREF kPatternColour = 0x800000;
+constexpr std::size_t kShownDiagramBytes = 2000;  // a whole diagram, with room to spare
 constexpr const char* kSummaryName = "AnalysisResult.txt";
 
 std::string Format(const char* szFormat, auto... values)
@@ -132,7 +134,16 @@ bool CMeasure::ReadPattern(CMeasurePatternReader& reader, CMeasurePattern& patte
     std::string error;
     const int nRead = reader.Next(pattern, &error);
     if (nRead == CMeasurePatternReader::READ_BAD_DIAGRAM) {
-        Message("[" + pattern.m_strDiagram + "]はうまく読みこめませんでした。");
+        // The diagram as far as a diagram goes; a block that never ends is not echoed whole.
+        std::string shown = pattern.m_strDiagram;
+        if (shown.size() > kShownDiagramBytes) {
+            std::size_t nCut = kShownDiagramBytes;
+            while (nCut > 0 && (static_cast<unsigned char>(shown[nCut]) & 0xC0) == 0x80)
+                nCut--;
+            shown.resize(nCut);
+            shown += "…";
+        }
+        Message("[" + shown + "]はうまく読みこめませんでした。" + (error.empty() ? "" : "\n" + error));
         if (!error.empty())
             OutputLog(error + "\r\n", CInfoWindow::ERROR_COLOUR, 0);
     }
@@ -172,10 +183,11 @@ bool CMeasure::AppendLine(const std::string& path, const std::string& line)
 {
     const std::string bytes = ToResultBytes(line);
     for (;;) {
-        std::ofstream out(path, std::ios::binary | std::ios::app);
-        if (out && out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) && out.flush())
+        std::string error;
+        if (AppendToFile(path, bytes, &error))
             return true;
-        if (!m_Hooks.m_fnAskRetry || !m_Hooks.m_fnAskRetry(path + "が開けません。再試行しますか？"))
+        OutputLog("      ... " + error + "\r\n", CInfoWindow::ERROR_COLOUR, 0);
+        if (!m_Hooks.m_fnAskRetry || !m_Hooks.m_fnAskRetry(path + "が開けません。再試行しますか？\n" + error))
             return false;
     }
 }
@@ -200,9 +212,13 @@ CMeasureFileTally CMeasure::MeasureOneFile(const std::string& strName, const std
     OutputLog("\r\n############## 性能計測開始 [MeasureStart] ##############\r\n");
     OutputLog(line + " " + strName + "\r\n");
 
-    std::string bytes, text;
-    if (!ReadFileBytes(patternPath, bytes) || !DecodeExternalText(bytes, text)) {
-        Message(patternPath + "が開けません。");
+    std::string bytes, text, error;
+    if (!ReadFileBytes(patternPath, bytes, &error)) {
+        Message(patternPath + "が開けません。\n" + error);
+        return tally;
+    }
+    if (!DecodeExternalText(bytes, text)) {
+        Message(patternPath + "が開けません。\n" + patternPath + ": 文字コードが読めません");
         return tally;
     }
     CMeasurePatternReader reader(std::move(text));

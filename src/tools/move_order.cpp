@@ -1,6 +1,10 @@
 #include "tools/move_order.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -68,6 +72,24 @@ void RotateSSTAnalysisReports(const std::string& reportPath)
     std::filesystem::rename(reportPath, SSTAnalysisOldReport(reportPath, 0), ec);
 }
 
+std::string SSTAnalysisReportProblem(const std::string& reportPath)
+{
+    std::vector<std::string> names{reportPath};
+    for (int n = 0; n < kOldReports; n++)
+        names.push_back(SSTAnalysisOldReport(reportPath, n));
+    for (const std::string& name : names) {
+        struct stat st;
+        if (lstat(name.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return name + ": " + std::strerror(errno);
+        }
+        if (!S_ISREG(st.st_mode))
+            return name + ": not a regular file";
+    }
+    return {};
+}
+
 void GenOrderedMoves(CBoard& board, CSSTBase& list)
 {
     const int side = board.m_nSide & 1;
@@ -90,11 +112,7 @@ CSSTAnalysis::CSSTAnalysis(CSSTAnalysisOptions options)
     m_nScores.reserve(SST_LIST_MAX);
 }
 
-CSSTAnalysis::~CSSTAnalysis()
-{
-    if (m_pReport != nullptr)
-        std::fclose(m_pReport);
-}
+CSSTAnalysis::~CSSTAnalysis() = default;
 
 double CSSTAnalysis::Now() const
 {
@@ -106,12 +124,10 @@ double CSSTAnalysis::Now() const
 // The report is a Shift-JIS text like the records beside it.
 void CSSTAnalysis::Write(const std::string& text)
 {
-    if (m_pReport == nullptr)
-        return;
     std::string bytes;
     if (!Utf8ToCp932(text, bytes))
         bytes = text;
-    std::fwrite(bytes.data(), 1, bytes.size(), m_pReport);
+    m_Report.Append(bytes);
 }
 
 CSSTAnalysisTally CSSTAnalysis::Run(const CToolRun& run)
@@ -119,10 +135,12 @@ CSSTAnalysisTally CSSTAnalysis::Run(const CToolRun& run)
     CSSTAnalysisTally tally;
     m_Stats = CMoveOrderStats();
     m_nMissed = 0;
-    RotateSSTAnalysisReports(m_Options.strReportPath);
-    m_pReport = std::fopen(m_Options.strReportPath.c_str(), "wb");
-    if (m_pReport == nullptr) {
+    tally.m_strError = SSTAnalysisReportProblem(m_Options.strReportPath);
+    if (tally.m_strError.empty() && !m_Report.Open(m_Options.strReportPath))
+        tally.m_strError = m_Report.Error();
+    if (!tally.m_strError.empty()) {
         OutputLog("      ... 出力ファイルが開けません\r\n", kRed, 0);
+        OutputLog("      ... " + tally.m_strError + "\r\n", kRed, 0);
         return tally;
     }
     tally.m_bReportOpened = true;
@@ -150,16 +168,29 @@ CSSTAnalysisTally CSSTAnalysis::Run(const CToolRun& run)
         }
     }
 
+    // The report is put in place before the end is logged: who sees the end finds the report there. The
+    // earlier reports move only for a report that is complete on the disk.
+    const std::vector<std::string> summary = m_Stats.SummaryLines(Now() - dStart);
+    for (const std::string& line : summary)
+        Write(line);
+    if (m_Report.Sync()) {
+        RotateSSTAnalysisReports(m_Options.strReportPath);
+        m_Report.Commit();
+    }
     OutputLog("\r\n", kBlue, 0);
     OutputLog("指し手解析が終了しました\r\n", kBlue, 0);
-    for (const std::string& line : m_Stats.SummaryLines(Now() - dStart)) {
+    for (const std::string& line : summary)
         OutputLog(line, kBlack, 0);
-        Write(line);
-    }
     OutputLog(std::string(57, '-') + "\r\n", kBlack, 0);
-    std::fclose(m_pReport);
-    m_pReport = nullptr;
     tally.m_nMissed = m_nMissed;
+    if (m_Report.Failed()) {
+        tally.m_strError = m_Report.Error();
+        OutputLog("      ... 出力ファイルに書き込めません\r\n", kRed, 0);
+        OutputLog("      ... " + tally.m_strError + "\r\n", kRed, 0);
+        m_Report.Discard();
+        return tally;
+    }
+    tally.m_bReportWritten = true;
     return tally;
 }
 
@@ -190,9 +221,8 @@ int CSSTAnalysis::AnalyzeGame(const CBoard& start, const std::vector<CSST>& move
 {
     CBoard board = start;
     for (const CSST& played : moves) {
-        // A special move stands in no move list: its position counts in no statistic.
-        if (played.m_nStatus == SST_MOVE)
-            AnalyzePosition(board, played);
+        // A special entry stands in no move list; its position still counts with its list.
+        AnalyzePosition(board, played);
         CBoardUndo undo;
         board.SaveUndo(undo);
         board.Move(played, undo);
@@ -200,8 +230,7 @@ int CSSTAnalysis::AnalyzeGame(const CBoard& start, const std::vector<CSST>& move
     return 1;
 }
 
-// The position before the played move: its ordered list, the played move's place and the counters. A
-// played move missing from the list leaves the position out of every statistic.
+// The position before the played move: its ordered list, the played move's place and the counters.
 void CSSTAnalysis::AnalyzePosition(CBoard& board, const CSST& played)
 {
     const int nPhase = board.CalcProgress(0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/sst.h"
+#include "platform/file_io.h"
 #include "tools/move_order_stats.h"
 #include "tools/tool_search.h"
 
@@ -24,7 +25,9 @@ struct CSSTAnalysisOptions {
 
 // What a run did.
 struct CSSTAnalysisTally {
-    bool m_bReportOpened = false;
+    bool m_bReportOpened = false;   // the report's place was usable: the analysis ran
+    bool m_bReportWritten = false;  // the report was written whole and the earlier ones rotated
+    std::string m_strError;         // why the report was not opened or written
     int m_nFiles = 0;
     int m_nFilesDone = 0;    // analysed (the rest failed or were left by a stop)
     int m_nFilesFailed = 0;
@@ -37,6 +40,9 @@ constexpr const char* SST_ANALYSIS_FOLDER = "SSTAnalysis";
 std::string SSTAnalysisOldReport(const std::string& reportPath, int n);
 // Keeps the last five reports: 04 deleted, 03 to 04, ..., 00 to 01, the report to 00. Missing ones skipped.
 void RotateSSTAnalysisReports(const std::string& reportPath);
+// Empty when the report and its earlier copies may be rotated and written: each name is free or a regular
+// file. Otherwise the name that is something else (a folder, a device, a link) and why.
+std::string SSTAnalysisReportProblem(const std::string& reportPath);
 
 // The moves of the side to move as the analysis orders them: every move (in check only those that leave
 // the king safe), scored by the move ordering without previous moves or formations, the best first (of
@@ -53,8 +59,10 @@ public:
     CSSTAnalysis(const CSSTAnalysis&) = delete;
     CSSTAnalysis& operator=(const CSSTAnalysis&) = delete;
 
-    // The whole run: rotation, report, every file (until a stop), summary. Progress after each file's
-    // log line (the program repaints its log there).
+    // The whole run: report, every file (until a stop), summary, then rotation and the new report in
+    // place. The report is written beside its place first, so a place that cannot take it is known before
+    // any file is analysed, and a report that cannot be written whole rotates nothing. Progress after each
+    // file's log line (the program repaints its log there).
     CSSTAnalysisTally Run(const CToolRun& run = {});
     // One record file, KIF or KI2 by its extension. 1 on success, 0 (logged) when it cannot be read.
     int AnalyzeFile(const std::string& path);
@@ -71,7 +79,7 @@ private:
 
     CSSTAnalysisOptions m_Options;
     CMoveOrderStats m_Stats;
-    std::FILE* m_pReport = nullptr;
+    CReplacementFile m_Report;
     int m_nMissed = 0;
     std::vector<CSST> m_List;      // the ordered moves of the position
     std::vector<int> m_nScores;    // their ordering scores

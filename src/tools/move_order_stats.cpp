@@ -74,11 +74,15 @@ int CMoveOrderStats::Clamp(int nScore)
 
 bool CMoveOrderStats::AddPosition(int nPhase, std::span<const int> scores, int nPlayed)
 {
-    if (nPhase < 0 || nPhase >= PHASE_NUM || nPlayed < 0 || static_cast<std::size_t>(nPlayed) >= scores.size())
+    if (nPhase < 0 || nPhase >= PHASE_NUM)
         return false;
     CMoveOrderPhase& phase = m_Phase[nPhase];
+    const bool bListed = nPlayed >= 0 && static_cast<std::size_t>(nPlayed) < scores.size();
     phase.m_nPositions++;
-    phase.m_nPlace[std::min(nPlayed, PLACE_ROWS - 1)]++;
+    if (bListed)
+        phase.m_nPlace[std::min(nPlayed, PLACE_ROWS - 1)]++;
+    else if (scores.size() > static_cast<std::size_t>(PLACE_ROWS))
+        phase.m_nPlace[PLACE_ROWS - 1]++;  // not among the places the rows show
     for (const int nScore : scores)
         phase.m_nAllSum += Clamp(nScore);
     phase.m_nAllCount += static_cast<std::int64_t>(scores.size());
@@ -86,6 +90,8 @@ bool CMoveOrderStats::AddPosition(int nPhase, std::span<const int> scores, int n
     for (std::size_t i = 0; i < nTop; i++)
         phase.m_nTopSum += Clamp(scores[i]);
     phase.m_nTopCount += static_cast<std::int64_t>(nTop);
+    if (!bListed)
+        return false;
     const int nPlayedScore = Clamp(scores[nPlayed]);
     phase.m_nPlayedSum += nPlayedScore;
     return nPlayedScore < MISSED_BELOW;

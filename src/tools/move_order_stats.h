@@ -1,7 +1,8 @@
 // The counters of the move-ordering analysis and its summary: per game phase, at which place of the
 // ordered move list the played move stood, and averages of the ordering scores of all moves, of the first
-// moves of the lists and of the played moves. Only positions whose played move was found in the list are
-// counted, so every average of a phase is over the same positions.
+// moves of the lists and of the played moves. Every position of a record counts in its phase, also one
+// whose played move is not in the list (a resignation or other special entry): its list goes into the
+// sums, and in a list longer than the place rows it counts in the last row.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -32,8 +33,8 @@ public:
 
     static int Clamp(int nScore);
     // One position: its phase, the ordering scores of its ordered list (unclamped), and the place of the
-    // played move in that list from 0. A phase out of range or a place outside the list counts nothing.
-    // True when the position counted and its played move is a missed one (clamped below MISSED_BELOW).
+    // played move in that list from 0 (-1, or any place outside the list: not in it). A phase out of range
+    // counts nothing. True when the played move is in the list and a missed one (clamped below MISSED_BELOW).
     bool AddPosition(int nPhase, std::span<const int> scores, int nPlayed);
 
     const CMoveOrderPhase& Phase(int nPhase) const { return m_Phase[nPhase]; }

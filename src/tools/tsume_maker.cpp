@@ -49,7 +49,7 @@ private:
     void SearchAll();
     bool SearchOne(unsigned nIndex, const CBoard& board, double dStart);
     void WriteFiles(const std::string& outFolder);
-    bool WriteOne(const std::string& path, const std::string& bytes);
+    bool PrepareOne(CReplacementFile& file, const std::string& path, const std::string& bytes);
     void Message(const std::string& text) const;
     double Seconds() const;
 
@@ -62,7 +62,6 @@ private:
     std::vector<CPackedPosition> m_Stored;
     std::unordered_set<std::uint64_t> m_Seen;
     std::vector<CPackedPosition> m_Found[8];
-    bool m_bOverflow = false;
 };
 
 double CTsumeMaker::Seconds() const
@@ -85,9 +84,15 @@ CTsumeMakerResult CTsumeMaker::Make(const std::string& kifFolder, const std::str
     Log("詰将棋作成開始\r\n", kBlue);
     Collect(kifFolder);
     Log("雑巾絞り 局面評価 開始\r\n", kBlue);
-    SearchAll();
-    if (m_Result.m_bStopped)
-        Log("詰将棋作成を中断しました\r\n", kRed);
+    if (!m_Result.m_bStopped)
+        SearchAll();
+    if (m_Result.m_bStopped || m_Result.m_bOverflow) {
+        // What was found is not the whole of it: the files of an earlier run stay.
+        Log(m_Result.m_bStopped ? "詰将棋作成を中断しました\r\n" : "詰将棋作成を打ち切りました\r\n", kRed);
+        Log("詰将棋ファイルは書き換えていません\r\n", kRed);
+        Message("詰将棋問題の作成を中断しました（ファイルは書き換えていません）");
+        return m_Result;
+    }
     WriteFiles(outFolder);
     return m_Result;
 }
@@ -107,8 +112,10 @@ void CTsumeMaker::Collect(const std::string& folder)
     m_nCapacity = kPositionsPerFile * m_Result.m_nFiles;
     m_nRoom = kFoundPerFile * m_Result.m_nFiles;
     for (const std::string& path : files) {
-        if (m_Run.Stopped())
+        if (m_Run.Stopped()) {
+            m_Result.m_bStopped = true;  // the positions of the rest are missing: nothing may be written
             break;
+        }
         ReadKif(path);
     }
     m_Result.m_nStored = static_cast<unsigned>(m_Stored.size());
@@ -160,7 +167,7 @@ void CTsumeMaker::SearchAll()
     const double dStart = Seconds();
     CBoard base{};
     base.InitHirate();
-    for (unsigned nIndex = 0; nIndex < m_Stored.size() && !m_bOverflow; nIndex++) {
+    for (unsigned nIndex = 0; nIndex < m_Stored.size() && !m_Result.m_bOverflow; nIndex++) {
         if (m_Run.Stopped()) {
             m_Result.m_bStopped = true;
             return;
@@ -206,7 +213,7 @@ bool CTsumeMaker::SearchOne(unsigned nIndex, const CBoard& board, double dStart)
         const int nCount = static_cast<int>(m_Found[nStore].size());
         if (m_Found[nStore].size() >= m_nRoom) {
             Log(Format("サイズオーバー idx:%d MaxSize:%d \r\n", nStore, static_cast<int>(m_nRoom)));
-            m_bOverflow = true;
+            m_Result.m_bOverflow = true;
         } else {
             Log(Format("%d手詰み idx:%d 登録数:%d\r\n", result.m_nTsumiLen, nStore, nCount));
         }
@@ -216,24 +223,28 @@ bool CTsumeMaker::SearchOne(unsigned nIndex, const CBoard& board, double dStart)
     return true;
 }
 
-bool CTsumeMaker::WriteOne(const std::string& path, const std::string& bytes)
+// The file's new text in a temporary file beside it; a failure is logged with its reason and asked about.
+bool CTsumeMaker::PrepareOne(CReplacementFile& file, const std::string& path, const std::string& bytes)
 {
     for (;;) {
-        if (WriteFileAtomically(path, bytes))
+        if (file.Open(path) && file.Append(bytes))
             return true;
-        if (!m_Hooks.m_fnAskRetry || !m_Hooks.m_fnAskRetry(path + "が開けません。再試行しますか？"))
+        m_Result.m_strError = file.Error();
+        Log("      ... " + file.Error() + "\r\n", kRed);
+        if (!m_Hooks.m_fnAskRetry || !m_Hooks.m_fnAskRetry(path + "が開けません。再試行しますか？\n" + file.Error()))
             return false;
     }
 }
 
-// The eight files, each rewritten with what was found of its length (a full store and a stopped run
-// included): one SFEN line a position, move number 1.
+// The eight files, each with what was found of its length: one SFEN line a position, move number 1. All
+// eight are written in full before any of them replaces the file of an earlier run.
 void CTsumeMaker::WriteFiles(const std::string& outFolder)
 {
     Log("詰将棋作成処理完了****** \r\n", kBlack);
     const std::string root = outFolder.empty() || outFolder.back() == '/' ? outFolder : outFolder + "/";
     CBoard base{};
     base.InitHirate();
+    CReplacementFile files[8];
     for (int nStore = 0; nStore < 8; nStore++) {
         const int nLength = nStore * 2 + 1;
         Log(Format("%d手詰め ファイル出力\r\n", nLength));
@@ -243,11 +254,19 @@ void CTsumeMaker::WriteFiles(const std::string& outFolder)
             if (packed.Unpack(board, 0))
                 bytes += board.GetSFENString(0) + "\r\n";
         }
-        if (!WriteOne(root + Format("tsume_%d.txt", nLength), bytes))
+        if (!PrepareOne(files[nStore], root + Format("tsume_%d.txt", nLength), bytes))
             return;
     }
+    for (CReplacementFile& file : files) {
+        if (!file.Commit()) {
+            m_Result.m_strError = file.Error();
+            Log("      ... " + file.Error() + "\r\n", kRed);
+            return;
+        }
+    }
+    m_Result.m_strError.clear();
     m_Result.m_bWritten = true;
-    Message(m_Result.m_bStopped ? "詰将棋問題の作成を中断しました" : "詰将棋問題の作成が完了しました");
+    Message("詰将棋問題の作成が完了しました");
 }
 
 }  // namespace

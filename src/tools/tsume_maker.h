@@ -20,10 +20,14 @@ struct CTsumeMakerResult {
     unsigned m_nStored = 0;     // candidate positions collected
     unsigned m_nSearched = 0;   // distinct positions searched
     std::array<unsigned, 8> m_nFound{};  // mates of 1, 3, ..., 15 moves
-    bool m_bStopped = false;
-    bool m_bWritten = false;    // the eight files were written
+    bool m_bStopped = false;    // stopped before the end: no file written
+    bool m_bOverflow = false;   // a length found more mates than its room: no file written
+    bool m_bWritten = false;    // the eight files were replaced, together
+    std::string m_strError;     // why they were not written, when a file could not be
 };
 
 // Reads the records of kifFolder and writes outFolder/tsume_N.txt (the program: its KIF folder and Data).
+// The eight files are replaced only by a complete run: a stop or a full result store leaves the files of
+// an earlier run as they were.
 CTsumeMakerResult MakeTsumeProblems(const std::string& kifFolder, const std::string& outFolder, IToolSearch& search,
                                     const CTsumeMakerHooks& hooks = {}, const CToolRun& run = {});

@@ -128,3 +128,48 @@ TEST(BoardGeometryTest, SheetCellsTellBothKingsAndBothSidesApart)
     EXPECT_EQ(CellOrigin(15), QPoint(420, 64));
     EXPECT_EQ(CellOrigin(24), QPoint(0, 192));
 }
+
+// The drawing's scale follows the view's size: shrunk until board, hands, list and comment box fit,
+// 1 where the layout just fits, and larger only in quarter steps while the larger layout still fits.
+TEST(BoardGeometryTest, ViewScaleFitsTheLayoutIntoTheView)
+{
+    struct Case {
+        QSize client;
+        double dScale;
+    };
+    const Case cases[] = {
+        {{LAYOUT_WIDTH, LAYOUT_HEIGHT}, 1.0},
+        {{1030, 673}, 1.0},                             // 1366 x 768 under a window manager
+        {{1022, 505}, 505.0 / LAYOUT_HEIGHT},           // 1024 x 600: the height decides
+        {{700, 600}, 700.0 / LAYOUT_WIDTH},             // narrow: the width decides
+        {{1000, 800}, 1.0},
+        {{1300, 830}, 1.25},
+        {{1900, 960}, 1.25},                            // 1.46 fits: the step below it
+        {{2000, 1320}, 2.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ViewScale(c.client), c.dScale) << c.client.width() << " x " << c.client.height();
+}
+
+// A client point of the scaled drawing finds the square and hand slot drawn under it, at the edges of
+// the board too; layout rectangles become client rectangles that cover them.
+TEST(BoardGeometryTest, ScaledPointsFindWhatIsDrawnUnderThem)
+{
+    for (const double dScale : {1.0, 505.0 / LAYOUT_HEIGHT, 0.5, 1.25}) {
+        SCOPED_TRACE(dScale);
+        for (const int nSquare : {MakePos(9, 1), MakePos(5, 5), MakePos(1, 9)}) {
+            const QRect square = ToClient(QRect(SquareTopLeft(nSquare, false), QSize(SQUARE_WIDTH, SQUARE_HEIGHT)), dScale);
+            // A pixel in from each corner of the square as drawn.
+            for (const QPoint& pt : {square.topLeft() + QPoint(1, 1), square.bottomRight() - QPoint(1, 1)})
+                EXPECT_EQ(SquareFromPoint(ToLayout(pt, dScale), false), nSquare) << pt.x() << "," << pt.y();
+        }
+        const QRect slot = ToClient(HandSlotRect(0, KIND_KIN), dScale);
+        const SHandSlot hit = HandSlotFromPoint(ToLayout(slot.center(), dScale));
+        EXPECT_EQ(hit.nArea, 0);
+        EXPECT_EQ(hit.nKind, KIND_KIN);
+        EXPECT_EQ(SquareFromPoint(ToLayout(QPoint(2, 2), dScale), false), -1);
+    }
+    EXPECT_EQ(ToClient(QRect(92, 20, 540, 576), 1.0), QRect(92, 20, 540, 576));
+    EXPECT_EQ(ToClient(QRect(92, 20, 540, 576), 0.5), QRect(46, 10, 270, 288));
+    EXPECT_EQ(ToClient(QRect(3, 3, 3, 3), 0.5), QRect(1, 1, 2, 2)) << "partly covered pixels belong to it";
+}

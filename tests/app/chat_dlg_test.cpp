@@ -242,19 +242,24 @@ TEST_F(ChatDlgTest, TextAreaIsGrey)
     EXPECT_EQ(area.width(), m_dlg.width() - 28);
 }
 
-// Below the main window and as wide; at least 120 high; pulled up to end 8 above the screen's height.
+// Below the main window and as wide; at least 120 high; pulled up to end 8 above the area's bottom, and
+// never with its title bar above the area (a main window taller than the area leaves no room below).
 TEST(ChatWindowPlaceTest, BelowTheMainWindow)
 {
     struct Case {
+        QRect area;
         QRect main;
         QRect expected;
     };
-    const QSize screen(1920, 1040);
+    const QRect screen(0, 0, 1920, 1040);
+    const QRect belowPanel(0, 40, 1920, 1000);
     const Case cases[] = {
-        {QRect(0, 0, 1200, 780), QRect(0, 780, 1200, 252)},
-        {QRect(50, 200, 1200, 780), QRect(50, 780, 1200, 252)},
-        {QRect(0, 100, 1200, 1000), QRect(0, 912, 1200, 120)},
+        {screen, QRect(0, 0, 1200, 780), QRect(0, 780, 1200, 252)},
+        {screen, QRect(50, 200, 1200, 780), QRect(50, 780, 1200, 252)},
+        {screen, QRect(0, 100, 1200, 1000), QRect(0, 912, 1200, 120)},
+        {belowPanel, QRect(0, 40, 1200, 780), QRect(0, 820, 1200, 212)},
+        {QRect(0, 0, 1366, 768), QRect(0, 0, 1032, 768), QRect(0, 640, 1032, 120)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CalcChatWindowRect(screen, c.main), c.expected) << c.main.y() << " " << c.main.height();
+        EXPECT_EQ(CalcChatWindowRect(c.area, c.main), c.expected) << c.main.y() << " " << c.main.height();
 }

@@ -17,6 +17,8 @@
 #include <QSpinBox>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -230,16 +232,35 @@ TEST_F(DlgAnalysisTest, StopEndsTheFileWithTheLineOfWhatWasMeasured)
     EXPECT_TRUE(m_Shown.empty());
 }
 
-TEST_F(DlgAnalysisTest, AResultFileThatCannotBeWrittenIsReportedWithoutWaitingInTheWorker)
+// A result file that cannot be written: the person is asked whether to try again. No gives the line up;
+// Yes, after the person has cleared the way, writes it.
+TEST_F(DlgAnalysisTest, AResultFileThatCannotBeWrittenAsksWhetherToTryAgain)
 {
-    m_dir.Write("Analysis00_pat.txt", Pattern("1", "歩76-77"));
-    std::filesystem::create_directory(m_dir.Path("Analysis00_rst.txt"));
-    CScriptedSearch search;
-    CDlgAnalysis& dlg = MakeDialog(&search);
-    dlg.m_pButtonMeasure->click();
-    ASSERT_TRUE(WaitForEnd());
-    EXPECT_TRUE(m_Asked.empty());
-    EXPECT_EQ(m_Shown, (std::vector<std::string>{m_dir.Path("Analysis00_rst.txt") + "が開けません。", "計測終了"}));
+    for (const bool bAnswer : {false, true}) {
+        SCOPED_TRACE(bAnswer);
+        m_Asked.clear();
+        m_Shown.clear();
+        m_dir.Write("Analysis00_pat.txt", Pattern("1", "歩76-77"));
+        std::filesystem::create_directory(m_dir.Path("Analysis00_rst.txt"));
+        CScriptedSearch search;
+        CDlgAnalysis& dlg = MakeDialog(&search);
+        dlg.m_fnAskYesNo = [this, bAnswer](const std::string& text) {
+            m_Asked.push_back(text);
+            if (bAnswer)
+                std::filesystem::remove(m_dir.Path("Analysis00_rst.txt"));
+            return bAnswer;
+        };
+        dlg.m_pButtonMeasure->click();
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(m_Asked, (std::vector<std::string>{m_dir.Path("Analysis00_rst.txt") + "が開けません。再試行しますか？\n" +
+                                                     m_dir.Path("Analysis00_rst.txt") + ": " +
+                                                     std::strerror(EISDIR)}));
+        EXPECT_EQ(m_Shown, std::vector<std::string>{"計測終了"});
+        EXPECT_EQ(std::filesystem::is_regular_file(m_dir.Path("Analysis00_rst.txt")), bAnswer);
+        if (bAnswer)
+            EXPECT_NE(Result().find(" 正解1(100%) "), std::string::npos);
+        std::filesystem::remove_all(m_dir.Path("Analysis00_rst.txt"));
+    }
 }
 
 TEST_F(DlgAnalysisTest, AllFilesShowEachFileNameAndAMissingFileEndsTheRun)
@@ -253,7 +274,9 @@ TEST_F(DlgAnalysisTest, AllFilesShowEachFileNameAndAMissingFileEndsTheRun)
     EXPECT_EQ(search.m_nRuns.load(), 3);
     EXPECT_EQ(dlg.m_pFileName->text(), QStringLiteral("Analysis02"));
     EXPECT_NE(Result("Analysis01_rst.txt").find(" 正解2(100%) "), std::string::npos);
-    EXPECT_EQ(m_Shown, (std::vector<std::string>{m_dir.Path("Analysis02_pat.txt") + "が開けません。"}));
+    ASSERT_EQ(m_Shown.size(), 1u);
+    EXPECT_EQ(m_Shown[0], m_dir.Path("Analysis02_pat.txt") + "が開けません。\n" + m_dir.Path("Analysis02_pat.txt") +
+                              ": " + std::strerror(ENOENT));
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path("AnalysisResult.txt")));
 }
 

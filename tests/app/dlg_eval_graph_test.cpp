@@ -258,3 +258,27 @@ TEST_F(DlgEvalGraphTest, HandicapRenamesTheHalves)
         EXPECT_GT(MissingInk(image, InkOf(QString::fromUtf8(row.m_szOtherUpper)), upper), 5) << row.m_szOtherUpper;
     }
 }
+
+// At start-up the saved place comes back kept in the available area; at the first start, with nothing
+// saved, the graph goes to the area's lower right corner, off the main window's title bar and menus.
+TEST(EvalGraphStartPlaceTest, SavedPlaceOrTheLowerRightCorner)
+{
+    struct Case {
+        const char* pName;
+        QRect saved;
+        bool bPlaceSaved;
+        QRect area;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"first start on 1366 x 768", QRect(0, 0, 300, 100), false, QRect(0, 0, 1366, 768), QRect(1066, 668, 300, 100)},
+        {"first start below a panel", QRect(0, 0, 300, 100), false, QRect(0, 30, 1024, 570), QRect(724, 500, 300, 100)},
+        {"saved place and outer size", QRect(40, 30, 360, 150), true, QRect(0, 0, 1366, 768), QRect(40, 30, 360, 150)},
+        {"saved above a panel: the title bar below it", QRect(40, 0, 360, 150), true, QRect(0, 30, 1366, 738),
+         QRect(40, 30, 360, 150)},
+        {"saved on a larger screen: pulled in", QRect(1700, 900, 360, 150), true, QRect(0, 0, 1366, 768),
+         QRect(1006, 618, 360, 150)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CalcEvalGraphStartRect(c.saved, c.bPlaceSaved, c.area), c.expected) << c.pName;
+}

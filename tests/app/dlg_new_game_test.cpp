@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 #include "../platform/temp_dir.h"
 #include "app/dlg_new_game.h"
+#include "platform/secret_store.h"
 #include "records/tavrine_doc.h"
 #include "search/search.h"
 #include "shared/setting.h"
@@ -486,24 +488,24 @@ TEST(DlgNewGame, OkWritesEachControlBack)
              t.Choose("playerCombo0", 44);
              t.Choose("formCombo0", 7);
          },
-         player(0), "1/47/0/居飛車穴熊"},
+         player(0), "1/47/1/居飛車穴熊"},
         {"serial port", [](CDialogRun& t) { t.Choose("playerCombo1", 48); }, player(1), "2/0/3/全戦型"},
-        {"strategy of a person", [](CDialogRun& t) { t.Choose("formCombo0", 3); }, player(0), "0/0/0/全戦型"},
-        {"strategy of the engine", [](CDialogRun& t) { t.Choose("formCombo1", 3); }, player(1), "1/5/0/矢倉"},
+        {"strategy of a person", [](CDialogRun& t) { t.Choose("formCombo0", 3); }, player(0), "0/0/1/全戦型"},
+        {"strategy of the engine", [](CDialogRun& t) { t.Choose("formCombo1", 3); }, player(1), "1/5/1/矢倉"},
         {"first TCP/IP, connecting", [](CDialogRun& t) { t.Choose("playerCombo0", TCP); }, player(0),
-         "4/0/0/全戦型"},
+         "4/0/1/全戦型"},
         {"first TCP/IP, one-to-one",
          [](CDialogRun& t) {
              t.Choose("playerCombo0", TCP);
              Button(t.m_dlg, "tcpDirectRadio")->click();
          },
-         player(0), "3/0/0/全戦型"},
+         player(0), "3/0/1/全戦型"},
         {"second TCP/IP, one-to-one",
          [](CDialogRun& t) {
              t.Choose("playerCombo1", TCP);
              Button(t.m_dlg, "tcpDirectRadio")->click();
          },
-         player(1), "4/0/0/全戦型"},
+         player(1), "4/0/1/全戦型"},
         {"series", check("renzokuCheck", true), num(&CTavrineDoc::m_bRenzoku), "1"},
         {"series count", text("renzokuTotalEdit", "999999999"), num(&CTavrineDoc::m_nRenzokuTotal), "999999999"},
         {"book", check("useBookCheck", false), num(&CTavrineDoc::m_bUseBook), "0"},
@@ -606,4 +608,49 @@ TEST(DlgNewGame, KeepPasswordIsAClientFieldAndGoesBackAsTicked)
             EXPECT_EQ(doc.m_strTcpPassword, "s3cret-word");
         }
     }
+}
+
+namespace {
+
+// A secret store that answers lookups as told: reachable (holding nothing) or not.
+class CLookupStore : public ISecretStore {
+public:
+    bool Store(const SSecretAccount&, const std::string&, std::string*) override { return m_bReachable; }
+    std::optional<std::string> Lookup(const SSecretAccount&, std::string* pError) override
+    {
+        if (!m_bReachable && pError)
+            *pError = "D-Bus のセッションがありません";
+        return std::nullopt;
+    }
+    bool Clear(const SSecretAccount&, std::string*) override { return m_bReachable; }
+    bool m_bReachable = true;
+};
+
+}  // namespace
+
+// "パスワードを保存" ticked for a game-server login: without a store to keep it in, OK says so and the
+// game still starts; with one, nothing is said.
+TEST(DlgNewGame, KeepingAPasswordWithoutASecretStoreIsToldAtOk)
+{
+    CLookupStore store;
+    SetSecretStoreOverride(&store);
+    for (const bool bReachable : {false, true}) {
+        SCOPED_TRACE(bReachable);
+        store.m_bReachable = bReachable;
+        CDialogRun t;
+        t.m_dlg.m_strTcpClientIp = "shogi.example";
+        t.Show();
+        t.Choose("playerCombo1", TCP);
+        Find<QCheckBox>(t.m_dlg, "tcpKeepPasswdCheck")->setChecked(true);
+        t.ClickOk();
+        EXPECT_TRUE(t.Accepted());
+        if (bReachable) {
+            EXPECT_TRUE(t.m_dlg.m_messages.empty());
+        } else {
+            ASSERT_EQ(t.m_dlg.m_messages.size(), 1u);
+            EXPECT_NE(t.m_dlg.m_messages[0].find("パスワードは保存されません"), std::string::npos);
+            EXPECT_NE(t.m_dlg.m_messages[0].find("D-Bus のセッションがありません"), std::string::npos);
+        }
+    }
+    SetSecretStoreOverride(nullptr);
 }

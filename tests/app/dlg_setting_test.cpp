@@ -2,16 +2,21 @@
 // check, Cancel changing nothing, the list of piece-image sets, and the association asked for first.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "../platform/temp_dir.h"
+#include "pump_events.h"
 #include "app/dlg_setting.h"
 #include "platform/system_info.h"
 #include "shared/setting.h"
@@ -196,6 +201,32 @@ TEST_F(DlgSettingTest, UnlistedImageSetStaysAsItWas)
     EXPECT_EQ(CSetting(m_dir.Path("Tavrine.ini")).m_strKomaImgFile, "駒_１文字");
 }
 
+// On its first showing the image list selects the sheet the board shows: the one the settings name (added
+// to the list when its name is no "Koma*" one, as the default's is), or, when no such file is there, the
+// stand-in sheet the board falls back to.
+TEST_F(DlgSettingTest, ImageListShowsTheSheetInUse)
+{
+    struct Case {
+        const char* pszSetting;
+        bool bSettingFileThere;
+        int nSelected;  // in the sorted list Koma_一, Koma_一文字, Koma_三, Koma_二 (+ the one in use); -1 none
+        int nCount;
+    };
+    m_dir.Write("Koma_一文字.png", "png");
+    const Case cases[] = {{"駒_１文字", false, 1, 4}, {"Koma_二", true, 3, 4}, {"駒_１文字", true, 4, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszSetting);
+        if (c.bSettingFileThere)
+            m_dir.Write(std::string(c.pszSetting) + ".png", "png");
+        m_pSetting->m_strKomaImgFile = c.pszSetting;
+        CTestDlgSetting dlg(nullptr, m_dir.Path(""));
+        dlg.show();
+        EXPECT_EQ(Combo(dlg, "komaImgCombo")->currentIndex(), c.nSelected);
+        EXPECT_EQ(Combo(dlg, "komaImgCombo")->count(), c.nCount);
+        dlg.hide();
+    }
+}
+
 TEST_F(DlgSettingTest, ImageListTakesOnlySheetsAndAtMost32)
 {
     CTempDir data;
@@ -220,6 +251,44 @@ TEST_F(DlgSettingTest, ImageListTakesOnlySheetsAndAtMost32)
     CTestDlgSetting missing(nullptr, data.Path("no such folder/"));
     EXPECT_FALSE(missing.EnumKomaImages());
     EXPECT_TRUE(missing.m_strKomaImgList[0].empty());
+}
+
+// The desktop's commands run off the event loop, the button greyed meanwhile; a failure says why.
+TEST_F(DlgSettingTest, AssociationRunsBesideTheEventLoopAndAFailureSaysWhy)
+{
+    const char* pszOld = std::getenv("XDG_DATA_HOME");
+    const std::string strOld = pszOld ? pszOld : "";
+    setenv("XDG_DATA_HOME", m_dir.Path("share").c_str(), 1);
+
+    CTestDlgSetting dlg(nullptr, m_dir.Path(""));
+    dlg.m_bAnswerYes = true;
+    // The commands wait until the event loop has ticked three times (or, were it blocked, a guard
+    // passed); xdg-mime is missing.
+    std::atomic<int> nTicks{0};
+    std::atomic<bool> bTickedMeanwhile{false};
+    dlg.m_fnAssociationRunner = [&](const std::vector<std::string>& args) {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (nTicks.load() < 3 && std::chrono::steady_clock::now() < guard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bTickedMeanwhile = nTicks.load() >= 3;
+        return args[0] == "xdg-mime" ? -1 : 0;
+    };
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { nTicks++; });
+    ticks.start(5);
+    dlg.show();
+    Click(dlg, "associateButton");
+    QPushButton* pButton = dlg.findChild<QPushButton*>(QStringLiteral("associateButton"));
+    EXPECT_FALSE(pButton->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.m_messages.empty(); }, 30000));
+    EXPECT_TRUE(bTickedMeanwhile);
+    EXPECT_TRUE(pButton->isEnabled());
+    ASSERT_EQ(dlg.m_messages.size(), 1u);
+    EXPECT_EQ(dlg.m_messages[0], "KIF拡張子の関連付けに失敗しました。\nxdg-mime がありません");
+    // Put back as it was.
+    EXPECT_FALSE(fs::exists(m_dir.Path("share/applications/tavrine-kif.desktop")));
+
+    pszOld ? setenv("XDG_DATA_HOME", strOld.c_str(), 1) : unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(DlgSettingTest, AssociationWritesNothingWhenDeclined)

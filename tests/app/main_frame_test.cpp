@@ -19,6 +19,7 @@
 
 #include "app/about_dlg.h"
 #include "app/main_frame.h"
+#include "app/window_placement.h"
 #include "app/product.h"
 
 TEST(MulDivTest, RoundsHalfAwayFromZero)
@@ -33,44 +34,80 @@ TEST(MulDivTest, RoundsHalfAwayFromZero)
         EXPECT_EQ(MulDiv(c.n, c.nNumerator, c.nDenominator), c.nExpected) << c.n << "*" << c.nNumerator << "/" << c.nDenominator;
 }
 
+// The outer rectangle: the title bar and the bottom edge inside the available area, which may start
+// below a panel.
 TEST(CalcMainFrameRectTest, SizesFromDpiAndKeepsTheFrameOnTheScreen)
 {
     struct Case {
         const char* pName;
         int nDpi;
-        QSize maxSize;
+        QRect area;
         int nPosX, nPosY;
         QRect expected;
     };
     const Case cases[] = {
-        {"96 DPI", 96, QSize(1600, 1000), 10, 20, QRect(10, 20, 1032, 780)},
-        {"144 DPI", 144, QSize(1600, 1000), 0, 0, QRect(0, 0, 1182, 812)},
-        {"small screen takes the whole area", 96, QSize(1000, 700), 40, 40, QRect(0, 0, 1000, 700)},
-        {"negative position", 96, QSize(1600, 1000), -50, -7, QRect(0, 0, 1032, 780)},
-        {"pulled back onto the screen", 96, QSize(1600, 1000), 900, 500, QRect(568, 220, 1032, 780)},
+        {"96 DPI", 96, QRect(0, 0, 1600, 1000), 10, 20, QRect(10, 20, 1032, 780)},
+        {"144 DPI", 144, QRect(0, 0, 1600, 1000), 0, 0, QRect(0, 0, 1182, 812)},
+        {"small screen takes the whole area", 96, QRect(0, 0, 1000, 700), 40, 40, QRect(0, 0, 1000, 700)},
+        {"1366 x 768: as high as the screen, frame included", 96, QRect(0, 0, 1366, 768), 0, 0, QRect(0, 0, 1032, 768)},
+        {"negative position", 96, QRect(0, 0, 1600, 1000), -50, -7, QRect(0, 0, 1032, 780)},
+        {"pulled back onto the screen", 96, QRect(0, 0, 1600, 1000), 900, 500, QRect(568, 220, 1032, 780)},
+        {"below a panel at the top", 96, QRect(0, 32, 1366, 736), 0, 0, QRect(0, 32, 1032, 736)},
+        {"right of a panel at the left", 96, QRect(48, 0, 1552, 1000), 0, 100, QRect(48, 100, 1032, 780)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CalcMainFrameRect(c.nDpi, c.nDpi, c.maxSize, c.nPosX, c.nPosY), c.expected) << c.pName;
+        EXPECT_EQ(CalcMainFrameRect(c.nDpi, c.nDpi, c.area, c.nPosX, c.nPosY), c.expected) << c.pName;
 }
 
 TEST(CalcOutputWindowRectTest, RightOfTheMainWindowAtLeast200Wide)
 {
     struct Case {
         const char* pName;
-        QSize screen;
+        QRect area;
         QRect mainRect;
         QRect expected;
     };
     const Case cases[] = {
-        {"fills the rest of the width", QSize(1600, 1000), QRect(0, 0, 1032, 780), QRect(1032, 0, 560, 992)},
-        {"main window moved: pushed back left, shorter by its top", QSize(1600, 1000), QRect(300, 100, 1032, 780),
+        {"fills the rest of the width", QRect(0, 0, 1600, 1000), QRect(0, 0, 1032, 780), QRect(1032, 0, 560, 992)},
+        {"main window moved: pushed back left, shorter by its top", QRect(0, 0, 1600, 1000), QRect(300, 100, 1032, 780),
          QRect(1032, 0, 560, 892)},
-        {"beside a 1,200-wide window", QSize(1920, 1200), QRect(0, 0, 1200, 900), QRect(1200, 0, 712, 1192)},
-        {"beside a 1,800-wide window: 200 at the right edge", QSize(1920, 1200), QRect(0, 0, 1800, 900),
+        {"beside a 1,200-wide window", QRect(0, 0, 1920, 1200), QRect(0, 0, 1200, 900), QRect(1200, 0, 712, 1192)},
+        {"beside a 1,800-wide window: 200 at the right edge", QRect(0, 0, 1920, 1200), QRect(0, 0, 1800, 900),
          QRect(1712, 0, 200, 1192)},
+        {"below a panel: the title bar under it", QRect(0, 32, 1366, 736), QRect(0, 32, 1032, 736),
+         QRect(1032, 32, 326, 728)},
+        {"main window reaching above the area: no taller than the area allows", QRect(0, 0, 1366, 768),
+         QRect(0, -40, 1032, 768), QRect(1032, 0, 326, 760)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CalcOutputWindowRect(c.screen, c.mainRect), c.expected) << c.pName;
+        EXPECT_EQ(CalcOutputWindowRect(c.area, c.mainRect), c.expected) << c.pName;
+}
+
+// The inside of a framed window, and an outer rectangle kept in the available area: cut to its size,
+// then moved so that the title bar, the bottom edge and both sides are inside.
+TEST(WindowPlacementTest, InnerRectAndKeepInArea)
+{
+    const QMargins frame(1, 20, 1, 5);
+    EXPECT_EQ(InnerRect(QRect(1066, 668, 300, 100), frame), QRect(1067, 688, 298, 75));
+    EXPECT_EQ(InnerRect(QRect(0, 0, 10, 10), frame), QRect(1, 20, 8, 1)) << "never less than a pixel";
+    EXPECT_EQ(InnerRect(QRect(5, 6, 300, 100), QMargins()), QRect(5, 6, 300, 100)) << "no window manager";
+
+    struct Case {
+        const char* pName;
+        QRect outer;
+        QRect expected;
+    };
+    const QRect area(0, 28, 1366, 740);
+    const Case cases[] = {
+        {"inside stays", QRect(100, 100, 300, 100), QRect(100, 100, 300, 100)},
+        {"title bar above the area", QRect(100, 0, 300, 100), QRect(100, 28, 300, 100)},
+        {"bottom edge below the area", QRect(100, 700, 300, 100), QRect(100, 668, 300, 100)},
+        {"past the right edge", QRect(1200, 100, 300, 100), QRect(1066, 100, 300, 100)},
+        {"left of the screen", QRect(-50, 100, 300, 100), QRect(0, 100, 300, 100)},
+        {"taller than the area", QRect(0, 0, 300, 1000), QRect(0, 28, 300, 740)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeepInArea(c.outer, area), c.expected) << c.pName;
 }
 
 // The toolbar: the buttons in their order with the separator after "停止", each with its command id,

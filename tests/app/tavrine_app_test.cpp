@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -22,9 +24,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include "app/chat_dlg.h"
 #include "app/dlg_eval_graph.h"
@@ -134,7 +138,7 @@ TEST_F(TavrineAppTest, StartUpReportsInOrderAndTheWindowShowsColouredLines)
     EXPECT_TRUE(m_app.GetMainFrame()->isVisible());
     EXPECT_EQ(m_app.GetMainFrame()->windowTitle(), QStringLiteral("Tavrine Ver3.9.0 (64bit版)"));
     // POS_X/POS_Y, pulled back as far as the (test) screen needs.
-    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(m_app.GetMainFrame()->pos(), CalcMainFrameRect(96, 96, screen, 30, 40).topLeft());
     EXPECT_EQ(m_app.GetCommandLinePath(), QStringLiteral("/tmp/記録.kif"));
     EXPECT_FALSE(m_app.GetMainFrame()->GetWarningBanner()->isVisible()) << "all data was read: nothing to warn of";
@@ -196,7 +200,7 @@ TEST_F(TavrineAppTest, ShowOutputWindowCommandTogglesAndPlacesTheWindow)
     EXPECT_EQ(g_pInfoWindow->m_bWindowOutput, 1);
     EXPECT_TRUE(pAction->isChecked());
     const QScreen* pScreen = QGuiApplication::primaryScreen();
-    EXPECT_EQ(pDlg->frameGeometry(), CalcOutputWindowRect(pScreen->availableGeometry().size(), pFrame->frameGeometry()));
+    EXPECT_EQ(pDlg->frameGeometry(), CalcOutputWindowRect(pScreen->availableGeometry(), pFrame->frameGeometry()));
 
     pAction->trigger();
     EXPECT_FALSE(pDlg->isVisible());
@@ -415,4 +419,24 @@ TEST(TavrineAppWarnings, LoaderErrorsOpenMessageBoxes)
     };
     if (RunInCopy("TavrineAppWarnings.LoaderErrorsOpenMessageBoxes", prepare))
         CheckLoaderErrorBoxesInCopy();
+}
+
+// Qt's own texts read in Japanese whatever the desktop's language: the buttons of a question such as
+// 成りますか？ and of the file dialogs.
+TEST(TavrineAppTranslations, StandardButtonsReadInJapanese)
+{
+    QTranslator* pTranslator = InstallJapaneseTranslations();
+    ASSERT_NE(pTranslator, nullptr) << "qtbase_ja.qm (qt6-translations-l10n) is missing";
+    QMessageBox box(QMessageBox::Question, "Tavrine", "成りますか？",
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), "はい(&Y)");
+    EXPECT_EQ(box.button(QMessageBox::No)->text().toStdString(), "いいえ(&N)");
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().toStdString(), "キャンセル");
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto* pButtons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(pButtons, nullptr);
+    EXPECT_EQ(pButtons->button(QDialogButtonBox::Cancel)->text().toStdString(), "キャンセル");
+    QCoreApplication::removeTranslator(pTranslator);
+    delete pTranslator;
 }

@@ -288,6 +288,25 @@ TEST_F(TavrineViewTest, StatusBarTextGoesToPaneZero)
     EXPECT_EQ(texts[0].second.toStdString(), "下手  動かす駒を指定してください");
 }
 
+// A text that the game or the network put into the status bar's first pane stays there through repaints
+// of the board until something replaces it.
+TEST_F(TavrineViewTest, RepaintsLeaveTheStatusBarAlone)
+{
+    auto pView = MakeView();
+    pView->show();
+    pView->OnInitialUpdate({nullptr, QString()});
+    std::vector<std::pair<int, QString>> texts;
+    QObject::connect(pView.get(), &CTavrineView::StatusBarTextChanged,
+                     [&](int nPane, const QString& text) { texts.emplace_back(nPane, text); });
+    static_cast<IGameView&>(*pView).SetStatusText(0, std::string("TCP:ログイン成功 (対局条件待ち)"));
+    pView->repaint();
+    pView->grab();
+    pView->resize(900, 700);
+    pView->repaint();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].second, QStringLiteral("TCP:ログイン成功 (対局条件待ち)"));
+}
+
 // Started with a record file, the view shows that record from its start with the list filled, names
 // the window, and keeps the list and comment box beside and below the board as it is resized.
 TEST_F(TavrineViewTest, FirstShowingLoadsTheCommandLineRecordAndLaysOutTheControls)
@@ -321,9 +340,11 @@ TEST_F(TavrineViewTest, FirstShowingLoadsTheCommandLineRecordAndLaysOutTheContro
         QSize size;
         QRect list, comment;
     };
+    // Narrower than the layout, the drawing and both controls shrink (scale 700 / 986) rather than the
+    // list vanishing off the right edge.
     for (const Case& c : {Case{{1000, 800}, {746, 114, 250, 486}, {4, 606, 992, 190}},
                           Case{{1200, 700}, {746, 114, 450, 486}, {4, 606, 1192, 90}},
-                          Case{{700, 600}, {746, 114, 0, 486}, {4, 606, 692, 0}}}) {
+                          Case{{700, 600}, {529, 80, 167, 346}, {4, 430, 692, 166}}}) {
         pView->resize(c.size);
         EXPECT_EQ(pView->m_listKifu->geometry(), c.list) << c.size.width();
         EXPECT_EQ(pView->m_editComment->geometry(), c.comment) << c.size.width();

@@ -218,11 +218,14 @@ TEST_F(TreeViewDlgTest, CloseBoxOnlyHidesAndEnterEscDoNothing)
     EXPECT_EQ(m_tree.m_bVisible, 0);
 }
 
+// Beside the main window, pulled back where it would reach past the area's right edge; below a panel at
+// the top of the screen it starts 24 below the panel.
 TEST(CalcTreeViewRectTest, AtTheMainWindowsRightEdgeOverTheRestOfTheScreen)
 {
-    const QSize screen(1600, 1000);
+    const QRect screen(0, 0, 1600, 1000);
     EXPECT_EQ(CalcTreeViewRect(screen, QRect(0, 0, 1032, 780)), QRect(1032, 24, 560, 968));
-    EXPECT_EQ(CalcTreeViewRect(screen, QRect(300, 100, 1032, 780)), QRect(1332, 24, 560, 968));
+    EXPECT_EQ(CalcTreeViewRect(screen, QRect(300, 100, 1032, 780)), QRect(1040, 24, 560, 968));
+    EXPECT_EQ(CalcTreeViewRect(QRect(0, 30, 1600, 970), QRect(0, 30, 1032, 780)), QRect(1032, 54, 560, 938));
 }
 
 TEST(TreeViewCommandTest, NoDebugMenuWithoutTheDebugSetting)

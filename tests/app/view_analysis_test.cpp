@@ -137,13 +137,52 @@ TEST_F(ViewAnalysisTest, SearchCommandsInTheirMenusSetTheAnalysisLevelAndTime)
     EXPECT_TRUE(g_pInfoWindow->m_bVisible) << "the output window is shown";
 }
 
-// "定跡表示" on a record whose start is none of the set-ups reads the even-game book.
+// While the game's engine thinks the study searches are greyed, the reason their status tip; a search
+// asked for all the same leaves the analysis settings alone and says why in the status bar.
+TEST_F(ViewAnalysisTest, StudySearchesAreGreyedWhileTheGamesEngineThinks)
+{
+    QString status;
+    QObject::connect(m_pView.get(), &CTavrineView::StatusBarTextChanged, [&](int nPane, const QString& text) {
+        if (nPane == 0)
+            status = text;
+    });
+    const int studyIds[] = {ID_NEXT_MOVE_ANSWER, ID_TSUME_ANSWER, ID_NORMAL_SEARCH, ID_TSUME_DEFENCE,
+                            ID_LEVEL_SEARCH[0], ID_LEVEL_SEARCH[19]};
+    const struct {
+        int nStatus;
+        bool bEnabled;
+    } cases[] = {{GAME_STATUS_THINKING, false}, {GAME_STATUS_WAIT_INPUT, true}, {GAME_STATUS_STOPPED, true},
+                 {GAME_STATUS_NO_GAME, true}};
+    for (const auto& c : cases) {
+        m_pDoc->m_nGameStatus = c.nStatus;
+        m_pView->UpdateStudyCommandStates();
+        for (int nId : studyIds) {
+            QAction* pAction = m_pView->GetCommandAction(nId);
+            EXPECT_EQ(pAction->isEnabled(), c.bEnabled) << nId << " in status " << c.nStatus;
+            EXPECT_EQ(pAction->statusTip().isEmpty(), c.bEnabled) << nId << " in status " << c.nStatus;
+        }
+        // Showing the book moves searches nothing: it stays.
+        EXPECT_TRUE(m_pView->GetCommandAction(ID_SHOW_BOOK)->isEnabled());
+    }
+    m_pDoc->m_nGameStatus = GAME_STATUS_THINKING;
+    m_pDoc->m_nAnalysisLevel = 7;
+    QAction* pNextMove = m_pView->GetCommandAction(ID_NEXT_MOVE_ANSWER);
+    pNextMove->setEnabled(true);  // as it was before the menu was last opened
+    pNextMove->trigger();
+    EXPECT_EQ(m_pDoc->m_nAnalysisLevel, 7);
+    EXPECT_FALSE(status.isEmpty());
+    m_pDoc->m_nGameStatus = GAME_STATUS_NO_GAME;
+}
+
+// "定跡表示" on a record whose start is none of the set-ups reads the even-game book; the book moves are
+// the answer the person asked for, shown also with the log turned off (output level 0).
 TEST_F(ViewAnalysisTest, BookDisplayOnAnOtherStartUsesBookZero)
 {
     const CBoard start = HirateAfter({"7g7f"});
     m_pDoc->Init(TEAI_OTHER, &start);
     ASSERT_LT(m_pDoc->m_StartBoard.GetTeaiIndex(), 0);
     m_log.ClearOutput();
+    m_log.m_nOutputLevel = 0;
     Trigger(ID_SHOW_BOOK);
     EXPECT_NE(m_log.GetText().find("定跡ファイル：0\r\n"), std::string::npos) << m_log.GetText();
 }

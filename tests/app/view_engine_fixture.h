@@ -14,10 +14,14 @@ protected:
     {
         CreateSmallEngine(m_objects, m_dir);
         m_pView = new CTavrineView(m_pDoc.get(), nullptr, m_dir.Path(""));
+        DiscardChangesUnasked(*m_pView);
         m_frame.SetBoardView(m_pView);
         m_pView->AttachToFrame(m_frame);
         m_pView->OnInitialUpdate({m_objects.Door(), QString()});
         m_frame.show();
+        // Larger than the test screen (set once shown: a new window is made to fit the screen), so that
+        // the view draws at scale 1 and layout points are its pixels.
+        m_frame.resize(1032, 780);
     }
     ~CViewEngineFixture() override
     {

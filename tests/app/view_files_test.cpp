@@ -1,6 +1,8 @@
 // The board view's record files and clipboard: copy then paste gives the same game for every format, a
 // paste or drop that fails leaves the game as it was, dropped files, open and save through the file
 // dialogs, the record list's pick, and the commands refused during a network game.
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -193,6 +195,39 @@ TEST_F(ViewFilesTest, FailedDropKeepsTheGame)
         EXPECT_EQ(DocSnapshot(*m_pDoc), before) << szName;
     }
     EXPECT_EQ(LogCount("読み込みに失敗しました。\r\n"), 3u);
+}
+
+// A record read only up to a bad move line is on the board with its moves before the line, and the
+// record-file box names the line once, however it came: opened, dropped or pasted.
+TEST_F(ViewFilesTest, PartialRecordShowsItsWarningOnce)
+{
+    const std::string text = "手合割：平手\r\n手数----指手---------消費時間--\r\n   1 ７六歩(77)\r\n"
+                             "   2 ３四歩(33)\r\n   3 ７四歩(76)\r\n   4 ８四歩(83)\r\n";
+    m_ui.m_strPath = m_dir.Write("partial.kif", Cp932(text));
+    const struct {
+        const char* m_szName;
+        std::function<void()> m_fnLoad;
+    } kRows[] = {
+        {"open", [this] { m_pView->GetCommandAction(ID_FILE_OPEN)->trigger(); }},
+        {"drop", [this] { EXPECT_TRUE(m_pView->OnDropFiles({QString::fromStdString(m_ui.m_strPath)})); }},
+        {"paste", [&] { EXPECT_TRUE(m_pView->PasteText(text)); }},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        LoadGame(m_pDoc.get());
+        m_ui.m_Messages.clear();
+        row.m_fnLoad();
+        EXPECT_EQ(Moves(), "position startpos moves 7g7f 3c3d");
+        ASSERT_EQ(m_ui.m_Messages.size(), 1u);
+        EXPECT_NE(m_ui.m_Messages[0].find("5行目: 指し手エラー [   3 ７四歩(76)]"), std::string::npos)
+            << m_ui.m_Messages[0];
+    }
+    // A whole record opened afterwards shows no box.
+    m_ui.m_strPath = WriteKif("whole.kif", "2g2f");
+    m_ui.m_Messages.clear();
+    m_pView->GetCommandAction(ID_FILE_OPEN)->trigger();
+    EXPECT_EQ(Moves(), "position startpos moves 2g2f");
+    EXPECT_TRUE(m_ui.m_Messages.empty());
 }
 
 // Open shows the record from its start; save writes what open reads back; a cancelled open changes nothing.

@@ -3,8 +3,11 @@
 // window, the game's end from the menu, the result window and the record navigation of the toolbar.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -232,6 +235,45 @@ TEST_F(ViewGameTest, CancelledNewGameLeavesTheGameInterrupted)
     EXPECT_EQ(ListLines().size(), 3u);
     EXPECT_TRUE(MenuAction(QStringLiteral("操作"), ID_RESUME)->isEnabled());
     EXPECT_FALSE(MenuAction(QStringLiteral("対局"), ID_RESIGN)->isEnabled());
+}
+
+// After a record between two people is loaded, the new-game dialog still offers the person's last game:
+// its players and names, and the pondering that a game between programs did without.
+TEST_F(ViewGameTest, TheNewGameDialogOffersTheLastGameAfterARecordIsLoaded)
+{
+    g_pSetting->m_nSentePlayer = PLAYER_HUMAN;
+    g_pSetting->m_nGotePlayer = PLAYER_ENGINE;
+    g_pSetting->m_strSenteName = "あなた";
+    g_pSetting->m_strGoteName = "Lv5";
+    g_pSetting->m_nGoteLevel = 5;
+    g_pSetting->m_bExpectThink = 1;
+    m_pDoc->m_bExpectThink = 0;  // as a game between programs left it
+    ASSERT_TRUE(m_pView->PasteText("先手：羽生\r\n後手：谷川\r\n手数----指手---------消費時間--\r\n   1 ７六歩(77)\r\n"));
+    ASSERT_EQ(m_pDoc->m_nPlayerKind[1], PLAYER_HUMAN);  // the record's players, for resuming it
+
+    struct {
+        int nIndex[2] = {-1, -1};
+        std::string strName[2];
+        bool bPondering = false;
+    } shown;
+    QTimer::singleShot(0, [&] {
+        auto* pDialog = qobject_cast<CDlgNewGame*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr)
+            return;
+        for (int i = 0; i < 2; i++) {
+            const std::string suffix = std::to_string(i);
+            shown.nIndex[i] = pDialog->findChild<QComboBox*>(QString::fromStdString("playerCombo" + suffix))->currentIndex();
+            shown.strName[i] = pDialog->findChild<QLineEdit*>(QString::fromStdString("nameEdit" + suffix))->text().toStdString();
+        }
+        shown.bPondering = pDialog->findChild<QCheckBox*>(QStringLiteral("expectThinkCheck"))->isChecked();
+        pDialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    });
+    MenuAction(QStringLiteral("対局"), ID_NEW_GAME)->trigger();
+    EXPECT_EQ(shown.nIndex[0], 0);  // あなた
+    EXPECT_EQ(shown.nIndex[1], 5);  // Tavrine Lv5
+    EXPECT_EQ(shown.strName[0], "あなた");
+    EXPECT_EQ(shown.strName[1], "Lv5");
+    EXPECT_TRUE(shown.bPondering);
 }
 
 }  // namespace

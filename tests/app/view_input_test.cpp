@@ -56,18 +56,27 @@ TEST_F(ViewInputTest, PawnMoveByClicksAndByDragReachesTheRecord)
         const char* szName;
         bool bDrag;
         int bReverse;
+        QSize size;  // a view smaller than the layout draws it scaled down: the clicks land on the scaled squares
     };
-    const Case cases[] = {{"clicks", false, 0}, {"drag", true, 0}, {"clicks, turned", false, 1}, {"drag, turned", true, 1}};
+    const QSize full(1000, 800);
+    const QSize small(700, 480);
+    const Case cases[] = {{"clicks", false, 0, full},        {"drag", true, 0, full},
+                          {"clicks, turned", false, 1, full}, {"drag, turned", true, 1, full},
+                          {"clicks, small", false, 0, small}, {"drag, small, turned", true, 1, small}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         StartHirate(c.bReverse);
         auto pView = MakeView();
+        pView->resize(c.size);
         pView->show();
-        const QPoint from = Centre(7, 7);
-        const QPoint to = Centre(7, 6);
+        const double dScale = pView->m_dScale;
+        EXPECT_EQ(dScale < 1, c.size == small);
+        const auto scaled = [dScale](QPoint pt) { return QPoint(qRound(pt.x() * dScale), qRound(pt.y() * dScale)); };
+        const QPoint from = scaled(Centre(7, 7));
+        const QPoint to = scaled(Centre(7, 6));
         if (c.bDrag) {
             // The press lies near the square's edge; the first move event is already over 7f.
-            const QPoint press = from + QPoint(0, c.bReverse ? 28 : -28);
+            const QPoint press = from + scaled(QPoint(0, c.bReverse ? 28 : -28));
             Press(*pView, press);
             Move(*pView, to, Qt::LeftButton);
             EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_PICKED);
@@ -127,6 +136,38 @@ TEST_F(ViewInputTest, LiftedPieceIsDrawnAtExactPixels)
     Mouse(*pView, QEvent::MouseButtonRelease, over, Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_WAIT_INPUT);
     EXPECT_EQ(Grab(*pView), before);
+}
+
+// A pawn dragged to a square it cannot reach is refused: it stays lifted and is drawn back on its own
+// square in the white frame, and the refused square shows the bare board.
+TEST_F(ViewInputTest, RefusedDestinationPutsTheLiftedPieceBack)
+{
+    WriteSheet();
+    WriteBoardPicture();
+    StartHirate(0);
+    auto pView = MakeView();
+    pView->show();
+    const QPoint from = Centre(7, 7);
+    const QPoint refused = Centre(7, 5);
+    Press(*pView, from);
+    Move(*pView, refused, Qt::LeftButton);
+    Release(*pView, refused);
+    ASSERT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_PICKED);
+    EXPECT_EQ(m_pDoc->m_nLastMove, 0);
+
+    const QImage image = Grab(*pView);
+    const QRgb pawn = CellColour(KomaCell(KIND_FU, 0, 0, false));
+    const QPoint home = SquareTopLeft(MakePos(7, 7), false);
+    EXPECT_EQ(image.pixel(home + QPoint(30, 32)), pawn);
+    EXPECT_EQ(image.pixel(home), qRgb(255, 255, 255));
+    const QPoint there = SquareTopLeft(MakePos(7, 5), false) + QPoint(30, 32);
+    EXPECT_EQ(image.pixel(there), BoardPicturePixel(*pView, there));
+
+    // Still lifted: a click on a square it reaches makes the move.
+    Press(*pView, Centre(7, 6));
+    Release(*pView, Centre(7, 6));
+    ASSERT_EQ(m_pDoc->m_nLastMove, 1);
+    EXPECT_EQ(RecordedMove(0), "7g7f");
 }
 
 // A piece lifted from the hand leaves its slot with one less and the slot framed.

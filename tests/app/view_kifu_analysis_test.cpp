@@ -163,8 +163,10 @@ TEST_F(ViewKifuAnalysisTest, AStopEndsTheAnalysisAndKeepsTheMovesDone)
     EXPECT_EQ(m_Messages.back(), "棋譜解析が終了しました");
 }
 
+// The scores are the answer the person asked for: shown also with the log turned off (output level 0).
 TEST_F(ViewKifuAnalysisTest, TheBenchmarkCommandShowsTheOutputAndLogsItsScores)
 {
+    m_log.m_nOutputLevel = 0;
     const int nThreads = g_pSearch->m_nThreads;
     m_pView->GetCommandAction(ID_BENCHMARK)->trigger();
     EXPECT_TRUE(g_pInfoWindow->m_bVisible);

@@ -66,7 +66,14 @@ protected:
     {
         auto pView = std::make_unique<CTavrineView>(m_pDoc.get(), nullptr, m_dir.Path(""));
         pView->resize(1000, 800);
+        DiscardChangesUnasked(*pView);
         return pView;
+    }
+    // The tests set their records up directly: a record they replace is given up without a question
+    // (the question itself has its own tests).
+    static void DiscardChangesUnasked(CTavrineView& view)
+    {
+        view.m_fnAskSaveChanges = [] { return CTavrineView::ESaveAnswer::DISCARD; };
     }
     static QImage Grab(CTavrineView& view) { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // The board picture's pixel under a client point of the board.

@@ -22,6 +22,7 @@
 #include "app/command_ids.h"
 #include "app/dlg_eval_graph.h"
 #include "app/main_frame.h"
+#include "app/window_placement.h"
 #include "platform/message.h"
 #include "protocol/net_protocol.h"
 #include "shared/setting.h"
@@ -41,6 +42,8 @@ protected:
         m_frame.SetBoardView(m_pView);
         m_pView->AttachToFrame(m_frame);
         m_pView->OnInitialUpdate({nullptr, QString()});
+        // Larger than the test screen, so that the view draws at scale 1 and layout points are its pixels.
+        m_frame.resize(1032, 780);
         m_pDoc->m_nTcpMode = 1;  // the link just closes at the end, with no goodbye to the peer
     }
     ~ViewToolsTest() override { m_frame.SetBoardView(nullptr); }
@@ -178,7 +181,7 @@ TEST_F(ViewToolsTest, DisplayMenuAfterTheViewsMenus)
                                        QStringLiteral("チャットウィンドウ表示"), QStringLiteral("盤面の回転(&T)\tCtrl+T"),
                                        QStringLiteral("設定")};
     EXPECT_EQ(items, expectedItems);
-    EXPECT_TRUE(m_pView->GetCommandAction(ID_REVERSE_BOARD)->shortcut().isEmpty());
+    EXPECT_EQ(m_pView->GetCommandAction(ID_REVERSE_BOARD)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
 }
 
 // "チャットウィンドウ表示" shows the chat window below the main window and as wide, with its check mark;
@@ -197,7 +200,7 @@ TEST_F(ViewToolsTest, ChatWindowCommandShowsItBelowTheMainWindow)
     EXPECT_TRUE(chat.isVisible());
     EXPECT_EQ(chat.m_bShown, 1);
     EXPECT_TRUE(pShow->isChecked());
-    EXPECT_EQ(chat.frameGeometry(), CalcChatWindowRect(MaximisedWindowSize(), m_frame.frameGeometry()));
+    EXPECT_EQ(chat.frameGeometry(), CalcChatWindowRect(AvailableArea(), m_frame.frameGeometry()));
 
     chat.close();
     emit Menu(QStringLiteral("表示"))->aboutToShow();

@@ -3,41 +3,28 @@
 // says whether it found a mate; the record-folder tools write their files under a root.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "../platform/temp_dir.h"
+#include "cli_run.h"
 #include "../tools/book_test_util.h"
 #include "../tools/record_fixture.h"
 #include "platform/codepage.h"
 
 namespace {
-
-struct CRun {
-    int nExit = -1;
-    std::string out;
-    std::string err;
-};
-
-CRun RunCli(const std::vector<std::string>& args)
-{
-    CTempDir dir;
-    std::string command = TAVRINE_CLI;
-    for (const std::string& arg : args)
-        command += " '" + arg + "'";
-    command += " >" + dir.Path("out") + " 2>" + dir.Path("err");
-    const int status = std::system(command.c_str());
-    CRun run;
-    run.nExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = dir.Read("out");
-    run.err = dir.Read("err");
-    return run;
-}
 
 const char* const kAfter7g7f = "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2";
 
@@ -97,28 +84,47 @@ TEST(CliCommands, PositionMovesArePlayed)
     }
 }
 
+// "no mate" only for a proven result. The searches are given time beyond any need (600 s): they end when
+// the result is proved, within their iteration limit, whatever the load of the machine. Level 1 allows two
+// iterations, too few to prove anything about the last positions: undecided, however fast the machine.
 TEST(CliCommands, MateSearchSaysWhetherItFoundAMate)
 {
     struct Case {
         const char* szKind;
+        const char* szLevel;  // nullptr: the 600 seconds
         const char* szPosition;
         const char* szOut;  // the start of the output
     } const cases[] = {
-        {"tsume", "position sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1", "mate found 1\nbestmove G*5b\npv G*5b\n"},
-        {"tsume", "position sfen 4k4/9/9/9/9/9/9/9/4K4 b G 1", "no mate\nnodes/s"},
+        {"tsume", nullptr, "position sfen 4k4/9/4P4/9/9/9/9/9/9 b G 1", "mate found 1\nbestmove G*5b\npv G*5b\n"},
+        {"tsume", nullptr, "position sfen 4k4/9/9/9/9/9/9/9/4K4 b G 1", "no mate\nnodes/s"},
         // The king missing: nothing to mate, however much is in hand.
-        {"tsume", "position sfen 9/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1", "no mate\nnodes/s"},
+        {"tsume", nullptr, "position sfen 9/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1", "no mate\nnodes/s"},
         // The defence: mated after its longest defence, mated already, or escaping.
-        {"tsume_uke", "position sfen 8k/9/7PP/9/9/9/9/9/9 w GR 1", "mate found 2\nbestmove 1a2a\npv 1a2a G*2b\n"},
-        {"tsume_uke", "position sfen 8k/8G/8P/9/9/9/9/9/9 w G 1", "mate found 0\nnodes/s"},
-        {"tsume_uke", "position sfen 4k4/9/4P4/9/9/9/9/9/4K4 w G 1", "no mate\nbestmove 5a4a\n"},
-        {"tsume_uke", "position sfen 4k4/4P4/9/9/9/9/9/9/9 w G 1", "no mate\nbestmove 5a5b\n"},
+        {"tsume_uke", nullptr, "position sfen 8k/9/7PP/9/9/9/9/9/9 w GR 1", "mate found 2\nbestmove 1a2a\npv 1a2a G*2b\n"},
+        {"tsume_uke", nullptr, "position sfen 8k/8G/8P/9/9/9/9/9/9 w G 1", "mate found 0\nnodes/s"},
+        {"tsume_uke", nullptr, "position sfen 4k4/9/4P4/9/9/9/9/9/4K4 w G 1", "no mate\nbestmove 5a4a\n"},
+        {"tsume_uke", nullptr, "position sfen 4k4/4P4/9/9/9/9/9/9/9 w G 1", "no mate\nbestmove 5a5b\n"},
+        // Undecided: neither the attack's nor the defence's answer is "no mate", and no move is given.
+        {"tsume", "1", "position sfen 3gkg3/9/4P4/9/9/9/9/9/9 b GS 1", "mate unknown\nnodes/s"},
+        {"tsume_uke", "1", "position sfen 4k4/9/4P4/9/9/9/9/9/4K4 w G 1", "mate unknown\nnodes/s"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.szPosition);
-        const CRun run = RunCli({"think", "--kind", c.szKind, "--level", "30", c.szPosition});
+        SCOPED_TRACE(std::string(c.szKind) + " " + c.szPosition);
+        const CRun run = c.szLevel ? RunCli({"think", "--kind", c.szKind, "--level", c.szLevel, c.szPosition})
+                                   : RunCli({"think", "--kind", c.szKind, "--seconds", "600", c.szPosition});
         EXPECT_EQ(run.nExit, 0);
         EXPECT_EQ(run.out.rfind(c.szOut, 0), 0u) << run.out;
+    }
+}
+
+// A bare start position, with or without moves, is the position the "position" text gives.
+TEST(CliCommands, ThinkTakesABarePosition)
+{
+    for (const char* szPosition : {"startpos", "startpos moves 7g7f", kAfter7g7f + 5}) {
+        SCOPED_TRACE(szPosition);
+        const CRun run = RunCli({"think", "--level", "1", szPosition});
+        EXPECT_EQ(run.nExit, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("bestmove ", 0), 0u) << run.out;
     }
 }
 
@@ -136,15 +142,25 @@ TEST(CliCommands, BookRegisterWritesTheBooksOfARoot)
     EXPECT_TRUE(std::filesystem::exists(root.Path("Data/Book00_.dat")));
     EXPECT_TRUE(std::filesystem::exists(root.Path("Data/Book11_.dat")));
 
-    // Nothing to register is no success, though the empty books are written.
+    // Nothing to register: the books are written as loaded, which is no failure.
     std::filesystem::remove(root.Path("BOOK00_1/line.kif"));
     const CRun empty = RunCli({"book-register", folder});
-    EXPECT_EQ(empty.nExit, 1);
+    EXPECT_EQ(empty.nExit, 0);
     EXPECT_NE(empty.err.find("nothing was registered"), std::string::npos) << empty.err;
+
+    // A book file that cannot be written is a failure with its reason, never "saved".
+    std::filesystem::remove(root.Path("Data/Book00_.dat"));
+    std::filesystem::create_directory(root.Path("Data/Book00_.dat"));
+    const CRun blocked = RunCli({"book-register", folder});
+    EXPECT_EQ(blocked.nExit, 1);
+    EXPECT_NE(blocked.err.find("not saved: " + root.Path("Data/Book00_.dat") + ": not a regular file"),
+              std::string::npos)
+        << blocked.err;
+    EXPECT_TRUE(std::filesystem::is_directory(root.Path("Data/Book00_.dat")));
 }
 
 // The mate problems of a root: a won game ending in a mate in one gives its problem; a root without a
-// KIF folder, or with games that give none, is no success.
+// KIF folder fails, games that give none write the empty files.
 TEST(CliCommands, TsumeWritesTheProblemsOfARoot)
 {
     InitHashKeyTable();
@@ -156,7 +172,7 @@ TEST(CliCommands, TsumeWritesTheProblemsOfARoot)
     std::filesystem::create_directories(root.Path("KIF"));
     root.Write("KIF/lost.kif", Cp932(KifText(MakeRecord(QuietMoves(22)).m_Record)));
     const CRun none = RunCli({"tsume", folder});
-    EXPECT_EQ(none.nExit, 1);
+    EXPECT_EQ(none.nExit, 0);
     EXPECT_NE(none.err.find("no mate problem"), std::string::npos) << none.err;
     EXPECT_EQ(root.Read("Data/tsume_1.txt"), "");
 
@@ -176,7 +192,8 @@ TEST(CliCommands, EvenBoardListsThePositionsAfterMove14)
     const std::string folder = root.Path("").substr(0, root.Path("").size() - 1);
     EXPECT_EQ(RunCli({"evenboard", folder}).nExit, 1);
     std::filesystem::create_directories(root.Path("MBL_KIF"));
-    EXPECT_EQ(RunCli({"evenboard", folder}).nExit, 1);
+    EXPECT_EQ(RunCli({"evenboard", folder}).nExit, 0);  // the header only
+    EXPECT_EQ(root.Read("EvenBoard2.txt"), Cp932("# 対局用初期盤面リスト\r\n\r\n"));
 
     root.Write("MBL_KIF/a.kif", Cp932(KifText(MakeRecord(QuietMoves(20)).m_Record)));
     const CRun run = RunCli({"evenboard", folder, "--seed", "5"});
@@ -264,10 +281,198 @@ TEST(CliCommands, AnalyzeWritesTheAnalysedRecordAndRefusesWhatItCannotRead)
     const struct {
         std::string path;
         const char* szError;
-    } refused[] = {{dir.Path("missing.kif"), "analyze: no such file: "}, {dir.Path("bad.kif"), "the record was not read"}};
+    } refused[] = {{dir.Path("missing.kif"), ": no such file"},
+                   {dir.Path("bad.kif"), "1行目: "},  // the reader's reason, with the line
+                   {dir.Path("bad.txt"), "not a record file name"}};
+    dir.Write("bad.txt", "garbage\r\n");
     for (const auto& r : refused) {
         const CRun bad = RunCli({"analyze", r.path});
         EXPECT_EQ(bad.nExit, 1);
         EXPECT_NE(bad.err.find(r.szError), std::string::npos) << bad.err;
     }
 }
+
+// A record file that cannot be opened: the message gives the system's reason (the window shows the same
+// message in its box).
+TEST(CliCommands, ARecordThatCannotBeOpenedSaysWhy)
+{
+    CTempDir dir;
+    std::filesystem::create_directory(dir.Path("folder.kif"));
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {{dir.Path("missing.kif"), std::strerror(ENOENT)}, {dir.Path("folder.kif"), "not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CRun run = RunCli({"record", c.path});
+        EXPECT_EQ(run.nExit, 1);
+        EXPECT_NE(run.err.find(c.path + "が開けません。\n" + c.path + ": " + c.reason), std::string::npos) << run.err;
+    }
+}
+
+namespace {
+
+// A small file system of its own mounted on a folder, gone with the object: only where this process may
+// mount (as root, usually); Mounted() says whether it is there.
+class CSmallMount {
+public:
+    CSmallMount(const std::string& folder, unsigned long nFlags, const char* szOptions) : m_strFolder(folder)
+    {
+        std::filesystem::create_directories(folder);
+        m_bMounted = geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", nFlags, szOptions) == 0;
+    }
+    ~CSmallMount()
+    {
+        if (m_bMounted)
+            umount2(m_strFolder.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_bMounted; }
+
+private:
+    std::string m_strFolder;
+    bool m_bMounted = false;
+};
+
+// Fills the file system of a folder to the last byte.
+void FillUp(const std::string& folder)
+{
+    const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+}
+
+std::string KindOf(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return "nothing";
+    return S_ISREG(st.st_mode) ? "file" : S_ISDIR(st.st_mode) ? "folder" : S_ISFIFO(st.st_mode) ? "fifo" : S_ISLNK(st.st_mode) ? "link" : "other";
+}
+
+// The names in a folder that a write left behind half done.
+std::vector<std::string> TemporaryFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// Where a tool writes its output: a regular file is replaced whole; a folder, a FIFO or a link to one,
+// an unwritable folder or a full file system is refused with a non-zero exit, and what stood there before
+// stands there after (an earlier report is not rotated away). For the move-ordering report and the
+// analysed record.
+TEST(CliCommands, ToolOutputPathsAreReplacedOnlyWhenTheWriteCanSucceed)
+{
+    InitHashKeyTable();
+    CTempDir dir;
+    std::ifstream in(std::string(TAVRINE_FIXTURES) + "/kif_short_resign_cp932.kif", std::ios::binary);
+    const std::string record(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::create_directories(dir.Path("root/SSTAnalysis"));
+    dir.Write("root/SSTAnalysis/game.kif", record);
+    const std::string input = dir.Write("game.kif", record);
+
+    struct Tool {
+        const char* szName;
+        std::function<std::vector<std::string>(const std::string& out)> fnArgs;
+        const char* szWritten;  // the start of what a successful run writes (CP932 decoded)
+    } const tools[] = {
+        {"move-order", [&](const std::string& out) { return std::vector<std::string>{"move-order", dir.Path("root"), "--report", out}; },
+         ""},
+        {"analyze", [&](const std::string& out) { return std::vector<std::string>{"analyze", input, "--level", "1", "--out", out}; },
+         "#"},
+    };
+    enum { REGULAR, FOLDER, FIFO, LINK_TO_FIFO, UNWRITABLE, FULL };
+    for (const Tool& tool : tools) {
+        for (const int nCase : {REGULAR, FOLDER, FIFO, LINK_TO_FIFO, UNWRITABLE, FULL}) {
+            SCOPED_TRACE(std::string(tool.szName) + " case " + std::to_string(nCase));
+            const std::string place = dir.Path("place" + std::to_string(nCase) + tool.szName);
+            std::filesystem::create_directories(place);
+            std::string out = place + "/out.kif";
+            std::string prefix;
+            std::unique_ptr<CSmallMount> pMount;
+            std::string expectedKind = "file";
+            switch (nCase) {
+            case REGULAR:
+                dir.Write(out.substr(dir.Path("").size()), "earlier\r\n");
+                break;
+            case FOLDER:
+                std::filesystem::create_directory(out);
+                expectedKind = "folder";
+                break;
+            case FIFO:
+                ASSERT_EQ(mkfifo(out.c_str(), 0644), 0);
+                expectedKind = "fifo";
+                break;
+            case LINK_TO_FIFO:
+                ASSERT_EQ(mkfifo((place + "/pipe").c_str(), 0644), 0);
+                std::filesystem::create_symlink(place + "/pipe", out);
+                expectedKind = "link";
+                break;
+            case UNWRITABLE:
+                dir.Write(out.substr(dir.Path("").size()), "earlier\r\n");
+                if (geteuid() == 0) {
+                    pMount = std::make_unique<CSmallMount>(place + "/ro", MS_RDONLY, "size=64k");
+                    if (!pMount->Mounted())
+                        continue;  // neither permissions nor a mount can make a folder root cannot write
+                    out = place + "/ro/out.kif";
+                    expectedKind = "nothing";
+                } else {
+                    std::filesystem::permissions(place, std::filesystem::perms::owner_write,
+                                                 std::filesystem::perm_options::remove);
+                }
+                break;
+            case FULL:
+                pMount = std::make_unique<CSmallMount>(place + "/small", 0, "size=256k");
+                if (pMount->Mounted()) {
+                    out = place + "/small/out.kif";
+                    std::ofstream(out) << "earlier\r\n";
+                    FillUp(place + "/small");
+                } else {
+                    // Without a file system of its own, a file-size limit makes the writes fail the same way.
+                    dir.Write(out.substr(dir.Path("").size()), "earlier\r\n");
+                    prefix = "trap '' XFSZ; ulimit -f 1; ";
+                }
+                break;
+            }
+            const CRun run = RunCli(tool.fnArgs(out), prefix);
+            if (nCase == UNWRITABLE && geteuid() != 0)
+                std::filesystem::permissions(place, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+            EXPECT_EQ(run.nExit, nCase == REGULAR ? 0 : 1) << run.err;
+            if (nCase != REGULAR && nCase != FULL)
+                EXPECT_NE(run.err.find(nCase == UNWRITABLE ? std::strerror(geteuid() == 0 ? EROFS : EACCES)
+                                                           : "not a regular file"),
+                          std::string::npos)
+                    << run.err;
+            EXPECT_EQ(KindOf(out), expectedKind);
+            if (expectedKind == "file") {
+                std::ifstream file(out, std::ios::binary);
+                const std::string bytes(std::istreambuf_iterator<char>(file), {});
+                if (nCase == REGULAR) {
+                    std::string text;
+                    ASSERT_TRUE(Cp932ToUtf8(bytes, text));
+                    EXPECT_NE(text, "earlier\r\n");
+                    EXPECT_EQ(text.rfind(tool.szWritten, 0), 0u) << text.substr(0, 200);
+                } else {
+                    EXPECT_EQ(bytes, "earlier\r\n");
+                }
+            }
+            // The report of an earlier run moves aside only for a new one.
+            const std::string old = place + "/out00.kif";
+            EXPECT_EQ(KindOf(old), std::string(tool.szName) == "move-order" && nCase == REGULAR ? "file" : "nothing");
+            EXPECT_EQ(TemporaryFiles(std::filesystem::path(out).parent_path().string()), std::vector<std::string>{});
+            if (nCase == FOLDER)
+                EXPECT_TRUE(std::filesystem::is_empty(out));
+        }
+    }
+}
+

@@ -128,6 +128,64 @@ TEST_F(AnalysisTest, TheResultIsNotPlayed)
     EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
 }
 
+// The answer of a command the person asked for is shown with the log turned off (output level 0): in the
+// output window and in the status bar; the mate answers tell a proven "no mate" from an undecided search.
+TEST_F(AnalysisTest, TheAnswerIsShownWhateverTheOutputLevel)
+{
+    struct SCase {
+        EAnalysisCommand command;
+        const char* szBest;  // USI, or "" for no move
+        int nScore;
+        int nTsumi;
+        int nTsumiLen;
+        const char* szLog;
+        const char* szStatus;
+    };
+    const SCase cases[] = {
+        {ANALYSIS_NEXT_MOVE, "7g7f", 35, -1, 0,
+         "【次の一手回答】▲７六歩 [互角(35)]\r\n読み筋：▲７六歩 △３四歩\r\n", "▲７六歩 [互角(35)]"},
+        {ANALYSIS_LEVEL, "2g2f", -700, -1, 0,
+         "【探索結果】▲２六歩 [劣勢(-700)]\r\n読み筋：▲２六歩 △３四歩\r\n", "▲２六歩 [劣勢(-700)]"},
+        {ANALYSIS_LEVEL, "", -30000, -1, 0, "【探索結果】指せる手がありません\r\n", "指せる手がありません"},
+        {ANALYSIS_TSUME, "7g7f", 29999, 1, 3, "【詰め将棋回答】3手詰め ▲７六歩 △３四歩\r\n", "▲７六歩 (3手詰め)"},
+        {ANALYSIS_TSUME, "", 0, 0, 0, "【詰め将棋回答】詰みなし\r\n", "詰みなし"},
+        {ANALYSIS_TSUME, "", 0, -1, 0, "【詰め将棋回答】時間内に詰みを読み切れませんでした\r\n", "詰みなし（読み切れず）"},
+        {ANALYSIS_TSUME_DEFENCE, "", 0, 1, 4, "【詰め受け】受けなし (4手で詰み)\r\n", "受けなし"},
+        {ANALYSIS_TSUME_DEFENCE, "7g7f", 0, 0, 0, "【詰め受け】▲７六歩 で詰まない ▲７六歩 △３四歩\r\n", "▲７六歩"},
+        {ANALYSIS_TSUME_DEFENCE, "", 0, -1, 0, "【詰め受け】時間内に受けを読み切れませんでした\r\n",
+         "受け不明（読み切れず）"},
+    };
+    g_pInfoWindow->m_nOutputLevel = 0;
+    const CBoard& board = m_pDoc->m_CurrentBoard;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.szLog);
+        TakeLog();
+        Analyse(c.command, 3);
+        CSearchResult result;
+        result.m_sstBest.Clear();
+        if (*c.szBest != '\0') {
+            ASSERT_TRUE(result.m_sstBest.SetFromUSI(c.szBest, board));
+            CBoard after = After(board, c.szBest);
+            CSST reply;
+            ASSERT_TRUE(reply.SetFromUSI("3c3d", after));
+            (c.command == ANALYSIS_NEXT_MOVE || c.command == ANALYSIS_LEVEL ? result.m_PV : result.m_TsumePV) =
+                {result.m_sstBest, reply};
+        }
+        result.m_sstBest.m_nScore = static_cast<std::int16_t>(c.nScore);
+        result.m_nTsumi = c.nTsumi;
+        result.m_nTsumiLen = c.nTsumiLen;
+        m_search.m_Result = result;
+        m_search.m_nResultTag = m_search.m_nTag;
+        m_search.m_bRunning = false;
+        m_pFlow->OnSearchFinish(RESULT_MOVE);
+        EXPECT_EQ(TakeLog(), c.szLog);
+        EXPECT_EQ(m_view.m_strStatus[1], c.szStatus);
+    }
+    // The log stays off for everything else.
+    OutputLog("other\r\n", 0x000000, 0);
+    EXPECT_EQ(TakeLog(), "");
+}
+
 // An analysis stopped before its end never sends its result; the engine's move in the game started next
 // is still played.
 TEST_F(AnalysisTest, AStoppedAnalysisDoesNotSwallowTheNextGameMove)

@@ -1,6 +1,7 @@
 // The game flow against the real engine through the search's front door: the engine's move arrives with
 // the finish message and is played.
 #include <filesystem>
+#include <set>
 
 #include "board/movegen.h"
 #include "game_test_util.h"
@@ -10,15 +11,29 @@ namespace {
 
 using namespace gametest;
 
+// The program's engine without books or windows, with the given search threads, through its door.
+struct CRealEngine {
+    static CProgramObjectsOptions Options(int nThreads)
+    {
+        CProgramObjectsOptions options;
+        options.strIniPath = (std::filesystem::temp_directory_path() / "tavrine_flow_no_such.ini").string();
+        options.bOutput = options.bTreeView = options.bBooks = false;
+        options.nSearchThreads = nThreads;
+        return options;
+    }
+    CRealEngine(int nThreads, MessageReceiver* pReceiver)
+        : objects(Options(nThreads)), door(*objects.Search(), pReceiver), engine(door)
+    {
+    }
+    CProgramObjects objects;
+    CSearchDoor door;
+    CDoorGameSearch engine;
+};
+
 TEST_F(GameFlowTest, APersonPlaysTheEngineThroughItsDoor)
 {
-    CProgramObjectsOptions options;
-    options.strIniPath = (std::filesystem::temp_directory_path() / "tavrine_flow_no_such.ini").string();
-    options.bOutput = options.bTreeView = options.bBooks = false;
-    options.nSearchThreads = 1;
-    CProgramObjects objects(options);
-    CSearchDoor door(*objects.Search(), &m_receiver);
-    CDoorGameSearch engine(door);
+    CRealEngine real(1, &m_receiver);
+    CDoorGameSearch& engine = real.engine;
     m_pFlow = std::make_unique<CGameFlow>(*m_pDoc, &engine, CGameLinks{}, m_view);
 
     StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
@@ -40,6 +55,53 @@ TEST_F(GameFlowTest, APersonPlaysTheEngineThroughItsDoor)
     EXPECT_EQ(m_pDoc->m_nLastMove, 4);
     m_pFlow->OnStop();
     EXPECT_FALSE(engine.IsRunning());
+}
+
+// The status bar reads the search's progress while eight threads write it: every text read shows one
+// of the root position's legal moves, never a half-written one. The search has a fixed depth.
+TEST_F(GameFlowTest, TheProgressTextShowsOnlyLegalRootMovesWhileEightThreadsSearch)
+{
+    CRealEngine real(8, &m_receiver);
+    CDoorGameSearch& engine = real.engine;
+
+    const CBoard board = FromSfen("ln1g3nl/1r2gks2/p1pppp1pp/1p4p2/7P1/2P6/PPSPPPP1P/2G2S1R1/LN2KG1NL b BSb 1");
+    std::set<std::string> legalTexts;
+    {
+        CBoard copy = board;
+        CSST store[SST_LIST_MAX];
+        CSSTBase legal(store, SST_LIST_MAX);
+        GenLegalMoves(copy, legal);
+        for (int i = 0; i < legal.m_nSize; i++) {
+            std::string text;
+            legal[i].GetString(text);
+            while (!text.empty() && text.back() == ' ')
+                text.pop_back();
+            legalTexts.insert(text);
+        }
+    }
+    CSearchRequest request;
+    request.m_Board = board;
+    request.m_nKind = SEARCH_NORMAL;
+    request.m_nLevel = LEVEL_BASE;
+    engine.Start(request, 0);
+    int nTexts = 0;
+    std::set<std::string> shown;
+    while (engine.IsRunning()) {
+        std::string text;
+        if (!engine.GetProgressText(&text))
+            continue;
+        nTexts++;
+        // "%3d%% (%d/%d) <move> [<score>]"
+        const std::size_t nFrom = text.find(") ");
+        const std::size_t nTo = text.rfind(" [");
+        ASSERT_TRUE(nFrom != std::string::npos && nTo != std::string::npos && nTo >= nFrom + 2) << text;
+        const std::string move = text.substr(nFrom + 2, nTo - nFrom - 2);
+        ASSERT_TRUE(legalTexts.count(move)) << text;
+        shown.insert(move);
+    }
+    ASSERT_TRUE(m_receiver.waitForMessage(60000)) << "the search did not end";
+    EXPECT_GT(nTexts, 0);
+    EXPECT_GT(shown.size(), 1u);  // the root moves went by while the text was read
 }
 
 }  // namespace

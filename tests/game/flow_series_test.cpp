@@ -47,6 +47,21 @@ protected:
         EXPECT_TRUE(DecodeExternalText(bytes, text));
         return text;
     }
+    // A series against a network client from the start-position list; the server listens on any port.
+    void StartListSeries(int nGames, int nTcpMode)
+    {
+        m_view.m_Messages.clear();
+        CNewGameConditions conditions = m_pFlow->BeginNewGame();
+        conditions.nPlayerKind[0] = PLAYER_TCP_SERVER;
+        conditions.nPlayerKind[1] = PLAYER_ENGINE;
+        conditions.nTcpMode = nTcpMode;
+        conditions.bRenzoku = 1;
+        conditions.nRenzokuTotal = nGames;
+        conditions.bEvenBoard = 1;
+        conditions.nTcpServerPort = 0;
+        conditions.strTcpPassword = "pw";  // the server is not started without one
+        m_pFlow->NewGame(conditions);
+    }
     void WriteList(const std::string& text)
     {
         fs::create_directories(m_folder);
@@ -78,6 +93,9 @@ TEST_F(SeriesTest, ThreeEngineGamesAreSavedNumberedWithSidesSwapped)
     EXPECT_EQ(m_pDoc->m_nRenzokuRest, 0);
     EXPECT_FALSE(m_search.m_bRunning);
     EXPECT_TRUE(m_view.m_Results.empty());  // a series counts its results and shows none
+    // The panel is drawn anew with the series' end, and the title counts the last game too.
+    EXPECT_GT(m_view.m_nInfoRedraws, 0);
+    EXPECT_NE(m_view.m_strTitle.find("2勝 0敗 1分"), std::string::npos) << m_view.m_strTitle;
     EXPECT_EQ(m_pDoc->m_nResultCount[0], 2);
     EXPECT_EQ(m_pDoc->m_nResultCount[2], 1);
     const std::vector<std::string> expected = {prefix + "_001_勝.kif", prefix + "_002_分.kif", prefix + "_003_勝.kif"};
@@ -130,16 +148,7 @@ TEST_F(SeriesTest, TheListFileMustHoldUsableBlocks)
         CGameFiles files;
         files.strEvenBoard = (m_folder / "EvenBoard.txt").string();
         m_pFlow->SetFiles(files);
-        m_view.m_Messages.clear();
-        CNewGameConditions conditions = m_pFlow->BeginNewGame();
-        conditions.nPlayerKind[0] = PLAYER_TCP_SERVER;
-        conditions.nPlayerKind[1] = PLAYER_ENGINE;
-        conditions.bRenzoku = 1;
-        conditions.nRenzokuTotal = 2;
-        conditions.bEvenBoard = 1;
-        conditions.nTcpServerPort = 0;  // any free port
-        conditions.strTcpPassword = "pw";
-        m_pFlow->NewGame(conditions);
+        StartListSeries(2, 0);
         EXPECT_EQ(m_view.m_Messages.empty(), c.bStarts) << c.szName;
         EXPECT_EQ(Status(), GAME_STATUS_NO_GAME) << c.szName;
         // The list read, the server waits for the client's login; the protocol then starts the game.
@@ -152,6 +161,79 @@ TEST_F(SeriesTest, TheListFileMustHoldUsableBlocks)
         }
         tcp.Close();
     }
+}
+
+TEST_F(SeriesTest, AnUnreadableListEntryEndsTheSeriesNamingTheEntry)
+{
+    CBoard board{};
+    board.InitHirate();
+    WriteList("<BOARD>\n" + board.GetBODString(0, 0) + "</BOARD>\n<BOARD>\nnothing\n</BOARD>\n");
+    CTcp tcp;
+    MakeFlow(CGameLinks{{nullptr, nullptr}, &tcp, nullptr});
+    CGameFiles files;
+    files.strKifFolder = (m_folder / "KIF").string();
+    files.strEvenBoard = (m_folder / "EvenBoard.txt").string();
+    m_pFlow->SetFiles(files);
+    const auto start = [&] { StartListSeries(6, 1); };
+    // The list is shuffled: while the unreadable entry comes first, the first game does not start.
+    start();
+    for (int i = 0; i < 30 && !m_view.m_Messages.empty(); i++) {
+        ASSERT_EQ(m_view.m_Messages.size(), 1u);
+        EXPECT_NE(m_view.m_Messages[0].find("の2番目の局面を設定できません"), std::string::npos) << m_view.m_Messages[0];
+        EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
+        EXPECT_FALSE(m_pFlow->IsGameUnderWay());
+        tcp.Close();
+        start();
+    }
+    ASSERT_TRUE(m_view.m_Messages.empty());
+    // Two games from the readable entry (each position is played with both sides), both ending at once.
+    for (int nGame = 0; nGame < 2; nGame++) {
+        ASSERT_EQ(m_pDoc->m_nTcpState, 1) << nGame;  // the client logs in
+        m_pDoc->m_nTcpState = 10;
+        m_pFlow->GameStart();
+        ASSERT_NE(Status(), GAME_STATUS_NO_GAME);
+        m_pFlow->GoToMove(0, 1);
+        m_pDoc->m_nWinner = m_pDoc->m_nPlayerKind[0] == PLAYER_ENGINE ? 0 : 1;  // the engine wins
+        m_pDoc->AddResult();
+        m_pFlow->GameEnd();
+    }
+    // The third game would start from the unreadable entry: the series ends there, saying which entry,
+    // instead of going on from the last game's final position.
+    ASSERT_EQ(m_view.m_Messages.size(), 1u);
+    EXPECT_NE(m_view.m_Messages[0].find("の2番目の局面を設定できません"), std::string::npos) << m_view.m_Messages[0];
+    EXPECT_NE(m_view.m_Messages[0].find("連続対局を終了します"), std::string::npos);
+    EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
+    EXPECT_EQ(m_pDoc->m_nTcpState, 0);
+    EXPECT_EQ(m_pDoc->m_nRenzokuRest, 0);
+    EXPECT_FALSE(m_pFlow->IsGameUnderWay());
+    EXPECT_EQ(tcp.GetConnectState(), 0);
+    // The title counts both games.
+    EXPECT_NE(m_view.m_strTitle.find("2勝 0敗 0分"), std::string::npos) << m_view.m_strTitle;
+}
+
+TEST_F(SeriesTest, NoPredictedSearchOfTheOldGameStartsOnTheNextGame)
+{
+    // Game 1: the engine (first player) takes the king; with sides exchanged the person opens game 2.
+    const CBoard board = FromSfen("4k4/4R4/9/9/9/9/9/9/K8 b - 1");
+    m_pDoc->m_StartBoard = board;
+    m_pDoc->m_CurrentBoard = board;
+    m_pDoc->m_nPlayerKind[0] = PLAYER_ENGINE;
+    m_pDoc->m_nPlayerKind[1] = PLAYER_HUMAN;
+    m_pDoc->m_bRenzoku = 1;
+    m_pDoc->m_nRenzokuTotal = 2;
+    m_pDoc->m_nRenzokuRest = 1;
+    m_pDoc->m_bExpectThink = 1;
+    m_pFlow->GameStart();
+    ASSERT_EQ(Status(), GAME_STATUS_THINKING);
+    m_search.m_RawMove = BoardMove(board, Sq(5, 2), Sq(5, 1));
+    m_search.m_Expected = BoardMove(board, Sq(9, 9), Sq(9, 8));  // the old game's expected reply
+    EngineAnswers("raw");
+    EXPECT_EQ(m_pDoc->m_nResultCount[0], 1);
+    // Game 2 waits for the person at the even start; the engine does not search.
+    EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+    EXPECT_EQ(m_pDoc->m_nLastMove, 0);
+    EXPECT_EQ(m_search.m_Requests.size(), 1u);
+    EXPECT_FALSE(m_search.m_bRunning);
 }
 
 TEST_F(SeriesTest, ASerialOpponentMovingSecondGetsThirtySecondsBeforeTheNextGame)
@@ -173,6 +255,7 @@ TEST_F(SeriesTest, ASerialOpponentMovingSecondGetsThirtySecondsBeforeTheNextGame
     const std::size_t nSearches = m_search.m_Requests.size();
     m_view.Advance(29999);
     EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
+    EXPECT_TRUE(m_pFlow->IsGameUnderWay());  // no tool takes the engine in the pause
     m_view.Advance(1);
     EXPECT_EQ(Status(), GAME_STATUS_THINKING);
     EXPECT_EQ(m_search.m_Requests.size(), nSearches + 1);

@@ -2,12 +2,15 @@
 
 #include "../eval/log_capture.h"
 #include "board/board_text.h"
+#include "platform/file_io.h"
+#include "platform/system_info.h"
 #include "shared/setting.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -301,46 +304,131 @@ TEST_F(BookTest, BookSizeSettingSizesTheEvenGameBook)
     EXPECT_EQ(handicap.FindNode(Start(0)), nullptr);
 }
 
+// Eight pawn moves from the start, each followed by rook shuffles almost as deep as a book line may go:
+// some 24,000 moves, which take a little more than 1 MB of arena.
+std::string WideAndDeepFile()
+{
+    const int shuffle[4][2] = {{MakePos(8, 2), MakePos(9, 2)}, {MakePos(2, 8), MakePos(1, 8)},
+                               {MakePos(9, 2), MakePos(8, 2)}, {MakePos(1, 8), MakePos(2, 8)}};
+    constexpr int kLines = 8, kPlies = 2990;
+    std::string bytes = Header() + Le32(1 + kLines * (kPlies + 1)) + static_cast<char>(kLines);
+    for (int file : {1, 3, 4, 5, 6, 7, 8, 9})
+        bytes += Record(KIND_FU, MakePos(file, 7), MakePos(file, 6));
+    for (int line = 0; line < kLines; line++) {
+        for (int ply = 0; ply < kPlies; ply++)
+            bytes += '\x01' + Record(KIND_HI, shuffle[ply % 4][0], shuffle[ply % 4][1]);
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+// A BOOK_SIZE that the book cannot have is refused with the key named, and the book stays as it was;
+// the size must also leave the machine the 256 MB the hash tables leave it, and hold the whole book.
+TEST_F(BookTest, BookSizeThatCannotHoldTheBookIsRefusedWithItsReason)
+{
+    const std::string small = Header() + Le32(1) + '\0';
+    const std::string large = WideAndDeepFile();
+    struct Case {
+        int nBookSize;
+        std::uint64_t nMemoryMB;
+        const std::string& bytes;
+        const char* reason;  // empty: the book loads
+    } const cases[] = {
+        {100000, 16384, small,
+         "BOOK_SIZE=100000が大きすぎて定跡の領域を確保できません（Tavrine.iniのBOOK_SIZEを小さくしてください）"},
+        {4096, 16384, small, "BOOK_SIZE=4096が大きすぎて"},  // one byte past what the arena can address
+        {36, 300, small, "BOOK_SIZE=36が大きすぎて"},         // 45 MB with the table: 1 MB short of leaving 256
+        {35, 300, small, ""},
+        {1, 16384, large, "BOOK_SIZE=1では定跡が入りきりません（Tavrine.iniのBOOK_SIZEを大きくしてください）"},
+        {2, 16384, large, ""},
+    };
+    CSetting setting(m_dir.Path("none.ini"));
+    CSetting* pPrevious = g_pSetting;
+    g_pSetting = &setting;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nBookSize);
+        SystemFacts facts;
+        facts.nPhysicalMemoryMB = c.nMemoryMB;
+        SetSystemFactsOverride(facts);
+        setting.m_nBookSize = c.nBookSize;
+        CBook book;
+        book.Reset(0);
+        EXPECT_EQ(book.Load(m_dir.Write("Book00.dat", c.bytes)), *c.reason == '\0' ? 1 : 0);
+        EXPECT_EQ(book.GetLoadError().rfind(c.reason, 0), 0u) << book.GetLoadError();
+        EXPECT_EQ(book.m_pArena == nullptr, *c.reason != '\0');
+    }
+    SetSystemFactsOverride(std::nullopt);
+    g_pSetting = pPrevious;
+}
+
 TEST_F(BookTest, MalformedFilesAreRejectedAndTheBookKept)
 {
     const int p77 = MakePos(7, 7), p76 = MakePos(7, 6), p75 = MakePos(7, 5);
     struct Case {
         const char* name;
         std::string bytes;
-        const char* message;
+        const char* message;  // in the log
+        const char* reason;   // GetLoadError, for the person
     };
     std::string moveWithoutChild = Header() + Le32(2) + '\x01' + Record(KIND_FU, p77, p76);
     std::string twoMovesOneRecord = Header() + Le32(2) + '\x02' + Record(KIND_FU, p77, p76);
+    const char* const kBadMove = "CBook::LoadNodes() 定跡ファイルの指し手が不正";
+    const char* const kNoMove = "CBook::LoadNodes() 局面で指せない手が登録されている";
+    // 7g7f 3c3d 8h2b+ 4a3b, then the horse back to a bishop on 1a: the fifth record, at 38 + 4 * 11.
+    const std::vector<std::string> unpromotion = {
+        Record(KIND_FU, p77, p76), Record(KIND_FU, MakePos(3, 3), MakePos(3, 4)),
+        Record(KIND_KAKU, MakePos(8, 8), MakePos(2, 2), 1), Record(KIND_KIN, MakePos(4, 1), MakePos(3, 2)),
+        Record(KIND_KAKU, MakePos(2, 2), MakePos(1, 1), 0)};
     const Case cases[] = {
-        {"short header", std::string("TAVRINE"), "      ... 読めません\r\n"},
-        {"other version", Header("TAVRINE BOOK VER3.1") + Le32(1) + '\0', "      ... 定跡ファイルフォーマットが異なります\r\n"},
-        {"no terminator in the header", std::string(32, 'T') + Le32(1) + '\0', "      ... 定跡ファイルフォーマットが異なります\r\n"},
-        {"no node count", Header(), "      ... 読めません\r\n"},
-        {"negative node count", Header() + Le32(0xFFFFFFFFu) + '\0', "CBook::Load() 定跡ファイルのエントリー数が不正\r\n"},
-        {"node count beyond the file", Header() + Le32(0x7FFFFFFFu) + '\0', "CBook::Load() 定跡ファイルのエントリー数が不正\r\n"},
-        {"no root record", Header() + Le32(1), "CBook::LoadNodes() 定跡ファイルが途中で終わっている\r\n"},
-        {"fewer move records than counted", twoMovesOneRecord, "CBook::LoadNodes() 定跡ファイルが途中で終わっている\r\n"},
-        {"a move without its child", moveWithoutChild, "CBook::LoadNodes() 定跡ファイルが途中で終わっている\r\n"},
-        {"piece kind 9", LineFile({Record(9, p77, p76)}), "CBook::LoadNodes() 定跡ファイルの指し手が不正"},
-        {"to-square on the wall", LineFile({Record(KIND_FU, p77, 0)}), "CBook::LoadNodes() 定跡ファイルの指し手が不正"},
-        {"from-square beyond the board", LineFile({Record(KIND_FU, 250, p76)}), "CBook::LoadNodes() 定跡ファイルの指し手が不正"},
-        {"promotion byte 2", LineFile({Record(KIND_FU, p77, p76, 2)}), "CBook::LoadNodes() 定跡ファイルの指し手が不正"},
-        {"flag 3", LineFile({Record(KIND_FU, p77, p76, 0, 3)}), "CBook::LoadNodes() 定跡ファイルの指し手が不正"},
+        {"short header", std::string("TAVRINE"), "      ... 読めません\r\n", "ファイルが短すぎます（7バイト）"},
+        {"other version", Header("TAVRINE BOOK VER3.1") + Le32(1) + '\0', "      ... 定跡ファイルフォーマットが異なります\r\n",
+         "定跡ファイルの形式ではありません（先頭が\"TAVRINE BOOK VER3.1\"）"},
+        {"no terminator in the header", std::string(32, 'T') + Le32(1) + '\0',
+         "      ... 定跡ファイルフォーマットが異なります\r\n", "定跡ファイルの形式ではありません"},
+        {"no node count", Header(), "      ... 読めません\r\n", "ファイルが短すぎます（32バイト）"},
+        {"negative node count", Header() + Le32(0xFFFFFFFFu) + '\0', "CBook::Load() 定跡ファイルのエントリー数が不正\r\n",
+         "登録局面数(-1)がファイルの大きさと合いません"},
+        {"node count beyond the file", Header() + Le32(0x7FFFFFFFu) + '\0',
+         "CBook::Load() 定跡ファイルのエントリー数が不正\r\n", "登録局面数(2147483647)がファイルの大きさと合いません"},
+        {"no root record", Header() + Le32(1), "CBook::LoadNodes() 定跡ファイルが途中で終わっている\r\n",
+         "ファイルが途中で終わっています（36バイトで切れています）"},
+        {"fewer move records than counted", twoMovesOneRecord, "CBook::LoadNodes() 定跡ファイルが途中で終わっている\r\n",
+         "ファイルが途中で終わっています（47バイトで切れています）"},
+        {"a move without its child", moveWithoutChild, "CBook::LoadNodes() 定跡ファイルが途中で終わっている\r\n",
+         "ファイルが途中で終わっています（47バイトで切れています）"},
+        {"piece kind 9", LineFile({Record(9, p77, p76)}), kBadMove, "38バイト目の指し手の駒の種類が範囲外です"},
+        {"to-square on the wall", LineFile({Record(KIND_FU, p77, 0)}), kBadMove, "38バイト目の指し手の移動先が範囲外です"},
+        {"from-square beyond the board", LineFile({Record(KIND_FU, 250, p76)}), kBadMove,
+         "38バイト目の指し手の移動元が範囲外です"},
+        {"promotion byte 2", LineFile({Record(KIND_FU, p77, p76, 2)}), kBadMove, "38バイト目の指し手の成りが範囲外です"},
+        {"flag 3", LineFile({Record(KIND_FU, p77, p76, 0, 3)}), kBadMove, "38バイト目の指し手の種別が範囲外です"},
+        {"wins past the saturation", LineFile({Record(KIND_FU, p77, p76, 0, 2, 65535)}), kBadMove,
+         "38バイト目の指し手の勝数が範囲外です"},
+        {"losses past the saturation", LineFile({Record(KIND_FU, p77, p76, 0, 2, 1, 65535)}), kBadMove,
+         "38バイト目の指し手の敗数が範囲外です"},
+        {"evaluation 121", LineFile({Record(KIND_FU, p77, p76, 0, 2, 1, 0, 121)}), kBadMove,
+         "38バイト目の指し手の評価値が範囲外です"},
+        {"evaluation -121", LineFile({Record(KIND_FU, p77, p76, 0, 2, 1, 0, 0x87)}), kBadMove,
+         "38バイト目の指し手の評価値が範囲外です"},
         {"no piece on the from-square", LineFile({Record(KIND_FU, MakePos(5, 5), MakePos(5, 4))}),
-         "    LoadNode(): 指し手変換エラー\r\n"},
-        {"another kind on the from-square", LineFile({Record(KIND_KIN, p77, p76)}), "    LoadNode(): 指し手変換エラー\r\n"},
+         "    LoadNode(): 指し手変換エラー\r\n", "38バイト目の指し手の駒が局面にありません"},
+        {"another kind on the from-square", LineFile({Record(KIND_KIN, p77, p76)}), "    LoadNode(): 指し手変換エラー\r\n",
+         "38バイト目の指し手の駒が局面にありません"},
         {"a drop without the piece in hand", LineFile({Record(KIND_FU, 255, MakePos(5, 5))}),
-         "    LoadNode(): 指し手変換エラー\r\n"},
-        {"a pawn moving two squares", LineFile({Record(KIND_FU, p77, p75)}), "CBook::WalkTree() 局面で指せない手が登録されている"},
-        {"the second player moving first", LineFile({Record(KIND_FU, MakePos(3, 3), MakePos(3, 4))}),
-         "CBook::WalkTree() 局面で指せない手が登録されている"},
-        {"a promotion outside the zone", LineFile({Record(KIND_FU, p77, p76, 1)}),
-         "CBook::WalkTree() 局面で指せない手が登録されている"},
+         "    LoadNode(): 指し手変換エラー\r\n", "38バイト目の指し手の駒が局面にありません"},
+        {"a pawn moving two squares", LineFile({Record(KIND_FU, p77, p75)}), kNoMove,
+         "38バイト目の指し手が局面で指せません"},
+        {"the second player moving first", LineFile({Record(KIND_FU, MakePos(3, 3), MakePos(3, 4))}), kNoMove,
+         "38バイト目の指し手が局面で指せません"},
+        {"a promotion outside the zone", LineFile({Record(KIND_FU, p77, p76, 1)}), kNoMove,
+         "38バイト目の指し手が局面で指せません"},
+        {"a promoted piece turned back", LineFile(unpromotion), kNoMove, "82バイト目の指し手が局面で指せません"},
         {"bytes after the tree", LineFile({Record(KIND_FU, p77, p76)}) + "xyz",
-         "CBook::LoadNodes() 定跡ファイルの末尾に余分なデータがある\r\n"},
+         "CBook::LoadNodes() 定跡ファイルの末尾に余分なデータがある\r\n", "49バイト目から後に余分なデータがあります"},
         {"a line deeper than any record", LineFile(RookShuffle(CBook::DEPTH_MAX + 1)),
-         "CBook::WalkTree() 定跡の手順が長すぎる\r\n"},
-        {"a node count too small for the tree", LineFile(RookShuffle(1200), 0), "      ... 指し手保存領域の確保時にエラー\r\n"},
+         "CBook::WalkTree() 定跡の手順が長すぎる\r\n", "手順が3000手より長い定跡があります"},
+        {"a node count too small for the tree", LineFile(RookShuffle(1200), 0),
+         "      ... 指し手保存領域の確保時にエラー\r\n", "登録局面数(0)が定跡の局面より少なく、定跡が入りきりません"},
     };
 
     // The book holds a good tree before every bad load and must still hold it afterwards.
@@ -354,9 +442,11 @@ TEST_F(BookTest, MalformedFilesAreRejectedAndTheBookKept)
         CBook book;
         book.Reset(0);
         ASSERT_EQ(book.Load(goodPath), 1);
+        EXPECT_EQ(book.GetLoadError(), "");
         const int before = m_log.Count(c.message);
         EXPECT_EQ(book.Load(m_dir.Write("bad.dat", c.bytes)), 0);
         EXPECT_EQ(m_log.Count(c.message), before + 1) << m_log.Text().substr(m_log.Text().size() > 1500 ? m_log.Text().size() - 1500 : 0);
+        EXPECT_EQ(book.GetLoadError().rfind(c.reason, 0), 0u) << book.GetLoadError();
         EXPECT_EQ(book.GetNodeNum(), good.GetNodeNum());
         EXPECT_NE(book.FindNode(After({"7g7f", "3c3d", "8h2b+", "3a2b"})), nullptr);
         // Saving after a failed load would lose what the file holds beyond what was read.
@@ -370,10 +460,45 @@ TEST_F(BookTest, MalformedFilesAreRejectedAndTheBookKept)
     book.Reset(0);
     EXPECT_EQ(book.Load(m_dir.Path("missing.dat")), 0);
     EXPECT_TRUE(m_log.Contains("      ... ファイルが開けません\r\n"));
+    EXPECT_EQ(book.GetLoadError(), "ファイルがありません");
     EXPECT_EQ(book.Load(m_dir.Write("bad.dat", Header("TAVRINE BOOK VER2.0") + Le32(1) + '\0')), 0);
     EXPECT_EQ(book.m_pArena, nullptr);
     EXPECT_EQ(book.FindNode(Start()), nullptr);
     EXPECT_EQ(book.Save(m_dir.Path("out.dat")), 0);
+}
+
+// Damage anywhere in a book: each byte of the shipped even-game book flipped in turn. A file either loads
+// as exactly what it says (saved again it gives its bytes back, the header's padding aside) or is
+// refused with a reason for the person; nothing in between.
+TEST_F(BookTest, AFlippedByteLoadsAsWrittenOrIsRefusedWithAReason)
+{
+    std::string shipped;
+    ASSERT_TRUE(ReadFileBytes(GetDataPath("Book00.dat"), shipped));
+    const std::string header = Header();
+    const std::string path = m_dir.Write("Book00.dat", shipped);
+    // The byte is changed in place: rewriting the whole file each time would cost a flush on some file systems.
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    for (std::size_t nOffset = 0; nOffset < shipped.size(); nOffset++) {
+        std::string bytes = shipped;
+        bytes[nOffset] = static_cast<char>(bytes[nOffset] ^ 0xFF);
+        file.seekp(static_cast<std::streamoff>(nOffset));
+        file.put(bytes[nOffset]);
+        if (nOffset > 0) {
+            file.seekp(static_cast<std::streamoff>(nOffset - 1));
+            file.put(shipped[nOffset - 1]);
+        }
+        file.flush();
+        CBook book;
+        book.Reset(0);
+        if (book.Load(path) == 0) {
+            EXPECT_NE(book.GetLoadError(), "") << "byte " << nOffset;
+            continue;
+        }
+        std::string saved;
+        ASSERT_EQ(book.SaveToBytes(saved), 1) << "byte " << nOffset;
+        bytes.replace(0, header.size(), header);
+        EXPECT_EQ(saved, bytes) << "byte " << nOffset;
+    }
 }
 
 TEST_F(BookTest, FailedSavesLeaveTheOldFile)

@@ -91,3 +91,64 @@ TEST(FileIo, SymbolicLinksAreKeptAndTheirTargetsWritten)
     EXPECT_FALSE(WriteFileAtomically(dir.Path("loop"), "x", &error));
     EXPECT_NE(error, "");
 }
+
+// Writing never puts a file in the place of something that is not one: a folder, a FIFO (or a link to
+// it) stays as it was, with the reason given; the appending helper refuses them too, without waiting.
+TEST(FileIo, WritesGoOnlyToRegularFiles)
+{
+    CTempDir dir;
+    mkdir(dir.Path("folder").c_str(), 0700);
+    const CFifoTrap fifo(dir.Path("fifo"));
+    ASSERT_EQ(symlink(dir.Path("fifo").c_str(), dir.Path("to_fifo").c_str()), 0);
+    for (const char* name : {"folder", "fifo", "to_fifo"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(dir.Path(name), "x", &error));
+        EXPECT_EQ(error, dir.Path(name) + ": not a regular file");
+        error.clear();
+        EXPECT_FALSE(AppendToFile(dir.Path(name), "x", &error));
+        EXPECT_NE(error, "");
+    }
+    struct stat st;
+    ASSERT_EQ(stat(dir.Path("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(fifo.Waited());
+    int nFiles = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path("")))
+        ++nFiles;
+    EXPECT_EQ(nFiles, 3);  // no temporary file left
+}
+
+// A replacement written piece by piece: the old file stays until the commit; one left uncommitted is
+// removed with its object, the old file untouched. Appending adds to a file or makes it.
+TEST(FileIo, ReplacementsAndAppendsKeepTheOldFileUntilTheyAreWhole)
+{
+    CTempDir dir;
+    const std::string path = dir.Write("report.txt", "old");
+    {
+        CReplacementFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Append("new "));
+        ASSERT_TRUE(file.Append("text"));
+        EXPECT_EQ(dir.Read("report.txt"), "old");
+    }
+    EXPECT_EQ(dir.Read("report.txt"), "old");
+    {
+        CReplacementFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Append("new text"));
+        ASSERT_TRUE(file.Sync());
+        ASSERT_TRUE(file.Commit());
+        EXPECT_FALSE(file.Failed());
+    }
+    EXPECT_EQ(dir.Read("report.txt"), "new text");
+    int nFiles = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path("")))
+        ++nFiles;
+    EXPECT_EQ(nFiles, 1);
+
+    ASSERT_TRUE(AppendToFile(path, " and more"));
+    ASSERT_TRUE(AppendToFile(dir.Path("made.txt"), "line\n"));
+    EXPECT_EQ(dir.Read("report.txt"), "new text and more");
+    EXPECT_EQ(dir.Read("made.txt"), "line\n");
+}

@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 TEST(IniFile, ReadsSectionsKeysAndValues)
 {
     CIniFile ini;
@@ -19,6 +22,38 @@ TEST(IniFile, ReadsSectionsKeysAndValues)
     EXPECT_EQ(ini.Get("GAME", "HASH_SIZE", "none"), "none");
     EXPECT_EQ(ini.Get("NOPE", "X", "d"), "d");
     EXPECT_FALSE(ini.Has("", "; comment"));
+}
+
+// A line that is no text is damage: it is listed by its number and a key on it has no value, so the
+// default stands rather than whatever the damage left.
+TEST(IniFile, LinesThatAreNoTextAreListedAndTheirKeysNotRead)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> damaged;
+        const char* value;  // of X in [A]
+    } const cases[] = {
+        {"text", "[A]\r\nX=1\r\n", {}, "1"},
+        {"a tab in a value", "[A]\r\nX=\t1\r\n", {}, "1"},
+        {"CP932", "[A]\r\nX=\x8B\xEE\r\n", {}, "駒"},
+        {"a BOM", "\xEF\xBB\xBF[A]\r\nX=1\r\n", {}, "1"},
+        {"a NUL in the value", "[A]\r\nX=1\0\0\r\n"s, {2}, "default"},
+        {"a lone lead byte", "[A]\r\nX=1\x81\r\n", {2}, "default"},
+        {"a carriage return inside the line", "[A]\r\nY=2\rX=1\r\n", {2}, "default"},
+        {"a DEL", "[A]\r\nX=1\x7F\r\n", {2}, "default"},
+        {"a damaged comment", "[A]\r\n;\x01\r\nX=1\r\n;\x02\r\n", {2, 4}, "1"},
+        {"UTF-16", "[\0A\0]\0\r\0\n\0X\0=\0\x31\0\r\0\n\0"s, {1, 2, 3}, "default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIniFile ini;
+        ini.Parse(c.bytes);
+        EXPECT_EQ(ini.GetDamagedLines(), c.damaged);
+        EXPECT_EQ(ini.Get("A", "X", "default"), c.value);
+        EXPECT_EQ(ini.ToBytes(), c.bytes);  // written back as it came
+    }
 }
 
 TEST(IniFile, SetKeepsOtherLinesAndRefusesLineBreaks)

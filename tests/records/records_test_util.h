@@ -193,6 +193,7 @@ inline void ExpectFileRefused(int nKind, const std::string& goodText, const std:
     EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
     ASSERT_EQ(ui.m_Messages.size(), 1u);
     EXPECT_NE(ui.m_Messages[0].find(szReason), std::string::npos) << ui.m_Messages[0];
+    EXPECT_EQ(ui.m_Messages[0].find("\n0行目"), std::string::npos) << "no line 0: " << ui.m_Messages[0];
     EXPECT_EQ(DocSnapshot(*doc), before);
     EXPECT_EQ(doc->m_strComment[1], "一手目");
 }

@@ -44,7 +44,8 @@ std::vector<MalformedRow> Rows()
         {"PI removal cut short", "PI82H\r\n+\r\n", "PIの駒落ち"},
         {"rows missing", "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\r\n+\r\n", "初期盤面エラー"},
         {"position after a move", kHead + "+7776FU\r\nPI\r\n", "指し手の後に局面"},
-        {"empty file", "", "開始局面"},
+        {"empty file", "", "棋譜が空"},
+        {"header without a position or moves", "V2.2\r\nN+甲\r\n", "開始局面"},
     };
 }
 

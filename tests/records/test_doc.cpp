@@ -235,3 +235,43 @@ TEST_F(DocTest, AddResultCountsByTheEnginesSide)
 }
 
 }  // namespace
+
+// Nothing of a loaded record stays with the next one: its event, opening, dates and load warning go
+// with every way a new record starts (new game, handicap, pasted position, another record).
+TEST_F(DocTest, NewRecordKeepsNothingOfTheLoadedOne)
+{
+    const std::string loaded = "棋戦：竜王戦\r\n戦型：矢倉\r\n開始日時：1999/01/02 10:00:00\r\n"
+                               "終了日時：1999/01/02 18:00:00\r\n手合割：平手\r\n先手：甲\r\n後手：乙\r\n"
+                               "手数----指手---------消費時間--\r\n   1 ７六歩(77)\r\n   2 ３四歩(78)\r\n";
+    const struct {
+        const char* m_szName;
+        void (*m_pStart)(CTavrineDoc&);
+    } kRows[] = {
+        {"new even game", [](CTavrineDoc& d) { d.Init(TEAI_HIRATE); }},
+        {"new handicap game", [](CTavrineDoc& d) { d.Init(TEAI_KAKU); }},
+        {"pasted diagram", [](CTavrineDoc& d) { ASSERT_EQ(d.Init(GetTeaiBOD(TEAI_HISHA).c_str()), 1); }},
+        {"pasted SFEN", [](CTavrineDoc& d) { ASSERT_EQ(d.InitSFEN("sfen 4k4/9/9/9/9/9/9/9/4K4 b G 1"), 1); }},
+        {"pasted record without them",
+         [](CTavrineDoc& d) { ASSERT_EQ(d.LoadKifText(KIF_KIND_USI, "position startpos moves 2g2f"), 1); }},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        auto doc = MakeDoc();
+        ASSERT_EQ(doc->LoadKifText(KIF_KIND_KIF, loaded), 1);
+        ASSERT_EQ(doc->m_strEvent, "竜王戦");
+        ASSERT_FALSE(doc->m_strLoadWarning.empty()) << "the second move is read as a bad line";
+        row.m_pStart(*doc);
+        EXPECT_TRUE(doc->m_strEvent.empty());
+        EXPECT_TRUE(doc->m_strOpening.empty());
+        EXPECT_TRUE(doc->m_strLoadWarning.empty());
+        EXPECT_EQ(doc->m_strStartTime.find("1999"), std::string::npos);
+        EXPECT_EQ(doc->m_strEndTime.find("1999"), std::string::npos);
+        std::string kif, csa;
+        doc->GetKifText(&kif);
+        doc->GetCsaText(&csa);
+        EXPECT_NE(kif.find("\r\n棋戦：\r\n戦型：\r\n"), std::string::npos) << kif;
+        EXPECT_EQ(kif.find("1999"), std::string::npos) << kif;
+        EXPECT_NE(csa.find("$EVENT:\r\n"), std::string::npos) << csa;
+        EXPECT_EQ(csa.find("矢倉"), std::string::npos) << csa;
+    }
+}

@@ -80,15 +80,12 @@ std::vector<MalformedRow> Rows()
         many += s_szCycle[i % 4];
     }
     return {
-        {"ambiguous gold", kHead + "▲７六歩 △３四歩 ▲５八金\r\n", "4行目: 指し手エラー [▲５八金]"},
-        {"illegal move after some", kHead + "▲７六歩 △３四歩\r\n▲７四歩\r\n", "5行目: 指し手エラー [▲７四歩]"},
-        {"wrong side's mark", kHead + "▲７六歩 ▲２六歩\r\n", "指し手エラー [▲２六歩]"},
         {"rubbish after a move", kHead + "▲７六歩abc △３四歩\r\n", "指し手エラー [▲７六歩abc ]"},
         {"同 with nothing before", kHead + "▲同歩\r\n", "指し手エラー"},
         {"move after the end", kHead + "▲７六歩 △投了 ▲２六歩\r\n", "終局の後"},
-        {"line without a mark among moves", kHead + "▲７六歩\r\n７六歩\r\n", "指し手エラー [７六歩]"},
         {"3,000 moves", many, "手数が多すぎる"},
-        {"no move line", kHead, "指し手の行がない"},
+        {"no record line at all", "* コメントだけ\r\n", "棋譜の行がない"},
+        {"empty file", "", "棋譜が空"},
         {"over-long line", kHead + "▲７六歩" + std::string(10000, ' ') + "\r\n", "長すぎる行"},
         {"unreadable diagram", "後手の持駒：なし\r\n| ・ ・ ・|一\r\n" + kHead + "▲７六歩\r\n", "初期盤面エラー"},
         {"truncated CP932 bytes", Cp932(kHead + "▲７六歩\r\n").substr(0, Cp932(kHead).size() + 3), "文字コード"},

@@ -39,8 +39,25 @@ CRecordData CurrentBoardDiagram()
     return rec;
 }
 
+CRecordData NoMoves()
+{
+    CRecordData rec = MakeRecord(TEAI_HIRATE, "");
+    rec.m_strName[0] = "甲";
+    rec.m_strName[1] = "乙";
+    return rec;
+}
+
 const RoundTripRow kRows[] = {
     {"even game", EvenGame},
+    {"no moves", NoMoves},
+    {"handicap, no moves", [] { return MakeRecord(TEAI_HISHA, ""); }},
+    {"mate problem, no moves", [] {
+         CRecordData rec = MateProblemDiagram();
+         rec.m_Moves.clear();
+         rec.m_nTime.clear();
+         rec.m_strComment.resize(1);
+         return rec;
+     }},
     {"diagram of the board", CurrentBoardDiagram},
     {"mate problem diagram", MateProblemDiagram},
     {"pass", WithPass},
@@ -62,7 +79,8 @@ void ExpectSameRecord(const CRecordData& rec, const std::string& text, int bComm
 {
     CRecordData back;
     ASSERT_EQ(ReadKI2(text, back), 1) << back.m_strError << "\n" << text;
-    EXPECT_EQ(DetectKI2(text), 1);
+    // A record without moves has no line for the paste detector to recognise.
+    EXPECT_EQ(DetectKI2(text), rec.m_Moves.empty() ? 0 : 1);
     EXPECT_EQ(back.m_nStartIdx, rec.m_nStartIdx);
     EXPECT_EQ(back.m_StartBoard.m_nHash, rec.m_StartBoard.m_nHash);
     EXPECT_EQ(back.m_StartBoard.MochigomaPack, rec.m_StartBoard.MochigomaPack);

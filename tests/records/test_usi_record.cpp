@@ -101,6 +101,8 @@ std::vector<ReadRow> ReadRows()
         {"moves over several lines", "position startpos moves 7g7f\r\n3c3d\n", 1, "7g7f 3c3d"},
         {"resignation ends the record", "position startpos moves 7g7f 3c3d resign 2g2f", 1, "7g7f 3c3d #2"},
         {"declaration", "position startpos moves 7g7f win", 1, "7g7f #9"},
+        {"pass between moves", "position startpos moves 7g7f pass 2g2f", 1, "7g7f #1 2g2f"},
+        {"pass, then the side that passed moves again", "position startpos moves pass 3c3d", 1, "#1 3c3d"},
         {"without position", "startpos moves 7g7f", 1, "7g7f"},
         {"sfen of the even game", "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1"
                                   " moves 7g7f", 1, "7g7f"},
@@ -128,6 +130,20 @@ TEST_F(UsiRecord, ReaderTable)
             EXPECT_NE(rec.m_strError.find(row.m_szMoves), std::string::npos) << rec.m_strError;
         EXPECT_LE(rec.m_Moves.size(), static_cast<std::size_t>(KIFU_MOVE_MAX));
     }
+}
+
+// A pass is written as "pass" and reads back in its place, the moves after it with it.
+TEST_F(UsiRecord, PassReadsBackAsWritten)
+{
+    const CRecordData rec = WithPass();
+    std::string text;
+    WriteUSI(text, rec);
+    EXPECT_EQ(text, "position startpos moves 7g7f pass 2g2f");
+    CRecordData back;
+    ASSERT_EQ(ReadUSI(text, back), 1) << back.m_strError;
+    ASSERT_EQ(back.m_Moves.size(), rec.m_Moves.size());
+    for (std::size_t i = 0; i < rec.m_Moves.size(); i++)
+        ExpectSameMove(rec.m_Moves[i], back.m_Moves[i], static_cast<int>(i));
 }
 
 // The document's text of a loaded record is the text it loaded, handicaps included; a refused text

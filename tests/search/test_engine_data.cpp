@@ -262,9 +262,18 @@ void CheckFolderAsChild(const std::string& role)
     std::vector<std::string> missing = {"ShogiParam_PC.dat", "PhaseParam.dat"};
     if (!bFull)
         missing = {"ShogiParam_P0.dat", "ShogiParam_PC.dat", "PhaseParam.dat", "Form.dat", "Strategy.dat"};
-    ASSERT_EQ(warnings.size(), missing.size());
+    // The books that were not read follow, those refused for the same reason in one line.
+    const std::vector<std::string> books =
+        bFull ? std::vector<std::string>{"定跡ファイル[Data/Book01.dat]: 定跡ファイルの形式ではありません（先頭が\"" +
+                                             std::string(32, 'x') + "\"）。香落ちの対局では定跡なしで指します。",
+                                         "定跡ファイル[Data/Book02.dat〜Book11.dat]: ファイルがありません。"}
+              : std::vector<std::string>{
+                    "定跡ファイル[Data/Book00.dat〜Book11.dat]: ファイルがありません。どの対局でも定跡なしで指します。"};
+    ASSERT_EQ(warnings.size(), missing.size() + books.size());
     for (std::size_t i = 0; i < missing.size(); i++)
         EXPECT_NE(warnings[i].find("[Data/" + missing[i] + "]: ファイルがありません。"), std::string::npos) << warnings[i];
+    for (std::size_t i = 0; i < books.size(); i++)
+        EXPECT_EQ(warnings[missing.size() + i].rfind(books[i], 0), 0u) << warnings[missing.size() + i];
 
     EXPECT_TRUE(log.Contains("確保する置換表サイズ：32MB\r\n")) << "HASH_SIZE of the folder's settings";
     EXPECT_EQ(engine->CanSearch(), 1);
@@ -372,7 +381,6 @@ TEST(EngineDataFiles, AFifoInPlaceOfAnyDataFileIsRefusedWithoutWaiting)
         const char* szName;
         // Loads the file; false when it was refused, *pReason then saying why.
         std::function<bool(const std::string&, std::string*)> load;
-        bool bGivesReason = true;  // the books are optional and give none
     };
     const Case cases[] = {
         {"ShogiParam_P0.dat", [&](const std::string& path, std::string* pReason) { return params->LoadP0File(path, pReason); }},
@@ -394,13 +402,13 @@ TEST(EngineDataFiles, AFifoInPlaceOfAnyDataFileIsRefusedWithoutWaiting)
              return pReason->empty();
          }},
         {"Book00.dat",
-         [](const std::string& path, std::string*) {
+         [](const std::string& path, std::string* pReason) {
              CBook book;
              book.Reset(0);
              book.Load(path);
+             *pReason = book.GetLoadError();
              return !book.IsLoadFailed();
-         },
-         false},
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -410,9 +418,7 @@ TEST(EngineDataFiles, AFifoInPlaceOfAnyDataFileIsRefusedWithoutWaiting)
         std::string reason;
         EXPECT_FALSE(c.load(path, &reason));
         EXPECT_FALSE(fifo.Waited()) << "the open waited on the FIFO";
-        if (c.bGivesReason) {
-            EXPECT_EQ(reason, "通常のファイルではありません");
-        }
+        EXPECT_EQ(reason, "通常のファイルではありません");
     }
 }
 

@@ -316,6 +316,42 @@ TEST_F(SearchResult, MateSearchReport)
     EXPECT_EQ(Search().m_nNps, 0);
 }
 
+// The answer of a mate problem or mate defence: mated already, no mate proven, or undecided, so that
+// an undecided search is never read as "no mate". A normal search's line carries none of them.
+TEST_F(SearchResult, MateProblemAnswerTellsProvenFromUndecided)
+{
+    const struct {
+        int nKind;
+        int nTsumi;
+        const char* szAnswer;  // "" for none
+    } cases[] = {
+        {SEARCH_TSUME, 0, " 詰みなし"},
+        {SEARCH_TSUME, -1, " 詰み不明(探索打ち切り)"},
+        {SEARCH_TSUME_UKE, 1, " 詰み"},
+        {SEARCH_TSUME_UKE, 0, " 詰みなし"},
+        {SEARCH_TSUME_UKE, -1, " 詰み不明(探索打ち切り)"},
+        {SEARCH_NORMAL_TSUME, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nKind) + " " + std::to_string(c.nTsumi));
+        Play({"7g7f"});
+        Engine().m_nSearchKind = c.nKind;
+        Search().m_nTsumi = c.nTsumi;
+        Search().m_nTsumiLen = 0;
+        Search().m_strComment.clear();
+        Search().OutputResult(1);
+        const std::string& comment = Search().m_strComment;
+        std::string answer;
+        for (const char* szWord : {" 詰みなし", " 詰み不明(探索打ち切り)", " 詰み"}) {
+            if (comment.find(szWord) != std::string::npos) {
+                answer = szWord;
+                break;
+            }
+        }
+        EXPECT_EQ(answer, c.szAnswer) << comment;
+    }
+}
+
 // The parallel mate search's result: a proved mate becomes the result and ends the normal search, the
 // thread goes back to the idle ones, and the hand-over happens once.
 TEST_F(SearchResult, MateHandOverFromTheParallelSearch)

@@ -71,6 +71,37 @@ TEST(InfoWindow, LevelFilterDecidesForWindowAndFile)
     }
 }
 
+// An answer the person asked for passes the off switch (output level 0): only its own thread's lines of
+// level 0, only while the scope lives; a search thread's report and higher levels keep the filter.
+TEST(InfoWindow, AnswerScopeShowsItsOwnLevelZeroLinesWhateverTheOutputLevel)
+{
+    CInfoWindow window(0, false, "");
+    window.Output("before\r\n", 0x000000, 0);
+    {
+        const CAnswerOutput shown;
+        window.Output("answer\r\n", 0x000000, 0);
+        window.Output(std::string("detail\r\n"), 0x000000, 3);
+        std::thread other([&window] { window.Output("other thread\r\n", 0x000000, 0); });
+        other.join();
+        {
+            const CAnswerOutput nested;
+        }
+        window.Output(std::string("still the answer\r\n"), 0x000000, 0);
+    }
+    window.Output("after\r\n", 0x000000, 0);
+    EXPECT_EQ(window.GetText(), "answer\r\nstill the answer\r\n");
+
+    // With the log on, the answer's lines are written once, as any line.
+    CInfoWindow on(3, false, "");
+    {
+        const CAnswerOutput shown;
+        on.Output("answer\r\n", 0x000000, 0);
+        on.Output("detail\r\n", 0x000000, 3);
+        on.Output("deep\r\n", 0x000000, 4);
+    }
+    EXPECT_EQ(on.GetText(), "answer\r\ndetail\r\n");
+}
+
 TEST(InfoWindow, ColouredRunsAndLineCount)
 {
     CInfoWindow window(5, false, "");

@@ -100,7 +100,7 @@ TEST_F(SettingTest, MissingFileGivesTheDefaults)
     EXPECT_EQ(s.m_nTcpClientPort, 4081);
     EXPECT_EQ(s.m_nTcpServerPort, 4081);
     EXPECT_EQ(s.m_strTcpUserName, "Tavrine");
-    EXPECT_EQ(s.m_strTcpPassword, "Morvex");
+    EXPECT_EQ(s.m_strTcpPassword, "");  // no built-in password
     EXPECT_EQ(s.m_bTcpKeepPasswd, 1);
     EXPECT_EQ(s.m_bTcpChangeSide, 0);
     EXPECT_EQ(s.m_strTcpGameName, "Tavrine");
@@ -306,7 +306,7 @@ TEST_F(SettingTest, PasswordNeverReachesTheFile)
         EXPECT_EQ(text.find("TCP_PASSWORD"), std::string::npos);
         EXPECT_EQ(s.m_strTcpPassword, "s3cret-pw");  // stays in memory for the run
     }
-    EXPECT_EQ(CSetting(path).m_strTcpPassword, "Morvex");
+    EXPECT_EQ(CSetting(path).m_strTcpPassword, "");
 }
 
 namespace {
@@ -341,7 +341,7 @@ TEST_F(SettingTest, KeptPasswordGoesToTheSecretStoreOnly)
     };
     const Case cases[] = {
         {"keep", 1, false, true, "s3cret-pw"},
-        {"keep off forgets the kept one", 0, false, false, "Morvex"},
+        {"keep off forgets the kept one", 0, false, false, ""},
         {"store refuses", 1, true, false, "older-pw"},  // the store still holds the older one
     };
     for (const Case& c : cases) {
@@ -390,9 +390,9 @@ TEST_F(SettingTest, PasswordIsReadFromTheStoreWhenKept)
         {"", "kept-default"},
         {"[TCP]\r\nTCP_CLIENT_IP=shogi.example\r\nTCP_USER_NAME=名人\r\n", "kept-named"},
         {"[TCP]\r\nTCP_PASSWORD=fromfile\r\n", "kept-default"},               // the store comes first
-        {"[TCP]\r\nTCP_USER_NAME=someone\r\n", "Morvex"},                      // nothing kept for this user
+        {"[TCP]\r\nTCP_USER_NAME=someone\r\n", ""},                            // nothing kept for this user
         {"[TCP]\r\nTCP_USER_NAME=someone\r\nTCP_PASSWORD=fromfile\r\n", "fromfile"},  // an older file
-        {"[TCP]\r\nTCP_KEEP_PASSWD=NO\r\n", "Morvex"},                         // not kept: store not asked
+        {"[TCP]\r\nTCP_KEEP_PASSWD=NO\r\n", ""},                               // not kept: store not asked
         {"[TCP]\r\nTCP_KEEP_PASSWD=NO\r\nTCP_PASSWORD=fromfile\r\n", "fromfile"},
     };
     for (const Case& c : cases)
@@ -430,6 +430,33 @@ TEST_F(SettingTest, SavingKeepsEveryLineItDidNotSet)
     ASSERT_EQ(lstat(m_dir.Path("Tavrine.ini").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(CSetting(m_dir.Path("Tavrine.ini")).m_nPosX, -30);
+}
+
+// A file with damaged lines: the keys on them keep their defaults, the good lines still count, and the
+// damage is named by its lines for the start-up warning. Junk through and through is all damage.
+TEST_F(SettingTest, DamagedLinesAreNamedAndTheirKeysKeepTheDefaults)
+{
+    using namespace std::string_literals;
+    const CSetting partly = Read("[SETTING]\r\nHASH_SIZE=80\0\r\nBOOK_SIZE=8\r\nTHREAD_NUM=\x81\x01\r\n"s);
+    EXPECT_EQ(partly.m_strFileError, "");
+    EXPECT_EQ(partly.m_strFileDamage, m_dir.Path("Tavrine.ini") + ": 2行目など2行");
+    EXPECT_EQ(partly.m_nHashSize, 40);
+    EXPECT_EQ(partly.m_nBookSize, 8);
+    EXPECT_EQ(partly.m_nThreadNum, 0);
+
+    // Bytes of a fixed generator, such as a disk error may leave.
+    std::string junk;
+    std::uint32_t nSeed = 12345;
+    for (int i = 0; i < 4096; i++) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        junk.push_back(static_cast<char>(nSeed >> 16));
+    }
+    const CSetting binary = Read(junk);
+    EXPECT_EQ(binary.m_strFileDamage.rfind(m_dir.Path("Tavrine.ini") + ": 1行目など", 0), 0u) << binary.m_strFileDamage;
+    EXPECT_EQ(binary.m_nHashSize, 40);
+    EXPECT_EQ(binary.m_nOutputLevel, 0);
+
+    EXPECT_EQ(Read("[SETTING]\r\nHASH_SIZE=80\r\n").m_strFileDamage, "");
 }
 
 TEST_F(SettingTest, AFifoInPlaceOfTheFileIsRefused)

@@ -174,6 +174,8 @@ TEST_F(BookRegisterTest, LinesAndGamesEnterTheWrittenBooks)
                                " [後手勝ち]\r\n", " [不明]\r\n", " [不明] "})
         EXPECT_NE(log.find(szLine), std::string::npos) << szLine;
     EXPECT_EQ(m_Log.Count("      ... 読み込み失敗\r\n"), 5);
+    // The variation of a_main.KIF is registered: no warning that variations are not read.
+    EXPECT_EQ(log.find("分岐棋譜には対応していません"), std::string::npos);
     EXPECT_LT(log.find("定跡の登録 定跡:11 [九枚落ち]"), log.find("定跡の登録 定跡:00 [平手]"));
     EXPECT_LT(log.find("定跡の登録 定跡:01 [香落ち]"), log.find("定跡の登録 定跡:11 [九枚落ち]"));
 }
@@ -198,6 +200,20 @@ TEST_F(BookRegisterTest, AnEmptyRootStillWritesEveryBook)
     EXPECT_NE(log.find(expected), std::string::npos) << log.substr(0, 2000);
     EXPECT_NE(log.find("MODE_2:棋譜から手順を抽出します(序盤のみ)\r\n対象フォルダ：" + Root() + "/BOOK00_2\r\n"),
               std::string::npos);
+}
+
+// An output book that cannot be written is a failed save with its reason; the thing in its place stays.
+TEST_F(BookRegisterTest, AnUnwritableOutputIsAFailedSaveWithItsReason)
+{
+    std::filesystem::create_directories(m_Dir.Path(BookName(5, "_")));  // a folder where Book05_.dat goes
+    const CBookRegisterTally tally = Run();
+    EXPECT_EQ(tally.m_nSaved, CBook::BOOK_NUM);
+    EXPECT_EQ(tally.m_nSaveFailed, 1);
+    ASSERT_EQ(tally.m_SaveErrors.size(), 1u);
+    EXPECT_EQ(tally.m_SaveErrors[0], m_Dir.Path(BookName(5, "_")) + ": not a regular file");
+    EXPECT_TRUE(std::filesystem::is_directory(m_Dir.Path(BookName(5, "_"))));
+    EXPECT_TRUE(m_Log.Contains("      ... 書き込めません\r\n      ... " + m_Dir.Path(BookName(5, "_")) +
+                               ": not a regular file\r\n"));
 }
 
 TEST_F(BookRegisterTest, AFolderTooBigForTheBookIsSkipped)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -133,7 +136,31 @@ TEST_F(EvenBoardListTest, AnOutputThatCannotBeOpenedReadsNothing)
     const CEvenBoardListResult result = Make(1, "missing/EvenBoard2.txt");
     EXPECT_FALSE(result.m_bWritten);
     EXPECT_EQ(result.m_nEntries, 0);
-    EXPECT_EQ(m_Messages, std::vector<std::string>{"結果ファイル[EvenBoard2.txt]が書き込みオープンできませんでした"});
+    // The message, and the system's reason below it.
+    EXPECT_EQ(m_Messages, std::vector<std::string>{"結果ファイル[EvenBoard2.txt]が書き込みオープンできませんでした\n" +
+                                                   m_Dir.Path("missing/EvenBoard2.txt") + ": " + std::strerror(ENOENT)});
+}
+
+// A stop while the records are read: the list of an earlier run stays whole and no temporary file is
+// left beside it.
+TEST_F(EvenBoardListTest, AStopLeavesTheEarlierList)
+{
+    WriteRecords();
+    m_Dir.Write("EvenBoard2.txt", "earlier list\r\n");
+    std::atomic<bool> bStop{false};
+    CToolRun run;
+    run.pStop = &bStop;
+    run.fnProgress = [&bStop](int nDone, int, const std::string&) { bStop = nDone >= 2; };
+    CEvenBoardListHooks hooks;
+    hooks.m_fnMessage = [this](const std::string& text) { m_Messages.push_back(text); };
+    const CEvenBoardListResult result = MakeEvenBoardList(m_Dir.Path("MBL_KIF"), m_Dir.Path("EvenBoard2.txt"), 1, hooks, run);
+    EXPECT_TRUE(result.m_bStopped);
+    EXPECT_FALSE(result.m_bWritten);
+    EXPECT_EQ(result.m_nEntries, 2);
+    EXPECT_EQ(m_Dir.Read("EvenBoard2.txt"), "earlier list\r\n");
+    for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path("")))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_TRUE(m_Messages.empty());
 }
 
 }  // namespace

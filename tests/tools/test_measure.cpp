@@ -3,6 +3,9 @@
 // without a mate, special moves), stops, missing and broken files, and the real engine at level 1.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -299,7 +302,8 @@ TEST_F(MeasureTest, MissingEmptyAndBrokenFilesAreReported)
     EXPECT_FALSE(measure.MeasureFile("none", missing, m_Dir.Path("none_rst.txt")).m_bMeasured);
     m_Dir.Write("empty_pat.txt", "# only a comment\n<NO>1\n<BEST>歩76-77\n");
     EXPECT_FALSE(measure.MeasureFile("empty", m_Dir.Path("empty_pat.txt"), m_Dir.Path("empty_rst.txt")).m_bMeasured);
-    EXPECT_EQ(m_Messages, (std::vector<std::string>{missing + "が開けません。", "パターンが１件もありません"}));
+    EXPECT_EQ(m_Messages, (std::vector<std::string>{missing + "が開けません。\n" + missing + ": " + std::strerror(ENOENT),
+                                                    "パターンが１件もありません"}));
     EXPECT_TRUE(search.m_Requests.empty());
     EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("empty_rst.txt")));
 
@@ -311,7 +315,20 @@ TEST_F(MeasureTest, MissingEmptyAndBrokenFilesAreReported)
     const CMeasureFileTally tally = MeasureFile(search, patterns, Settings());
     EXPECT_TRUE(tally.m_bWritten);
     EXPECT_EQ(tally.m_nPatterns, 1);
-    EXPECT_EQ(m_Messages, (std::vector<std::string>{"[" + broken + "]はうまく読みこめませんでした。", "計測終了"}));
+    ASSERT_EQ(m_Messages.size(), 2u);
+    EXPECT_TRUE(m_Messages[0].starts_with("[" + broken + "]はうまく読みこめませんでした。\n")) << m_Messages[0];
+    EXPECT_GT(m_Messages[0].size(), ("[" + broken + "]はうまく読みこめませんでした。\n").size());
+    EXPECT_EQ(m_Messages[1], "計測終了");
+
+    // A board block of megabytes is not echoed: the message shows its start and the reason.
+    m_Messages.clear();
+    std::string huge;
+    for (int i = 0; i < 200000; i++)
+        huge += "|v香v桂v銀v金v玉v金v銀v桂v香|一\n";
+    MeasureFile(search, "<NO>1\n<BOARD>\n" + huge + "</BOARD>\n", Settings());
+    ASSERT_FALSE(m_Messages.empty());
+    EXPECT_LT(m_Messages[0].size(), 3000u);
+    EXPECT_NE(m_Messages[0].find("…]はうまく読みこめませんでした。\n"), std::string::npos);
 }
 
 TEST_F(MeasureTest, AResultFileThatCannotBeOpenedIsOfferedAgain)
@@ -329,7 +346,8 @@ TEST_F(MeasureTest, AResultFileThatCannotBeOpenedIsOfferedAgain)
     const std::string path = m_Dir.Path("Analysis00_rst.txt");
     const CMeasureFileTally tally = measure.MeasureFile("Analysis00", m_Dir.Path("Analysis00_pat.txt"), path);
     EXPECT_FALSE(tally.m_bWritten);
-    EXPECT_EQ(questions, std::vector<std::string>(2, path + "が開けません。再試行しますか？"));
+    // The question as the person answers it, with the system's reason below it.
+    EXPECT_EQ(questions, std::vector<std::string>(2, path + "が開けません。再試行しますか？\n" + path + ": " + std::strerror(EISDIR)));
 }
 
 TEST_F(MeasureTest, AllFilesEndWithTheSummaryOrNotAtAll)
@@ -341,7 +359,8 @@ TEST_F(MeasureTest, AllFilesEndWithTheSummaryOrNotAtAll)
         const CMeasureTotals& totals = measure.MeasureAll(m_Dir.Path(""));
         EXPECT_FALSE(totals.m_bSummaryWritten);
         EXPECT_EQ(totals.m_nPatterns, 0u);
-        EXPECT_EQ(m_Messages, std::vector<std::string>{m_Dir.Path("Analysis00_pat.txt") + "が開けません。"});
+        ASSERT_EQ(m_Messages.size(), 1u);
+        EXPECT_TRUE(m_Messages[0].starts_with(m_Dir.Path("Analysis00_pat.txt") + "が開けません。\n"));
         EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("AnalysisResult.txt")));
     }
     // Thirteen files of two patterns each, one of them unsolved in the last file.

@@ -3,6 +3,10 @@
 // clock are injected), with the missed positions, refused files, a stop and the kept earlier reports.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <functional>
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -43,19 +47,23 @@ TEST(MoveOrderStats, PositionsAreCountedByPlaceAndClampedScore)
         std::vector<int> scores;
         int nPlayed;
         bool bMissed;
-        int nRow;  // the place row counted, -1 none
+        int nRow;        // the place row counted, -1 none
+        bool bCounted;   // the position and its list count in the sums of its phase
     } const cases[] = {
-        {"first place", Stats::PHASE_MIDDLE, {40, 3, -2}, 0, false, 0},
-        {"clamped -21 is missed", Stats::PHASE_MIDDLE, {40, -21}, 1, true, 1},
-        {"clamped -20 is not", Stats::PHASE_MIDDLE, {40, -20}, 1, false, 1},
-        {"below the limit clamps to -50", Stats::PHASE_MIDDLE, {-300}, 0, true, 0},
-        {"place 81", Stats::PHASE_MIDDLE, std::vector<int>(90, 1), 80, false, 80},
-        {"place 82", Stats::PHASE_MIDDLE, std::vector<int>(90, 1), 81, false, 80},
-        {"last of a long list", Stats::PHASE_MIDDLE, std::vector<int>(90, 1), 89, false, 80},
-        {"played move not listed", Stats::PHASE_MIDDLE, {5, 4}, -1, false, -1},
-        {"place past the list", Stats::PHASE_MIDDLE, {5, 4}, 2, false, -1},
-        {"unknown phase", 3, {5, 4}, 0, false, -1},
-        {"empty list", Stats::PHASE_MIDDLE, {}, 0, false, -1},
+        {"first place", Stats::PHASE_MIDDLE, {40, 3, -2}, 0, false, 0, true},
+        {"clamped -21 is missed", Stats::PHASE_MIDDLE, {40, -21}, 1, true, 1, true},
+        {"clamped -20 is not", Stats::PHASE_MIDDLE, {40, -20}, 1, false, 1, true},
+        {"below the limit clamps to -50", Stats::PHASE_MIDDLE, {-300}, 0, true, 0, true},
+        {"place 81", Stats::PHASE_MIDDLE, std::vector<int>(90, 1), 80, false, 80, true},
+        {"place 82", Stats::PHASE_MIDDLE, std::vector<int>(90, 1), 81, false, 80, true},
+        {"last of a long list", Stats::PHASE_MIDDLE, std::vector<int>(90, 1), 89, false, 80, true},
+        // Not in the list (a resignation, say): in the totals, and in the last row of a long list.
+        {"played move not listed", Stats::PHASE_MIDDLE, {5, 4}, -1, false, -1, true},
+        {"not listed in 81 moves", Stats::PHASE_MIDDLE, std::vector<int>(81, -30), -1, false, -1, true},
+        {"not listed in 82 moves", Stats::PHASE_MIDDLE, std::vector<int>(82, -30), -1, false, 80, true},
+        {"place past the list", Stats::PHASE_MIDDLE, {5, 4}, 2, false, -1, true},
+        {"empty list", Stats::PHASE_MIDDLE, {}, 0, false, -1, true},
+        {"unknown phase", 3, {5, 4}, 0, false, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -65,14 +73,20 @@ TEST(MoveOrderStats, PositionsAreCountedByPlaceAndClampedScore)
         ASSERT_EQ(phase.m_nPlace.size(), 81u);
         for (int r = 0; r < 81; r++)
             EXPECT_EQ(phase.m_nPlace[r], r == c.nRow ? 1 : 0) << r;
-        // A position either counts in every sum of its phase or in none.
-        const bool bCounted = c.nRow >= 0;
-        EXPECT_EQ(phase.m_nPositions, bCounted ? 1 : 0);
-        EXPECT_EQ(phase.m_nAllCount, bCounted ? static_cast<int>(c.scores.size()) : 0);
-        EXPECT_EQ(phase.m_nTopCount, bCounted ? std::min<int>(c.scores.size(), 20) : 0);
-        if (!bCounted) {
-            EXPECT_EQ(phase.m_nAllSum + phase.m_nTopSum + phase.m_nPlayedSum, 0);
+        EXPECT_EQ(phase.m_nPositions, c.bCounted ? 1 : 0);
+        EXPECT_EQ(phase.m_nAllCount, c.bCounted ? static_cast<int>(c.scores.size()) : 0);
+        EXPECT_EQ(phase.m_nTopCount, c.bCounted ? std::min<int>(c.scores.size(), 20) : 0);
+        std::int64_t nAll = 0, nTop = 0;
+        for (std::size_t i = 0; c.bCounted && i < c.scores.size(); i++) {
+            nAll += Stats::Clamp(c.scores[i]);
+            nTop += i < 20 ? Stats::Clamp(c.scores[i]) : 0;
         }
+        EXPECT_EQ(phase.m_nAllSum, nAll);
+        EXPECT_EQ(phase.m_nTopSum, nTop);
+        // Only a listed played move adds its own score.
+        EXPECT_EQ(phase.m_nPlayedSum, c.nRow >= 0 && c.nPlayed >= 0 && c.nPlayed < static_cast<int>(c.scores.size())
+                                          ? Stats::Clamp(c.scores[c.nPlayed])
+                                          : 0);
     }
 }
 
@@ -233,22 +247,27 @@ TEST_F(MoveOrderTest, PlayedMovesFirstInTheOrderingFillPlaceOne)
     EXPECT_EQ(tally.m_nFilesDone, 2);
     EXPECT_EQ(tally.m_nMissed, 0);
 
-    // Twelve positions from each file, in every phase (the first moves capture early); the resignation is
-    // no position.
+    // Twelve positions from each file, in every phase (the first moves capture early), all at place 1;
+    // the resignation's position counts too (in the middle game here): not in its list of more than 81
+    // moves, it counts in row 81.
     int nPositions = 0;
+    int nFirst = 0;
     for (int nPhase = 0; nPhase < CMoveOrderStats::PHASE_NUM; nPhase++) {
         const CMoveOrderPhase& phase = analysis.Stats().Phase(nPhase);
         ASSERT_GT(phase.m_nPositions, 0) << nPhase;
-        EXPECT_EQ(phase.m_nPlace[0], phase.m_nPositions) << nPhase;
         nPositions += static_cast<int>(phase.m_nPositions);
+        nFirst += static_cast<int>(phase.m_nPlace[0]);
     }
-    EXPECT_EQ(nPositions, 24);
+    EXPECT_EQ(nFirst, 24);
+    EXPECT_EQ(nPositions, 26);
+    EXPECT_EQ(analysis.Stats().Phase(CMoveOrderStats::PHASE_MIDDLE).m_nPlace[80], 2);
     const std::string report = Report();
     EXPECT_EQ(report.find(std::string(kDate) + "\r\n対象ファイル数：2\r\n\r\n順位\t序盤\t中盤\t終盤\r\n"
-                                               "  1  100.0%   100.0%   100.0%\r\n  2   0.0%    0.0%    0.0%\r\n"),
+                                               "  1  100.0%   66.7%   100.0%\r\n  2   0.0%    0.0%    0.0%\r\n"),
               0u)
         << report;
-    EXPECT_NE(report.find("\r\n平均順位    1.000      1.000      1.000\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\r\n 81   0.0%   33.3%    0.0%\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\r\n平均順位    1.000     27.667      1.000\r\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("NO."), std::string::npos);
 }
 
@@ -299,7 +318,8 @@ TEST_F(MoveOrderTest, RefusedFilesAddNothing)
     EXPECT_EQ(tally.m_nFiles, 4);
     EXPECT_EQ(tally.m_nFilesFailed, 3);
     EXPECT_EQ(tally.m_nFilesDone, 1);
-    EXPECT_EQ(analysis.Stats().Phase(CMoveOrderStats::PHASE_OPENING).m_nPositions, 4);
+    // The four moves and the resignation of the one good file.
+    EXPECT_EQ(analysis.Stats().Phase(CMoveOrderStats::PHASE_OPENING).m_nPositions, 5);
     const std::string log = m_Log.Text();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -331,7 +351,7 @@ TEST_F(MoveOrderTest, StopKeepsWhatWasDoneAndWritesTheSummary)
     const CSSTAnalysisTally tally = analysis.Run(run);
     EXPECT_EQ(progress, std::vector<std::string>{"1/2 a.KIF"});
     EXPECT_EQ(tally.m_nFilesDone, 1);
-    EXPECT_EQ(analysis.Stats().Phase(CMoveOrderStats::PHASE_OPENING).m_nPositions, 3);
+    EXPECT_EQ(analysis.Stats().Phase(CMoveOrderStats::PHASE_OPENING).m_nPositions, 4);  // with the resignation
     EXPECT_NE(Report().find("処理時間 : 2.5秒\r\n"), std::string::npos);
 }
 
@@ -366,3 +386,70 @@ TEST_F(MoveOrderTest, UnwritableReportEndsTheRunBeforeAnalysing)
     EXPECT_TRUE(m_Log.Contains("      ... 出力ファイルが開けません\r\n"));
     EXPECT_FALSE(m_Log.Contains("指し手解析を開始します"));
 }
+
+// Only regular files are rotated: anything else in the place of the report or of an earlier report stops
+// the run before it analyses, and nothing is renamed or written.
+TEST_F(MoveOrderTest, AReportPlaceThatIsNoRegularFileIsRefused)
+{
+    WriteRecord("a.KIF", KifText(OrderedGame(2, false)));
+    const std::string report = m_Dir.Path(SST_ANALYSIS_REPORT);
+    const std::string old0 = SSTAnalysisOldReport(report, 0);
+    const struct {
+        const char* szName;
+        std::function<void()> fnSetUp;
+        std::string strBlocked;  // the name the refusal gives
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(report); }, report},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/null", report); }, report},
+        {"a link to a file", [&] { std::filesystem::create_symlink(m_Dir.Write("elsewhere.txt", "x"), report); },
+         report},
+        {"a folder as report 00", [&] {
+             m_Dir.Write(SST_ANALYSIS_REPORT, "earlier\r\n");
+             std::filesystem::create_directory(old0);
+         }, old0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path("")))
+            if (entry.path().filename() != "SSTAnalysis")
+                std::filesystem::remove_all(entry.path());
+        c.fnSetUp();
+        std::vector<std::string> before;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path("")))
+            before.push_back(entry.path().filename().string());
+        CSSTAnalysis analysis(Options());
+        const CSSTAnalysisTally tally = analysis.Run();
+        EXPECT_FALSE(tally.m_bReportOpened);
+        EXPECT_FALSE(tally.m_bReportWritten);
+        EXPECT_EQ(tally.m_strError, c.strBlocked + ": not a regular file");
+        EXPECT_EQ(tally.m_nFilesDone, 0);
+        std::vector<std::string> after;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path("")))
+            after.push_back(entry.path().filename().string());
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(std::filesystem::exists("/dev/null"));
+    }
+}
+
+// A report that cannot be written whole (here: its place refuses the new file at the end) rotates nothing.
+TEST_F(MoveOrderTest, AReportThatCannotBeWrittenKeepsTheEarlierOnes)
+{
+    WriteRecord("a.KIF", KifText(OrderedGame(2, false)));
+    m_Dir.Write(SST_ANALYSIS_REPORT, "earlier\r\n");
+    CToolRun run;
+    // While the analysis runs, the folder becomes one the report cannot be renamed into.
+    run.fnProgress = [this](int, int, const std::string&) {
+        std::filesystem::permissions(m_Dir.Path(""), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+    };
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    CSSTAnalysis analysis(Options());
+    const CSSTAnalysisTally tally = analysis.Run(run);
+    std::filesystem::permissions(m_Dir.Path(""), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_TRUE(tally.m_bReportOpened);
+    EXPECT_FALSE(tally.m_bReportWritten);
+    EXPECT_EQ(m_Dir.Read(SST_ANALYSIS_REPORT), "earlier\r\n");
+    EXPECT_FALSE(std::filesystem::exists(SSTAnalysisOldReport(m_Dir.Path(SST_ANALYSIS_REPORT), 0)));
+}
+

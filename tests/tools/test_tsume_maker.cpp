@@ -190,32 +190,47 @@ TEST_F(TsumeMakerTest, AFolderWithoutPositionsWritesEightEmptyFiles)
     }
 }
 
-// One file gives room for four mates of a length: the fourth ends the searching, and the files are
-// written with what was found.
-TEST_F(TsumeMakerTest, AFullResultStoreEndsTheSearchingAndStillWrites)
+// The files of an earlier run, replaced only by a complete run.
+void WriteEarlierFiles(const CTempDir& dir)
+{
+    for (int n = 1; n <= 15; n += 2)
+        dir.Write("Data/tsume_" + std::to_string(n) + ".txt", "earlier " + std::to_string(n) + "\r\n");
+}
+
+void ExpectEarlierFiles(const CTempDir& dir)
+{
+    for (int n = 1; n <= 15; n += 2)
+        EXPECT_EQ(dir.Read("Data/tsume_" + std::to_string(n) + ".txt"), "earlier " + std::to_string(n) + "\r\n") << n;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path("Data")))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// One file gives room for four mates of a length: the fourth ends the searching, and as the run did not
+// see every position, the files of the earlier run stay as they were.
+TEST_F(TsumeMakerTest, AFullResultStoreEndsTheSearchingAndKeepsTheEarlierFiles)
 {
     const CRecordFixture won = WonGame();
     WriteKif("won.kif", won.m_Record);
+    WriteEarlierFiles(m_Dir);
     m_Search.m_nEveryLength = 1;
     const CTsumeMakerResult result = Make();
     EXPECT_EQ(m_Search.m_Requests.size(), 4u);
     EXPECT_TRUE(m_Log.Contains("1手詰み idx:0 登録数:3\r\n"));
     EXPECT_TRUE(m_Log.Contains("サイズオーバー idx:0 MaxSize:4 \r\n"));
     EXPECT_FALSE(m_Log.Contains("1手詰み idx:0 登録数:4\r\n"));
-    std::string expected;
-    for (int i = 6; i <= 12; i += 2)
-        expected += Sfen(won.m_Positions[i]) + "\r\n";
-    EXPECT_EQ(Problems(1), expected);
-    EXPECT_TRUE(result.m_bWritten);
-    EXPECT_EQ(m_Messages, std::vector<std::string>{"詰将棋問題の作成が完了しました"});
+    EXPECT_TRUE(result.m_bOverflow);
+    EXPECT_FALSE(result.m_bWritten);
+    ExpectEarlierFiles(m_Dir);
+    EXPECT_EQ(m_Messages, std::vector<std::string>{"詰将棋問題の作成を中断しました（ファイルは書き換えていません）"});
 }
 
-// A stop during a search: that search counts for nothing, the mates found before are written, and the
-// run says it was stopped.
-TEST_F(TsumeMakerTest, AStopKeepsTheMatesFoundBefore)
+// A stop during a search: that search counts for nothing, the run says it was stopped, and the files of
+// the earlier run stay as they were.
+TEST_F(TsumeMakerTest, AStopLeavesTheEarlierFiles)
 {
     const CRecordFixture won = WonGame();
     WriteKif("won.kif", won.m_Record);
+    WriteEarlierFiles(m_Dir);
     m_Search.m_nEveryLength = 3;
     std::atomic<bool> bStop{false};
     m_Search.m_fnDuringRun = [&bStop](std::size_t nSearch) {
@@ -234,10 +249,21 @@ TEST_F(TsumeMakerTest, AStopKeepsTheMatesFoundBefore)
     EXPECT_EQ(m_Search.m_Requests.size(), 3u);
     EXPECT_EQ(done, (std::vector<int>{1, 2}));
     EXPECT_TRUE(result.m_bStopped);
-    EXPECT_TRUE(result.m_bWritten);
-    EXPECT_EQ(Problems(3), Sfen(won.m_Positions[6]) + "\r\n" + Sfen(won.m_Positions[8]) + "\r\n");
+    EXPECT_FALSE(result.m_bWritten);
+    ExpectEarlierFiles(m_Dir);
     EXPECT_TRUE(m_Log.Contains("詰将棋作成を中断しました\r\n"));
-    EXPECT_EQ(m_Messages, std::vector<std::string>{"詰将棋問題の作成を中断しました"});
+    EXPECT_EQ(m_Messages, std::vector<std::string>{"詰将棋問題の作成を中断しました（ファイルは書き換えていません）"});
+
+    // Stopped before the first record was read: nothing searched, nothing written.
+    m_Search.m_Requests.clear();
+    m_Search.m_fnDuringRun = {};
+    CToolRun stopped;
+    stopped.pStop = &bStop;
+    const CTsumeMakerResult early = Make(stopped);
+    EXPECT_TRUE(early.m_bStopped);
+    EXPECT_FALSE(early.m_bWritten);
+    EXPECT_TRUE(m_Search.m_Requests.empty());
+    ExpectEarlierFiles(m_Dir);
 }
 
 // The progress line every tenth distinct search, with the whole minutes so far and the estimate of the
@@ -257,21 +283,46 @@ TEST_F(TsumeMakerTest, EveryTenthSearchLogsTheProgress)
 }
 
 // An output file that cannot be written: the question, and No abandons the rest without the closing
-// message.
+// message. As the eight files go in together, the files written before it are not replaced either.
 TEST_F(TsumeMakerTest, AnUnwritableFileAsksAndNoAbandons)
 {
-    std::filesystem::remove_all(m_Dir.Path("Data"));
-    std::vector<std::string> questions;
-    CTsumeMakerHooks hooks;
-    hooks.m_fnMessage = [this](const std::string& text) { m_Messages.push_back(text); };
-    hooks.m_fnAskRetry = [&questions](const std::string& text) {
-        questions.push_back(text);
-        return false;
+    struct Case {
+        const char* szName;
+        std::function<void(const CTempDir&)> fnBlock;  // makes tsume_<n>.txt unwritable
+        const char* szQuestionFile;
+    } const cases[] = {
+        {"no folder", [](const CTempDir& dir) { std::filesystem::remove_all(dir.Path("Data")); }, "tsume_1.txt"},
+        {"a folder in the place of the fifth file",
+         [](const CTempDir& dir) {
+             std::filesystem::create_directories(dir.Path("Data"));
+             WriteEarlierFiles(dir);
+             std::filesystem::remove(dir.Path("Data/tsume_9.txt"));
+             std::filesystem::create_directory(dir.Path("Data/tsume_9.txt"));
+         },
+         "tsume_9.txt"},
     };
-    const CTsumeMakerResult result = MakeTsumeProblems(m_Dir.Path("KIF"), m_Dir.Path("Data"), m_Search, hooks);
-    EXPECT_FALSE(result.m_bWritten);
-    EXPECT_EQ(questions, std::vector<std::string>{m_Dir.Path("Data") + "/tsume_1.txt" + "が開けません。再試行しますか？"});
-    EXPECT_TRUE(m_Messages.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        m_Messages.clear();
+        c.fnBlock(m_Dir);
+        std::vector<std::string> questions;
+        CTsumeMakerHooks hooks;
+        hooks.m_fnMessage = [this](const std::string& text) { m_Messages.push_back(text); };
+        hooks.m_fnAskRetry = [&questions](const std::string& text) {
+            questions.push_back(text);
+            return false;
+        };
+        const CTsumeMakerResult result = MakeTsumeProblems(m_Dir.Path("KIF"), m_Dir.Path("Data"), m_Search, hooks);
+        EXPECT_FALSE(result.m_bWritten);
+        EXPECT_NE(result.m_strError, "");
+        ASSERT_EQ(questions.size(), 1u);
+        const std::string path = m_Dir.Path("Data") + "/" + c.szQuestionFile;
+        EXPECT_EQ(questions[0], path + "が開けません。再試行しますか？\n" + result.m_strError);
+        EXPECT_EQ(result.m_strError.rfind(path + ": ", 0), 0u) << result.m_strError;
+        EXPECT_TRUE(m_Messages.empty());
+        if (std::filesystem::exists(m_Dir.Path("Data/tsume_1.txt")))
+            EXPECT_EQ(Problems(1), "earlier 1\r\n");
+    }
 }
 
 }  // namespace

@@ -1,12 +1,26 @@
 # Shared by the real-window tests (sourced): the run moves onto a virtual screen, and the files of the
 # program's data folder that a run changes are put back after it.
 
-# in_xvfb SCRIPT ARGS...: runs the script again inside xvfb-run, unless it runs there already.
+# in_xvfb SCRIPT ARGS...: runs the script again inside xvfb-run, unless it runs there already; the
+# screen is 1400 x 900 unless the script sets xvfb_screen (WIDTHxHEIGHTxDEPTH) before.
 in_xvfb() {
   if [ -z "${TAVRINE_IN_XVFB:-}" ]; then
     export TAVRINE_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1400x900x24" "$@"
+    exec xvfb-run -a -s "-screen 0 ${xvfb_screen:-1400x900x24}" "$@"
   fi
+}
+
+# start_window_manager: openbox on the virtual screen, as a desktop frames windows (title bars, borders,
+# its own placement); returns once it runs. Its id is in $wm_pid for the script's cleanup.
+start_window_manager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  local start=$SECONDS
+  until xdotool search --class Openbox >/dev/null 2>&1; do
+    kill -0 "$wm_pid" 2>/dev/null || { echo "openbox did not start"; exit 1; }
+    [ $((SECONDS - start)) -lt 10 ] || { echo "openbox did not come up"; exit 1; }
+    sleep 0.2
+  done
 }
 
 # need_tools TOOL...: ends the test when one of the tools is missing.

@@ -2,9 +2,11 @@
 
 #include <QRect>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,8 @@ constexpr int BOARD_H = 9 * SQUARE_H;
 constexpr QRgb BACKGROUND = qRgb(255, 240, 200);  // COLORREF 0xC8F0FF
 // Inside the record list, below the information panel.
 constexpr QRect LIST_SAMPLE(750, 124, 120, 276);
+// Inside the comment box below the board, under its first line.
+constexpr QRect COMMENT_SAMPLE(10, 628, 300, 20);
 // Places where the view paints nothing but its background: left of the top hand area, between it and
 // the board, above the row numbers, above the bottom hand area and left of the information panel.
 constexpr QPoint BACKGROUND_POINTS[] = {{3, 10}, {3, 300}, {88, 300}, {640, 10}, {700, 100}, {740, 60}};
@@ -176,6 +180,11 @@ CScreenshotFindings CheckScreenshot(const QImage& screenshot, const std::vector<
     report << "record list: " << static_cast<int>(dWhite * 100) << "% white, " << nTextPixels
            << " dark text pixels (70% and 20 needed)\n";
 
+    const QRect comment(o + COMMENT_SAMPLE.topLeft(), COMMENT_SAMPLE.size());
+    const double dCommentWhite = Fraction(comment, [&](int x, int y) { return pixels.IsWhite(x, y); });
+    findings.bCommentBox = dCommentWhite >= 0.9;
+    report << "comment box: " << static_cast<int>(dCommentWhite * 100) << "% white below the board (90% needed)\n";
+
     for (const SBoardSquare& square : squares) {
         const int nMarks = static_cast<int>(SquareFraction(o, 9 - square.nFile, square.nRank - 1, isNotWood) * 100);
         findings.squareMarks.push_back(nMarks);
@@ -183,4 +192,56 @@ CScreenshotFindings CheckScreenshot(const QImage& screenshot, const std::vector<
     }
     findings.strReport = report.str();
     return findings;
+}
+
+QRect FindColourArea(const QImage& screenshot, QRgb colour)
+{
+    // The largest 4-connected patch of the colour: other widgets may have a few pixels of it elsewhere.
+    constexpr int MIN_PIXELS = 400;
+    const QImage image = screenshot.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width();
+    const int h = image.height();
+    const auto hasColour = [&](int x, int y) {
+        return (reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] & 0xFFFFFF) == (colour & 0xFFFFFF);
+    };
+    std::vector<char> seen(static_cast<size_t>(w) * h, 0);
+    QRect best;
+    long long nBest = 0;
+    std::vector<QPoint> stack;
+    for (int y0 = 0; y0 < h; y0++) {
+        for (int x0 = 0; x0 < w; x0++) {
+            if (seen[static_cast<size_t>(y0) * w + x0] || !hasColour(x0, y0))
+                continue;
+            long long nCount = 0;
+            int nLeft = x0, nTop = y0, nRight = x0, nBottom = y0;
+            seen[static_cast<size_t>(y0) * w + x0] = 1;
+            stack.assign(1, QPoint(x0, y0));
+            while (!stack.empty()) {
+                const QPoint pt = stack.back();
+                stack.pop_back();
+                nCount++;
+                nLeft = std::min(nLeft, pt.x());
+                nRight = std::max(nRight, pt.x());
+                nTop = std::min(nTop, pt.y());
+                nBottom = std::max(nBottom, pt.y());
+                for (const QPoint& step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint next = pt + step;
+                    if (next.x() < 0 || next.y() < 0 || next.x() >= w || next.y() >= h)
+                        continue;
+                    char& rSeen = seen[static_cast<size_t>(next.y()) * w + next.x()];
+                    if (!rSeen && hasColour(next.x(), next.y())) {
+                        rSeen = 1;
+                        stack.push_back(next);
+                    }
+                }
+            }
+            if (nCount > nBest) {
+                nBest = nCount;
+                best = QRect(QPoint(nLeft, nTop), QPoint(nRight, nBottom));
+            }
+        }
+    }
+    if (nBest < MIN_PIXELS || nBest * 2 < static_cast<long long>(best.width()) * best.height())
+        return {};
+    return best;
 }

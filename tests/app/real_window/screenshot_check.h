@@ -14,6 +14,7 @@ struct CScreenshotFindings {
     bool bBoardWood = false;   // the empty middle ranks show the board's wood
     bool bPieces = false;      // both kings stand on their squares
     bool bRecordList = false;  // a white list with dark text right of the board
+    bool bCommentBox = false;  // the white comment box below the board shows on the screen (not in AllPassed)
     std::vector<int> squareMarks;  // per square asked for: the per cent of its inside that is not wood
     std::string strReport;         // one line per check, for the test's output
 
@@ -29,3 +30,8 @@ struct SBoardSquare {
 // SQUARES are reported besides: how much of each is not wood, which tells a piece (its letter) from
 // an empty square.
 CScreenshotFindings CheckScreenshot(const QImage& screenshot, const std::vector<SBoardSquare>& squares = {});
+
+// Where a window's own flat colour shows on the screen (a tool window's background): the bounding box
+// of the largest connected patch of exactly that colour, when it fills at least half of the box; an
+// empty rectangle when that patch has fewer than 400 pixels.
+QRect FindColourArea(const QImage& screenshot, QRgb colour);

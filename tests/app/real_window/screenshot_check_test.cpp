@@ -143,3 +143,22 @@ TEST(CheckScreenshotTest, ReportsTheSquaresAskedFor)
             EXPECT_EQ(findings.squareMarks[i], 0) << square.nFile << square.nRank << "\n" << findings.strReport;
     }
 }
+
+// A tool window's flat background is found by its colour, with the window's text on it and a smaller
+// patch of the colour elsewhere; a colour that only a few scattered pixels have is no window.
+TEST(CheckScreenshotTest, FindsAWindowByItsFlatColour)
+{
+    QImage image = MakeScreen();
+    QPainter painter(&image);
+    const QColor graph(240, 240, 255);
+    painter.fillRect(1066, 688, 298, 75, graph);
+    painter.setPen(Qt::black);
+    painter.drawLine(1080, 720, 1300, 720);  // the graph's axis over its background
+    painter.fillRect(10, 10, 30, 30, graph);  // a widget elsewhere with a patch of the same colour
+    painter.fillRect(10, 100, 3, 3, QColor(220, 220, 220));
+    painter.fillRect(1390, 890, 3, 3, QColor(220, 220, 220));
+    painter.end();
+    EXPECT_EQ(FindColourArea(image, graph.rgb()), QRect(1066, 688, 298, 75));
+    EXPECT_TRUE(FindColourArea(image, qRgb(220, 220, 220)).isEmpty()) << "scattered";
+    EXPECT_TRUE(FindColourArea(image, qRgb(1, 2, 3)).isEmpty());
+}

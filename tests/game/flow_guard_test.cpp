@@ -1,0 +1,208 @@
+// One engine, one user at a time: the guard on every way into a game (new game, 再開, a click on the board
+// of a stopped game) while a tool holds the engine, the study searches refused while the game's engine
+// thinks, and no tool beside a game that runs or waits for its network stage.
+#include "game_test_util.h"
+#include "game/analysis.h"
+#include "game/move_input.h"
+#include "remote/tcp.h"
+
+namespace {
+
+using namespace gametest;
+
+constexpr const char* BUSY = "ツールが実行中";
+
+// The move input on the flow, as the window wires it.
+class CFlowInputHost : public IMoveInputHost {
+public:
+    CFlowInputHost(CGameFlow& flow, CTavrineDoc& doc) : m_flow(flow), m_doc(doc) {}
+    CTavrineDoc& GetDoc() override { return m_doc; }
+    void ExecuteHumanMove(const CSST& sst) override { m_flow.ExecuteHumanMove(sst); }
+    bool AskPromotion() override { return false; }
+    bool AskQuestion(const std::string&) override
+    {
+        m_nQuestions++;
+        return true;
+    }
+    void ShowRefusal(const std::string& text) override { m_Refusals.push_back(text); }
+    void SetStatusText(const std::string&) override {}
+    void RedrawInput() override {}
+    void GoToMove(int nWhere) override { m_flow.GoToMove(nWhere, 1); }
+    void Resume() override { m_flow.OnResume(); }
+    std::string GameEntryRefusal() override { return m_flow.GameEntryRefusal(); }
+    void EndAtMoveLimit() override {}
+
+    CGameFlow& m_flow;
+    CTavrineDoc& m_doc;
+    std::vector<std::string> m_Refusals;
+    int m_nQuestions = 0;
+};
+
+enum ESituation { ENGINE_THINKS, PERSON_TO_MOVE, STOPPED_PERSON_TO_MOVE, STOPPED_WITH_MOVES_AFTER, NO_GAME };
+enum ECommand { STUDY_SEARCH, RESUME, CLICK_ON_BOARD, NEW_GAME };
+
+class GameGuardTest : public GameFlowTest {
+protected:
+    // A new document, window, engine and flow for the next case of a table.
+    void Fresh()
+    {
+        m_pFlow.reset();
+        m_search = CScriptedSearch();
+        m_view = CFakeView();
+        m_pDoc = std::make_unique<CTavrineDoc>();
+        MakeFlow(CGameLinks{});
+    }
+    void Reach(ESituation situation)
+    {
+        switch (situation) {
+        case ENGINE_THINKS:
+            StartGame(PLAYER_ENGINE, PLAYER_HUMAN);
+            break;
+        case PERSON_TO_MOVE:
+            StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+            break;
+        case STOPPED_PERSON_TO_MOVE:
+            StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+            m_pFlow->OnStop();
+            break;
+        case STOPPED_WITH_MOVES_AFTER:
+            StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+            Human("7g7f");
+            EngineAnswers("3c3d");
+            m_pFlow->GoToFirst();
+            break;
+        case NO_GAME:
+            break;
+        }
+    }
+};
+
+TEST_F(GameGuardTest, EveryWayIntoAGameAndEveryStudySearchPassesTheOneGuard)
+{
+    const struct {
+        const char* szName;
+        ESituation situation;
+        bool bToolRuns;
+        ECommand command;
+        bool bRuns;
+    } cases[] = {
+        {"a study search while the engine thinks", ENGINE_THINKS, false, STUDY_SEARCH, false},
+        {"a study search between the person's moves", PERSON_TO_MOVE, false, STUDY_SEARCH, true},
+        {"a study search in a stopped game", STOPPED_PERSON_TO_MOVE, false, STUDY_SEARCH, true},
+        {"a study search with no game", NO_GAME, false, STUDY_SEARCH, true},
+        {"再開 of a stopped game", STOPPED_PERSON_TO_MOVE, false, RESUME, true},
+        {"再開 of a stopped game while a tool runs", STOPPED_PERSON_TO_MOVE, true, RESUME, false},
+        {"再開 with no game while a tool runs", NO_GAME, true, RESUME, false},
+        {"a click on a stopped game's board", STOPPED_PERSON_TO_MOVE, false, CLICK_ON_BOARD, true},
+        {"a click on a stopped game's board while a tool runs", STOPPED_PERSON_TO_MOVE, true, CLICK_ON_BOARD, false},
+        {"a click that would drop moves while a tool runs", STOPPED_WITH_MOVES_AFTER, true, CLICK_ON_BOARD, false},
+        {"a new game", NO_GAME, false, NEW_GAME, true},
+        {"a new game while a tool runs", NO_GAME, true, NEW_GAME, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        Fresh();
+        Reach(c.situation);
+        bool bToolRuns = false;
+        m_pFlow->m_fnGameEntryBlocker = [&bToolRuns] { return std::string(bToolRuns ? BUSY : ""); };
+        int nNewGameDialogs = 0;
+        m_pFlow->m_fnRunNewGameCommand = [&nNewGameDialogs] { nNewGameDialogs++; };
+        bToolRuns = c.bToolRuns;
+        m_view.m_Messages.clear();
+        m_view.m_strStatus[0].clear();
+        const int nStatusBefore = Status();
+        const int nLastBefore = m_pDoc->m_nLastMove;
+        const std::size_t nRequestsBefore = m_search.m_Requests.size();
+        const bool bSearchRan = m_search.m_bRunning;
+        CFlowInputHost host(*m_pFlow, *m_pDoc);
+        CMoveInput input(host);
+
+        switch (c.command) {
+        case STUDY_SEARCH: {
+            const SAnalysisSettings next = GetAnalysisSettings(ANALYSIS_NEXT_MOVE);
+            EXPECT_EQ(m_pFlow->StartAnalysisSearch(next.nKind, next.nLevel, next.dSeconds), c.bRuns);
+            if (c.bRuns) {
+                ASSERT_EQ(m_search.m_Requests.size(), nRequestsBefore + 1);
+                EXPECT_EQ(m_pDoc->m_bAnalysis, 1);
+            } else {
+                // The game's search runs on untouched and its result is still played.
+                EXPECT_EQ(m_search.m_Requests.size(), nRequestsBefore);
+                EXPECT_TRUE(m_search.m_bRunning);
+                EXPECT_FALSE(m_view.m_strStatus[0].empty());
+                EngineAnswers("7g7f");
+                EXPECT_EQ(m_pDoc->m_nLastMove, 1);
+                EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+            }
+            break;
+        }
+        case RESUME:
+            m_pFlow->OnResume();
+            if (nStatusBefore == GAME_STATUS_NO_GAME)
+                EXPECT_EQ(nNewGameDialogs, c.bRuns ? 1 : 0);
+            else
+                EXPECT_EQ(Status() != GAME_STATUS_STOPPED, c.bRuns);
+            EXPECT_EQ(m_view.m_Messages.empty(), c.bRuns);
+            break;
+        case CLICK_ON_BOARD:
+            input.LeftButtonDown(SInputTarget::Square(MakePos(7, 7)), {300, 300});
+            input.LeftButtonUp(SInputTarget::Square(MakePos(7, 7)), {300, 300});
+            EXPECT_EQ(Status() != GAME_STATUS_STOPPED, c.bRuns);
+            EXPECT_EQ(host.m_Refusals.empty(), c.bRuns);
+            if (!c.bRuns) {
+                // Refused before anything is asked or dropped.
+                EXPECT_EQ(host.m_nQuestions, 0);
+                EXPECT_EQ(m_pDoc->m_nLastMove, nLastBefore);
+            }
+            break;
+        case NEW_GAME:
+            StartGame(PLAYER_ENGINE, PLAYER_HUMAN);
+            EXPECT_EQ(Status() == GAME_STATUS_THINKING, c.bRuns);
+            EXPECT_EQ(m_view.m_Messages.empty(), c.bRuns);
+            break;
+        }
+        // Whatever was refused started no search on the engine the tool holds.
+        if (!c.bRuns && c.command != STUDY_SEARCH) {
+            EXPECT_EQ(m_search.m_Requests.size(), nRequestsBefore);
+            EXPECT_EQ(m_search.m_bRunning, bSearchRan);
+        }
+    }
+}
+
+TEST_F(GameGuardTest, NoToolBesideAGameThatRunsOrWaitsForItsNetworkStage)
+{
+    const struct {
+        const char* szName;
+        ESituation situation;
+        bool bUnderWay;
+    } cases[] = {
+        {"the engine thinks", ENGINE_THINKS, true},
+        {"the person is to move", PERSON_TO_MOVE, true},
+        {"the game is stopped", STOPPED_PERSON_TO_MOVE, false},
+        {"no game", NO_GAME, false},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        Reach(c.situation);
+        EXPECT_EQ(m_pFlow->IsGameUnderWay(), c.bUnderWay) << c.szName;
+    }
+    // A network game waiting for its peer has no game status yet, but the protocol starts it at any
+    // moment: it counts as a game. Its link closed, nothing waits.
+    Fresh();
+    CTcp tcp;
+    MakeFlow(CGameLinks{{nullptr, nullptr}, &tcp, nullptr});
+    CNewGameConditions conditions = m_pFlow->BeginNewGame();
+    conditions.nPlayerKind[0] = PLAYER_TCP_SERVER;
+    conditions.nPlayerKind[1] = PLAYER_ENGINE;
+    conditions.nTcpMode = 1;
+    conditions.nTcpServerPort = 0;  // any free port
+    m_pFlow->NewGame(conditions);
+    ASSERT_EQ(Status(), GAME_STATUS_NO_GAME);
+    ASSERT_NE(m_pDoc->m_nTcpState, 0);
+    EXPECT_TRUE(m_pFlow->IsGameUnderWay());
+    tcp.Close();
+    m_pFlow->GoToMove(0, 1);
+    m_pDoc->m_nTcpState = 0;
+    EXPECT_FALSE(m_pFlow->IsGameUnderWay());
+}
+
+}  // namespace
