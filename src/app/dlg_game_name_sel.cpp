@@ -1,9 +1,12 @@
 #include "app/dlg_game_name_sel.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -14,6 +17,9 @@ CDlgGameNameSel::CDlgGameNameSel(QWidget* pParent) : QDialog(pParent)
     m_pList->setObjectName(QStringLiteral("gameNameList"));
     // The rows stay in the order given: the selected row indexes the entries.
     m_pList->setSortingEnabled(false);
+    // An entry (player, game name, side) is shown whole: never cut, scrolled when wider than the screen.
+    m_pList->setTextElideMode(Qt::ElideNone);
+    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* pOk = new QPushButton(QStringLiteral("OK"), this);
     pOk->setObjectName(QStringLiteral("okButton"));
     pOk->setDefault(true);
@@ -55,8 +61,20 @@ void CDlgGameNameSel::showEvent(QShowEvent* pEvent)
     if (pEvent->spontaneous())
         return;
     m_pList->clear();
-    for (const std::string& entry : m_entries)
-        m_pList->addItem(QString::fromStdString(entry));
+    int nWidest = 0;
+    for (const std::string& entry : m_entries) {
+        const QString text = QString::fromStdString(entry);
+        m_pList->addItem(text);
+        nWidest = std::max(nWidest, m_pList->fontMetrics().horizontalAdvance(text));
+    }
+    // Wide enough for the longest entry, as far as the screen allows.
+    const int nMissing = nWidest + 2 * m_pList->frameWidth() + 8 - m_pList->viewport()->width();
+    if (nMissing > 0) {
+        int nWidth = width() + nMissing;
+        if (const QScreen* pScreen = screen())
+            nWidth = std::min(nWidth, pScreen->availableGeometry().width());
+        resize(nWidth, height());
+    }
 }
 
 void CDlgGameNameSel::OnOK()

@@ -665,6 +665,12 @@ bool CDlgNewGame::CheckPlayers()
 
 bool CDlgNewGame::CheckServerFields()
 {
+    // The one-to-one server would refuse every client without a password: it needs one.
+    const bool bServer = m_nTcpMode == 1 && IsNetworkKind(m_nPlayerKind[0]) && !IsNetworkKind(m_nPlayerKind[1]);
+    if (bServer && m_strTcpPassword.empty()) {
+        ShowMessage(QStringLiteral("パスワードを入力してください（サーバとして対局するにはパスワードが必要です）"));
+        return false;
+    }
     if (!(IsNetworkKind(m_nPlayerKind[0]) || IsNetworkKind(m_nPlayerKind[1])) || m_nTcpMode != 0)
         return true;
     const char* pszRefusal = MissingLoginField(m_strTcpClientIp, m_strTcpUserName, m_strTcpPassword);

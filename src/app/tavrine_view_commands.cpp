@@ -170,7 +170,8 @@ void CTavrineView::OnNewGame()
     dlg.LoadFromDoc(*m_pDocument);
     if (g_pSetting)
         dlg.LoadLastGame(*g_pSetting);
-    dlg.m_bSikouDll = m_sikouDll.IsLoaded() ? 1 : 0;
+    // The library is loaded when a game chooses it; the choice is offered when it is there.
+    dlg.m_bSikouDll = m_sikouDll.IsLoaded() || CSikouDll::IsPresent() ? 1 : 0;
     if (dlg.exec() != QDialog::Accepted)
         return;
     dlg.StoreToDoc(*m_pDocument);

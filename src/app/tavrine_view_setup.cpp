@@ -50,7 +50,6 @@ void CTavrineView::OnInitialUpdate(const SViewSetup& setup)
     if (m_pSearchDoor)
         m_pSearchDoor->SetReceiver(m_pReceiver.get());
     MakeFlow(m_pSearchDoor);
-    m_sikouDll.Load(m_pReceiver.get());
     // The chat window sends through the view's link.
     if (g_pDlgChat)
         g_pDlgChat->m_pTcp = &m_tcp;
@@ -158,6 +157,8 @@ void CTavrineView::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam)
         m_pFlow->OnSerialReceived(wParam, lParam);
     else if (nMsg == WM_TCP_RECEIVED)
         m_pFlow->OnTcpReceived(wParam, lParam);
+    else if (nMsg == WM_TCP_CLOSED)
+        m_pFlow->OnTcpClosed(wParam, lParam);
     else if (nMsg == WM_SIKOU_FINISH)
         m_pFlow->OnSikouFinish(lParam);
     else if (nMsg == WM_ANALYSIS_DLG_CLOSED)

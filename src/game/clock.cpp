@@ -1,4 +1,5 @@
-// The 500 ms timer: running clocks, the search's progress and the network keep-alive.
+// The 500 ms timer: running clocks, the search's progress, the network keep-alive and the one-to-one
+// server's login watch.
 #include <cstdio>
 
 #include "game/game_flow.h"
@@ -38,4 +39,5 @@ void CGameFlow::OnTimer()
                 m_View.ChatAppend(LocalTimeLine(), 0x005050);  // the chat shows the connection is alive
         }
     }
+    WatchServerLogin();
 }

@@ -80,7 +80,7 @@ void CGameFlow::CloseLinks()
     const bool bSikou = m_Doc.m_nPlayerKind[0] == PLAYER_SIKOU_DLL || m_Doc.m_nPlayerKind[1] == PLAYER_SIKOU_DLL;
     if (bSikou && m_Links.pSikouDll != nullptr && m_Links.pSikouDll->IsLoaded()) {
         m_Links.pSikouDll->End();
-        Log("【SIKOU.DLL」 終了処理完了\r\n", 0x808000, 5);
+        Log("【SIKOU.DLL】 終了処理完了\r\n", 0x808000, 5);
     }
 }
 

@@ -118,7 +118,9 @@ void CGameFlow::ExecuteMove(CSST move, int nSeconds)
 
     CBoard& board = m_Doc.m_CurrentBoard;
     const int nMover = board.m_nSide & 1;
-    if (nSeconds <= 0)
+    if (nSeconds == EXECUTE_NO_SECONDS)
+        nSeconds = 0;
+    else if (nSeconds <= 0)
         nSeconds = m_TurnClock.ChargedSeconds();
     m_Doc.m_nTotalTime[nMover] += nSeconds;
     m_Doc.m_nTime[m_Doc.m_nLastMove] = m_Doc.m_nTotalTime[nMover];

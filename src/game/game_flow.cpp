@@ -39,7 +39,11 @@ std::string CGameFlow::PlayerName(int nSide) const
 
 std::string CGameFlow::WinText(const char* szPrefix, int nWinner) const
 {
-    return std::string(szPrefix) + (nWinner == 0 ? "先手[" : "後手[") + PlayerName(nWinner) + "]の勝ち!";
+    // A handicap game (or another given position) names the sides by the handicap: the giver, the second
+    // player, is 上手.
+    const bool bHandicap = m_Doc.m_nStartIdx >= 1 || m_Doc.m_nStartIdx == TEAI_OTHER;
+    const char* szSide = nWinner == 0 ? (bHandicap ? "下手[" : "先手[") : (bHandicap ? "上手[" : "後手[");
+    return std::string(szPrefix) + szSide + PlayerName(nWinner) + "]の勝ち!";
 }
 
 std::string CGameFlow::SennichiteText() const
@@ -66,7 +70,8 @@ void CGameFlow::SendToOpponent(int nMover, const std::string& text)
         if (CComPort* pPort = m_Links.pComPort[nOpponent])
             pPort->Send(text.c_str());
     } else if (nKind == PLAYER_TCP_SERVER || nKind == PLAYER_TCP_CLIENT) {
-        if (m_Links.pTcp != nullptr)
+        // Once the exchange is over (the server ended the game, the link went) nothing goes to the peer.
+        if (m_Links.pTcp != nullptr && m_Doc.m_nTcpState == 10)
             m_Links.pTcp->Send(text.c_str());
     }
 }

@@ -39,6 +39,8 @@ struct CGameFiles {
     std::string strKifFolder;                    // the series records; empty: the program folder's "KIF"
     // A device path per side in place of "COM<n>" of the document (an adapter's node, a pty in tests).
     std::string strComDevice[2];
+    // The thinking library, loaded when a game first chooses it; empty: the one in the program folder.
+    std::string strSikouLibrary;
 };
 
 // The login dialog's values for the login-only command.
@@ -93,7 +95,8 @@ public:
     // The window that receives the links' and the engine's messages (the links are opened with it).
     void SetReceiver(MessageReceiver* pReceiver) { m_pReceiver = pReceiver; }
 
-    // ---- Moves (execute.cpp). nSeconds 0: measured by the turn clock.
+    // ---- Moves (execute.cpp). nSeconds 0: measured by the turn clock; EXECUTE_NO_SECONDS: none at all.
+    static constexpr int EXECUTE_NO_SECONDS = -1;
     void ExecuteMove(CSST move, int nSeconds);
     void SpecialMove(int nCode);
     // A person's checked move from move input.
@@ -118,6 +121,14 @@ public:
     // ---- The network game (network.cpp): the link's lines go to the protocol session.
     // WM_TCP_RECEIVED of the TCP link (wParam the link, lParam the connection's generation).
     void OnTcpReceived(WPARAM wParam, LPARAM lParam);
+    // WM_TCP_CLOSED of the TCP link: its connection ended by itself (network_link.cpp).
+    void OnTcpClosed(WPARAM wParam, LPARAM lParam);
+    // The protocol's exchange before a game ended without one; reason: what the person is told.
+    void OnNetworkExchangeEnded(const std::string& reason);
+    // The record so far is the game server's: the position it gave, or this program's move it repeated.
+    void MarkRecordAccepted();
+    // Clock ticks (500 ms) a client of the one-to-one server has to log in and agree before it is given up.
+    int m_nLoginTimeoutTicks = 60;
     // The login dialog's values for "TCP通信 LOGINのみ": kept in the document and the settings, a connected
     // game server logged out, and a client connection in the extended mode started (state 7).
     void TcpLoginOnly(const CTcpLoginValues& values);
@@ -266,10 +277,21 @@ private:
     void ReceiveMoveLine(const std::string& line, int nEval);
     // The side of the network player, -1 when neither side is one.
     int NetworkSide() const;
-    // A move of the network peer that the rules refuse: judged by this program's role.
-    void RefuseNetworkMove();
+    // A remote player's move that the rules refuse: judged by this program's role and the player's kind.
+    void RefuseRemoteMove();
     // network.cpp
     void LogoutAndClose();
+    // network_link.cpp
+    bool IsOneToOneServer() const;
+    void ListenAgain(const std::string& why);
+    void EndNetworkStart(const std::string& reason);
+    void StopOnLostLink(const std::string& reason);
+    void WatchServerLogin();
+    // network_time.cpp: the longest the engine of nSide may think by the server's clock; 0 no bound.
+    double NetworkThinkingCap(int nSide) const;
+    // remote.cpp
+    void DropUnacceptedMoves();
+    void EndByServerResult(const std::string& word);
     // navigation.cpp
     void MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent);
     // commands.cpp
@@ -289,6 +311,8 @@ private:
     std::string m_strNextComment;        // the engine's reading, stored with its move
     std::string m_strEngineReading;      // the reading of the move being executed
     int m_nTcpResultReason = 0;
+    int m_nTcpAcceptedMoves = 0;         // the record's length a game server has confirmed
+    int m_nLoginWaitTicks = 0;           // ticks the one-to-one server's client has had to log in
     std::int16_t m_nLastBestScore = 0;   // the engine's last move: its score and line, for the extended mode
     std::string m_strLastPvCsa;
     int m_nKeepAliveTicks = 0;

@@ -31,7 +31,18 @@ void CNetHost::SetLinkExtMode(int bExtMode)
 
 void CNetHost::GameStart()
 {
+    m_Flow.MarkRecordAccepted();
     m_Flow.GameStart();
+}
+
+void CNetHost::ExchangeEnded(const std::string& reason)
+{
+    m_Flow.OnNetworkExchangeEnded(reason);
+}
+
+void CNetHost::OwnMoveEchoed()
+{
+    m_Flow.MarkRecordAccepted();
 }
 
 void CNetHost::ProcessReceivedMove(const std::string& line, int nEval)

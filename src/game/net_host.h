@@ -19,6 +19,8 @@ public:
     void SetLinkExtMode(int bExtMode) override;
 
     void GameStart() override;
+    void ExchangeEnded(const std::string& reason) override;
+    void OwnMoveEchoed() override;
     void ProcessReceivedMove(const std::string& line, int nEval) override;
     void SetTcpResultReason(int nReason) override;
     void SpecialMove(int nCode) override;
@@ -41,3 +43,7 @@ private:
     IGameView& m_View;
     CTcp* m_pTcp;
 };
+
+// The longest an engine may think on a network game's move: the time the server's clock leaves it
+// (dTimeLeft, the main time left in seconds) under the rule, with a margin for the link.
+double NetworkThinkingBound(const SNetTimeRule& rule, double dTimeLeft);

@@ -34,8 +34,16 @@ void CGameFlow::StartFirstNetworkGame()
 {
     CTcp* pTcp = m_Links.pTcp;
     if (HasKind(m_Doc, PLAYER_TCP_SERVER)) {
-        Log("サーバとしてTCPIP接続します\r\n", 0x000000, 0);
-        Log("待ち受けポート:" + std::to_string(m_Doc.m_nTcpServerPort) + "\r\n", 0x000000, 0);
+        // Without a password every client would be refused: the server is not started at all.
+        if (m_Doc.m_strTcpPassword.empty()) {
+            const std::string text = "TCP:サーバとして対局するにはパスワードが必要です";
+            Log(text + "\r\n", 0x000080, 0);
+            m_View.ShowMessage(text);
+            FailStart();
+            return;
+        }
+        m_nLoginWaitTicks = 0;
+        // The link logs that it starts as a server and its port.
         if (pTcp != nullptr && pTcp->StartServer(m_pReceiver, m_Doc.m_nTcpServerPort)) {
             m_Doc.m_nTcpState = TCP_STATE_WAIT_LOGIN;
             return;
@@ -53,8 +61,7 @@ void CGameFlow::StartFirstNetworkGame()
         }
     }
     Log("TCP初期化失敗\r\n", 0x000080, 0);
-    m_View.ShowMessage("TCP初期化失敗");
-    FailStart();
+    EndNetworkStart("TCP初期化失敗");
 }
 
 void CGameFlow::StartNextNetworkGame()
@@ -68,9 +75,9 @@ void CGameFlow::StartNextNetworkGame()
         if (m_Doc.m_bTcpGameSideFree && m_Doc.m_bTcpChangeSide)
             side = side == "+" ? "-" : "+";
         if (!m_pNetHost->SendLine("%%GAME " + m_Doc.m_strTcpGameName + " " + side + "\n")) {
-            // Nothing changes: no summary is awaited for a game name the server never got.
+            // No summary is awaited for a game name the server never got.
             Log("TCP:【拡張モード】GameName送信エラー\r\n", 0x000080, 0);
-            m_View.ShowMessage("TCP:【拡張モード】GameName送信エラー");
+            EndNetworkStart("TCP:【拡張モード】GameName送信エラー");
             return;
         }
         m_Doc.m_strTcpGameSide = side;
@@ -96,7 +103,7 @@ void CGameFlow::SendLoginAgain()
     std::fill(line.begin(), line.end(), '\0');
     if (!bSent) {
         Log("TCP:ログイン 送信エラー\r\n", 0x000080, 0);
-        m_View.ShowMessage("TCP:ログイン 送信エラー");
+        EndNetworkStart("TCP:ログイン 送信エラー");
         return;
     }
     m_Doc.m_nTcpState = TCP_STATE_WAIT_LOGIN_REPLY;

@@ -6,6 +6,8 @@
 #include "game/game_view.h"
 #include "game/net_host.h"
 #include "platform/codepage.h"
+#include "protocol/net_protocol.h"
+#include "protocol/peer_text.h"
 #include "records/tavrine_doc.h"
 #include "remote/com_port.h"
 #include "remote/sikou_dll.h"
@@ -17,19 +19,41 @@ bool StartsWith(const std::string& line, const char* szWord)
     return line.rfind(szWord, 0) == 0;
 }
 
-// The closing entry of a game server's result by the reason line before it; 0 none.
-int CodeOfReason(int nReason)
+// A game server's result: the reason of its reason line, the closing entry for it and the prefix of the
+// result text. The entry is written where the side to move is the loser (the server never accepted the
+// loser's last move), or the winner for a foul of the move before.
+struct SServerEnding {
+    int nCode;               // the closing entry; 0 none
+    const char* szPrefix;    // before the winner's text
+    const char* szDrawText;  // the text of a draw
+};
+
+SServerEnding ServerEnding(int nReason, int nWinner, int nToMove)
 {
+    const bool bDraw = nWinner < 0;
+    const bool bLoserToMove = !bDraw && nWinner != nToMove;
     switch (nReason) {
-    case 1: case 2: return SST_SENNICHITE;
-    case 3: return SST_FOUL_LOSS;
-    case 4: return SST_TIME_LOSS;
-    case 5: return SST_RESIGN;
-    case 7: return SST_DRAW;
-    default: return 0;
+    case 1:
+        return {SST_SENNICHITE, "", "千日手 引き分け"};
+    case 2:
+    case 3:
+        // A foul: an illegal move is not accepted (its mover is to move); a perpetual check is, and
+        // the checked side is to move.
+        return {bDraw ? SST_DRAW : bLoserToMove ? SST_FOUL_LOSS : SST_FOUL_WIN, "反則 ", "引き分け"};
+    case 4:
+        return {bLoserToMove ? SST_TIME_LOSS : 0, "時間切れ ", "引き分け"};
+    case 5:
+        return {bLoserToMove ? SST_RESIGN : 0, "", "引き分け"};
+    case 6:
+        // The declaring side is to move.
+        return {bDraw ? SST_JISHOGI : bLoserToMove ? SST_FOUL_LOSS : SST_NYUGYOKU_WIN,
+                bDraw || bLoserToMove ? "" : "入玉宣言 ", "持将棋 引き分け"};
+    case 7:
+        return {SST_DRAW, "", "最大手数到達 引き分け"};
+    default:
+        return {0, "", "引き分け"};
     }
 }
-
 
 }  // namespace
 
@@ -108,30 +132,61 @@ void CGameFlow::TakeBackOne()
     StartMover();
 }
 
+// The record goes back to what the game server accepted: a move of this program that it never repeated
+// (sent after the time was up, or refused) is no part of the game.
+void CGameFlow::DropUnacceptedMoves()
+{
+    const int nAccepted = m_nTcpAcceptedMoves;
+    if (m_Doc.m_nTcpMode != 0 || nAccepted < 0 || nAccepted >= m_Doc.m_nLastMove)
+        return;
+    Log("サーバが受理していない指し手を棋譜から除く (第" + std::to_string(nAccepted + 1) + "手以降)\r\n", 0x000080, 0);
+    m_Doc.SetCurrentMove(nAccepted);
+    m_Doc.m_nLastMove = nAccepted;
+    if (m_Doc.m_Kifu.m_nSize > nAccepted)
+        m_Doc.m_Kifu.m_nSize = nAccepted;
+    m_View.RebuildKifuList();
+    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);
+    m_View.Redraw();
+}
+
+// "#WIN", "#LOSE", "#DRAW" or "#CENSORED": about this program. A network peer's verdict holds whoever is
+// to move; a serial-port opponent's is given on its own turn.
+void CGameFlow::EndByServerResult(const std::string& word)
+{
+    const int nNetworkSide = NetworkSide();
+    const int nRemote = nNetworkSide >= 0 ? nNetworkSide : m_Doc.m_CurrentBoard.m_nSide & 1;
+    Log(word + "受信 ---------------\r\n", 0x000000, 0);
+    Interrupt();
+    DropUnacceptedMoves();
+    const int nWinner = word == "#WIN" ? 1 - nRemote : word == "#LOSE" ? nRemote : -1;
+    const SServerEnding ending = ServerEnding(m_nTcpResultReason, nWinner, m_Doc.m_CurrentBoard.m_nSide & 1);
+    if (ending.nCode == 0 && m_nTcpResultReason != 0)
+        Log("結果の理由と手番が合わないため終局の記録を省く\r\n", 0x000080, 0);
+    m_Doc.m_nTcpState = TCP_STATE_CLOSED;  // the server ended the game: nothing more goes to it
+    m_Doc.m_nWinner = nWinner;
+    CloseByWord(nWinner < 0 ? ending.szDrawText : WinText(ending.szPrefix, nWinner), ending.nCode);
+}
+
 void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
 {
+    // A word after the end changes nothing: the record has its closing entry.
+    if (m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME) {
+        Log("対局終了後の受信 -> 無視:[" + EscapeForLog(line) + "]\r\n", 0x000080, 0);
+        return;
+    }
     const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
-    const int nReasonCode = CodeOfReason(m_nTcpResultReason);
     const int nNetworkSide = NetworkSide();
+    if (StartsWith(line, "#WIN") || StartsWith(line, "#LOSE") || StartsWith(line, "#DRAW") ||
+        StartsWith(line, "#CENSORED")) {
+        EndByServerResult(line.substr(0, line.find_first_of(" ,(")));
+        return;
+    }
     if (StartsWith(line, "%TORYO")) {
         Log("投了受信 ---------------\r\n", 0x000000, 0);
         Interrupt();
         // A network peer's resignation is its own whenever it comes; a serial opponent resigns its turn.
         m_Doc.m_nWinner = nNetworkSide >= 0 ? 1 - nNetworkSide : 1 - s;
         CloseByWord(WinText("", m_Doc.m_nWinner), SST_RESIGN);
-    } else if (StartsWith(line, "#WIN") || StartsWith(line, "#LOSE")) {
-        // The server's verdict is about this program, whoever is to move when it comes.
-        const bool bWin = StartsWith(line, "#WIN");
-        Log(bWin ? "#WIN受信 ---------------\r\n" : "#LOSE受信 ---------------\r\n", 0x000000, 0);
-        Interrupt();
-        const int nRemote = nNetworkSide >= 0 ? nNetworkSide : s;
-        m_Doc.m_nWinner = bWin ? 1 - nRemote : nRemote;
-        CloseByWord(WinText("", m_Doc.m_nWinner), nReasonCode);
-    } else if (StartsWith(line, "#DRAW")) {
-        Log("#DRAW受信 ---------------\r\n", 0x000000, 0);
-        Interrupt();
-        m_Doc.m_nWinner = -1;
-        CloseByWord("引き分け", nReasonCode);
     } else if (StartsWith(line, "%MATTA")) {
         Log("待った ---------------\r\n", 0x000000, 0);
         TakeBackOne();
@@ -139,6 +194,9 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
         Log("中断 ---------------\r\n", 0x000000, 0);
         Interrupt();
         m_View.UpdateStatusText();
+    } else if (StartsWith(line, "%KACHI") && nNetworkSide >= 0 && m_Doc.m_nTcpMode == 0) {
+        // A game server judges the declaration and ends the game with its result lines.
+        Log("入玉宣言受信 -> サーバの判定を待つ\r\n", 0x800000, 0);
     } else if (StartsWith(line, "%KACHI")) {
         Log("入玉宣言勝ち受信 ---------------\r\n", 0x800000, 0);
         Interrupt();
@@ -169,11 +227,6 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
             Log("千日手ではない？？？確認してください\r\n", 0x000080, 0);
             m_View.UpdateStatusText();
         }
-    } else if (StartsWith(line, "#CENSORED")) {
-        Log("最大手数到達で対局打ち切り ---------------\r\n", 0x800000, 0);
-        Interrupt();
-        m_Doc.m_nWinner = -1;
-        CloseByWord("引き分け", nReasonCode);
     } else if (StartsWith(line, "%")) {
         Log("サポートしないコマンドを受信しました\r\n", 0x000080, 0);
     } else {
@@ -191,14 +244,19 @@ int CGameFlow::NetworkSide() const
     return -1;
 }
 
-// A game server judges illegal moves itself; as the one-to-one server this program judges and tells the
-// peer; as a one-to-one client it stops the game for the person to see, rather than wait for ever.
-void CGameFlow::RefuseNetworkMove()
+// A move the rules refuse. A game server judges illegal moves itself; as the one-to-one server this
+// program judges and tells the peer; a one-to-one server, a serial-port opponent or a thinking library
+// that cannot answer with a legal move stops the game for the person to see, rather than wait for ever.
+void CGameFlow::RefuseRemoteMove()
 {
     const int nMover = m_Doc.m_CurrentBoard.m_nSide & 1;
-    if (m_Doc.m_nGameStatus != GAME_STATUS_WAIT_TCP || NetworkSide() != nMover || m_Doc.m_nTcpMode != 1)
+    const int nStatus = m_Doc.m_nGameStatus;
+    const bool bNetwork = nStatus == GAME_STATUS_WAIT_TCP && NetworkSide() == nMover;
+    if (!bNetwork && nStatus != GAME_STATUS_WAIT_COM && nStatus != GAME_STATUS_WAIT_SIKOU)
         return;
-    if (m_Doc.m_nPlayerKind[nMover] == PLAYER_TCP_SERVER) {
+    if (bNetwork && m_Doc.m_nTcpMode != 1)
+        return;
+    if (bNetwork && m_Doc.m_nPlayerKind[nMover] == PLAYER_TCP_SERVER) {
         m_pNetHost->SendLine("#ILLEGAL_MOVE\n");
         m_pNetHost->SendLine("#LOSE\n");
         Interrupt();
@@ -214,11 +272,19 @@ void CGameFlow::RefuseNetworkMove()
 void CGameFlow::ReceiveMoveLine(const std::string& line, int nEval)
 {
     CBoard& board = m_Doc.m_CurrentBoard;
+    const bool bNetwork = m_Doc.m_nGameStatus == GAME_STATUS_WAIT_TCP;
+    // A line of a network peer or a serial port that is neither a move nor a word known here is only
+    // logged: the peer may still send its move. A move written as one is judged. A thinking library
+    // answers once: whatever it answered is judged.
+    if (m_Doc.m_nGameStatus != GAME_STATUS_WAIT_SIKOU && !IsCsaMoveText(line)) {
+        Log("指し手でも既知の語でもない行を受信 -> 無視:[" + EscapeForLog(line) + "]\r\n", 0x000080, 0);
+        return;
+    }
     CSST move;
     int nSeconds = 0;
     if (!move.SetFromCSA(line, board, &nSeconds)) {
         Log("★★★ 受信した指し手は無効(指し手評価時にエラー) ★★★\r\n", 0x000080, 0);
-        RefuseNetworkMove();
+        RefuseRemoteMove();
         return;
     }
     std::string text;
@@ -228,15 +294,21 @@ void CGameFlow::ReceiveMoveLine(const std::string& line, int nEval)
     move.m_nResultScore = static_cast<std::int16_t>(nEval);
     if (!move.IsValid(board)) {
         Log("★★★ 受信した指し手は無効(指し手の有効性チェックでエラー) ★★★\r\n", 0x000080, 0);
-        RefuseNetworkMove();
+        RefuseRemoteMove();
         return;
     }
     if (move.IsUchiFuZume(board)) {
         Log("★★★ 受信した指し手は打ち歩詰めです。★★★\r\n", 0x000080, 0);
-        RefuseNetworkMove();
+        RefuseRemoteMove();
         return;
     }
     Log("++ 受信した手を実行する\r\n", 0x800000, 5);
     m_nTcpResultReason = 0;
+    if (bNetwork) {
+        m_nTcpAcceptedMoves = m_Doc.m_nLastMove + 1;  // the peer's move, as the server passed it on
+        // A move the server timed "T0" took no time by its clock.
+        if (nSeconds == 0 && CsaMoveTimed(line))
+            nSeconds = EXECUTE_NO_SECONDS;
+    }
     ExecuteMove(move, nSeconds);
 }

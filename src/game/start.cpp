@@ -140,6 +140,9 @@ bool CGameFlow::InitSikouDll()
 {
     if (!HasPlayer(m_Doc, PLAYER_SIKOU_DLL))
         return true;
+    // The library is loaded when a game first chooses it.
+    if (m_Links.pSikouDll != nullptr && !m_Links.pSikouDll->IsLoaded())
+        m_Links.pSikouDll->Load(m_pReceiver, m_Files.strSikouLibrary);
     if (m_Links.pSikouDll != nullptr && m_Links.pSikouDll->Init(&m_Doc.m_CurrentBoard))
         return true;
     if (m_Links.pSikouDll == nullptr) {
@@ -231,6 +234,7 @@ CSearchRequest CGameFlow::MakeSearchRequest(const CBoard& board, const CSST* pPo
     request.m_nLevel = m_Doc.m_nLevel[nSide];
     request.m_nOwnTime = m_Doc.m_nTotalTime[nSide];
     request.m_nEnemyTime = m_Doc.m_nTotalTime[1 - nSide];
+    request.m_dMaxSeconds = NetworkThinkingCap(nSide);
     request.m_bUseBook = m_Doc.m_bUseBook;
     request.m_bBookSearch = m_Doc.m_bBookSearch;
     request.m_bRandom = m_Doc.m_bRandom;

@@ -17,6 +17,8 @@ constexpr UINT WM_SEARCH_FINISH = WM_USER_BASE + 5;
 constexpr UINT WM_SERIAL_RECEIVED = WM_USER_BASE + 6;
 constexpr UINT WM_TCP_RECEIVED = WM_USER_BASE + 7;
 constexpr UINT WM_SIKOU_FINISH = WM_USER_BASE + 8;
+// The TCP link's connection ended by itself (wParam the link, lParam the connection's generation).
+constexpr UINT WM_TCP_CLOSED = WM_USER_BASE + 9;
 constexpr UINT WM_TREE_SELECT = WM_USER_BASE + 10;
 constexpr UINT WM_TREE_EXPAND = WM_USER_BASE + 11;
 constexpr UINT WM_ANALYSIS_DLG_CLOSED = WM_USER_BASE + 12;

@@ -54,9 +54,9 @@ bool CNetProtocol::Send(const std::string& text, const char* szWhat)
     const std::string message = std::string("TCP:送信に失敗しました (") + szWhat + ")";
     Log(message + "\r\n", 0x000080);
     m_Host.SetStatusText(message);
-    m_Host.ShowMessage(message);
     m_Host.CloseLink(0);
     m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+    m_Host.ExchangeEnded(message);
     return false;
 }
 

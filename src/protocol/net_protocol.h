@@ -24,6 +24,15 @@ enum {
     TCP_STATE_GAME = 10,             // the game is running
 };
 
+// The time rule of a received game summary, in seconds (Time_Unit applied); what the summary did not give
+// stays 0. bGiven: a Total_Time line came.
+struct SNetTimeRule {
+    bool bGiven = false;
+    double dTotal = 0;
+    double dByoyomi = 0;
+    double dIncrement = 0;
+};
+
 // What the protocol asks of the game, the window and the link.
 class INetProtocolHost {
 public:
@@ -40,6 +49,12 @@ public:
     // ---- The game.
     // The login and the summary are done: the game begins (or the next game of a series).
     virtual void GameStart() = 0;
+    // The exchange before a game ended without one (a refusal, a rejected summary, a failed send, no game
+    // chosen); the state is 0 and the link may still be open. reason: what the person is told, empty when
+    // the person chose it or was told already.
+    virtual void ExchangeEnded(const std::string& reason) = 0;
+    // A game server repeated this program's last move: the server accepted it.
+    virtual void OwnMoveEchoed() = 0;
     // An end-of-game word or a move of the network opponent, checked and executed by the game.
     virtual void ProcessReceivedMove(const std::string& line, int nEval) = 0;
     // The reason of a game server's last reason line (0 none, 1..7), used by the result word after it.
@@ -80,6 +95,8 @@ public:
 
     // The server confirmed the extended login ("##[LOGIN] +OK") since the last plain "LOGIN:" reply.
     int IsExtLogin() const { return m_bTcpExtLogin; }
+    // The time rule of the last summary received (the client role).
+    SNetTimeRule TimeRule() const;
 
     // The pause before the link is closed after a "LOGOUT" (tests set 0).
     int m_nLogoutWaitMs = 200;
@@ -101,7 +118,7 @@ private:
 
     // Server role (net_protocol_server.cpp): states 1 and 4.
     void OnWaitLogin(const std::string& line);
-    void RefuseLogin(const std::string& logText);
+    void RefuseLogin(const std::string& reason);
     bool SendSummary();
     void OnWaitAgree(const std::string& line);
 
@@ -109,10 +126,12 @@ private:
     void OnLoginReply(const std::string& line);
     void OnSummaryLine(const std::string& line);
     void OnYourTurn(const std::string& line);
+    void OnTimeLine(const std::string& line);
     void OnWaitStart(const std::string& line);
 
     // The summary's position (net_protocol_position.cpp).
     void OnSummaryPosition();
+    void RecordSummaryMoves(const std::vector<std::string>& moves);
 
     // Moves, results and the time echo while the game runs (net_protocol_game.cpp).
     void OnGameLine(const std::string& line);
@@ -135,5 +154,7 @@ private:
     // another position than the server's.
     bool m_bSummaryPositionRefused = false;
     int m_bTcpExtLogin = 0;
+    SNetTimeRule m_TimeRule;             // in the units of the summary's Time block
+    double m_dTimeUnit = 1;              // seconds per unit
     std::vector<std::string> m_strWhoList;  // the waiting players of the last "%%WHO" answer
 };

@@ -1,4 +1,6 @@
 // The client role: the server's login reply, the game summary, and the start of the game.
+#include <cstdlib>
+
 #include "platform/codepage.h"
 #include "protocol/net_protocol.h"
 #include "protocol/peer_text.h"
@@ -14,7 +16,7 @@ void CNetProtocol::OnLoginReply(const std::string& line)
         Log("TCP:ログインが拒否された\r\n", 0x000080);
         m_Host.SetStatusText("TCP:ログインが拒否された");
         m_Doc.m_nTcpState = TCP_STATE_CLOSED;
-        m_Host.ShowMessage("TCP:ログインが拒否された");
+        m_Host.ExchangeEnded("TCP:ログインが拒否された");
         return;
     }
     Log("TCP:ログイン成功\r\n");
@@ -66,8 +68,12 @@ void CNetProtocol::OnSummaryLine(const std::string& line)
         m_Doc.m_strGameId = line.substr(8);
         Log("TCP:GameID[" + EscapeForLog(m_Doc.m_strGameId) + "]\r\n", 0x006400);
     }
-    if (LineBegins(line, "BEGIN Game_Summary"))
+    if (LineBegins(line, "BEGIN Game_Summary")) {
         m_bSummaryPositionRefused = false;
+        m_TimeRule = SNetTimeRule{};
+        m_dTimeUnit = 1;
+    }
+    OnTimeLine(line);
     if (LineBegins(line, "BEGIN Position"))
         m_strTcpPosition.clear();
     // The position's lines: rows and hands, the side, moves played already, a move number. "PI" and
@@ -104,6 +110,7 @@ void CNetProtocol::OnWaitStart(const std::string& line)
         Log("[TCP] LOGOUT送信して切断\r\n");
         LogoutAndClose(m_nLogoutWaitMs);
         m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+        m_Host.ExchangeEnded("TCP:リジェクトされた");
         return;
     }
     if (!LineBegins(line, "START")) {
@@ -113,4 +120,66 @@ void CNetProtocol::OnWaitStart(const std::string& line)
     Log("TCP:対局開始\r\n");
     m_Doc.m_nTcpState = TCP_STATE_GAME;
     m_Host.GameStart();
+}
+
+namespace {
+
+// A count of the Time block: digits, at most a fraction; -1 when the text is none.
+double TimeCount(const std::string& text)
+{
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789.") != std::string::npos)
+        return -1;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+}  // namespace
+
+// The Time block's lines this program plays by: the unit, the main time, the seconds a move and the
+// increment. A count it cannot read is logged and left out.
+void CNetProtocol::OnTimeLine(const std::string& line)
+{
+    if (LineBegins(line, "Time_Unit:")) {
+        // "<n>sec", "<n>min" or "<n>msec"; the number may be left out.
+        const std::string text = line.substr(10);
+        const std::size_t nDigits = text.find_first_not_of("0123456789");
+        const std::string unit = nDigits == std::string::npos ? std::string() : text.substr(nDigits);
+        const double n = nDigits == 0 ? 1 : TimeCount(text.substr(0, nDigits));
+        const double scale = unit == "sec" ? 1 : unit == "min" ? 60 : unit == "msec" ? 0.001 : -1;
+        if (n <= 0 || scale < 0) {
+            Log("TCP:対局条件の時間単位を読めない[" + EscapeForLog(text) + "] -> 1秒とみなす\r\n", 0x000080);
+            return;
+        }
+        m_dTimeUnit = n * scale;
+        return;
+    }
+    const struct {
+        const char* szWord;
+        double SNetTimeRule::*pField;
+    } fields[] = {
+        {"Total_Time:", &SNetTimeRule::dTotal},
+        {"Byoyomi:", &SNetTimeRule::dByoyomi},
+        {"Increment:", &SNetTimeRule::dIncrement},
+    };
+    for (const auto& field : fields) {
+        if (!LineBegins(line, field.szWord))
+            continue;
+        const double n = TimeCount(line.substr(std::string(field.szWord).size()));
+        if (n < 0) {
+            Log("TCP:対局条件の時間を読めない[" + EscapeForLog(line) + "]\r\n", 0x000080);
+            return;
+        }
+        m_TimeRule.*field.pField = n;
+        if (field.pField == &SNetTimeRule::dTotal)
+            m_TimeRule.bGiven = true;
+        return;
+    }
+}
+
+SNetTimeRule CNetProtocol::TimeRule() const
+{
+    SNetTimeRule rule = m_TimeRule;
+    rule.dTotal *= m_dTimeUnit;
+    rule.dByoyomi *= m_dTimeUnit;
+    rule.dIncrement *= m_dTimeUnit;
+    return rule;
 }

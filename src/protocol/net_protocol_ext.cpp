@@ -143,6 +143,7 @@ void CNetProtocol::StopBeforeGame(const std::string& logText)
     LogoutAndClose(0);
     m_Doc.m_nTcpState = TCP_STATE_CLOSED;
     m_Host.SetChatUser("");
+    m_Host.ExchangeEnded("");
 }
 
 void CNetProtocol::SendGameName(const std::string& name, const std::string& sign, int bSideFree)

@@ -74,7 +74,16 @@ void CNetProtocol::OnGameLine(const std::string& line)
             m_Host.ProcessReceivedMove("%TORYO", 0);
         return;
     }
+    if (LineBegins(line, "%MATTA")) {
+        // The protocol knows no take-back: a peer's "%MATTA" changes nothing.
+        Log("%MATTA 受信 -> 待ったは受け付けない\r\n", 0x000080);
+        return;
+    }
     if (LineBegins(line, "%CHUDAN")) {
+        if (m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME) {
+            Log("%CHUDAN 受信 -> 対局中ではないので無視\r\n", 0x000080);
+            return;
+        }
         Log("%CHUDAN 受信 -> 中断処理\r\n");
         m_Host.SpecialMove(3);
         m_Host.GoToMove(0, 1);
@@ -102,13 +111,15 @@ void CNetProtocol::OnGameLine(const std::string& line)
     m_Host.ProcessReceivedMove(line, 0);
 }
 
-// The server's measure of this program's last move replaces the own one, in the record, the mover's
-// total and the record list.
+// The server accepted this program's last move; its measure of the move replaces the own one, in the
+// record, the mover's total and the record list.
 void CNetProtocol::CorrectTimeFromEcho(const std::string& line)
 {
-    const int nServer = CsaMoveSeconds(line);
-    if (nServer == 0)
+    m_Host.OwnMoveEchoed();
+    // A move the server timed "T0" took no time by its clock: charged 0, not the own measure.
+    if (!CsaMoveTimed(line))
         return;
+    const int nServer = CsaMoveSeconds(line);
     // The move just made is the record's last entry, whatever move number the start position had.
     const int nIndex = m_Doc.m_nLastMove - 1;
     if (nIndex < 0 || nIndex >= KIFU_MAX) {

@@ -1,5 +1,6 @@
 // The position of a game summary. A game the server resumes sends the moves played so far after the side
-// line ("+7776FU,T12"); the game then starts from the position after them, its move number going on.
+// line ("+7776FU,T12"); they become the record's first moves with the server's times, and the game goes
+// on after them with their numbers.
 #include <sstream>
 
 #include "board/board.h"
@@ -47,25 +48,22 @@ bool PlayMoves(CBoard& board, const std::vector<std::string>& moves, std::string
     return true;
 }
 
-// The CSA text of the summary's position: as collected, or with the moves of a resumed game played and
-// its move number. False, with the reason, when the moves cannot be played.
-bool StartPositionText(const std::string& collected, std::string* pText, std::string* pError)
+// The summary's position text without its moves, and the moves, checked: they can be played on it. False,
+// with the reason, when not.
+bool CheckedPosition(const std::string& collected, std::string* pText, std::vector<std::string>* pMoves,
+                     std::string* pError)
 {
-    std::vector<std::string> moves;
-    SplitPosition(collected, pText, &moves);
+    SplitPosition(collected, pText, pMoves);
     // A resumed game longer than a record holds is no game this program can go on with.
     if (collected.size() >= CNetProtocol::SUMMARY_POSITION_MAX ||
-        moves.size() > static_cast<std::size_t>(KIFU_MOVE_MAX)) {
+        pMoves->size() > static_cast<std::size_t>(KIFU_MOVE_MAX)) {
         *pError = "局面が長すぎる";
         return false;
     }
-    if (moves.empty())
+    if (pMoves->empty())
         return true;
     CBoard board{};
-    if (!board.InitCSA(*pText, pError) || !PlayMoves(board, moves, pError))
-        return false;
-    *pText = board.GetCSAString(1);
-    return true;
+    return board.InitCSA(*pText, pError) && PlayMoves(board, *pMoves, pError);
 }
 
 }  // namespace
@@ -73,8 +71,9 @@ bool StartPositionText(const std::string& collected, std::string* pText, std::st
 void CNetProtocol::OnSummaryPosition()
 {
     std::string text;
+    std::vector<std::string> moves;
     std::string error;
-    if (!StartPositionText(m_strTcpPosition, &text, &error)) {
+    if (!CheckedPosition(m_strTcpPosition, &text, &moves, &error)) {
         error.resize(error.find_last_not_of("\r\n") + 1);
         const std::string message = "TCP:対局条件の局面を設定できません (" + error + ")";
         Log(message + "\r\n", 0x000080);
@@ -86,6 +85,36 @@ void CNetProtocol::OnSummaryPosition()
     if (!m_Doc.SetStartBoardCSA(text.c_str()))
         return;
     m_Doc.m_nStartIdx = m_Doc.m_CurrentBoard.m_nKomaNum < KOMA_MAX ? TEAI_OTHER : TEAI_CURRENT;
+    RecordSummaryMoves(moves);
     Log("初期盤面設定\r\n");
     m_Doc.m_CurrentBoard.PrintBOD();
+}
+
+// The moves of a resumed game (checked already) as the record's first entries, each with the seconds the
+// server gave it.
+void CNetProtocol::RecordSummaryMoves(const std::vector<std::string>& moves)
+{
+    m_Doc.m_nCurrentMove = m_Doc.m_nLastMove = 0;
+    m_Doc.m_Kifu.m_nSize = 0;
+    m_Doc.m_nTotalTime[0] = m_Doc.m_nTotalTime[1] = 0;
+    CBoard board = m_Doc.m_StartBoard;
+    for (const std::string& line : moves) {
+        CSST move;
+        int nSeconds = 0;
+        if (!move.SetFromCSA(line, board, &nSeconds))
+            break;
+        const int nSide = board.m_nSide & 1;
+        m_Doc.m_nTotalTime[nSide] += nSeconds;
+        m_Doc.m_nTime[m_Doc.m_nLastMove] = m_Doc.m_nTotalTime[nSide];
+        CBoard after = board;
+        CBoardUndo undo;
+        after.SaveUndo(undo);
+        after.Move(move, undo);
+        after.InitKiki();
+        after.CalcProgress(0);
+        if (!m_Doc.AddMove(move, after, "", 0))
+            break;
+        board = after;
+    }
+    m_Doc.m_CurrentBoard = board;
 }

@@ -14,6 +14,7 @@ void CNetProtocol::OnWaitLogin(const std::string& line)
         Log("TCP:「LOGIN 」で始まっていない\r\n", 0x000080);
         m_Doc.m_nTcpState = TCP_STATE_CLOSED;
         m_Host.CloseLink(0);
+        m_Host.ExchangeEnded("TCP:「LOGIN 」で始まっていない");
         return;
     }
     // "LOGIN name password[ x1]": the password is the word after the name.
@@ -26,11 +27,11 @@ void CNetProtocol::OnWaitLogin(const std::string& line)
                                passwordEnd == std::string::npos ? std::string::npos : passwordEnd - nameEnd - 1);
     }
     if (!IsValidPeerName(name)) {
-        RefuseLogin("TCP:ユーザ名が不正\r\n");
+        RefuseLogin("TCP:ユーザ名が不正");
         return;
     }
     if (password != m_Doc.m_strTcpPassword) {
-        RefuseLogin("TCP:パスワードが違います\r\n");
+        RefuseLogin("TCP:パスワードが違います");
         return;
     }
     if (!Send("LOGIN:" + name + " OK\n", "LOGIN:"))
@@ -46,12 +47,13 @@ void CNetProtocol::OnWaitLogin(const std::string& line)
     m_Doc.m_nTcpState = TCP_STATE_WAIT_AGREE;
 }
 
-void CNetProtocol::RefuseLogin(const std::string& logText)
+void CNetProtocol::RefuseLogin(const std::string& reason)
 {
-    Log(logText, 0x000080);
+    Log(reason + "\r\n", 0x000080);
     m_Host.SendLine("LOGIN:incorrect\n");
     m_Doc.m_nTcpState = TCP_STATE_CLOSED;
     m_Host.CloseLink(0);
+    m_Host.ExchangeEnded(reason);
 }
 
 bool CNetProtocol::SendSummary()
@@ -100,6 +102,7 @@ void CNetProtocol::OnWaitAgree(const std::string& line)
         m_Host.SetStatusText("TCP:対局条件を拒否された");
         m_Host.CloseLink(0);
         m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+        m_Host.ExchangeEnded("TCP:対局条件を拒否された");
     } else if (LineBegins(line, "CHALLENGE")) {
         Log("TCP:CHALLENGEコマンド 受信\r\n");
         Send("CHALLENGE ACCEPTED\n", "CHALLENGE ACCEPTED");
@@ -113,5 +116,6 @@ void CNetProtocol::OnWaitAgree(const std::string& line)
         Log("TCP:AGREE待ちでAGREE以外を受信 → クローズする\r\n", 0x000080);
         LogoutAndClose(m_nLogoutWaitMs);
         m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+        m_Host.ExchangeEnded("TCP:AGREE待ちでAGREE以外を受信");
     }
 }

@@ -65,3 +65,25 @@ int CsaMoveSeconds(const std::string& line)
     }
     return nSeconds;
 }
+
+bool CsaMoveTimed(const std::string& line)
+{
+    return line.size() > 9 && line[7] == ',' && line[8] == 'T' && line[9] >= '0' && line[9] <= '9';
+}
+
+bool IsCsaMoveText(const std::string& line)
+{
+    static const char* const s_szPieces[] = {"FU", "KY", "KE", "GI", "KI", "KA", "HI", "OU",
+                                             "TO", "NY", "NK", "NG", "UM", "RY"};
+    if (line.size() < 7 || (line[0] != '+' && line[0] != '-'))
+        return false;
+    for (int i = 1; i <= 4; i++)
+        if (line[i] < '0' || line[i] > '9')
+            return false;
+    if (line.size() > 7 && line[7] != ',')
+        return false;
+    for (const char* szPiece : s_szPieces)
+        if (line.compare(5, 2, szPiece) == 0)
+            return true;
+    return false;
+}

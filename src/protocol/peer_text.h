@@ -19,3 +19,8 @@ std::string MaskLoginLine(const std::string& line);
 
 // The seconds ",T<n>" after a CSA move text ("+7776FU,T12" gives 12); 0 when there are none.
 int CsaMoveSeconds(const std::string& line);
+// The line carries a time after its move text (",T<n>"), "T0" included.
+bool CsaMoveTimed(const std::string& line);
+// The line is written as a CSA move: a sign, two squares of digits, a piece code, and nothing after it
+// but a time or a comment after a comma. Whether the move is legal is not looked at.
+bool IsCsaMoveText(const std::string& line);

@@ -1,6 +1,7 @@
 #include "remote/sikou_dll.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -100,6 +101,12 @@ CSikouDll::~CSikouDll()
         const std::lock_guard<std::mutex> lock(m_pLibrary->mutexNotify);
         m_pLibrary->pNotify = nullptr;
     }
+}
+
+bool CSikouDll::IsPresent(const std::string& strPath)
+{
+    const std::string path = strPath.empty() ? GetExeDirPath() + SIKOU_LIBRARY_NAME : strPath;
+    return !path.empty() && path[0] == '/' && ::access(path.c_str(), R_OK) == 0;
 }
 
 int CSikouDll::Load(MessageReceiver* pNotify, const std::string& strPath)

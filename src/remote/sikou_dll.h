@@ -35,6 +35,8 @@ public:
     // Loads the library from an absolute path (empty: SIKOU_LIBRARY_NAME in the program's folder);
     // 1 when it and its required entry points are usable.
     int Load(MessageReceiver* pNotify, const std::string& strPath = std::string());
+    // The library file is there to be loaded (empty path: the one in the program's folder).
+    static bool IsPresent(const std::string& strPath = std::string());
     int Init(const CBoard* pStart);
     // pTimes: the record's per-move cumulative times (may be null).
     int Start(const CBoard* pBoard, const CSSTBase* pRecord, const int* pTimes);

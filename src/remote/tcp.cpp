@@ -100,15 +100,26 @@ int CTcp::StartClient(MessageReceiver* pNotify, const STcpClientParams& params)
 
 void CTcp::ReceiveThread(unsigned nGeneration)
 {
+    m_nEndKind.store(TCP_END_NONE);
     const bool bReady = m_bClient ? InitClient() : InitServer();
-    if (!bReady) {
-        m_nConnectState.store(0);
-        return;
+    int nEnd = TCP_END_CONNECT_FAILED;
+    if (bReady) {
+        OutputLog("TCPIP受信用ループに入ります\r\n", 0x000000, 0);
+        nEnd = ReceiveLoop(nGeneration);
+        OutputLog("TCP受信停止\r\n", 0x000000, 0);
     }
-    OutputLog("TCPIP受信用ループに入ります\r\n", 0x000000, 0);
-    ReceiveLoop(nGeneration);
-    OutputLog("TCP受信停止\r\n", 0x000000, 0);
     m_nConnectState.store(0);
+    // Close ended it: the closer knows. Otherwise the receiver hears of it after the last line.
+    if (m_bStop.load() || nEnd == TCP_END_NONE)
+        return;
+    m_nEndKind.store(nEnd);
+    PostMessage(m_pNotify, WM_TCP_CLOSED, reinterpret_cast<WPARAM>(this), static_cast<LPARAM>(nGeneration));
+}
+
+bool CTcp::IsCurrent(LPARAM lParam) const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<unsigned>(lParam) == m_nGeneration;
 }
 
 int CTcp::WaitFor(int fd, short nEvents, int nTimeoutMs)
@@ -127,14 +138,14 @@ int CTcp::WaitFor(int fd, short nEvents, int nTimeoutMs)
     }
 }
 
-// Reads until the peer closes, an error, an over-long line or Close; true when Close ended it.
-bool CTcp::ReceiveLoop(unsigned nGeneration)
+// Reads until the peer closes, an error, an over-long line or Close.
+int CTcp::ReceiveLoop(unsigned nGeneration)
 {
     std::string strLine;
     char buffer[4096];
     for (;;) {
         if (WaitFor(m_sock, POLLIN, -1) < 0)
-            return true;
+            return TCP_END_NONE;
         const ssize_t n = ::recv(m_sock, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -144,7 +155,7 @@ bool CTcp::ReceiveLoop(unsigned nGeneration)
             else
                 OutputLog("CTcp::ReceiveLine() 受信時にエラー：" + GetErrorText(errno) + "\r\n", kErrorColour, 0);
             ShutdownSockets();
-            return false;
+            return TCP_END_LOST;
         }
         for (ssize_t i = 0; i < n; ++i) {
             const char c = buffer[i];
@@ -155,7 +166,7 @@ bool CTcp::ReceiveLoop(unsigned nGeneration)
                     continue;
                 }
                 if (!HandOver(strLine, nGeneration))
-                    return true;
+                    return TCP_END_NONE;
                 strLine.clear();
             } else if (c != '\0') {
                 if (strLine.size() >= MAX_LINE_BYTES) {
@@ -163,7 +174,7 @@ bool CTcp::ReceiveLoop(unsigned nGeneration)
                                   "バイト超)\r\n",
                               kErrorColour, 0);
                     ShutdownSockets();
-                    return false;
+                    return TCP_END_LINE_TOO_LONG;
                 }
                 strLine += c;
             }

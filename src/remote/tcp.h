@@ -1,6 +1,8 @@
 // The line link of network play: one TCP connection at a time, as client (connect and log in) or as a
 // one-client server. A receive thread cuts the peer's bytes into lines and hands them over one at a time
-// with WM_TCP_RECEIVED (wParam this link, lParam the connection's generation).
+// with WM_TCP_RECEIVED (wParam this link, lParam the connection's generation). A connection that ends by
+// itself (the peer closed it, an error, an over-long line, a client that could not connect) is reported
+// once with WM_TCP_CLOSED after its last line; one ended by Close is not.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -23,6 +25,14 @@ struct STcpClientParams {
     int bExtMode = 0;
 };
 
+// How the last connection ended by itself.
+enum {
+    TCP_END_NONE = 0,            // not ended, or ended by Close
+    TCP_END_CONNECT_FAILED = 1,  // a client that could not connect (or send its login), or a server that could not listen
+    TCP_END_LOST = 2,            // the peer closed the connection, or a receive error
+    TCP_END_LINE_TOO_LONG = 3,   // closed for a line longer than MAX_LINE_BYTES
+};
+
 class CTcp {
 public:
     CTcp();
@@ -42,6 +52,10 @@ public:
     bool GetReceivedLine(LPARAM lParam, std::string& strLine);
 
     int GetConnectState() const { return m_nConnectState.load(); }
+    // The message's connection is the link's current one (not closed or restarted since).
+    bool IsCurrent(LPARAM lParam) const;
+    // How the connection of the last WM_TCP_CLOSED ended (TCP_END_...).
+    int GetEndKind() const { return m_nEndKind.load(); }
     // 1 when the last connection was started as a client.
     int IsClient() const { return m_bClient; }
     int GetExtMode() const { return m_bExtMode.load(); }
@@ -70,7 +84,8 @@ private:
     bool AcceptOne();
     // Waits for the events on fd (none: only the pause) or Close: 1 ready, 0 timed out, -1 stopped.
     int WaitFor(int fd, short nEvents, int nTimeoutMs);
-    bool ReceiveLoop(unsigned nGeneration);
+    // TCP_END_NONE when Close ended it.
+    int ReceiveLoop(unsigned nGeneration);
     bool HandOver(std::string& strLine, unsigned nGeneration);
     int SendBytes(std::string_view text, const std::string& strLogText);
     bool SetSocket(int& fdMember, int fd);
@@ -92,8 +107,9 @@ private:
     MessageReceiver* m_pNotify = nullptr;
     std::atomic<int> m_bExtMode{0};
     std::atomic<int> m_nListenPort{0};
+    std::atomic<int> m_nEndKind{TCP_END_NONE};
 
-    std::mutex m_mutex;               // guards the sockets' values, the line hand-over and the generation
+    mutable std::mutex m_mutex;       // guards the sockets' values, the line hand-over and the generation
     std::mutex m_sendMutex;           // one sender at a time; closing waits for a send in progress
     std::condition_variable m_cvTaken;
     bool m_bLineWaiting = false;

@@ -296,6 +296,7 @@ public:
     int m_nTsumeMaxIteration;
     double m_dTimeLimit;                 // seconds; 0 no limit
     double m_dTimeLimitMax;              // seconds from the start no search passes while a clock runs; 0 none
+    double m_dClockCap = 0;              // the caller's bound on both limits above, whatever the level; 0 none
     double m_dTsumeTimeLimit;            // deadline from the search start
     int m_bTimeCheck;
     int m_bTimeExtend;

@@ -173,6 +173,7 @@ void CSearchDoor::CallStart(const CSearchRequest& request, int bSync)
     record.m_nSize = record.m_nMaxSize;
     const CBoard* pStart = request.m_StartBoard ? &*request.m_StartBoard : nullptr;
     const CSST* pAnalyze = request.m_AnalyzeMove ? &*request.m_AnalyzeMove : nullptr;
+    m_Search.m_dClockCap = request.m_dMaxSeconds;
     m_Search.Start(request.m_nKind, &request.m_Board, request.m_nLevel, request.m_dSeconds, 0, 0,
                    request.m_bUseBook, request.m_bBookSearch, request.m_bRandom, request.m_bHint, request.m_nOwnTime,
                    request.m_nEnemyTime, request.m_bPredicted, pPredicted, request.m_bSennichiteSel, pAnalyze,

@@ -33,6 +33,8 @@ struct CSearchRequest {
     int m_bPredicted = 0;
     std::optional<CSST> m_PredictedMove;
     int m_nOwnTime = 0;                 // seconds used so far in the game by the side to move
+    // The longest the search may think whatever the level (a game clock that must not fall); 0 none.
+    double m_dMaxSeconds = 0;
     int m_nEnemyTime = 0;               // and by the opponent
     int m_bUseBook = 0;
     int m_bBookSearch = 0;

@@ -419,13 +419,20 @@ TEST(DlgNewGame, ImpossibleConditionsAreRefusedAndTheDialogStaysOpen)
              Edit(t.m_dlg, "tcpPasswordEdit")->clear();
          },
          {"パスワードを入力してください"}},
-        {"one-to-one needs no address, name or password",
+        {"one-to-one needs no address or name",
          [&](CDialogRun& t) {
              players(TCP, HUMAN, true)(t);
-             for (const char* pszEdit : {"tcpClientIpEdit", "tcpUserNameEdit", "tcpPasswordEdit"})
+             for (const char* pszEdit : {"tcpClientIpEdit", "tcpUserNameEdit"})
                  Edit(t.m_dlg, pszEdit)->clear();
+             Edit(t.m_dlg, "tcpPasswordEdit")->setText("pw");
          },
          {}},
+        {"the one-to-one server needs a password",
+         [&](CDialogRun& t) {
+             players(TCP, HUMAN, true)(t);
+             Edit(t.m_dlg, "tcpPasswordEdit")->clear();
+         },
+         {"パスワードを入力してください（サーバとして対局するにはパスワードが必要です）"}},
         {"no series count", [](CDialogRun& t) { Edit(t.m_dlg, "renzokuTotalEdit")->clear(); }, {kRange}},
         {"series count too big", [](CDialogRun& t) { Edit(t.m_dlg, "renzokuTotalEdit")->setText("1000000000"); },
          {kRange}},

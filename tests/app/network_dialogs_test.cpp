@@ -2,6 +2,7 @@
 // game-name dialog's list in the order given and its choice by OK and by double click.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,6 +138,22 @@ TEST(DlgGameNameSelTest, ListsInOrderAndChoosesByDoubleClickOrOk)
         dlg.GetChosen(&chosen);
         EXPECT_EQ(chosen, WAITING[static_cast<std::size_t>(nRow)]);
     }
+}
+
+// A long entry (player, game name and side) is shown whole, not cut at the dialog's first width.
+TEST(DlgGameNameSelTest, LongEntriesShowWhole)
+{
+    const std::string entry = "a_player_with_a_long_name x1 game_waiting floodgate-600-10F-a-long-game-name *";
+    CDlgGameNameSel dlg;
+    dlg.SetList({"kim_game_waiting blitz *", entry});
+    dlg.open();
+    QApplication::processEvents();
+    QListWidget* pList = dlg.GetList();
+    ASSERT_EQ(pList->count(), 2);
+    EXPECT_EQ(pList->textElideMode(), Qt::ElideNone);
+    const int nText = pList->fontMetrics().horizontalAdvance(QString::fromStdString(entry));
+    EXPECT_GE(pList->viewport()->width(), nText) << "the entry is cut";
+    EXPECT_GE(pList->visualItemRect(pList->item(1)).width(), nText);
 }
 
 // OK with nothing selected keeps the dialog open; Cancel closes it with no choice.

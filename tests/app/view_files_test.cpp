@@ -320,6 +320,7 @@ TEST_F(ViewFilesTest, NetworkGameRefusesInterruptingCommands)
     m_pDoc->m_nTcpState = 0;
     m_pView->UpdateCommandStates();
     EXPECT_TRUE(m_pView->GetCommandAction(ID_FILE_OPEN)->isEnabled());
+    m_pView->m_tcp.Close();  // before its receiver here goes: the peer's close would be reported to it
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ struct SSummary {
     std::string strToMove = "+";
     // The position block's lines; the even start by default.
     std::string strPosition = "PI\n+\n";
+    // The clock lines of the Time block.
+    std::string strClock = "Total_Time:600\nByoyomi:10\n";
 };
 
 inline std::string SummaryText(const SSummary& s)
@@ -52,8 +54,7 @@ inline std::string SummaryText(const SSummary& s)
            "Max_Moves:256\n"
            "BEGIN Time\n"
            "Time_Unit:1sec\n"
-           "Total_Time:600\n"
-           "Byoyomi:10\n"
+           + s.strClock +
            "Least_Time_Per_Move:0\n"
            "END Time\n"
            "BEGIN Position\n" + s.strPosition +

@@ -195,6 +195,7 @@ TEST_F(GameGuardTest, NoToolBesideAGameThatRunsOrWaitsForItsNetworkStage)
     conditions.nPlayerKind[1] = PLAYER_ENGINE;
     conditions.nTcpMode = 1;
     conditions.nTcpServerPort = 0;  // any free port
+    conditions.strTcpPassword = "pw";  // the server is not started without one
     m_pFlow->NewGame(conditions);
     ASSERT_EQ(Status(), GAME_STATUS_NO_GAME);
     ASSERT_NE(m_pDoc->m_nTcpState, 0);

@@ -1,176 +1,13 @@
 // The network game through the game flow on loopback: whole games against a scripted public-protocol game
-// server (both result directions, every result group, the time echo, the extended mode with chat), the
+// server (every reason and result word, the time echo, the extended mode with chat), the
 // one-to-one server role against a scripted client, a game between two flows of this program, illegal
 // moves of the peer, resignation only on this program's turn, login only, logout and the keep-alive, the
 // series' failed sends; and no password in any log line.
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-
-#include "csa_script_server.h"
-#include "game_test_util.h"
-#include "protocol/net_protocol.h"
-#include "remote/tcp.h"
-#include "search/search.h"
-#include "shared/info_window.h"
-#include "shared/setting.h"
+#include "flow_network_fixture.h"
 
 namespace {
 
-using namespace gametest;
-using namespace csatest;
-
-const std::string kUser = "tavrine";
-const std::string kPassword = "s3cr3t-Pw";
-const std::string kGameId = "wdoor+floodgate-300-10F+tavrine+sente+20260101000000";
-
-// One program: document, window, engine, link and flow, the link's messages delivered by Pump.
-struct CSession {
-    CSession() : flow(doc, &search, CGameLinks{{nullptr, nullptr}, &tcp, nullptr}, view)
-    {
-        flow.SetReceiver(&receiver);
-        flow.NetProtocol().m_nLogoutWaitMs = 0;
-        tcp.m_nConnectAttempts = 1;
-    }
-    // The link's lines to the flow; a running search answered from the engine's script.
-    void Pump()
-    {
-        receiver.pump([this](const PostedMessage& msg) {
-            if (msg.nMsg == WM_TCP_RECEIVED)
-                flow.OnTcpReceived(msg.wParam, msg.lParam);
-        });
-        if (search.m_bRunning && !search.m_Script.empty() && search.Finish())
-            flow.OnSearchFinish(RESULT_MOVE);
-    }
-    // A game as the client of a server on nPort (kinds by side, PLAYER_TCP_CLIENT the remote one).
-    void StartClient(int nKind0, int nKind1, int nPort, int nTcpMode, int bExtMode, int nGames = 1)
-    {
-        CNewGameConditions c = Conditions(nKind0, nKind1, nGames);
-        c.nTcpMode = nTcpMode;
-        c.strTcpClientIp = "127.0.0.1";
-        c.nTcpClientPort = nPort;
-        c.bTcpExtMode = bExtMode;
-        c.strTcpGameName = "testgame-600-10";
-        flow.NewGame(c);
-    }
-    // A one-to-one game as the server on an ephemeral port; the port once listening.
-    int StartServer(int nKind0, int nKind1)
-    {
-        CNewGameConditions c = Conditions(nKind0, nKind1, 1);
-        c.nTcpMode = 1;
-        c.nTcpServerPort = 0;
-        flow.NewGame(c);
-        EXPECT_TRUE(tcptest::WaitUntil([this] { return tcp.GetListenPort() != 0; }));
-        return tcp.GetListenPort();
-    }
-    CNewGameConditions Conditions(int nKind0, int nKind1, int nGames)
-    {
-        CNewGameConditions c = flow.BeginNewGame();
-        c.nPlayerKind[0] = nKind0;
-        c.nPlayerKind[1] = nKind1;
-        c.strName[0] = "Sente";
-        c.strName[1] = "Gote";
-        c.nStartIdx = 0;
-        c.strTcpUserName = kUser;
-        c.strTcpPassword = kPassword;
-        c.bRenzoku = nGames > 1;
-        c.nRenzokuTotal = nGames;
-        return c;
-    }
-    int LastStatus() const { return doc.m_nLastMove > 0 ? doc.m_Kifu[doc.m_nLastMove - 1].m_nStatus : -1; }
-
-    CTavrineDoc doc;
-    CFakeView view;
-    CScriptedSearch search;
-    QueueReceiver receiver;
-    CTcp tcp;
-    CGameFlow flow;
-};
-
-bool Contains(const std::vector<std::string>& texts, const std::string& part)
-{
-    for (const std::string& text : texts) {
-        if (text.find(part) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-class FlowNetworkTest : public RulesTest {
-protected:
-    void SetUp() override
-    {
-        RulesTest::SetUp();
-        const auto* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_logPath = (std::filesystem::temp_directory_path() /
-                     (std::string("tavrine_flow_net_") + pInfo->name() + "_" + std::to_string(::getpid()) + ".log"))
-                        .string();
-        m_pLog = std::make_unique<CInfoWindow>(9, true, m_logPath);
-        g_pInfoWindow = m_pLog.get();
-    }
-    void TearDown() override
-    {
-        m_Sessions.clear();  // the links' threads end before the log goes
-        g_pInfoWindow = nullptr;
-        m_pLog.reset();
-        // Whatever the test did, its password never reached the log.
-        std::ifstream in(m_logPath, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(text.str().find(kPassword), std::string::npos) << "the password is in the log";
-        std::filesystem::remove(m_logPath);
-        RulesTest::TearDown();
-    }
-    CSession& NewSession()
-    {
-        m_Sessions.push_back(std::make_unique<CSession>());
-        return *m_Sessions.back();
-    }
-    // Pumps every session until the condition holds; false after the guard (only against a hang).
-    bool PumpUntil(const std::function<bool()>& pred, int nGuardMs = 10000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nGuardMs);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            for (auto& pSession : m_Sessions) {
-                pSession->receiver.waitForMessage(2);
-                pSession->Pump();
-            }
-        }
-        return true;
-    }
-    // The login and summary of a game server up to START, this client playing the side of Your_Turn.
-    static std::vector<SStep> GameServerOpening(const std::string& yourTurn, bool bExt = false)
-    {
-        SSummary summary;
-        summary.strId = kGameId;
-        summary.strYourTurn = yourTurn;
-        summary.strSente = yourTurn == "+" ? kUser : "opponent";
-        summary.strGote = yourTurn == "+" ? "opponent" : kUser;
-        std::vector<SStep> steps = {Expect("LOGIN " + kUser + " " + kPassword + (bExt ? " x1" : ""))};
-        if (bExt) {
-            steps.push_back(Send("LOGIN:" + kUser + " OK\n##[LOGIN] +OK x1\n"));
-            steps.push_back(Expect("%%GAME testgame-600-10 " + yourTurn));
-        } else {
-            steps.push_back(Send("LOGIN:" + kUser + " OK\n"));
-        }
-        steps.push_back(Send(SummaryText(summary)));
-        steps.push_back(Expect("AGREE"));
-        steps.push_back(Send("START:" + kGameId + "\n"));
-        return steps;
-    }
-    static std::vector<SStep> Join(std::vector<SStep> a, const std::vector<SStep>& b)
-    {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    }
-
-    std::string m_logPath;
-    std::unique_ptr<CInfoWindow> m_pLog;
-    std::vector<std::unique_ptr<CSession>> m_Sessions;
-};
+using namespace nettest;
 
 // A whole game against a game server: the engine plays the first side, the server's echoes correct its
 // times, the opponent resigns and the server's "#RESIGN" and "#WIN" end the game won by this program.
@@ -203,54 +40,85 @@ TEST_F(FlowNetworkTest, AWholeGameAgainstAGameServerWonByThisProgram)
     EXPECT_NE(s.view.m_KifuLines[3].find("  4*00:07"), std::string::npos) << s.view.m_KifuLines[3];
 }
 
-// Every result group of a game server after one move each: the reason line gives the recorded closing
-// entry, the result word the winner by who this program is, whichever side it plays and whoever is to move.
-TEST_F(FlowNetworkTest, TheResultGroupsOfAGameServer)
+// Every reason word of a game server with each result word, this program playing either side and being
+// the loser or the winner: the record keeps what the server accepted (a move it never repeated is
+// dropped), its closing entry names the loser, and the result box says who won and why. Each game runs
+// two moves of this program; the tail is what the server sends after this program's second move.
+TEST_F(FlowNetworkTest, TheRecordOfAGameServersResult)
 {
     const struct {
-        const char* szEnding;
-        const char* szYourTurn;  // this program's side by the summary
-        int nRemoteKindSide;     // the side set up as the remote player (a swap follows when it differs)
-        int nWinner;             // 2: this program, 3: the opponent, -1 a draw
-        int nClosing;            // the closing entry, -1 none
+        bool bSente;          // this program's side
+        const char* szTail;
+        int nMoves;           // moves in the record
+        int nClosing;         // the closing entry
+        const char* szEntry;  // the closing entry's line in the saved record
+        const char* szSummary;
+        const char* szBox;
     } cases[] = {
-        {"#TIME_UP\n#LOSE\n", "+", 1, 3, SST_TIME_LOSS},
-        {"#TIME_UP\n#WIN\n", "-", 0, 2, SST_TIME_LOSS},
-        {"#SENNICHITE\n#DRAW\n", "+", 1, -1, SST_SENNICHITE},
-        {"#OUTE_SENNICHITE\n#LOSE\n", "-", 0, 3, SST_SENNICHITE},
-        {"#JISHOGI\n#WIN\n", "+", 1, 2, -1},
-        {"#MAX_MOVES\n#CENSORED\n", "-", 0, -1, SST_DRAW},
-        {"#ILLEGAL_MOVE\n#WIN\n", "+", 1, 2, SST_FOUL_LOSS},
-        {"#RESIGN\n#LOSE\n", "-", 1, 3, SST_RESIGN},  // set up as the first side, given the second
-        {"#RESIGN\n#WIN\n", "+", 0, 2, SST_RESIGN},   // set up as the second side, given the first
+        // This program's move came after its time: the server never accepted it.
+        {true, "#TIME_UP\n#LOSE\n", 2, SST_TIME_LOSS, "   3 切れ負け", "まで2手で時間切れにより後手の勝ち",
+         "時間切れ 後手[opponent]の勝ち!"},
+        {false, "#TIME_UP\n#LOSE\n", 3, SST_TIME_LOSS, "   4 切れ負け", "まで3手で時間切れにより先手の勝ち",
+         "時間切れ 先手[opponent]の勝ち!"},
+        {true, "+2726FU,T1\n#TIME_UP\n#WIN\n", 3, SST_TIME_LOSS, "   4 切れ負け", "まで3手で時間切れにより先手の勝ち",
+         "時間切れ 先手[Sente]の勝ち!"},
+        {false, "-8384FU,T1\n#TIME_UP\n#WIN\n", 4, SST_TIME_LOSS, "   5 切れ負け", "まで4手で時間切れにより後手の勝ち",
+         "時間切れ 後手[Gote]の勝ち!"},
+        // An illegal move is not accepted either, whoever made it.
+        {true, "#ILLEGAL_MOVE\n#LOSE\n", 2, SST_FOUL_LOSS, "   3 反則負け", "まで2手で後手の反則勝ち",
+         "反則 後手[opponent]の勝ち!"},
+        {false, "#ILLEGAL_MOVE\n#LOSE\n", 3, SST_FOUL_LOSS, "   4 反則負け", "まで3手で先手の反則勝ち",
+         "反則 先手[opponent]の勝ち!"},
+        {true, "+2726FU,T1\n#ILLEGAL_MOVE\n#WIN\n", 3, SST_FOUL_LOSS, "   4 反則負け", "まで3手で先手の反則勝ち",
+         "反則 先手[Sente]の勝ち!"},
+        {false, "-8384FU,T1\n#ILLEGAL_MOVE\n#WIN\n", 4, SST_FOUL_LOSS, "   5 反則負け", "まで4手で後手の反則勝ち",
+         "反則 後手[Gote]の勝ち!"},
+        // A perpetual check is played: the checked side, to move, wins.
+        {true, "+2726FU,T1\n#OUTE_SENNICHITE\n#LOSE\n", 3, SST_FOUL_WIN, "   4 反則勝ち", "まで3手で後手の反則勝ち",
+         "反則 後手[opponent]の勝ち!"},
+        {false, "-8384FU,T1\n+2625FU,T1\n#OUTE_SENNICHITE\n#WIN\n", 5, SST_FOUL_WIN, "   6 反則勝ち",
+         "まで5手で後手の反則勝ち", "反則 後手[Gote]の勝ち!"},
+        // The opponent declares and the server upholds it; the declaration by points can be a draw.
+        {true, "+2726FU,T1\n%KACHI\n#JISHOGI\n#LOSE\n", 3, SST_NYUGYOKU_WIN, "   4 入玉勝ち", "まで3手で入玉宣言勝ち",
+         "入玉宣言 後手[opponent]の勝ち!"},
+        {false, "-8384FU,T1\n%KACHI\n#JISHOGI\n#LOSE\n", 4, SST_NYUGYOKU_WIN, "   5 入玉勝ち", "まで4手で入玉宣言勝ち",
+         "入玉宣言 先手[opponent]の勝ち!"},
+        {true, "+2726FU,T1\n#JISHOGI\n#DRAW\n", 3, SST_JISHOGI, "   4 持将棋", "まで3手で持将棋", "持将棋 引き分け"},
+        {false, "-8384FU,T1\n#SENNICHITE\n#DRAW\n", 4, SST_SENNICHITE, "   5 千日手", "まで4手で千日手", "千日手 引き分け"},
+        {true, "+2726FU,T1\n#MAX_MOVES\n#CENSORED\n", 3, SST_DRAW, "   4 引き分け", "まで3手で引き分け",
+         "最大手数到達 引き分け"},
+        {false, "-8384FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n", 4, SST_RESIGN, "   5 投了", "まで4手で後手の勝ち",
+         "後手[Gote]の勝ち!"},
     };
     for (const auto& c : cases) {
         m_Sessions.clear();
         CSession& s = NewSession();
-        const bool bSente = std::string(c.szYourTurn) == "+";
         std::vector<SStep> moves;
-        if (bSente)
-            moves = {Expect("+7776FU"), Send("+7776FU,T1\n-3334FU,T1\n")};
+        if (c.bSente)
+            moves = {Expect("+7776FU"), Send("+7776FU,T1\n-3334FU,T1\n"), Expect("+2726FU")};
         else
-            moves = {Send("+7776FU,T1\n"), Expect("-3334FU"), Send("-3334FU,T1\n")};
-        moves.push_back(Send(c.szEnding));
-        CScriptPeer server(Join(GameServerOpening(c.szYourTurn), moves));
-        s.search.m_Script = {bSente ? "7g7f" : "3c3d"};
-        const int nKind0 = c.nRemoteKindSide == 0 ? PLAYER_TCP_CLIENT : PLAYER_ENGINE;
-        const int nKind1 = c.nRemoteKindSide == 1 ? PLAYER_TCP_CLIENT : PLAYER_ENGINE;
-        s.StartClient(nKind0, nKind1, server.Port(), 0, 0);
+            moves = {Send("+7776FU,T1\n"), Expect("-3334FU"), Send("-3334FU,T1\n+2726FU,T1\n"), Expect("-8384FU")};
+        moves.push_back(Send(c.szTail));
+        CScriptPeer server(Join(GameServerOpening(c.bSente ? "+" : "-"), moves));
+        if (c.bSente)
+            s.search.m_Script = {"7g7f", "2g2f"};
+        else
+            s.search.m_Script = {"3c3d", "8c8d"};
+        s.StartClient(c.bSente ? PLAYER_ENGINE : PLAYER_TCP_CLIENT, c.bSente ? PLAYER_TCP_CLIENT : PLAYER_ENGINE,
+                      server.Port(), 0, 0);
         ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
-            << c.szEnding << server.Failure();
-        EXPECT_EQ(server.Failure(), "") << c.szEnding;
-        const int nOwnSide = bSente ? 0 : 1;
-        EXPECT_EQ(s.doc.m_nPlayerKind[nOwnSide], PLAYER_ENGINE) << c.szEnding;
-        const int nWinner = c.nWinner == 2 ? nOwnSide : c.nWinner == 3 ? 1 - nOwnSide : -1;
-        EXPECT_EQ(s.doc.m_nWinner, nWinner) << c.szEnding;
-        EXPECT_EQ(s.doc.m_nLastMove, c.nClosing >= 0 ? 3 : 2) << c.szEnding;
-        if (c.nClosing >= 0) {
-            EXPECT_EQ(s.LastStatus(), c.nClosing) << c.szEnding;
-        }
-        EXPECT_EQ(s.view.m_Results.size(), 1u) << c.szEnding;
+            << c.szTail << server.Failure();
+        PumpUntil([&] { return false; }, 50);  // lines after the end change nothing
+        EXPECT_EQ(server.Failure(), "") << c.szTail;
+        ASSERT_EQ(s.doc.m_nLastMove, c.nMoves + 1) << c.szTail;
+        EXPECT_EQ(s.LastStatus(), c.nClosing) << c.szTail;
+        EXPECT_EQ(s.view.m_Results, std::vector<std::string>{c.szBox}) << c.szTail;
+        std::string kif;
+        s.doc.GetKifText(&kif);
+        EXPECT_NE(kif.find(std::string(c.szEntry) + " "), std::string::npos) << c.szTail << kif;
+        EXPECT_NE(kif.find(std::string(c.szSummary) + "\r\n"), std::string::npos) << c.szTail << kif;
+        // Nothing went back to the server once it had ended the game.
+        EXPECT_EQ(server.Received().back(), c.bSente ? "+2726FU" : "-8384FU") << c.szTail;
     }
 }
 
@@ -561,8 +429,10 @@ TEST_F(FlowNetworkTest, AFailedSendBetweenSeriesGamesIsShown)
         s.StartClient(PLAYER_HUMAN, PLAYER_TCP_CLIENT, server.Port(), c.nTcpMode, c.bExtMode, 2);
         ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_WAIT_INPUT; }))
             << server.Failure();
+        // The link has seen the end, the flow not yet (its message is still to come): the game ends
+        // and the next one is asked for on a link that is gone.
         server.Close();
-        ASSERT_TRUE(PumpUntil([&] { return s.tcp.GetConnectState() == 0; }));
+        ASSERT_TRUE(tcptest::WaitUntil([&] { return s.tcp.GetConnectState() == 0; }));
         s.flow.OnResign();
         s.view.Advance(1000);  // the one-to-one client's pause before its LOGIN
         EXPECT_TRUE(Contains(s.view.m_Messages, c.szMessage)) << c.szMessage;

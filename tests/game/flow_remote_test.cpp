@@ -107,8 +107,10 @@ TEST_F(RemoteTest, TransitionsOfAGameWithASerialOpponent)
          GAME_STATUS_WAIT_INPUT, "", 0},
         {"unknown word", PLAYER_COM, PLAYER_HUMAN, [](RemoteTest& t) { t.m_pFlow->ProcessReceivedMove("%PASS", 0); },
          GAME_STATUS_WAIT_COM, "", 0},
+        // A move the rules refuse stops the game rather than wait for a move that will not come; a line
+        // that is no move at all leaves the opponent its turn.
         {"illegal move", PLAYER_COM, PLAYER_HUMAN, [](RemoteTest& t) { t.m_pFlow->ProcessReceivedMove("+7775FU", 0); },
-         GAME_STATUS_WAIT_COM, "", 0},
+         GAME_STATUS_STOPPED, "", 0},
         {"unreadable move", PLAYER_COM, PLAYER_HUMAN, [](RemoteTest& t) { t.m_pFlow->ProcessReceivedMove("+77", 0); },
          GAME_STATUS_WAIT_COM, "", 0},
     };
@@ -134,8 +136,10 @@ TEST_F(RemoteTest, ReceivedWordsInASeries)
         {"%TORYO", 0, GAME_STATUS_NO_GAME, 1, SST_RESIGN},
         {"%TORYO,T5", 0, GAME_STATUS_NO_GAME, 1, SST_RESIGN},
         {"#WIN", 4, GAME_STATUS_NO_GAME, 1, SST_TIME_LOSS},
-        {"#WIN", 6, GAME_STATUS_NO_GAME, 1, -1},
-        {"#LOSE", 5, GAME_STATUS_NO_GAME, 0, SST_RESIGN},  // no network player: the side to move is the remote one
+        {"#WIN", 6, GAME_STATUS_NO_GAME, 1, SST_FOUL_LOSS},  // the side to move declared and lost
+        // No network player: the side to move is the remote one. It won, so no resignation entry (which
+        // would name the side to move the loser) is written.
+        {"#LOSE", 5, GAME_STATUS_NO_GAME, 0, -1},
         {"#DRAW", 1, GAME_STATUS_NO_GAME, -1, SST_SENNICHITE},
         {"#CENSORED", 7, GAME_STATUS_NO_GAME, -1, SST_DRAW},
         {"%CHUDAN", 0, GAME_STATUS_STOPPED, -2, -1},
@@ -247,6 +251,36 @@ TEST_F(RemoteTest, AGameAgainstTheThinkingLibrary)
     EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
     EXPECT_EQ(m_pDoc->m_nWinner, 0);
     EXPECT_NE(std::string(journal()).find("end;"), std::string::npos);
+    dlclose(hModule);
+}
+
+// The library is loaded when a game chooses it, not before; an answer the rules refuse stops the game
+// with a message rather than leave it waiting for an answer that will not come.
+TEST_F(RemoteTest, TheThinkingLibraryIsLoadedByItsGameAndItsIllegalMoveStopsIt)
+{
+    CSikouDll link;
+    MakeFlow(CGameLinks{{nullptr, nullptr}, nullptr, &link});
+    CGameFiles files;
+    files.strSikouLibrary = FAKE_SIKOU_COMPLETE_PATH;
+    m_pFlow->SetFiles(files);
+    StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+    EXPECT_FALSE(link.IsLoaded());
+    StartGame(PLAYER_HUMAN, PLAYER_SIKOU_DLL);
+    ASSERT_TRUE(link.IsLoaded());
+    void* hModule = dlopen(FAKE_SIKOU_COMPLETE_PATH, RTLD_NOW);
+    ASSERT_NE(hModule, nullptr);
+    const auto setAnswer = reinterpret_cast<void (*)(int, int, int, int)>(dlsym(hModule, "fake_set_answer"));
+    setAnswer(32601, 21, 39, 0);  // the pawn of 3c two squares on
+    Human("7g7f");
+    ASSERT_TRUE(m_receiver.waitForMessage(5000)) << "no answer from the library";
+    m_receiver.pump([this](const PostedMessage& msg) {
+        if (msg.nMsg == WM_SIKOU_FINISH)
+            m_pFlow->OnSikouFinish(msg.lParam);
+    });
+    EXPECT_EQ(Status(), GAME_STATUS_STOPPED);
+    EXPECT_EQ(m_pDoc->m_nLastMove, 1);
+    ASSERT_EQ(m_view.m_Messages.size(), 1u);
+    EXPECT_EQ(m_view.m_Messages[0], "相手の指し手が反則のため対局を中断しました");
     dlclose(hModule);
 }
 #endif

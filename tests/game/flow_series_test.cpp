@@ -59,6 +59,7 @@ protected:
         conditions.nRenzokuTotal = nGames;
         conditions.bEvenBoard = 1;
         conditions.nTcpServerPort = 0;
+        conditions.strTcpPassword = "pw";  // the server is not started without one
         m_pFlow->NewGame(conditions);
     }
     void WriteList(const std::string& text)

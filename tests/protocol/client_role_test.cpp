@@ -53,9 +53,9 @@ TEST_F(ProtocolTest, LoginReplyMovesTheClientOn)
     } const cases[] = {
         {TCP_STATE_WAIT_LOGIN_REPLY, "LOGIN:alice OK", TCP_STATE_WAIT_SUMMARY, {"ext:0"}, "TCP:ログイン成功 (対局条件待ち)"},
         {TCP_STATE_LOGIN_ONLY, "LOGIN:alice OK", TCP_STATE_LOGIN_ONLY_EXT, {"ext:0"}, "TCP:ログイン成功 (対局条件待ち)"},
-        {TCP_STATE_WAIT_LOGIN_REPLY, "LOGIN:incorrect", TCP_STATE_CLOSED, {"message:TCP:ログインが拒否された"},
+        {TCP_STATE_WAIT_LOGIN_REPLY, "LOGIN:incorrect", TCP_STATE_CLOSED, {"ended:TCP:ログインが拒否された"},
          "TCP:ログインが拒否された"},
-        {TCP_STATE_LOGIN_ONLY, "LOGIN:incorrect", TCP_STATE_CLOSED, {"message:TCP:ログインが拒否された"},
+        {TCP_STATE_LOGIN_ONLY, "LOGIN:incorrect", TCP_STATE_CLOSED, {"ended:TCP:ログインが拒否された"},
          "TCP:ログインが拒否された"},
         {TCP_STATE_WAIT_LOGIN_REPLY, "##[LOGIN] +OK x1", TCP_STATE_WAIT_LOGIN_REPLY, {}, ""},
     };
@@ -123,11 +123,46 @@ TEST_F(ProtocolTest, SummaryNamesAreBoundedBeforeTheyBecomePlayerNames)
     }
 }
 
+// The summary's Time block in seconds, by its unit; what cannot be read is left out.
+TEST_F(ProtocolTest, SummaryTimeRule)
+{
+    const struct {
+        std::vector<std::string> lines;
+        bool bGiven;
+        double dTotal, dByoyomi, dIncrement;
+    } cases[] = {
+        {{"Time_Unit:1sec", "Total_Time:600", "Byoyomi:10"}, true, 600, 10, 0},
+        {{"Time_Unit:1sec", "Total_Time:300", "Byoyomi:0", "Increment:10"}, true, 300, 0, 10},
+        {{"Total_Time:900", "Time_Unit:1min", "Byoyomi:1"}, true, 54000, 60, 0},
+        {{"Time_Unit:msec", "Total_Time:60000", "Increment:500"}, true, 60, 0, 0.5},
+        {{"Time_Unit:1hour", "Total_Time:600"}, true, 600, 0, 0},
+        {{"Time_Unit:1sec", "Total_Time:-5", "Byoyomi:abc"}, false, 0, 0, 0},
+        {{"Time_Unit:1sec", "Byoyomi:30"}, false, 0, 30, 0},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_SUMMARY);
+        Feed({"BEGIN Game_Summary", "BEGIN Time"});
+        Feed(c.lines);
+        Feed({"END Time"});
+        const SNetTimeRule rule = m_pProtocol->TimeRule();
+        const std::string what = c.lines[1];
+        EXPECT_EQ(c.bGiven, rule.bGiven) << what;
+        EXPECT_DOUBLE_EQ(c.dTotal, rule.dTotal) << what;
+        EXPECT_DOUBLE_EQ(c.dByoyomi, rule.dByoyomi) << what;
+        EXPECT_DOUBLE_EQ(c.dIncrement, rule.dIncrement) << what;
+    }
+    // The next summary starts from nothing.
+    Feed({"BEGIN Game_Summary"});
+    EXPECT_FALSE(m_pProtocol->TimeRule().bGiven);
+    EXPECT_DOUBLE_EQ(0, m_pProtocol->TimeRule().dByoyomi);
+}
+
 TEST_F(ProtocolTest, RefusalsBeforeTheStart)
 {
     Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_START);
     m_pProtocol->OnLine("REJECT:wdoor+floodgate-300-10F+bob+alice+20261213070000 by bob");
-    EXPECT_EQ((Calls{"send:LOGOUT\n", "close:7"}), TakeCalls());
+    EXPECT_EQ((Calls{"send:LOGOUT\n", "close:7", "ended:TCP:リジェクトされた"}), TakeCalls());
     EXPECT_EQ(TCP_STATE_CLOSED, State());
     const std::string log = TakeLog();
     EXPECT_NE(std::string::npos, log.find("TCP:リジェクトされた"));
@@ -138,12 +173,12 @@ TEST_F(ProtocolTest, RefusalsBeforeTheStart)
     Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_SUMMARY);
     m_host.m_nSendsLeft = 0;
     m_pProtocol->OnLine("END Game_Summary");
-    EXPECT_EQ((Calls{"message:TCP:送信に失敗しました (AGREE)", "close:0"}), TakeCalls());
+    EXPECT_EQ((Calls{"close:0", "ended:TCP:送信に失敗しました (AGREE)"}), TakeCalls());
     EXPECT_EQ(TCP_STATE_CLOSED, State());
 }
 
 // The summary's position: its rows and hands, "PI" lines left out, and moves played already in a game
-// the server resumes.
+// the server resumes (the record's own moves: see below).
 struct PositionCase {
     const char* szName;
     std::vector<std::string> position;
@@ -175,8 +210,7 @@ TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
         {"PI lines left out", withPi, TEAI_CURRENT, "startpos", 0, false},
         {"PI and side only", {"PI", "+"}, TEAI_KYO, "", 0, false},
         {"few pieces", PositionLines(mate), TEAI_OTHER, "sfen 8k/9/8P/9/9/9/9/9/K8 b G 1", 0, false},
-        {"resumed", resumed, TEAI_CURRENT, "sfen lnsgkgsnl/1r5+B1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL w B 1", 3,
-         false},
+        {"resumed", resumed, TEAI_CURRENT, "startpos", 0, false},
         {"move that does not apply", badMove, TEAI_KYO, "", 0, true},
         {"move of the wrong side", wrongSide, TEAI_KYO, "", 0, true},
         {"more moves than a record", tooManyMoves, TEAI_KYO, "", 0, true},
@@ -198,7 +232,6 @@ TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
         } else {
             EXPECT_EQ(c.szSfen, after) << c.szName;
             EXPECT_EQ(c.nTesu, m_pDoc->m_StartBoard.m_nTesu) << c.szName;
-            EXPECT_EQ(c.nTesu, m_pDoc->m_CurrentBoard.m_nTesu) << c.szName;
         }
         const Calls calls = TakeCalls();
         EXPECT_EQ(c.bMessage, calls.size() == 1 && calls[0].rfind("message:TCP:対局条件の局面を設定できません", 0) == 0)
@@ -209,6 +242,35 @@ TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
         EXPECT_EQ((Calls{c.bMessage ? "send:REJECT\n" : "send:AGREE\n"}), TakeCalls()) << c.szName;
         EXPECT_EQ(TCP_STATE_WAIT_START, State()) << c.szName;
     }
+}
+
+}  // namespace
+}  // namespace prototest
+
+namespace prototest {
+namespace {
+
+// A resumed game's moves become the record's first moves with the server's seconds, so that the game goes
+// on with their numbers after them.
+TEST_F(ProtocolTest, ResumedGameKeepsTheSummarysMoves)
+{
+    Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_SUMMARY);
+    std::vector<std::string> lines = {"BEGIN Position"};
+    for (const std::string& line : PositionLines(Hirate()))
+        lines.push_back(line);
+    lines.insert(lines.end(), {"+7776FU,T12", "-3334FU,T5", "+8822UM,T3", "END Position"});
+    Feed(lines);
+    ASSERT_EQ(3, m_pDoc->m_nLastMove);
+    EXPECT_EQ(3, m_pDoc->m_nCurrentMove);
+    EXPECT_EQ("startpos", m_pDoc->m_StartBoard.GetSFENString(0));
+    EXPECT_EQ("sfen lnsgkgsnl/1r5+B1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL w B 4",
+              m_pDoc->m_CurrentBoard.GetSFENString(1));
+    std::string csa;
+    m_pDoc->m_Kifu[2].GetCSA(csa);
+    EXPECT_EQ("+8822UM", csa);
+    EXPECT_EQ((std::vector<int>{12, 5, 15}), (std::vector<int>{m_pDoc->m_nTime[0], m_pDoc->m_nTime[1], m_pDoc->m_nTime[2]}));
+    EXPECT_EQ(15, m_pDoc->m_nTotalTime[0]);
+    EXPECT_EQ(5, m_pDoc->m_nTotalTime[1]);
 }
 
 }  // namespace

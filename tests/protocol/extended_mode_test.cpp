@@ -111,8 +111,9 @@ TEST_F(ExtendedModeTest, NoGameWhenNobodyWaitsOrTheChoiceIsCancelled)
         if (bAnyone)
             m_pProtocol->OnLine("##[WHO] bob x1 game_waiting g300 +");
         m_pProtocol->OnLine("##[WHO] +OK");
-        const Calls expected = bAnyone ? Calls{"choose:1", "send:LOGOUT\n", "close:0", "user:"}
-                                       : Calls{"message:待ち状態のユーザが誰もいません", "send:LOGOUT\n", "close:0", "user:"};
+        const Calls expected =
+            bAnyone ? Calls{"choose:1", "send:LOGOUT\n", "close:0", "user:", "ended:"}
+                    : Calls{"message:待ち状態のユーザが誰もいません", "send:LOGOUT\n", "close:0", "user:", "ended:"};
         EXPECT_EQ(expected, TakeCalls());
         EXPECT_EQ(TCP_STATE_CLOSED, State());
         EXPECT_EQ("対局停止", m_host.m_strStatus);
@@ -139,9 +140,9 @@ TEST_F(ExtendedModeTest, FailedSendOfTheGameNameEndsTheExchange)
         m_pDoc->m_nTcpGameNameMode = nMode;
         m_host.m_nSendsLeft = 0;
         m_pProtocol->OnLine("##[LOGIN] +OK x1");
-        const char* szMessage = nMode == 0 ? "message:TCP:送信に失敗しました (%%GAME)"
-                                           : "message:TCP:送信に失敗しました (%%WHO)";
-        EXPECT_EQ(ExtOnAnd({szMessage, "close:0"}), TakeCalls());
+        const char* szEnded = nMode == 0 ? "ended:TCP:送信に失敗しました (%%GAME)"
+                                         : "ended:TCP:送信に失敗しました (%%WHO)";
+        EXPECT_EQ(ExtOnAnd({"close:0", szEnded}), TakeCalls());
         EXPECT_EQ(TCP_STATE_CLOSED, State());
     }
 }

@@ -46,6 +46,11 @@ TEST_F(GameLinesTest, ResultAndWordLines)
         {"%TORYO", GAME_STATUS_WAIT_TCP, 0, {}, "%TORYO 受信"},
         {"%TORYO", GAME_STATUS_WAIT_TCP, 1, {"move:%TORYO"}, "%TORYO 受信"},
         {"%CHUDAN", GAME_STATUS_WAIT_TCP, 0, {"special:3", "goto:0,1"}, "%CHUDAN 受信 -> 中断処理"},
+        // After the end nothing is added to the record.
+        {"%CHUDAN", GAME_STATUS_NO_GAME, 1, {}, "%CHUDAN 受信 -> 対局中ではないので無視"},
+        // The protocol has no take-back, whoever sends it.
+        {"%MATTA", GAME_STATUS_WAIT_TCP, 0, {}, "%MATTA 受信 -> 待ったは受け付けない"},
+        {"%MATTA", GAME_STATUS_WAIT_TCP, 1, {}, "%MATTA 受信 -> 待ったは受け付けない"},
         {"LOGOUT:completed", GAME_STATUS_WAIT_TCP, 0, {}, "LOGOUT:completed 受信 -> 無視"},
         // The opponent's move (side 0 to move, so a "+" line is the opponent's), and one that arrives
         // while the game does not wait for it.
@@ -96,25 +101,39 @@ protected:
     }
 };
 
+// The server's seconds replace the own measure; a move it timed "T0" is charged nothing.
 TEST_F(EchoTest, ServerTimeReplacesTheOwnMeasure)
 {
-    m_pProtocol->OnLine("+8822UM,T10");
-    EXPECT_TRUE(TakeCalls().empty());
-    EXPECT_NE(std::string::npos, TakeLog().find("計測時間:8 サーバ計測時間:10\r\n"));
-    EXPECT_EQ(25, m_pDoc->m_nTime[2]);
-    EXPECT_EQ(25, m_pDoc->m_nTotalTime[0]);
-    EXPECT_EQ(4, m_pDoc->m_nTotalTime[1]);
-    EXPECT_EQ("  3 ２二角成(88)  10*00:25 -123", m_host.m_KifuLines[3]);
-    EXPECT_EQ(Line(1, "７六歩(77)", 15, 15, ""), m_host.m_KifuLines[1]);
+    const struct {
+        const char* szLine;
+        int nServer;
+        int nTotal;
+        const char* szListLine;
+    } cases[] = {
+        {"+8822UM,T10", 10, 25, "  3 ２二角成(88)  10*00:25 -123"},
+        {"+8822UM,T0", 0, 15, "  3 ２二角成(88)   0*00:15 -123"},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        m_pProtocol->OnLine(c.szLine);
+        EXPECT_EQ((Calls{"echoed"}), TakeCalls()) << c.szLine;
+        EXPECT_NE(std::string::npos, TakeLog().find("計測時間:8 サーバ計測時間:" + std::to_string(c.nServer) + "\r\n"))
+            << c.szLine;
+        EXPECT_EQ(c.nTotal, m_pDoc->m_nTime[2]) << c.szLine;
+        EXPECT_EQ(c.nTotal, m_pDoc->m_nTotalTime[0]) << c.szLine;
+        EXPECT_EQ(4, m_pDoc->m_nTotalTime[1]) << c.szLine;
+        EXPECT_EQ(c.szListLine, m_host.m_KifuLines[3]) << c.szLine;
+        EXPECT_EQ(Line(1, "７六歩(77)", 15, 15, ""), m_host.m_KifuLines[1]) << c.szLine;
+    }
 }
 
 TEST_F(EchoTest, EchoThatChangesNothing)
 {
-    for (const char* szLine : {"+8822UM,T8", "+8822UM", "+8822UM,T0", "+8822UM,Tx"}) {
+    for (const char* szLine : {"+8822UM,T8", "+8822UM", "+8822UM,Tx"}) {
         Reset();
         const std::vector<std::string> lines = m_host.m_KifuLines;
         m_pProtocol->OnLine(szLine);
-        EXPECT_TRUE(TakeCalls().empty()) << szLine;
+        EXPECT_EQ((Calls{"echoed"}), TakeCalls()) << szLine;
         EXPECT_EQ(std::string::npos, TakeLog().find("計測時間")) << szLine;
         EXPECT_EQ(23, m_pDoc->m_nTime[2]) << szLine;
         EXPECT_EQ(23, m_pDoc->m_nTotalTime[0]) << szLine;

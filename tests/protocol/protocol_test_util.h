@@ -15,7 +15,7 @@ namespace prototest {
 
 // Each call of the session as one entry: "send:<text>", "close:<ms>", "ext:<0|1>", "start",
 // "move:<line>", "reason:<n>", "special:<n>", "goto:<where>,<save>", "message:<text>", "showchat",
-// "chat:<text>", "append:<colour>:<text>", "user:<name>", "choose:<count>".
+// "chat:<text>", "append:<colour>:<text>", "user:<name>", "choose:<count>", "ended:<reason>", "echoed".
 class CFakeHost : public INetProtocolHost {
 public:
     bool SendLine(const std::string& text) override
@@ -30,6 +30,8 @@ public:
     void CloseLink(int nWaitMs) override { m_Calls.push_back("close:" + std::to_string(nWaitMs)); }
     void SetLinkExtMode(int bExtMode) override { m_Calls.push_back("ext:" + std::to_string(bExtMode)); }
     void GameStart() override { m_Calls.push_back("start"); }
+    void ExchangeEnded(const std::string& reason) override { m_Calls.push_back("ended:" + reason); }
+    void OwnMoveEchoed() override { m_Calls.push_back("echoed"); }
     void ProcessReceivedMove(const std::string& line, int) override { m_Calls.push_back("move:" + line); }
     void SetTcpResultReason(int nReason) override { m_Calls.push_back("reason:" + std::to_string(nReason)); }
     void SpecialMove(int nCode) override { m_Calls.push_back("special:" + std::to_string(nCode)); }

@@ -53,14 +53,18 @@ TEST_F(ServerRoleTest, LoginLineIsAnsweredByNameAndPassword)
         }
         EXPECT_NE(std::string::npos, log.find(c.szLog)) << c.szLine << "\n" << log;
         EXPECT_EQ(std::string::npos, log.find("s3cret")) << c.szLine << "\n" << log;
-        if (c.nState == TCP_STATE_CLOSED && calls.size() > 1) {
-            EXPECT_EQ((Calls{"send:LOGIN:incorrect\n", "close:0"}), calls) << c.szLine;
+        // A refusal ends the exchange: the game flow decides what follows (the server listens again).
+        if (c.nState == TCP_STATE_CLOSED) {
+            ASSERT_GE(calls.size(), 2u) << c.szLine;
+            EXPECT_EQ((Calls{"close:0", std::string("ended:") + c.szLog}), Calls(calls.end() - 2, calls.end()))
+                << c.szLine;
+            EXPECT_LE(calls.size(), 3u) << c.szLine;
         }
     }
     // The long name is refused before anything of it is used.
     Reset();
     m_pProtocol->OnLine("LOGIN " + longName + " s3cret");
-    EXPECT_EQ((Calls{"send:LOGIN:incorrect\n", "close:0"}), TakeCalls());
+    EXPECT_EQ((Calls{"send:LOGIN:incorrect\n", "close:0", "ended:TCP:ユーザ名が不正"}), TakeCalls());
     EXPECT_EQ("Tavrine", m_pDoc->m_strName[1]);
     EXPECT_TRUE(m_pDoc->m_strName[0].empty());
 }
@@ -123,9 +127,10 @@ TEST_F(ServerRoleTest, AnswerToTheSummary)
 {
     const AgreeCase cases[] = {
         {"AGREE", {"send:START\n", "start"}, TCP_STATE_GAME, "TCP:AGREE受信 -> START送信"},
-        {"REJECT", {"close:0"}, TCP_STATE_CLOSED, "TCP:対局条件を拒否された"},
+        {"REJECT", {"close:0", "ended:TCP:対局条件を拒否された"}, TCP_STATE_CLOSED, "TCP:対局条件を拒否された"},
         {"CHALLENGE", {"send:CHALLENGE ACCEPTED\n"}, TCP_STATE_WAIT_AGREE, "TCP:CHALLENGEコマンド 受信"},
-        {"START", {"send:LOGOUT\n", "close:7"}, TCP_STATE_CLOSED, "AGREE以外を受信"},
+        {"START", {"send:LOGOUT\n", "close:7", "ended:TCP:AGREE待ちでAGREE以外を受信"}, TCP_STATE_CLOSED,
+         "AGREE以外を受信"},
     };
     for (const AgreeCase& c : cases) {
         Reset();
@@ -138,8 +143,8 @@ TEST_F(ServerRoleTest, AnswerToTheSummary)
     }
 }
 
-// A line that does not go out ends the exchange where it stands: the person is told, nothing further is
-// sent and the game does not start.
+// A line that does not go out ends the exchange where it stands: the link is closed, the game flow is
+// told why, nothing further is sent and the game does not start.
 TEST_F(ServerRoleTest, FailedSendEndsTheExchange)
 {
     struct {
@@ -148,9 +153,9 @@ TEST_F(ServerRoleTest, FailedSendEndsTheExchange)
         int nSendsLeft;
         const char* szMessage;
     } const cases[] = {
-        {TCP_STATE_WAIT_LOGIN, "LOGIN alice s3cret", 0, "message:TCP:送信に失敗しました (LOGIN:)"},
-        {TCP_STATE_WAIT_LOGIN, "LOGIN alice s3cret", 5, "message:TCP:送信に失敗しました (対局条件)"},
-        {TCP_STATE_WAIT_AGREE, "AGREE", 0, "message:TCP:送信に失敗しました (START)"},
+        {TCP_STATE_WAIT_LOGIN, "LOGIN alice s3cret", 0, "ended:TCP:送信に失敗しました (LOGIN:)"},
+        {TCP_STATE_WAIT_LOGIN, "LOGIN alice s3cret", 5, "ended:TCP:送信に失敗しました (対局条件)"},
+        {TCP_STATE_WAIT_AGREE, "AGREE", 0, "ended:TCP:送信に失敗しました (START)"},
     };
     for (const auto& c : cases) {
         Reset();
@@ -160,8 +165,8 @@ TEST_F(ServerRoleTest, FailedSendEndsTheExchange)
         const Calls calls = TakeCalls();
         ASSERT_GE(calls.size(), 2u) << c.szMessage;
         EXPECT_EQ(static_cast<std::size_t>(c.nSendsLeft) + 2, calls.size()) << c.szMessage;
-        EXPECT_EQ(c.szMessage, calls[calls.size() - 2]);
-        EXPECT_EQ("close:0", calls.back());
+        EXPECT_EQ("close:0", calls[calls.size() - 2]);
+        EXPECT_EQ(c.szMessage, calls.back());
         EXPECT_EQ(TCP_STATE_CLOSED, State());
     }
 }

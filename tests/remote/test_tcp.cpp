@@ -301,6 +301,69 @@ TEST_F(TcpTest, CloseReturnsFromReceiveAndLinesOfTheClosedLinkAreStale)
     EXPECT_EQ(ReadLine(peer2.Get()), "");  // the peer sees the close
 }
 
+// A connection that ends by itself is reported once, after its last line, with how it ended; one that
+// Close ends is not reported at all.
+TEST_F(TcpTest, TheEndOfAConnectionIsReportedAfterItsLastLine)
+{
+    enum Ending { PEER_CLOSES, LINE_TOO_LONG, REFUSED, CLOSED_HERE };
+    const struct {
+        const char* szName;
+        Ending ending;
+        std::vector<std::string> lines;  // taken before the report
+        int nEnd;                        // -1: no report
+    } cases[] = {
+        {"peer closes", PEER_CLOSES, {"last"}, TCP_END_LOST},
+        {"over-long line", LINE_TOO_LONG, {"first"}, TCP_END_LINE_TOO_LONG},
+        {"refused", REFUSED, {}, TCP_END_CONNECT_FAILED},
+        {"closed here", CLOSED_HERE, {"first"}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        m_pTcp = std::make_unique<CTcp>();
+        m_pTcp->m_nConnectAttempts = 1;
+        CFd listen = Listen();
+        if (c.ending == REFUSED)
+            m_pTcp->StartClient(&m_receiver, {"127.0.0.1", FreePort(), "alice", "s3cret", 0});
+        CFd peer = c.ending == REFUSED ? CFd() : LoggedInPeer(listen);
+        if (c.ending != REFUSED) {
+            const std::string text = c.ending == LINE_TOO_LONG ? "first\n" + std::string(CTcp::MAX_LINE_BYTES + 1, 'a')
+                                     : c.ending == PEER_CLOSES ? "last\n"
+                                                               : "first\n";
+            SendAll(peer.Get(), text);
+            if (c.ending == PEER_CLOSES)
+                peer.Reset();
+        }
+        std::vector<std::string> lines;
+        int nEnd = -1;
+        int nReports = 0;
+        const auto pumpAll = [&] {
+            m_receiver.pump([&](const PostedMessage& msg) {
+                std::string line;
+                if (msg.nMsg == WM_TCP_RECEIVED && m_pTcp->GetReceivedLine(msg.lParam, line)) {
+                    EXPECT_EQ(nReports, 0) << "a line after the report";
+                    lines.push_back(line);
+                } else if (msg.nMsg == WM_TCP_CLOSED && m_pTcp->IsCurrent(msg.lParam)) {
+                    nReports++;
+                    nEnd = m_pTcp->GetEndKind();
+                }
+            });
+        };
+        if (c.ending == CLOSED_HERE) {
+            ASSERT_TRUE(WaitUntil([&] { pumpAll(); return !lines.empty(); }));
+            m_pTcp->Close();
+            WaitUntil([&] { pumpAll(); return false; }, 100);
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { pumpAll(); return nReports > 0; }));
+            WaitUntil([&] { pumpAll(); return false; }, 50);
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(nEnd, c.nEnd);
+        EXPECT_EQ(nReports, c.nEnd < 0 ? 0 : 1);
+        m_pTcp.reset();
+        m_receiver.pump([](const PostedMessage&) {});
+    }
+}
+
 TEST_F(TcpTest, SendToAClosedPeerFailsWithoutSignal)
 {
     CFd listen = Listen();

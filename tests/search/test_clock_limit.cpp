@@ -97,3 +97,27 @@ TEST_F(ClockLimitTest, SlowEndgamesKeepTheClock)
 }
 
 }  // namespace
+
+namespace {
+
+// A level with no clock of its own (a fixed level, the base level) under a network game's clock: the
+// search ends at that clock and still answers with a legal move.
+TEST_F(ClockLimitTest, TheCallersClockStopsEveryLevel)
+{
+    const CBoard board = FromSfen(kLateEndgame);
+    for (const int nLevel : {40, int(LEVEL_BASE), int(LEVEL_2HOUR)}) {
+        SCOPED_TRACE(nLevel);
+        CSearch& search = MakeSearch(1);
+        g_nSteppingMs = 0;
+        g_nStepMs = 10;
+        search.SetClock(&SteppingCounter, 1000);
+        CSearchRequest request = Request(board, SEARCH_NORMAL_TSUME, nLevel, 0, 0);
+        request.m_dMaxSeconds = 1.0;
+        const CSearchResult result = m_pDoor->Run(request);
+        EXPECT_EQ(result.m_nResult, RESULT_MOVE);
+        EXPECT_TRUE(IsLegal(board, result.m_sstBest));
+        EXPECT_LE(result.m_dSeconds, 1.0 + 12 * 0.01);
+    }
+}
+
+}  // namespace

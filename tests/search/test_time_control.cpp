@@ -1,5 +1,6 @@
 #include "search_fixture.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -251,4 +252,30 @@ TEST_F(TimeControl, ClockMaximumByLevel)
         EXPECT_NEAR(Search().m_dTimeLimitMax, c.dMax, 1e-9) << c.nLevel;
     }
     EXPECT_TRUE(m_log.Contains("制限時間:1.00秒(最大:1.00秒)"));
+}
+
+// A game clock of the caller (a network game) bounds the thinking time, the clock's maximum and the mate
+// search of every level, those that run no clock of their own too; without one nothing changes.
+TEST_F(TimeControl, TheCallersClockBoundsEveryLevel)
+{
+    const int levels[] = {1, 20, 37, 40, LEVEL_15MIN, LEVEL_25MIN, LEVEL_30SEC, LEVEL_SECONDS,
+                          LEVEL_BASE, LEVEL_15MIN_10SEC, LEVEL_2HOUR};
+    for (const int nLevel : levels) {
+        for (const double dCap : {0.1, 8.0}) {
+            Prepare(nLevel, 150, 600, 600, 60.0);
+            Search().m_dClockCap = 0;
+            SetElapsed(0);
+            Search().SetTimeLimit();
+            const double dOwn = Search().m_dTimeLimit;
+            const double dOwnMax = Search().m_dTimeLimitMax;
+            Search().m_dClockCap = dCap;
+            Search().SetTimeLimit();
+            Search().SetTsumeTimeLimit();
+            EXPECT_NEAR(Search().m_dTimeLimit, dOwn == 0 ? dCap : std::min(dOwn, dCap), 1e-9) << nLevel << " " << dCap;
+            EXPECT_NEAR(Search().m_dTimeLimitMax, dOwnMax == 0 ? dCap : std::min(dOwnMax, dCap), 1e-9)
+                << nLevel << " " << dCap;
+            EXPECT_LE(Search().m_dTsumeTimeLimit, dCap + 1e-9) << nLevel << " " << dCap;
+        }
+    }
+    Search().m_dClockCap = 0;
 }

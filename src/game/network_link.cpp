@@ -1,0 +1,135 @@
+// The network link's ends as the person meets them: a connection lost during a game or before it, an
+// exchange that ended without a game, and the one-to-one server that listens again for its next client.
+#include "game/game_flow.h"
+#include "game/game_view.h"
+#include "game/net_host.h"
+#include "protocol/net_protocol.h"
+#include "records/tavrine_doc.h"
+#include "remote/tcp.h"
+
+namespace {
+
+const char* EndText(int nEnd, bool bClient)
+{
+    switch (nEnd) {
+    case TCP_END_CONNECT_FAILED:
+        return bClient ? "TCP:サーバに接続できませんでした" : "TCP:接続を待ち受けできませんでした";
+    case TCP_END_LINE_TOO_LONG:
+        return "TCP:受信した行が長すぎるため接続が切れました";
+    default:
+        return "TCP:接続が切れました";
+    }
+}
+
+}  // namespace
+
+void CGameFlow::MarkRecordAccepted()
+{
+    m_nTcpAcceptedMoves = m_Doc.m_nLastMove;
+}
+
+bool CGameFlow::IsOneToOneServer() const
+{
+    return m_Doc.m_nTcpMode == 1 &&
+           (m_Doc.m_nPlayerKind[0] == PLAYER_TCP_SERVER || m_Doc.m_nPlayerKind[1] == PLAYER_TCP_SERVER);
+}
+
+void CGameFlow::OnTcpClosed(WPARAM wParam, LPARAM lParam)
+{
+    CTcp* pTcp = m_Links.pTcp;
+    if (pTcp == nullptr || reinterpret_cast<CTcp*>(wParam) != pTcp || !pTcp->IsCurrent(lParam))
+        return;  // a connection closed or restarted since
+    const int nEnd = pTcp->GetEndKind();
+    const std::string reason = EndText(nEnd, pTcp->IsClient() != 0);
+    Log(reason + "\r\n", 0x000080, 0);
+    const int nState = m_Doc.m_nTcpState;
+    if (nState == TCP_STATE_GAME && m_Doc.m_nGameStatus != GAME_STATUS_NO_GAME) {
+        StopOnLostLink(reason);
+    } else if (IsOneToOneServer() && (nState == TCP_STATE_WAIT_LOGIN || nState == TCP_STATE_WAIT_AGREE) &&
+               nEnd != TCP_END_CONNECT_FAILED) {
+        ListenAgain(reason);
+    } else if (nState != TCP_STATE_CLOSED && nState != TCP_STATE_GAME && nState != TCP_STATE_CHAT) {
+        EndNetworkStart(reason);  // a game or a login that was still to come
+    } else {
+        // After the game, or the chat of a login only: nothing runs that could wait for the peer.
+        m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+        m_View.SetStatusText(0, reason);
+        m_View.SetChatUser("");
+        m_View.ChatAppend(reason + "\r\n", 0x000080);
+    }
+}
+
+void CGameFlow::OnNetworkExchangeEnded(const std::string& reason)
+{
+    if (IsOneToOneServer())
+        ListenAgain(reason.empty() ? "TCP:対局にならなかった" : reason);
+    else
+        EndNetworkStart(reason);
+}
+
+// The one-to-one server's connection did not become a game: it is closed and the next client awaited,
+// until the person stops the server or starts another game.
+void CGameFlow::ListenAgain(const std::string& why)
+{
+    Log("TCP:対局にならなかった接続を閉じて次の接続を待つ\r\n", 0x000000, 0);
+    m_nLoginWaitTicks = 0;
+    CTcp* pTcp = m_Links.pTcp;
+    if (pTcp == nullptr || !pTcp->StartServer(m_pReceiver, m_Doc.m_nTcpServerPort)) {
+        EndNetworkStart("TCP初期化失敗");
+        return;
+    }
+    m_Doc.m_nTcpState = TCP_STATE_WAIT_LOGIN;
+    m_View.SetStatusText(0, why + " -> 次の接続を待っています");
+}
+
+// A game that was to start does not: nothing waits, no clock runs, the person is told why, the chat
+// window says the link is closed, and a new game or a login can be started.
+void CGameFlow::EndNetworkStart(const std::string& reason)
+{
+    if (!reason.empty())
+        m_View.ShowMessage(reason);
+    m_View.SetStatusText(0, reason.empty() ? "対局停止" : reason);
+    if (m_Links.pTcp != nullptr && m_Links.pTcp->GetConnectState() != 0)
+        m_pNetHost->CloseLink(0);
+    m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+    m_View.SetChatUser("");
+    m_View.ChatAppend("TCP:接続を閉じました\r\n", 0x000080);
+    m_nGeneration++;  // a pause before a series' next login is dropped
+    FailStart();
+}
+
+// The link went during the game: the game stops there with its record whole (an interruption closes it),
+// and the person is told.
+void CGameFlow::StopOnLostLink(const std::string& reason)
+{
+    Interrupt();
+    m_Doc.m_nTcpState = TCP_STATE_CLOSED;  // nothing more goes to the peer
+    SpecialMove(SST_SUSPEND);
+    m_Doc.m_nGameStatus = GAME_STATUS_NO_GAME;
+    m_nGeneration++;
+    m_nSearchTag = -1;
+    LogEndReport();
+    m_View.SetChatUser("");
+    m_View.ChatAppend(reason + "\r\n", 0x000080);
+    m_View.UpdateStatusText();
+    m_View.SetStatusText(0, reason);
+    m_View.Redraw();
+    m_View.ShowMessage(reason + "\n対局を中断しました。ここまでの棋譜は保存できます。");
+}
+
+// A client of the one-to-one server that has not logged in and agreed within its time is given up, so
+// that it cannot keep the real opponent out. Called at every clock tick.
+void CGameFlow::WatchServerLogin()
+{
+    const int nState = m_Doc.m_nTcpState;
+    const bool bWaiting = IsOneToOneServer() && (nState == TCP_STATE_WAIT_LOGIN || nState == TCP_STATE_WAIT_AGREE) &&
+                          m_Links.pTcp != nullptr && m_Links.pTcp->GetConnectState() == 2;
+    if (!bWaiting) {
+        m_nLoginWaitTicks = 0;
+        return;
+    }
+    if (++m_nLoginWaitTicks < m_nLoginTimeoutTicks)
+        return;
+    Log("TCP:接続したクライアントがログインしないまま時間切れ\r\n", 0x000080, 0);
+    ListenAgain("TCP:ログインされないまま時間切れ");
+}

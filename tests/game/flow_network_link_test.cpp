@@ -1,0 +1,371 @@
+// The network game's ends as the person meets them, on loopback: a link lost during the game or before
+// it, a start that fails, the one-to-one server that listens until a game begins, and the engine's time
+// bounded by the server's clock, with a whole game the server times out and its record saved and read back.
+#include "flow_network_fixture.h"
+
+#include "board/board_text.h"
+#include "game/net_host.h"
+#include "records/record_file_ui.h"
+
+namespace {
+
+using namespace nettest;
+
+using Steps = std::vector<SStep>;
+
+// The pre-game lines a game server sends this client, up to the summary (START left to the case).
+Steps LoginAndSummary(const SSummary& summary)
+{
+    return {Expect("LOGIN " + kUser), Send("LOGIN:" + kUser + " OK\n" + SummaryText(summary)), Expect("AGREE")};
+}
+
+// The link goes while the game waits for the opponent: the game stops with every move in its record,
+// nothing waits or runs a clock, and the box, the status bar and the chat say why.
+TEST_F(FlowNetworkTest, ALostLinkStopsTheGameWithItsRecord)
+{
+    const struct {
+        const char* szName;
+        bool bLongLine;  // the server sends a line longer than the link takes, else it closes
+        const char* szReason;
+    } cases[] = {
+        {"the server closes", false, "TCP:接続が切れました"},
+        {"an over-long line", true, "TCP:受信した行が長すぎるため接続が切れました"},
+    };
+    for (const auto& c : cases) {
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        Steps tail = {Expect("+7776FU"), Send("+7776FU,T1\n-3334FU,T1\n"), Expect("+2726FU")};
+        if (c.bLongLine)
+            tail.push_back(Send(std::string(CTcp::MAX_LINE_BYTES + 10, 'x') + "\n"));
+        CScriptPeer server(Join(GameServerOpening("+"), tail));
+        s.search.m_Script = {"7g7f", "2g2f"};
+        s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nLastMove >= 3; })) << c.szName;
+        if (!c.bLongLine)
+            server.Close();
+        ASSERT_TRUE(PumpUntil([&] { return s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; })) << c.szName;
+        EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CLOSED) << c.szName;
+        EXPECT_FALSE(s.search.m_bRunning) << c.szName;
+        ASSERT_EQ(s.doc.m_nLastMove, 4) << c.szName;  // the three moves and the interruption
+        EXPECT_EQ(s.LastStatus(), SST_SUSPEND) << c.szName;
+        std::string kif;
+        s.doc.GetKifText(&kif);
+        EXPECT_NE(kif.find("   3 ２六歩(27)"), std::string::npos) << c.szName << kif;
+        EXPECT_NE(kif.find("まで3手で中断"), std::string::npos) << c.szName << kif;
+        EXPECT_TRUE(Contains(s.view.m_Messages, c.szReason)) << c.szName;
+        EXPECT_EQ(s.view.m_strStatus[0], c.szReason) << c.szName;
+        EXPECT_TRUE(Contains(s.view.m_Chat, c.szReason)) << c.szName;
+        EXPECT_TRUE(s.view.m_Results.empty()) << c.szName;
+        EXPECT_TRUE(s.flow.CanTcpLoginOnly()) << c.szName;
+    }
+}
+
+// A start that ends before the game leaves no game: no thinking, no clock, the reason in a box, the chat
+// window told the link is closed, and the commands of a new game or a login open again.
+TEST_F(FlowNetworkTest, AStartThatFailsLeavesNoGame)
+{
+    SSummary summary;
+    const Steps agreed = LoginAndSummary(summary);
+    const struct {
+        const char* szName;
+        Steps script;     // empty: nobody listens
+        bool bCloses;     // the server closes after its script
+        const char* szReason;
+    } cases[] = {
+        {"nobody listens", {}, false, "TCP:サーバに接続できませんでした"},
+        {"the login is refused", {Expect("LOGIN " + kUser), Send("LOGIN:incorrect\n")}, false, "TCP:ログインが拒否された"},
+        {"the game is rejected", Join(agreed, {Send("REJECT:" + kGameId + " by opponent\n")}), false,
+         "TCP:リジェクトされた"},
+        {"lost before the login reply", {Expect("LOGIN " + kUser)}, true, "TCP:接続が切れました"},
+        {"lost before the summary", {Expect("LOGIN " + kUser), Send("LOGIN:" + kUser + " OK\n")}, true,
+         "TCP:接続が切れました"},
+        {"lost before START", agreed, true, "TCP:接続が切れました"},
+    };
+    for (const auto& c : cases) {
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        std::unique_ptr<CScriptPeer> pServer;
+        const int nPort = c.script.empty() ? tcptest::FreePort() : (pServer = std::make_unique<CScriptPeer>(c.script))->Port();
+        s.search.m_Script = {"7g7f"};
+        s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, nPort, 0, 0);
+        if (pServer) {
+            ASSERT_TRUE(PumpUntil([&] { return pServer->Done(); })) << c.szName;
+            EXPECT_EQ(pServer->Failure(), "") << c.szName;
+            if (c.bCloses)
+                pServer->Close();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Contains(s.view.m_Messages, c.szReason); })) << c.szName;
+        PumpUntil([&] { return false; }, 50);
+        EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_NO_GAME) << c.szName;
+        EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CLOSED) << c.szName;
+        EXPECT_TRUE(s.search.m_Requests.empty()) << c.szName;
+        EXPECT_EQ(s.view.m_Messages.size(), 1u) << c.szName;
+        EXPECT_EQ(s.view.m_strStatus[0], c.szReason) << c.szName;
+        EXPECT_TRUE(Contains(s.view.m_Chat, "接続を閉じました")) << c.szName;
+        EXPECT_EQ(s.view.m_strChatUser, "") << c.szName;
+        EXPECT_TRUE(s.flow.CanTcpLoginOnly()) << c.szName;
+        EXPECT_TRUE(tcptest::WaitUntil([&] { return s.tcp.GetConnectState() == 0; })) << c.szName;
+    }
+}
+
+// A login-only connection that the server ends: the chat window can no longer send and says why.
+TEST_F(FlowNetworkTest, ALostLoginOnlyLinkIsShownInTheChat)
+{
+    CSession& s = NewSession();
+    CScriptPeer server({Expect("LOGIN " + kUser + " " + kPassword + " x1"), Send("LOGIN:" + kUser + " OK\n##[LOGIN] +OK x1\n")});
+    s.flow.TcpLoginOnly(CTcpLoginValues{0, kPassword, "127.0.0.1", server.Port(), kUser});
+    ASSERT_TRUE(PumpUntil([&] { return s.doc.m_nTcpState == TCP_STATE_CHAT; })) << server.Failure();
+    EXPECT_EQ(s.view.m_strChatUser, kUser);
+    server.Close();
+    ASSERT_TRUE(PumpUntil([&] { return s.doc.m_nTcpState == TCP_STATE_CLOSED; }));
+    EXPECT_EQ(s.view.m_strChatUser, "");
+    EXPECT_TRUE(Contains(s.view.m_Chat, "TCP:接続が切れました"));
+    EXPECT_EQ(s.view.m_strStatus[0], "TCP:接続が切れました");
+    EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_NO_GAME);
+}
+
+// The one-to-one server gives up every connection that does not become a game and waits for the next:
+// a refused login, a client that never logs in within its time, one that leaves before it agrees. The
+// client that plays then cannot lose by a line that is no move; only its illegal move loses, and its
+// word after the end adds nothing to the record.
+TEST_F(FlowNetworkTest, TheOneToOneServerListensUntilAGameBegins)
+{
+    CSession& s = NewSession();
+    s.search.m_Script = {"3c3d", "8c8d"};
+    int nPort = s.StartServer(PLAYER_TCP_SERVER, PLAYER_ENGINE);
+    const auto listeningAgain = [&] {
+        EXPECT_TRUE(PumpUntil([&] {
+            return s.doc.m_nTcpState == TCP_STATE_WAIT_LOGIN && s.tcp.GetConnectState() == 1 && s.tcp.GetListenPort() != 0;
+        }));
+        EXPECT_NE(s.view.m_strStatus[0].find("次の接続を待っています"), std::string::npos) << s.view.m_strStatus[0];
+        return s.tcp.GetListenPort();
+    };
+    {
+        CScriptPeer refused({Send("LOGIN guest wrong\n"), Expect("LOGIN:incorrect")}, nPort);
+        ASSERT_TRUE(PumpUntil([&] { return refused.Done(); }));
+        EXPECT_EQ(refused.Failure(), "");
+        nPort = listeningAgain();
+    }
+    {
+        // Connected and silent: kept for the ticks of its time, given up at the last.
+        CScriptPeer silent({}, nPort);
+        ASSERT_TRUE(PumpUntil([&] { return s.tcp.GetConnectState() == 2; }));
+        for (int i = 0; i < s.flow.m_nLoginTimeoutTicks - 1; i++)
+            s.flow.OnTimer();
+        PumpUntil([&] { return false; }, 50);
+        EXPECT_EQ(s.tcp.GetConnectState(), 2);
+        s.flow.OnTimer();
+        nPort = listeningAgain();
+    }
+    {
+        CScriptPeer leaves({Send("LOGIN guest " + kPassword + "\n"), Expect("LOGIN:guest OK"), SkipTo("END Game_Summary")},
+                           nPort);
+        ASSERT_TRUE(PumpUntil([&] { return leaves.Done() && s.doc.m_nTcpState == TCP_STATE_WAIT_AGREE; }));
+        leaves.Close();
+        nPort = listeningAgain();
+    }
+    EXPECT_TRUE(s.view.m_Messages.empty());
+    CScriptPeer client(
+        {
+            Send("LOGIN guest " + kPassword + "\n"),
+            Expect("LOGIN:guest OK"),
+            SkipTo("END Game_Summary"),
+            Send("AGREE\n"),
+            Expect("START"),
+            Send("+7776FU\n"),
+            Expect("-3334FU"),
+            Send("hello there\n+2726FU\n"),
+            Expect("-8384FU"),
+            Send("+7775FU\n"),
+            Expect("#ILLEGAL_MOVE"),
+            Expect("#LOSE"),
+            Send("%TORYO\n"),  // after the end: changes nothing
+        },
+        nPort);
+    ASSERT_TRUE(PumpUntil([&] { return client.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+        << client.Failure();
+    PumpUntil([&] { return false; }, 100);
+    EXPECT_EQ(client.Failure(), "");
+    EXPECT_EQ(s.doc.m_nWinner, 1);
+    ASSERT_EQ(s.doc.m_nLastMove, 5);
+    EXPECT_EQ(s.LastStatus(), SST_FOUL_LOSS);
+}
+
+// With no password the one-to-one server would refuse every client: it is not started at all.
+TEST_F(FlowNetworkTest, TheOneToOneServerNeedsAPassword)
+{
+    CSession& s = NewSession();
+    CNewGameConditions c = s.Conditions(PLAYER_TCP_SERVER, PLAYER_ENGINE, 1);
+    c.nTcpMode = 1;
+    c.nTcpServerPort = 0;
+    c.strTcpPassword.clear();
+    s.flow.NewGame(c);
+    EXPECT_TRUE(Contains(s.view.m_Messages, "パスワードが必要です"));
+    EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_NO_GAME);
+    EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CLOSED);
+    EXPECT_EQ(s.tcp.GetConnectState(), 0);
+}
+
+// The longest the engine may think on a move by the server's clock: the main time left (by the server's
+// own measure), the seconds a move and the increment, less a margin for the link.
+TEST(NetworkThinkingBound, ByTheServersClock)
+{
+    const struct {
+        double dTotal, dByoyomi, dIncrement, dLeft;
+        double dBound;
+    } cases[] = {
+        {600, 10, 0, 600, 598 / 20.0 + 8},   // a share of the main time and the seconds a move
+        {600, 10, 0, 10, 8 / 20.0 + 8},
+        {600, 10, 0, 0, 8},                  // the seconds a move only
+        {600, 10, 0, -3, 8},                 // a server that counts more than it gave
+        {900, 0, 0, 900, 898 / 20.0},        // sudden death: a share only
+        {900, 0, 0, 10, 8 / 20.0},
+        {900, 0, 0, 2, 0.1},                 // nothing left but the least
+        {300, 0, 10, 300, 298 / 20.0 + 10},  // the increment comes after the move
+        {300, 0, 10, 5, 3},                  // never more than the time left
+        {300, 0, 10, 0, 0.1},
+        {600, 1, 0, 0, 0.1},                 // seconds a move shorter than the margin
+        {600, 30, 5, 100, 98 / 20.0 + 33},
+    };
+    for (const auto& c : cases) {
+        SNetTimeRule rule;
+        rule.bGiven = true;
+        rule.dTotal = c.dTotal;
+        rule.dByoyomi = c.dByoyomi;
+        rule.dIncrement = c.dIncrement;
+        EXPECT_NEAR(NetworkThinkingBound(rule, c.dLeft), c.dBound, 1e-9)
+            << c.dTotal << " " << c.dByoyomi << " " << c.dIncrement << " " << c.dLeft;
+    }
+}
+
+// Whatever level the engine plays, each of its searches in a game against a server is bounded by the
+// time the server's clock leaves it; the server's "T0" costs nothing.
+TEST_F(FlowNetworkTest, TheEnginesTimeFollowsTheServersClock)
+{
+    for (const int nLevel : {1, 40, int(LEVEL_2HOUR)}) {
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        SSummary summary;
+        summary.strYourTurn = "+";
+        summary.strClock = "Total_Time:600\nByoyomi:10\n";
+        CScriptPeer server(Join(LoginAndSummary(summary), {
+                                                             Send("START:clock\n"),
+                                                             Expect("+7776FU"),
+                                                             Send("+7776FU,T590\n-3334FU,T0\n"),
+                                                             Expect("+2726FU"),
+                                                             Send("+2726FU,T0\n-8384FU,T3\n"),
+                                                             Expect("+2625FU"),
+                                                             Send("+2625FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n"),
+                                                         }));
+        s.search.m_Script = {"7g7f", "2g2f", "2f2e"};
+        CNewGameConditions c = s.Conditions(PLAYER_ENGINE, PLAYER_TCP_CLIENT, 1);
+        c.nLevel[0] = nLevel;
+        c.strTcpClientIp = "127.0.0.1";
+        c.nTcpClientPort = server.Port();
+        s.flow.NewGame(c);
+        ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+            << server.Failure();
+        ASSERT_EQ(s.search.m_Requests.size(), 3u) << nLevel;
+        EXPECT_EQ(s.search.m_Requests[0].m_nLevel, nLevel);
+        // 600 left, then 10 after the server's 590 seconds, then still 10: its "T0" cost nothing.
+        EXPECT_NEAR(s.search.m_Requests[0].m_dMaxSeconds, 598 / 20.0 + 8, 1e-9) << nLevel;
+        EXPECT_NEAR(s.search.m_Requests[1].m_dMaxSeconds, 8 / 20.0 + 8, 1e-9) << nLevel;
+        EXPECT_NEAR(s.search.m_Requests[2].m_dMaxSeconds, 8 / 20.0 + 8, 1e-9) << nLevel;
+        EXPECT_EQ(s.doc.m_nTime[1], 0) << "the opponent's move timed T0";
+        EXPECT_EQ(s.doc.m_nTime[2], 590) << nLevel;
+        EXPECT_EQ(s.doc.m_nWinner, 0) << nLevel;
+    }
+}
+
+// A handicap game from the server's position: the result names the sides by the handicap, the giver
+// (the second player, who moves first) 上手, in the box and in the record.
+TEST_F(FlowNetworkTest, AHandicapGameNamesTheSidesByTheHandicap)
+{
+    CSession& s = NewSession();
+    SSummary summary;
+    summary.strYourTurn = "+";
+    summary.strToMove = "-";
+    summary.strPosition = GetTeaiCSA(TEAI_KAKU) + "\n";  // the rows and the side line "-"
+    CScriptPeer server(Join(LoginAndSummary(summary), {
+                                                         Send("START:handicap\n-3334FU,T1\n"),
+                                                         Expect("+7776FU"),
+                                                         Send("+7776FU,T1\n%TORYO,T1\n#RESIGN\n#WIN\n"),
+                                                     }));
+    s.search.m_Script = {"7g7f"};
+    s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+        << server.Failure();
+    EXPECT_EQ(s.doc.m_nStartIdx, TEAI_OTHER);
+    EXPECT_EQ(s.view.m_Results, std::vector<std::string>{"下手[Sente]の勝ち!"});
+    std::string kif;
+    s.doc.GetKifText(&kif);
+    EXPECT_NE(kif.find("まで2手で下手の勝ち"), std::string::npos) << kif;
+}
+
+// Answers the save dialog with a fixed path.
+class CSavePathUi : public IRecordFileUi {
+public:
+    explicit CSavePathUi(std::string path) : m_strPath(std::move(path)) {}
+    bool AskOpenPath(const CFileDialogSpec&, std::string& path) override
+    {
+        path = m_strPath;
+        return true;
+    }
+    bool AskSavePath(const CFileDialogSpec&, std::string& path) override
+    {
+        path = m_strPath;
+        return true;
+    }
+    void MessageBox(const std::string& text) override { m_Messages.push_back(text); }
+    std::string m_strPath;
+    std::vector<std::string> m_Messages;
+};
+
+// A whole game on loopback that the server times out: this program's move after its time is no part of
+// the saved record, which reads back with the time loss on this program's side.
+TEST_F(FlowNetworkTest, AGameTheServerTimesOutIsSavedAsALoss)
+{
+    CSession& s = NewSession();
+    SSummary summary;
+    summary.strYourTurn = "+";
+    summary.strSente = kUser;
+    summary.strGote = "opponent";
+    summary.strClock = "Total_Time:60\nByoyomi:0\n";
+    CScriptPeer server(Join(LoginAndSummary(summary), {
+                                                         Send("START:timeout\n"),
+                                                         Expect("+7776FU"),
+                                                         Send("+7776FU,T30\n-3334FU,T2\n"),
+                                                         Expect("+2726FU"),
+                                                         Send("+2726FU,T29\n-8384FU,T2\n"),
+                                                         Expect("+2625FU"),
+                                                         Send("#TIME_UP\n#LOSE\n"),
+                                                     }));
+    s.search.m_Script = {"7g7f", "2g2f", "2f2e"};
+    s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+        << server.Failure();
+    // One second was left for the last move: the engine was given the least.
+    ASSERT_EQ(s.search.m_Requests.size(), 3u);
+    EXPECT_NEAR(s.search.m_Requests[2].m_dMaxSeconds, 0.1, 1e-9);
+    EXPECT_EQ(s.view.m_Results, std::vector<std::string>{"時間切れ 後手[opponent]の勝ち!"});
+
+    const std::string path = m_logPath + ".kif";
+    CSavePathUi ui(path);
+    s.doc.m_pFileUi = &ui;
+    ASSERT_EQ(s.doc.SaveKifFile(), 1);
+    CTavrineDoc readBack;
+    readBack.m_pFileUi = &ui;
+    ASSERT_EQ(readBack.LoadKifFile(path.c_str()), 1) << (ui.m_Messages.empty() ? "" : ui.m_Messages[0]);
+    ASSERT_EQ(readBack.m_nLastMove, 5);  // four moves and the time loss
+    EXPECT_EQ(readBack.m_Kifu[4].m_nStatus, SST_TIME_LOSS);
+    EXPECT_EQ(readBack.m_Kifu[4].m_nSrcOwner, 0);  // the first side lost on time
+    std::string move;
+    readBack.m_Kifu[3].GetCSA(move);
+    EXPECT_EQ(move, "-8384FU");
+    std::string kif;
+    readBack.GetKifText(&kif);
+    EXPECT_NE(kif.find("まで4手で時間切れにより後手の勝ち"), std::string::npos) << kif;
+    std::filesystem::remove(path);
+}
+
+}  // namespace
