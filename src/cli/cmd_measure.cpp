@@ -2,15 +2,13 @@
 // result file), or with --all on the pattern files Analysis00 to Analysis12 of a folder (result lines
 // beside them, the summary in its AnalysisResult.txt). A progress line per pattern on standard error;
 // the result on standard output.
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cli/cli_files.h"
 #include "cli/cli_number.h"
 #include "cli/command.h"
 #include "cli/engine_session.h"
@@ -90,20 +88,6 @@ std::string NameOf(const std::string& path)
     return name;
 }
 
-// Why a pattern file cannot be measured, or empty when it is a regular file: a FIFO, a device, a folder
-// or a loop of links is not a regular file, a missing one is missing, anything else gives the system's reason.
-std::string PatternFileProblem(const std::string& path)
-{
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        return S_ISREG(st.st_mode) ? std::string() : path + ": not a regular file";
-    if (errno == ELOOP)
-        return path + ": not a regular file (a loop of symbolic links)";
-    if (errno == ENOENT)
-        return "no such pattern file: " + path;
-    return "cannot read " + path + ": " + std::strerror(errno);
-}
-
 std::string PercentText(unsigned nCorrect, unsigned nPatterns)
 {
     return nPatterns == 0 ? "-" : std::to_string(nCorrect * 100ULL / nPatterns) + "%";
@@ -125,7 +109,7 @@ int RunMeasure(const std::vector<std::string>& args)
         return 1;
     }
     if (!a.strPattern.empty()) {
-        const std::string problem = PatternFileProblem(a.strPattern);
+        const std::string problem = InputFileProblem(a.strPattern);
         if (!problem.empty()) {
             std::fprintf(stderr, "measure: %s\n", problem.c_str());
             return 1;
