@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include "app/file_association.h"
+#include "shared/setting.h"
 #include "app/tool_worker.h"
 
 class QComboBox;
@@ -21,7 +22,7 @@ class DlgSetting : public QDialog {
     Q_OBJECT
 public:
     static constexpr int KOMA_IMG_MAX = 32;
-    static constexpr int HASH_SIZE_MAX = 3000;
+    static constexpr int HASH_SIZE_MAX = CSetting::HASH_SIZE_MAX;
     static constexpr int ANALYSIS_TIME_MAX = 99999;
 
     // strDataDir: the folder of the piece-image sheets, ending in "/"; empty means the folder of the

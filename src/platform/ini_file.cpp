@@ -25,10 +25,22 @@ std::string Trim(std::string_view s)
     return std::string(s.substr(b, e - b));
 }
 
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool SameName(const std::string& a, const std::string& b)
 {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+std::string SectionKey(const std::string& name)
+{
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(), LowerAscii);
+    return key;
 }
 
 // The text of one line: UTF-8 when it is valid UTF-8, else CP932. False when it is neither; the text
@@ -93,6 +105,7 @@ bool CIniFile::Save(const std::string& path, std::string* pError) const
 void CIniFile::Parse(std::string_view bytes)
 {
     m_sectionNames.clear();
+    m_sectionIndex.clear();
     m_lines.clear();
     m_damagedLines.clear();
     int nSection = -1;
@@ -120,10 +133,8 @@ void CIniFile::Parse(std::string_view bytes)
         if (text.size() >= 2 && text.front() == '[' && text.find(']') != std::string::npos) {
             const std::string name = Trim(std::string_view(text).substr(1, text.find(']') - 1));
             nSection = FindSection(name);
-            if (nSection < 0) {
-                m_sectionNames.push_back(name);
-                nSection = static_cast<int>(m_sectionNames.size()) - 1;
-            }
+            if (nSection < 0)
+                nSection = AddSection(name);
             line.kind = Kind::HEADER;
             line.nSection = nSection;
         } else if (eq != std::string::npos && eq != 0 && text.front() != ';' && text.front() != '#') {
@@ -147,20 +158,28 @@ std::string CIniFile::ToBytes() const
     return out;
 }
 
+// Sections are found through an index, so a file of many sections loads in time linear in its size.
 int CIniFile::FindSection(const std::string& section) const
 {
-    for (std::size_t i = 0; i < m_sectionNames.size(); ++i) {
-        if (SameName(m_sectionNames[i], section))
-            return static_cast<int>(i);
-    }
-    return -1;
+    const auto it = m_sectionIndex.find(SectionKey(section));
+    return it == m_sectionIndex.end() ? -1 : it->second;
+}
+
+int CIniFile::AddSection(const std::string& section)
+{
+    m_sectionNames.push_back(section);
+    const int nSection = static_cast<int>(m_sectionNames.size()) - 1;
+    m_sectionIndex.emplace(SectionKey(section), nSection);
+    return nSection;
 }
 
 std::size_t CIniFile::FindEntry(int nSection, const std::string& key) const
 {
+    if (nSection < 0)
+        return m_lines.size();
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const Line& line = m_lines[i];
-        if (line.kind == Kind::ENTRY && line.nSection == nSection && nSection >= 0 && SameName(line.key, key))
+        if (line.kind == Kind::ENTRY && line.nSection == nSection && SameName(line.key, key))
             return i;
     }
     return m_lines.size();
@@ -196,6 +215,12 @@ std::string CIniFile::Get(const std::string& section, const std::string& key, co
     return i < m_lines.size() && m_lines[i].bReadable ? m_lines[i].value : def;
 }
 
+int CIniFile::LineOf(const std::string& section, const std::string& key) const
+{
+    const std::size_t i = FindEntry(FindSection(section), key);
+    return i < m_lines.size() ? static_cast<int>(i) + 1 : 0;
+}
+
 bool CIniFile::Remove(const std::string& section, const std::string& key)
 {
     const std::size_t i = FindEntry(FindSection(section), key);
@@ -225,8 +250,7 @@ void CIniFile::Set(const std::string& section, const std::string& key, const std
         return;
     }
     if (nSection < 0) {
-        m_sectionNames.push_back(section);
-        nSection = static_cast<int>(m_sectionNames.size()) - 1;
+        nSection = AddSection(section);
         m_lines.push_back(Line{Kind::HEADER, nSection, "", "", false, "[" + section + "]", NEW_LINE_END});
     }
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(NewEntryPlace(nSection)),

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CIniFile {
@@ -30,6 +31,8 @@ public:
     void Set(const std::string& section, const std::string& key, const std::string& value);
     // Drops the key from its section; false when it was not there.
     bool Remove(const std::string& section, const std::string& key);
+    // The number of the key's line, counted from 1; 0 when the key is not there.
+    int LineOf(const std::string& section, const std::string& key) const;
     // The lines that are no text (neither UTF-8 nor CP932, or holding a control character other than a
     // tab, a NUL say), numbered from 1: a key on such a line has no readable value. They are written
     // back as they are.
@@ -47,9 +50,11 @@ private:
         std::string eol;    // "\r\n", "\n", or "" for a last line without one
     };
     int FindSection(const std::string& section) const;
+    int AddSection(const std::string& section);
     std::size_t FindEntry(int nSection, const std::string& key) const;
     std::size_t NewEntryPlace(int nSection) const;
     std::vector<std::string> m_sectionNames;  // in the order met; a repeated header continues its section
+    std::unordered_map<std::string, int> m_sectionIndex;  // lower-cased name -> index in m_sectionNames
     std::vector<Line> m_lines;
     std::vector<int> m_damagedLines;
 };

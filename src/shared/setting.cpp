@@ -8,8 +8,11 @@
 #include "shared/info_window.h"
 #include "shared/utility.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <set>
 
 CSetting* g_pSetting = nullptr;
 
@@ -23,21 +26,16 @@ constexpr std::size_t NAME_BUFFER = 64;
 // The network password until the person gives another.
 constexpr const char* DEFAULT_TCP_PASSWORD = "";  // none stored: the field starts empty
 
-// Reads keys from one loaded profile with the defaults and buffer cuts of the profile calls.
+// Reads keys from one loaded profile with the defaults and buffer cuts of the profile calls. The lines
+// that are no text, and those whose number is not one the key can take, are collected as damaged.
 class CSettingReader {
 public:
-    CSettingReader(const std::string& path, std::string& error, std::string& damage)
+    CSettingReader(const std::string& path, std::string& error) : m_path(path)
     {
         m_ini.Load(path, &error);
         if (!error.empty())
             std::fprintf(stderr, "settings not read, defaults used: %s\n", error.c_str());
-        damage.clear();
-        const std::vector<int>& lines = m_ini.GetDamagedLines();
-        if (!lines.empty()) {
-            damage = path + ": " + std::to_string(lines.front()) + "行目";
-            if (lines.size() > 1)
-                damage += "など" + std::to_string(lines.size()) + "行";
-        }
+        m_damaged.insert(m_ini.GetDamagedLines().begin(), m_ini.GetDamagedLines().end());
     }
 
     std::string Text(const char* section, const char* key, const char* def, std::size_t nBuffer) const
@@ -53,12 +51,55 @@ public:
     {
         return static_cast<int>(std::strtol(Raw(section, key, def).c_str(), nullptr, 10));
     }
+    // A whole decimal number from nMin to nMax. Anything else (no number, a number followed by other
+    // characters, one out of the range) is a damaged value: the default stands and the line is named.
+    int Number(const char* section, const char* key, int nDefault, int nMin, int nMax)
+    {
+        if (!m_ini.Has(section, key))
+            return nDefault;
+        const std::string value = m_ini.Get(section, key, "");
+        if (std::optional<long long> n = ParseDecimal(value); n && *n >= nMin && *n <= nMax)
+            return static_cast<int>(*n);
+        if (const int nLine = m_ini.LineOf(section, key); nLine > 0)
+            m_damaged.insert(nLine);
+        return nDefault;
+    }
     // On exactly when the value begins with "YES" (case counts).
     int Flag(const char* section, const char* key, const char* def) const
     {
         return Raw(section, key, def).compare(0, 3, "YES") == 0 ? 1 : 0;
     }
 
+    // "<path>: 3行目など5行" for the damaged lines, or empty.
+    std::string Damage() const
+    {
+        if (m_damaged.empty())
+            return std::string();
+        std::string damage = m_path + ": " + std::to_string(*m_damaged.begin()) + "行目";
+        if (m_damaged.size() > 1)
+            damage += "など" + std::to_string(m_damaged.size()) + "行";
+        return damage;
+    }
+
+private:
+    // An optional sign and 1 to 18 digits, nothing else (the value is already trimmed of blanks).
+    static std::optional<long long> ParseDecimal(const std::string& value)
+    {
+        std::size_t i = value.empty() || (value[0] != '-' && value[0] != '+') ? 0 : 1;
+        const std::size_t nDigits = value.size() - i;
+        if (nDigits == 0 || nDigits > 18)
+            return std::nullopt;
+        long long n = 0;
+        for (; i < value.size(); ++i) {
+            if (value[i] < '0' || value[i] > '9')
+                return std::nullopt;
+            n = n * 10 + (value[i] - '0');
+        }
+        return value[0] == '-' ? -n : n;
+    }
+
+    std::string m_path;
+    std::set<int> m_damaged;
 private:
     CIniFile m_ini;
 };
@@ -76,7 +117,7 @@ CSetting::CSetting(const std::string& iniPath) : m_strIniPath(iniPath)
 
 void CSetting::Load()
 {
-    const CSettingReader r(m_strIniPath, m_strFileError, m_strFileDamage);
+    CSettingReader r(m_strIniPath, m_strFileError);
 
     m_nPosX = r.Int("SETTING", "POS_X", "0");
     m_nPosY = r.Int("SETTING", "POS_Y", "0");
@@ -94,19 +135,15 @@ void CSetting::Load()
     if (m_nOutputLevel < 0 || m_nOutputLevel > 9)
         m_nOutputLevel = 0;
     m_bOutputFile = r.Flag("SETTING", "OUTPUT_FILE", "NO");
-    m_nHashSize = r.Int("SETTING", "HASH_SIZE", "40");
-    m_nBookSize = r.Int("SETTING", "BOOK_SIZE", "4");
+    m_nHashSize = r.Number("SETTING", "HASH_SIZE", 40, 0, HASH_SIZE_MAX);
+    m_nBookSize = r.Number("SETTING", "BOOK_SIZE", 4, 0, BOOK_SIZE_MAX);
     m_nThreadNum = r.Int("SETTING", "THREAD_NUM", "0");
     m_nStartCore = r.Int("SETTING", "START_CORE", "0");
 
     m_nTcpMode = r.Int("TCP", "TCP_MODE", "0") != 0 ? 1 : 0;
     m_strTcpClientIp = r.Text("TCP", "TCP_CLIENT_IP", "127.0.0.1", TEXT_BUFFER);
-    m_nTcpClientPort = r.Int("TCP", "TCP_CLIENT_PORT", "4081");
-    if (m_nTcpClientPort < 1 || m_nTcpClientPort > 65535)
-        m_nTcpClientPort = 4081;
-    m_nTcpServerPort = r.Int("TCP", "TCP_SERVER_PORT", "4081");
-    if (m_nTcpServerPort < 1 || m_nTcpServerPort > 65535)
-        m_nTcpServerPort = 4081;
+    m_nTcpClientPort = r.Number("TCP", "TCP_CLIENT_PORT", 4081, 1, 65535);
+    m_nTcpServerPort = r.Number("TCP", "TCP_SERVER_PORT", 4081, 1, 65535);
     m_strTcpUserName = r.Text("TCP", "TCP_USER_NAME", "Tavrine", NAME_BUFFER);
     m_bTcpKeepPasswd = r.Flag("TCP", "TCP_KEEP_PASSWD", "YES");
     // A kept password comes from the secret store; a value in the file (written by older versions) still
@@ -122,12 +159,8 @@ void CSetting::Load()
     m_bTcpGameNameNoSpecifi = r.Flag("TCP", "TCP_GAME_NAME_NO_SPECIFI", "YES");
     m_bTcpChangeSide = r.Flag("TCP", "TCP_CHANGE_SIDE", "NO");
 
-    m_nKifAnalysisLevel = r.Int("KIF_ANALYSIS", "LEVEL", "37");
-    if (m_nKifAnalysisLevel < 1 || m_nKifAnalysisLevel > 40)
-        m_nKifAnalysisLevel = 37;
-    m_nAnalysisTime = r.Int("ANALYSIS", "TIME", "10");
-    if (m_nAnalysisTime < 1)
-        m_nAnalysisTime = 10;
+    m_nKifAnalysisLevel = r.Number("KIF_ANALYSIS", "LEVEL", 37, 1, 40);
+    m_nAnalysisTime = r.Number("ANALYSIS", "TIME", 10, 1, INT_MAX);
 
     m_strSenteName = r.Text("GAME", "SENTE_NAME", "", TEXT_BUFFER);
     m_strGoteName = r.Text("GAME", "GOTE_NAME", "", TEXT_BUFFER);
@@ -160,6 +193,7 @@ void CSetting::Load()
     if (nThreads > 8)
         nThreads = 8;
     m_nSearchThreads = static_cast<int>(nThreads);
+    m_strFileDamage = r.Damage();
 }
 
 namespace {

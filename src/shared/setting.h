@@ -6,6 +6,12 @@ struct SSecretAccount;
 
 class CSetting {
 public:
+    // The largest values the tables' settings take, in MB; 0 is one of their values (HASH_SIZE 0: sized
+    // from the memory; BOOK_SIZE 0: the even-game book sized from its file). A book arena is counted in
+    // 32 bits, so BOOK_SIZE stops below 4,096 MB.
+    static constexpr int HASH_SIZE_MAX = 3000;
+    static constexpr int BOOK_SIZE_MAX = 4095;
+
     // Reads GetExeDir() + "Data/Tavrine.ini".
     CSetting();
     // Reads the given file (tests). Only a regular file is read; anything else in its place is refused.
@@ -25,8 +31,9 @@ public:
     // Why the file could not be read (its defaults then stand) or the last writer could not save it;
     // empty when that went well. The reason also goes to standard error, as there is no log yet at start-up.
     std::string m_strFileError;
-    // The lines of the file that are no text, as read at construction ("<path>: 3行目など5行"): the keys on
-    // them keep their defaults. Empty when there were none.
+    // The lines of the file that are no text, or hold a number out of its key's range or no number where
+    // one is wanted, as read at construction ("<path>: 3行目など5行"): the keys on them keep their
+    // defaults. Empty when there were none.
     std::string m_strFileDamage;
 
     // [SETTING]

@@ -22,6 +22,8 @@ TEST(IniFile, ReadsSectionsKeysAndValues)
     EXPECT_EQ(ini.Get("GAME", "HASH_SIZE", "none"), "none");
     EXPECT_EQ(ini.Get("NOPE", "X", "d"), "d");
     EXPECT_FALSE(ini.Has("", "; comment"));
+    EXPECT_EQ(ini.LineOf("SETTING", "late"), 9);
+    EXPECT_EQ(ini.LineOf("GAME", "HASH_SIZE"), 0);
 }
 
 // A line that is no text is damage: it is listed by its number and a key on it has no value, so the

@@ -123,10 +123,7 @@ TEST_F(SettingTest, ValuesAreReadAndNormalised)
         {"[SETTING]\nOUTPUT_LEVEL=-1\n", &CSetting::m_nOutputLevel, 0},
         {"[SETTING]\nOUTPUT_LEVEL=\n", &CSetting::m_nOutputLevel, 0},
         {"[SETTING]\nOUTPUT_LEVEL=9\n", &CSetting::m_nOutputLevel, 9},
-        {"[SETTING]\nHASH_SIZE=abc\n", &CSetting::m_nHashSize, 0},       // no digits: 0, not the default
-        {"[SETTING]\nHASH_SIZE= 256MB\n", &CSetting::m_nHashSize, 256},
-        {"[SETTING]\nHASH_SIZE=-5\n", &CSetting::m_nHashSize, -5},       // taken as read
-        {"[SETTING]\nHASH_SIZE=12345678901\n", &CSetting::m_nHashSize, 123456789},  // 9 characters
+        {"[SETTING]\nHASH_SIZE= 256 \n", &CSetting::m_nHashSize, 256},
         {"[SETTING]\nPOS_X=-120\n", &CSetting::m_nPosX, -120},
         {"[SETTING]\nEVAL_GRAPH_DISP=yes\n", &CSetting::m_bEvalGraphDisp, 0},
         {"[SETTING]\nEVAL_GRAPH_DISP=Y\n", &CSetting::m_bEvalGraphDisp, 0},
@@ -457,6 +454,48 @@ TEST_F(SettingTest, DamagedLinesAreNamedAndTheirKeysKeepTheDefaults)
     EXPECT_EQ(binary.m_nOutputLevel, 0);
 
     EXPECT_EQ(Read("[SETTING]\r\nHASH_SIZE=80\r\n").m_strFileDamage, "");
+}
+
+// A number the key cannot take is a damaged line: the default stands and the start-up warning names it.
+TEST_F(SettingTest, NumbersOutOfTheirRangeAreDamagedLines)
+{
+    struct Case {
+        const char* ini;
+        int CSetting::*pMember;
+        int nExpected;
+        const char* damage;  // after the path; "" for none
+    };
+    const Case cases[] = {
+        {"[SETTING]\nHASH_SIZE=0\n", &CSetting::m_nHashSize, 0, ""},  // sized from the memory
+        {"[SETTING]\nHASH_SIZE=3000\n", &CSetting::m_nHashSize, 3000, ""},
+        {"[SETTING]\nHASH_SIZE=+80\n", &CSetting::m_nHashSize, 80, ""},
+        {"[SETTING]\nHASH_SIZE=-5\n", &CSetting::m_nHashSize, 40, "2行目"},
+        {"[SETTING]\nHASH_SIZE=3001\n", &CSetting::m_nHashSize, 40, "2行目"},
+        {"[SETTING]\nHASH_SIZE=abc\n", &CSetting::m_nHashSize, 40, "2行目"},
+        {"[SETTING]\nHASH_SIZE=256MB\n", &CSetting::m_nHashSize, 40, "2行目"},
+        {"[SETTING]\nHASH_SIZE=\n", &CSetting::m_nHashSize, 40, "2行目"},
+        {"[SETTING]\nHASH_SIZE=12345678901\n", &CSetting::m_nHashSize, 40, "2行目"},
+        {"[SETTING]\nBOOK_SIZE=0\n", &CSetting::m_nBookSize, 0, ""},  // the book sized from its file
+        {"[SETTING]\nBOOK_SIZE=4095\n", &CSetting::m_nBookSize, 4095, ""},
+        {"[SETTING]\nBOOK_SIZE=4294967300\n", &CSetting::m_nBookSize, 4, "2行目"},
+        {"[SETTING]\nBOOK_SIZE=2147483647\n", &CSetting::m_nBookSize, 4, "2行目"},
+        {"[SETTING]\nBOOK_SIZE=99999999999999999999999\n", &CSetting::m_nBookSize, 4, "2行目"},
+        {"[SETTING]\nBOOK_SIZE=-1\n", &CSetting::m_nBookSize, 4, "2行目"},
+        {"[SETTING]\nBOOK_SIZE=abc\n", &CSetting::m_nBookSize, 4, "2行目"},
+        {"[TCP]\nTCP_CLIENT_PORT=0\n", &CSetting::m_nTcpClientPort, 4081, "2行目"},
+        {"[TCP]\nTCP_CLIENT_PORT=70000\n", &CSetting::m_nTcpClientPort, 4081, "2行目"},
+        {"[TCP]\nTCP_SERVER_PORT=4082x\n", &CSetting::m_nTcpServerPort, 4081, "2行目"},
+        {"[KIF_ANALYSIS]\nLEVEL=41\n", &CSetting::m_nKifAnalysisLevel, 37, "2行目"},
+        {"[ANALYSIS]\nTIME=0\n", &CSetting::m_nAnalysisTime, 10, "2行目"},
+        // Damaged values and lines that are no text are counted together, in the order of the file.
+        {"[SETTING]\nDEBUG=\x81\x01\nBOOK_SIZE=-1\nHASH_SIZE=x\n", &CSetting::m_nBookSize, 4, "2行目など3行"},
+        {"[SETTING]\nHASH_SIZE=x\nBOOK_SIZE=8\n", &CSetting::m_nBookSize, 8, "2行目"},
+    };
+    for (const Case& c : cases) {
+        const CSetting setting = Read(c.ini);
+        EXPECT_EQ(setting.*c.pMember, c.nExpected) << c.ini;
+        EXPECT_EQ(setting.m_strFileDamage, *c.damage ? m_dir.Path("Tavrine.ini") + ": " + c.damage : "") << c.ini;
+    }
 }
 
 TEST_F(SettingTest, AFifoInPlaceOfTheFileIsRefused)
