@@ -111,12 +111,13 @@ TEST(CliStartupWarnings, EachDamagedDataFileIsToldWithWhatItCosts)
          [](const std::string& data) { CProgramFolder::Replace(data + "Tavrine.ini", Junk(2048)); },
          {"設定ファイルに壊れた行があるため、その行の設定は初期値で起動しました (" + folder.DataPath("Tavrine.ini") +
           ": 1行目など"}},
-        {"a BOOK_SIZE too large to load",
+        // The line is named and the book is loaded with the default size.
+        {"a BOOK_SIZE out of its range",
          [](const std::string& data) {
              CProgramFolder::Replace(data + "Tavrine.ini", "[SETTING]\r\nTHREAD_NUM=1\r\nBOOK_SIZE=100000\r\n");
          },
-         {"定跡ファイル[Data/Book00.dat]: BOOK_SIZE=100000が大きすぎて定跡の領域を確保できません（Tavrine.iniのBOOK_SIZEを"
-          "小さくしてください）。平手の対局では定跡なしで指します。"}},
+         {"設定ファイルに壊れた行があるため、その行の設定は初期値で起動しました (" + folder.DataPath("Tavrine.ini") +
+          ": 3行目)"}},
         {"one flipped byte in the even-game book: the piece of its first move",
          [&folder](const std::string& data) {
              std::ifstream in(folder.DataPath("Book00.dat"), std::ios::binary);
