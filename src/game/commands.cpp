@@ -197,6 +197,8 @@ void CGameFlow::NewGame(const CNewGameConditions& conditions)
     if (c.nStartIdx == -2) {
         Log("エラー ::: CTavrineDoc::Init  nStartIdxが不正\r\n", 0x000080, 0);
     } else {
+        if (c.nStartIdx == TEAI_CURRENT)
+            ReopenAtCursor();  // the record goes on from the board, not from after its end
         d.Init(c.nStartIdx);
     }
     m_View.SetEvalHandicap(c.nStartIdx >= 1 ? 1 : 0);
@@ -235,6 +237,8 @@ void CGameFlow::OnDeclareWin()
         Log("COM PORT 勝ち送信\r\n", 0x000000, 0);
     else if (IsNetworkKind(nOther))
         Log("TCP勝ち送信\r\n", 0x000000, 0);
+    if (DeclareToServer())
+        return;
     if (m_Doc.m_bRenzoku)
         m_Doc.AddResult();
     SpecialMove(SST_NYUGYOKU_WIN);
@@ -243,6 +247,8 @@ void CGameFlow::OnDeclareWin()
 
 bool CGameFlow::CanResign() const
 {
+    if (m_bVerdictPending)
+        return false;  // this program's declaration is the server's to judge now
     const int nNetworkSide = NetworkSide();
     if (nNetworkSide >= 0 && (m_Doc.m_CurrentBoard.m_nSide & 1) == nNetworkSide)
         return false;  // the network player is to move: resigning is its word, not ours

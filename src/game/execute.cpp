@@ -3,6 +3,7 @@
 
 #include "game/game_flow.h"
 #include "game/game_view.h"
+#include "protocol/net_protocol.h"
 #include "records/tavrine_doc.h"
 #include "opening/strategy.h"
 #include "search/engine_data.h"
@@ -109,6 +110,10 @@ void CGameFlow::ExecuteMove(CSST move, int nSeconds)
         Log("指し手が無効(特別な指し手)\r\n", 0x000000, 0);
         return;
     }
+    if (RecordIsClosed()) {
+        Log("指し手が無効(終局の後)\r\n", 0x000080, 0);
+        return;
+    }
     // The last entry of the record is kept for the closing entry: the game ends there.
     if (RecordIsFull()) {
         EndAtRecordLimit();
@@ -182,6 +187,8 @@ bool CGameFlow::EndByDeclaration()
     if (m_Doc.m_nGameStatus != GAME_STATUS_THINKING || m_Doc.m_bNyuugyoku != 1 || board.CanDeclareNyuugyoku() != 1)
         return false;
     Log("入玉宣言勝ち\r\n", 0x000000, 0);
+    if (DeclareToServer())
+        return true;
     m_Doc.m_nWinner = board.m_nSide & 1;
     ReportResult(WinText("入玉宣言 ", m_Doc.m_nWinner));
     SpecialMove(SST_NYUGYOKU_WIN);
@@ -216,8 +223,44 @@ void CGameFlow::CloseByRepetition(int nResult)
     GameEnd();
 }
 
+// This program's declaration against a game server: the server judges it, and its verdict (or a time-up
+// that came first) ends the game with the one closing entry (EndByServerResult).
+bool CGameFlow::DeclareToServer()
+{
+    const int nSide = m_Doc.m_CurrentBoard.m_nSide & 1;
+    if (m_Doc.m_nTcpMode != 0 || NetworkSide() != 1 - nSide || m_Doc.m_nTcpState != TCP_STATE_GAME)
+        return false;
+    Log("入玉宣言送信 -> サーバの判定を待つ\r\n", 0x000000, 0);
+    SendToOpponent(nSide, "%KACHI\n");
+    m_bVerdictPending = true;
+    m_Doc.m_nGameStatus = GAME_STATUS_WAIT_TCP;
+    m_View.UpdateStatusText();
+    m_View.SetStatusText(0, "入玉宣言 サーバの判定待ち");
+    m_View.RedrawInfo();
+    return true;
+}
+
+bool CGameFlow::RecordIsClosed() const
+{
+    const int n = m_Doc.m_nLastMove;
+    return n > 0 && n <= m_Doc.m_Kifu.m_nSize && m_Doc.m_Kifu[n - 1].m_nStatus >= SST_RESIGN;
+}
+
+void CGameFlow::ReopenAtCursor()
+{
+    const int n = m_Doc.m_nCurrentMove;
+    if (n > 0 && n <= m_Doc.m_Kifu.m_nSize && m_Doc.m_Kifu[n - 1].m_nStatus >= SST_RESIGN)
+        m_Doc.SetCurrentMove(n - 1);  // the same position, the closing entry's time no longer charged
+}
+
 void CGameFlow::SpecialMove(int nCode)
 {
+    // A game has one end: after its closing entry nothing is recorded or sent (a lost link after a
+    // resignation, a suspension after a verdict).
+    if (RecordIsClosed()) {
+        Log("SpecialMove:終局済みのため記録しない (" + std::to_string(nCode) + ")\r\n", 0x000080, 0);
+        return;
+    }
     const int nSide = m_Doc.m_CurrentBoard.m_nSide & 1;
     const int nSeconds = m_TurnClock.ChargedSeconds();
     m_Doc.m_nTotalTime[nSide] += nSeconds;

@@ -125,6 +125,8 @@ public:
     void OnTcpClosed(WPARAM wParam, LPARAM lParam);
     // The protocol's exchange before a game ended without one; reason: what the person is told.
     void OnNetworkExchangeEnded(const std::string& reason);
+    // The peer or the game server suspended the running game: it ends as interrupted.
+    void OnNetworkGameSuspended(const std::string& reason);
     // The record so far is the game server's: the position it gave, or this program's move it repeated.
     void MarkRecordAccepted();
     // Clock ticks (500 ms) a client of the one-to-one server has to log in and agree before it is given up.
@@ -230,6 +232,10 @@ private:
     void StartMover();
     bool RecordIsFull() const;
     void EndAtRecordLimit();
+    // The record ends with a closing entry (投了, 中断, a verdict): its game has had its one end.
+    bool RecordIsClosed() const;
+    // Play goes on from the record cursor: a closing entry just before it no longer holds.
+    void ReopenAtCursor();
     // execute.cpp
     void ComparePrediction(const CSST& move);
     void SendMove(const CSST& move, int nMover);
@@ -273,6 +279,11 @@ private:
     // remote.cpp
     void Interrupt() { GoToMove(0, 1); }
     void CloseByWord(const std::string& text, int nCode);
+    // A remote player's "%KACHI" on its turn, judged here (a game server's own verdict is awaited).
+    void JudgeReceivedDeclaration();
+    // This program declares against a game server: "%KACHI" goes out and the game waits for the
+    // server's verdict, which ends it. False, nothing done, when the opponent is no game server.
+    bool DeclareToServer();
     void TakeBackOne();
     void ReceiveMoveLine(const std::string& line, int nEval);
     // The side of the network player, -1 when neither side is one.
@@ -285,7 +296,9 @@ private:
     bool IsOneToOneServer() const;
     void ListenAgain(const std::string& why);
     void EndNetworkStart(const std::string& reason);
-    void StopOnLostLink(const std::string& reason);
+    // The running network game ends where it stands, its record closed as interrupted (the link went:
+    // bLinkLost; or the peer or the server suspended it).
+    void StopNetworkGame(const std::string& reason, bool bLinkLost);
     void WatchServerLogin();
     // network_time.cpp: the longest the engine of nSide may think by the server's clock; 0 no bound.
     double NetworkThinkingCap(int nSide) const;
@@ -312,6 +325,7 @@ private:
     std::string m_strEngineReading;      // the reading of the move being executed
     int m_nTcpResultReason = 0;
     int m_nTcpAcceptedMoves = 0;         // the record's length a game server has confirmed
+    bool m_bVerdictPending = false;      // this program declared to a game server and awaits its verdict
     int m_nLoginWaitTicks = 0;           // ticks the one-to-one server's client has had to log in
     std::int16_t m_nLastBestScore = 0;   // the engine's last move: its score and line, for the extended mode
     std::string m_strLastPvCsa;

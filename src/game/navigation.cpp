@@ -74,6 +74,7 @@ void CGameFlow::OnResume()
             m_fnRunNewGameCommand();
         return;
     }
+    ReopenAtCursor();
     m_Doc.UpdateGameStatus();
     m_View.RebuildKifuList();
     m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);

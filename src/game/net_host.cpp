@@ -55,14 +55,9 @@ void CNetHost::SetTcpResultReason(int nReason)
     m_Flow.SetTcpResultReason(nReason);
 }
 
-void CNetHost::SpecialMove(int nCode)
+void CNetHost::GameSuspended(const std::string& reason)
 {
-    m_Flow.SpecialMove(nCode);
-}
-
-void CNetHost::GoToMove(int nWhere, int bSaveComment)
-{
-    m_Flow.GoToMove(nWhere, bSaveComment);
+    m_Flow.OnNetworkGameSuspended(reason);
 }
 
 void CNetHost::SetStatusText(const std::string& text)

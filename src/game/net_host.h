@@ -23,8 +23,7 @@ public:
     void OwnMoveEchoed() override;
     void ProcessReceivedMove(const std::string& line, int nEval) override;
     void SetTcpResultReason(int nReason) override;
-    void SpecialMove(int nCode) override;
-    void GoToMove(int nWhere, int bSaveComment) override;
+    void GameSuspended(const std::string& reason) override;
 
     void SetStatusText(const std::string& text) override;
     void ShowMessage(const std::string& text) override;

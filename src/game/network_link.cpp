@@ -44,7 +44,7 @@ void CGameFlow::OnTcpClosed(WPARAM wParam, LPARAM lParam)
     Log(reason + "\r\n", 0x000080, 0);
     const int nState = m_Doc.m_nTcpState;
     if (nState == TCP_STATE_GAME && m_Doc.m_nGameStatus != GAME_STATUS_NO_GAME) {
-        StopOnLostLink(reason);
+        StopNetworkGame(reason, true);
     } else if (IsOneToOneServer() && (nState == TCP_STATE_WAIT_LOGIN || nState == TCP_STATE_WAIT_AGREE) &&
                nEnd != TCP_END_CONNECT_FAILED) {
         ListenAgain(reason);
@@ -57,6 +57,12 @@ void CGameFlow::OnTcpClosed(WPARAM wParam, LPARAM lParam)
         m_View.SetChatUser("");
         m_View.ChatAppend(reason + "\r\n", 0x000080);
     }
+}
+
+void CGameFlow::OnNetworkGameSuspended(const std::string& reason)
+{
+    if (m_Doc.m_nGameStatus != GAME_STATUS_NO_GAME)
+        StopNetworkGame(reason, false);
 }
 
 void CGameFlow::OnNetworkExchangeEnded(const std::string& reason)
@@ -98,18 +104,21 @@ void CGameFlow::EndNetworkStart(const std::string& reason)
     FailStart();
 }
 
-// The link went during the game: the game stops there with its record whole (an interruption closes it),
-// and the person is told.
-void CGameFlow::StopOnLostLink(const std::string& reason)
+// The game stops where it stands with its record whole, an interruption closing it (unless it has its
+// closing entry already), and the person is told. Nothing more goes to the peer: a game server that
+// suspended the game keeps the connection, which the person may log out of.
+void CGameFlow::StopNetworkGame(const std::string& reason, bool bLinkLost)
 {
     Interrupt();
-    m_Doc.m_nTcpState = TCP_STATE_CLOSED;  // nothing more goes to the peer
+    m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+    m_bVerdictPending = false;
     SpecialMove(SST_SUSPEND);
     m_Doc.m_nGameStatus = GAME_STATUS_NO_GAME;
     m_nGeneration++;
     m_nSearchTag = -1;
     LogEndReport();
-    m_View.SetChatUser("");
+    if (bLinkLost)
+        m_View.SetChatUser("");
     m_View.ChatAppend(reason + "\r\n", 0x000080);
     m_View.UpdateStatusText();
     m_View.SetStatusText(0, reason);

@@ -163,6 +163,7 @@ void CGameFlow::EndByServerResult(const std::string& word)
     if (ending.nCode == 0 && m_nTcpResultReason != 0)
         Log("結果の理由と手番が合わないため終局の記録を省く\r\n", 0x000080, 0);
     m_Doc.m_nTcpState = TCP_STATE_CLOSED;  // the server ended the game: nothing more goes to it
+    m_bVerdictPending = false;
     m_Doc.m_nWinner = nWinner;
     CloseByWord(nWinner < 0 ? ending.szDrawText : WinText(ending.szPrefix, nWinner), ending.nCode);
 }
@@ -179,6 +180,11 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
     if (StartsWith(line, "#WIN") || StartsWith(line, "#LOSE") || StartsWith(line, "#DRAW") ||
         StartsWith(line, "#CENSORED")) {
         EndByServerResult(line.substr(0, line.find_first_of(" ,(")));
+        return;
+    }
+    // This program declared: only the server's verdict ends the game now.
+    if (m_bVerdictPending) {
+        Log("入玉宣言の判定待ちのため無視:[" + EscapeForLog(line) + "]\r\n", 0x000080, 0);
         return;
     }
     if (StartsWith(line, "%TORYO")) {
@@ -198,16 +204,7 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
         // A game server judges the declaration and ends the game with its result lines.
         Log("入玉宣言受信 -> サーバの判定を待つ\r\n", 0x800000, 0);
     } else if (StartsWith(line, "%KACHI")) {
-        Log("入玉宣言勝ち受信 ---------------\r\n", 0x800000, 0);
-        Interrupt();
-        if (m_Doc.m_CurrentBoard.CanDeclareNyuugyoku() == 1) {
-            Log("入玉宣言勝ちチェック完了\r\n", 0x000000, 0);
-            m_Doc.m_nWinner = s;
-            CloseByWord(WinText("入玉宣言 ", s), SST_NYUGYOKU_WIN);
-        } else {
-            Log("入玉宣言勝ちの条件を満たしていないようです。確認してください\r\n", 0x000080, 0);
-            m_View.UpdateStatusText();
-        }
+        JudgeReceivedDeclaration();
     } else if (StartsWith(line, "%JISHOGI") || StartsWith(line, "%HIKIWAKE")) {
         const bool bJishogi = StartsWith(line, "%JISHOGI");
         Log(bJishogi ? "持将棋受信 ---------------\r\n" : "(入玉で)引き分けの宣言受信 ---------------\r\n", 0x800000, 0);
@@ -232,6 +229,34 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
     } else {
         ReceiveMoveLine(line, nEval);
     }
+}
+
+// The declaring side is to move. A valid declaration wins with its entry; a network peer's invalid one
+// loses as its illegal move would, and the one-to-one server tells the peer either verdict. A serial-port
+// opponent's or the thinking library's invalid declaration leaves the game interrupted.
+void CGameFlow::JudgeReceivedDeclaration()
+{
+    const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
+    const bool bNetwork = m_Doc.m_nGameStatus == GAME_STATUS_WAIT_TCP && NetworkSide() == s;
+    Log("入玉宣言勝ち受信 ---------------\r\n", 0x800000, 0);
+    if (m_Doc.m_CurrentBoard.CanDeclareNyuugyoku() != 1) {
+        Log("入玉宣言勝ちの条件を満たしていないようです。確認してください\r\n", 0x000080, 0);
+        if (bNetwork) {
+            RefuseRemoteMove();
+            return;
+        }
+        Interrupt();
+        m_View.UpdateStatusText();
+        return;
+    }
+    Log("入玉宣言勝ちチェック完了\r\n", 0x000000, 0);
+    if (bNetwork && m_Doc.m_nPlayerKind[s] == PLAYER_TCP_SERVER) {
+        m_pNetHost->SendLine("#JISHOGI\n");
+        m_pNetHost->SendLine("#WIN\n");
+    }
+    Interrupt();
+    m_Doc.m_nWinner = s;
+    CloseByWord(WinText("入玉宣言 ", s), SST_NYUGYOKU_WIN);
 }
 
 int CGameFlow::NetworkSide() const

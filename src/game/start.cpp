@@ -197,6 +197,7 @@ void CGameFlow::GameStart()
     m_View.RebuildKifuList();
     m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);
     m_sstPredicted.Clear();
+    m_bVerdictPending = false;
     m_View.Redraw();
     m_Doc.m_strStartTime = GetDateTimeText();
     LogStartReport();

@@ -59,8 +59,9 @@ public:
     virtual void ProcessReceivedMove(const std::string& line, int nEval) = 0;
     // The reason of a game server's last reason line (0 none, 1..7), used by the result word after it.
     virtual void SetTcpResultReason(int nReason) = 0;
-    virtual void SpecialMove(int nCode) = 0;
-    virtual void GoToMove(int nWhere, int bSaveComment) = 0;
+    // The peer ("%CHUDAN") or the game server ("#CHUDAN") suspended the running game: it ends there,
+    // its record closed as interrupted. reason: what the person is told.
+    virtual void GameSuspended(const std::string& reason) = 0;
 
     // ---- The window.
     // Status-bar pane 0.

@@ -79,14 +79,17 @@ void CNetProtocol::OnGameLine(const std::string& line)
         Log("%MATTA 受信 -> 待ったは受け付けない\r\n", 0x000080);
         return;
     }
-    if (LineBegins(line, "%CHUDAN")) {
+    // The peer's "%CHUDAN" and a game server's "#CHUDAN" end the game as interrupted; once it has ended
+    // (it has its closing entry) they change nothing.
+    const bool bServerSuspends = LineBegins(line, "#CHUDAN");
+    if (bServerSuspends || LineBegins(line, "%CHUDAN")) {
+        const char* szWord = bServerSuspends ? "#CHUDAN" : "%CHUDAN";
         if (m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME) {
-            Log("%CHUDAN 受信 -> 対局中ではないので無視\r\n", 0x000080);
+            Log(std::string(szWord) + " 受信 -> 対局中ではないので無視\r\n", 0x000080);
             return;
         }
-        Log("%CHUDAN 受信 -> 中断処理\r\n");
-        m_Host.SpecialMove(3);
-        m_Host.GoToMove(0, 1);
+        Log(std::string(szWord) + " 受信 -> 中断処理\r\n");
+        m_Host.GameSuspended(bServerSuspends ? "TCP:サーバが対局を中断しました" : "TCP:相手が対局を中断しました");
         return;
     }
     for (const char* szWord : s_szResults) {

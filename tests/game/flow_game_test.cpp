@@ -200,6 +200,38 @@ namespace {
 
 using namespace gametest;
 
+// A game that has ended adds nothing more: an interruption after the resignation (as the window records
+// one at the record's limit) and a stop are refused. A new game from the board goes on from the position
+// without the old closing entry (and without its time), and its record reads back.
+TEST_F(GameFlowTest, AnEndedGameAddsNothingAndANewGameFromTheBoardDropsItsEnd)
+{
+    StartGame(PLAYER_HUMAN, PLAYER_HUMAN);
+    Human("7g7f");
+    m_pFlow->OnResign();
+    ASSERT_EQ(Status(), GAME_STATUS_NO_GAME);
+    ASSERT_EQ(m_pDoc->m_nLastMove, 2);
+    m_pFlow->SpecialMove(SST_SUSPEND);
+    m_pFlow->OnStop();
+    EXPECT_EQ(m_pDoc->m_nLastMove, 2);
+    EXPECT_EQ(m_pDoc->m_Kifu[1].m_nStatus, SST_RESIGN);
+    EXPECT_EQ(m_view.m_KifuLines.size(), 3u);
+
+    CNewGameConditions c = m_pFlow->BeginNewGame();
+    c.nStartIdx = TEAI_CURRENT;
+    m_pFlow->NewGame(c);
+    ASSERT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+    EXPECT_EQ(m_pDoc->m_nLastMove, 1);
+    Human("3c3d");
+    ASSERT_EQ(m_pDoc->m_nLastMove, 2);
+    EXPECT_EQ(m_pDoc->m_Kifu[1].m_nStatus, SST_MOVE);
+    EXPECT_EQ(m_pDoc->m_nTime[1], 1);
+    std::string kif;
+    m_pDoc->GetKifText(&kif);
+    CTavrineDoc readBack;
+    ASSERT_EQ(readBack.LoadKifText(KIF_KIND_KIF, kif), 1) << kif;
+    EXPECT_EQ(readBack.m_nLastMove, 2);
+}
+
 TEST_F(GameFlowTest, AClickOnAnInterruptedGameAsksBeforeDroppingMoves)
 {
     StartGame(PLAYER_HUMAN, PLAYER_ENGINE);

@@ -45,9 +45,12 @@ TEST_F(GameLinesTest, ResultAndWordLines)
         {"#CENSORED", GAME_STATUS_WAIT_TCP, 0, {"move:#CENSORED"}, "#CENSORED 受信"},
         {"%TORYO", GAME_STATUS_WAIT_TCP, 0, {}, "%TORYO 受信"},
         {"%TORYO", GAME_STATUS_WAIT_TCP, 1, {"move:%TORYO"}, "%TORYO 受信"},
-        {"%CHUDAN", GAME_STATUS_WAIT_TCP, 0, {"special:3", "goto:0,1"}, "%CHUDAN 受信 -> 中断処理"},
-        // After the end nothing is added to the record.
+        // The peer's and the server's suspension end the game, whoever is to move; after the end they
+        // change nothing.
+        {"%CHUDAN", GAME_STATUS_WAIT_TCP, 0, {"suspended:TCP:相手が対局を中断しました"}, "%CHUDAN 受信 -> 中断処理"},
         {"%CHUDAN", GAME_STATUS_NO_GAME, 1, {}, "%CHUDAN 受信 -> 対局中ではないので無視"},
+        {"#CHUDAN", GAME_STATUS_THINKING, 0, {"suspended:TCP:サーバが対局を中断しました"}, "#CHUDAN 受信 -> 中断処理"},
+        {"#CHUDAN", GAME_STATUS_NO_GAME, 0, {}, "#CHUDAN 受信 -> 対局中ではないので無視"},
         // The protocol has no take-back, whoever sends it.
         {"%MATTA", GAME_STATUS_WAIT_TCP, 0, {}, "%MATTA 受信 -> 待ったは受け付けない"},
         {"%MATTA", GAME_STATUS_WAIT_TCP, 1, {}, "%MATTA 受信 -> 待ったは受け付けない"},

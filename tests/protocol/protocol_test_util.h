@@ -14,7 +14,7 @@
 namespace prototest {
 
 // Each call of the session as one entry: "send:<text>", "close:<ms>", "ext:<0|1>", "start",
-// "move:<line>", "reason:<n>", "special:<n>", "goto:<where>,<save>", "message:<text>", "showchat",
+// "move:<line>", "reason:<n>", "suspended:<reason>", "message:<text>", "showchat",
 // "chat:<text>", "append:<colour>:<text>", "user:<name>", "choose:<count>", "ended:<reason>", "echoed".
 class CFakeHost : public INetProtocolHost {
 public:
@@ -34,11 +34,7 @@ public:
     void OwnMoveEchoed() override { m_Calls.push_back("echoed"); }
     void ProcessReceivedMove(const std::string& line, int) override { m_Calls.push_back("move:" + line); }
     void SetTcpResultReason(int nReason) override { m_Calls.push_back("reason:" + std::to_string(nReason)); }
-    void SpecialMove(int nCode) override { m_Calls.push_back("special:" + std::to_string(nCode)); }
-    void GoToMove(int nWhere, int bSave) override
-    {
-        m_Calls.push_back("goto:" + std::to_string(nWhere) + "," + std::to_string(bSave));
-    }
+    void GameSuspended(const std::string& reason) override { m_Calls.push_back("suspended:" + reason); }
     void SetStatusText(const std::string& text) override { m_strStatus = text; }
     void ShowMessage(const std::string& text) override { m_Calls.push_back("message:" + text); }
     std::string GetKifuLine(int nLine) override

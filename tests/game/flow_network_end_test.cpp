@@ -1,0 +1,259 @@
+// A network game has one end: whatever a game server sends after the first ending (a suspension, a
+// verdict, a resignation, a time-up) and the link lost after it add nothing, and the record left behind
+// reads back as KIF and as CSA. The server's "#CHUDAN" ends the game; this program's declaration waits
+// for the server's verdict; a peer's declaration is judged once by the one-to-one server.
+#include "flow_network_fixture.h"
+
+#include <algorithm>
+
+#include "records/record_file_ui.h"
+
+namespace {
+
+using namespace nettest;
+
+using Steps = std::vector<SStep>;
+
+// The first player (this program) has entered with 28 points and ten pieces in the camp; the second
+// player is to move and has nothing but its king.
+const char* const kEnteringKingCsa =
+    "P1+HI+KA+KI+KI+GI+GI *  *  * \n"
+    "P2 *  *  *  * +OU *  *  *  * \n"
+    "P3+FU+FU+FU+FU *  *  *  *  * \n"
+    "P4 *  *  *  *  *  *  *  *  * \n"
+    "P5 *  *  *  *  *  *  *  *  * \n"
+    "P6 *  *  *  *  *  *  *  *  * \n"
+    "P7 *  *  *  *  *  *  *  *  * \n"
+    "P8 *  *  *  *  *  *  *  *  * \n"
+    "P9 *  *  *  *  *  *  *  * -OU\n"
+    "P+00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU\n"
+    "-\n";
+const char* const kEnteringKingSfen = "RBGGSS3/4K4/PPPP5/9/9/9/9/9/8k b 10P 1";
+
+// The login and the summary of a game server, this program the first player, then "START".
+Steps ServerOpening(bool bEnteringKing)
+{
+    SSummary summary;
+    summary.strId = kGameId;
+    summary.strSente = kUser;
+    summary.strGote = "opponent";
+    if (bEnteringKing) {
+        summary.strToMove = "-";
+        summary.strPosition = kEnteringKingCsa;
+    }
+    return {Expect("LOGIN " + kUser), Send("LOGIN:" + kUser + " OK\n" + SummaryText(summary)), Expect("AGREE"),
+            Send("START:" + kGameId + "\n")};
+}
+
+// Three moves from the even start, the opponent to move.
+const Steps kThreeMoves = {Expect("+7776FU"), Send("+7776FU,T1\n-3334FU,T1\n"), Expect("+2726FU"),
+                           Send("+2726FU,T1\n")};
+// The opponent's king steps aside: this program may declare.
+const Steps kKingSteps = {Send("-1918OU,T1\n"), Expect("%KACHI")};
+
+struct SFirstEnding {
+    const char* szName;
+    bool bEnteringKing;
+    const char* szTail;      // what the server sends to end the game
+    int nMoves;              // moves before the closing entry
+    int nClosing;            // the closing entry and the side it is written for
+    int nOwner;
+    const char* szShown;     // the result box, or the message box of a suspension
+    const char* szLastSent;  // the last line this program sent the server
+};
+
+int ClosingEntries(const CTavrineDoc& doc)
+{
+    int n = 0;
+    for (int i = 0; i < doc.m_nLastMove; i++)
+        n += doc.m_Kifu[i].m_nStatus >= SST_RESIGN ? 1 : 0;
+    return n;
+}
+
+class CSaveUi : public IRecordFileUi {
+public:
+    explicit CSaveUi(std::string path) : m_strPath(std::move(path)) {}
+    bool AskOpenPath(const CFileDialogSpec&, std::string& path) override
+    {
+        path = m_strPath;
+        return true;
+    }
+    bool AskSavePath(const CFileDialogSpec&, std::string& path) override
+    {
+        path = m_strPath;
+        return true;
+    }
+    void MessageBox(const std::string& text) override { m_Messages.push_back(text); }
+    std::string m_strPath;
+    std::vector<std::string> m_Messages;
+};
+
+// Every first ending followed by every second one, then the link lost: the record has the one closing
+// entry of the first ending, the person saw one result, nothing went back to the server after the end,
+// and the saved KIF and the CSA text read back with that entry last.
+TEST_F(FlowNetworkTest, AGameHasOneEndWhateverFollows)
+{
+    const SFirstEnding firsts[] = {
+        {"%CHUDAN", false, "%CHUDAN\n", 3, SST_SUSPEND, 1, "TCP:相手が対局を中断しました", "+2726FU"},
+        {"#CHUDAN", false, "#CHUDAN\n", 3, SST_SUSPEND, 1, "TCP:サーバが対局を中断しました", "+2726FU"},
+        {"#TIME_UP", false, "#TIME_UP\n#WIN\n", 3, SST_TIME_LOSS, 1, "時間切れ 先手[Sente]の勝ち!", "+2726FU"},
+        {"%TORYO", false, "%TORYO,T1\n#RESIGN\n#WIN\n", 3, SST_RESIGN, 1, "先手[Sente]の勝ち!", "+2726FU"},
+        {"the opponent's %KACHI upheld", false, "%KACHI\n#JISHOGI\n#LOSE\n", 3, SST_NYUGYOKU_WIN, 1,
+         "入玉宣言 後手[opponent]の勝ち!", "+2726FU"},
+        {"own %KACHI upheld", true, "#JISHOGI\n#WIN\n", 1, SST_NYUGYOKU_WIN, 0, "入玉宣言 下手[Sente]の勝ち!", "%KACHI"},
+        {"own %KACHI too late", true, "#TIME_UP\n#LOSE\n", 1, SST_TIME_LOSS, 0, "時間切れ 上手[opponent]の勝ち!",
+         "%KACHI"},
+    };
+    const struct {
+        const char* szName;
+        const char* szLines;
+    } seconds[] = {
+        {"the lost link alone", ""},
+        {"%CHUDAN", "%CHUDAN\n"},
+        {"#CHUDAN", "#CHUDAN\n"},
+        {"#TIME_UP", "#TIME_UP\n#LOSE\n"},
+        {"%TORYO", "%TORYO,T1\n#RESIGN\n#WIN\n"},
+        {"a %KACHI verdict", "%KACHI\n#JISHOGI\n#LOSE\n"},
+        {"a verdict alone", "#JISHOGI\n#WIN\n"},
+    };
+    for (const SFirstEnding& first : firsts) {
+        for (const auto& second : seconds) {
+            const std::string name = std::string(first.szName) + ", then " + second.szName;
+            m_Sessions.clear();
+            CSession& s = NewSession();
+            Steps script = Join(ServerOpening(first.bEnteringKing), first.bEnteringKing ? kKingSteps : kThreeMoves);
+            script.push_back(Send(std::string(first.szTail) + second.szLines));
+            CScriptPeer server(script);
+            if (!first.bEnteringKing)
+                s.search.m_Script = {"7g7f", "2g2f"};
+            CNewGameConditions c = s.Conditions(PLAYER_ENGINE, PLAYER_TCP_CLIENT, 1);
+            c.bNyuugyoku = 1;
+            c.strTcpClientIp = "127.0.0.1";
+            c.nTcpClientPort = server.Port();
+            s.flow.NewGame(c);
+            ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+                << name << ": " << server.Failure();
+            server.Close();
+            // The link's end comes after every line the server sent.
+            ASSERT_TRUE(PumpUntil([&] { return s.view.m_strStatus[0] == "TCP:接続が切れました"; })) << name;
+
+            EXPECT_EQ(server.Failure(), "") << name;
+            EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CLOSED) << name;
+            ASSERT_EQ(s.doc.m_nLastMove, first.nMoves + 1) << name;
+            EXPECT_EQ(ClosingEntries(s.doc), 1) << name;
+            EXPECT_EQ(s.LastStatus(), first.nClosing) << name;
+            EXPECT_EQ(s.doc.m_Kifu[first.nMoves].m_nSrcOwner, first.nOwner) << name;
+            EXPECT_EQ(s.view.m_KifuLines.size(), static_cast<std::size_t>(first.nMoves + 2)) << name;
+            const std::vector<std::string>& shown = first.nClosing == SST_SUSPEND ? s.view.m_Messages : s.view.m_Results;
+            EXPECT_EQ(s.view.m_Messages.size() + s.view.m_Results.size(), 1u) << name;
+            EXPECT_TRUE(Contains(shown, first.szShown)) << name;
+            EXPECT_EQ(server.Received().back(), first.szLastSent) << name;
+
+            const std::string path = m_logPath + ".kif";
+            CSaveUi ui(path);
+            s.doc.m_pFileUi = &ui;
+            ASSERT_EQ(s.doc.SaveKifFile(), 1) << name;
+            CTavrineDoc kif;
+            kif.m_pFileUi = &ui;
+            ASSERT_EQ(kif.LoadKifFile(path.c_str()), 1) << name << (ui.m_Messages.empty() ? "" : ui.m_Messages[0]);
+            std::filesystem::remove(path);
+            std::string csaText;
+            s.doc.GetCsaText(&csaText);
+            CTavrineDoc csa;
+            ASSERT_EQ(csa.LoadKifText(KIF_KIND_CSA, csaText), 1) << name << "\n" << csaText;
+            for (const CTavrineDoc* pRead : {&kif, &csa}) {
+                ASSERT_EQ(pRead->m_nLastMove, first.nMoves + 1) << name;
+                EXPECT_EQ(pRead->m_Kifu[first.nMoves].m_nStatus, first.nClosing) << name;
+                EXPECT_EQ(pRead->m_Kifu[first.nMoves].m_nSrcOwner, first.nOwner) << name;
+            }
+        }
+    }
+}
+
+// "#CHUDAN" while the engine thinks: the search stops, the game ends as interrupted with its moves and a
+// box, and the connection to the server stays for the person to log out of.
+TEST_F(FlowNetworkTest, TheServersChudanEndsTheGame)
+{
+    CSession& s = NewSession();
+    CScriptPeer server(Join(ServerOpening(false), {Expect("+7776FU"), Send("+7776FU,T1\n-3334FU,T1\n#CHUDAN\n")}));
+    s.search.m_Script = {"7g7f"};  // the second search runs on
+    s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+        << server.Failure();
+    EXPECT_FALSE(s.search.m_bRunning);
+    EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CLOSED);
+    ASSERT_EQ(s.doc.m_nLastMove, 3);
+    EXPECT_EQ(s.LastStatus(), SST_SUSPEND);
+    EXPECT_EQ(s.doc.m_Kifu[2].m_nSrcOwner, 0);  // written for the side to move
+    ASSERT_EQ(s.view.m_Messages.size(), 1u);
+    EXPECT_EQ(s.view.m_Messages[0].rfind("TCP:サーバが対局を中断しました\n", 0), 0u) << s.view.m_Messages[0];
+    EXPECT_EQ(s.view.m_strStatus[0], "TCP:サーバが対局を中断しました");
+    EXPECT_TRUE(s.view.m_Results.empty());
+    std::string kif;
+    s.doc.GetKifText(&kif);
+    EXPECT_NE(kif.find("まで2手で中断"), std::string::npos) << kif;
+    EXPECT_EQ(s.tcp.GetConnectState(), 2);
+    EXPECT_TRUE(s.flow.CanTcpLogout());
+    EXPECT_EQ(server.Received().back(), "+7776FU");
+}
+
+// A client of the one-to-one server declares on its first turn: from the even start it loses as an
+// illegal move does, from an entering king it wins; either way the client hears the verdict, the record
+// closes with the entry the box names, and the declaration is judged once (its repetition is dropped).
+TEST_F(FlowNetworkTest, APeersDeclarationIsJudgedOnce)
+{
+    const struct {
+        const char* szName;
+        const char* szSfen;  // the server's position; null the even start
+        const char* szVerdict[2];
+        int nClosing;
+        int nWinner;
+        const char* szBox;
+    } cases[] = {
+        {"no entering king", nullptr, {"#ILLEGAL_MOVE", "#LOSE"}, SST_FOUL_LOSS, 1, "反則 後手[Gote]の勝ち!"},
+        {"an entering king", kEnteringKingSfen, {"#JISHOGI", "#WIN"}, SST_NYUGYOKU_WIN, 0, "入玉宣言 下手[guest]の勝ち!"},
+    };
+    for (const auto& c : cases) {
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        CNewGameConditions conditions = s.Conditions(PLAYER_TCP_SERVER, PLAYER_ENGINE, 1);
+        conditions.nTcpMode = 1;
+        conditions.nTcpServerPort = 0;
+        if (c.szSfen != nullptr) {
+            ASSERT_EQ(s.doc.InitSFEN(c.szSfen), 1) << c.szName;
+            conditions.nStartIdx = TEAI_CURRENT;
+        }
+        s.flow.NewGame(conditions);
+        ASSERT_TRUE(tcptest::WaitUntil([&] { return s.tcp.GetListenPort() != 0; }));
+        CScriptPeer client({Send("LOGIN guest " + kPassword + "\n"), Expect("LOGIN:guest OK"), SkipTo("END Game_Summary"),
+                            Send("AGREE\n"), Expect("START"), Send("%KACHI\n"), Expect(c.szVerdict[0]),
+                            Expect(c.szVerdict[1]), Send("%KACHI\n")},
+                           s.tcp.GetListenPort());
+        ASSERT_TRUE(PumpUntil([&] { return client.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+            << c.szName << ": " << client.Failure();
+        PumpUntil([&] { return false; }, 100);
+        EXPECT_EQ(client.Failure(), "") << c.szName;
+        // After "START" the client heard the verdict and nothing else.
+        const std::vector<std::string> heard = client.Received();
+        const auto start = std::find_if(heard.begin(), heard.end(), [](const std::string& l) { return l.rfind("START", 0) == 0; });
+        ASSERT_NE(start, heard.end()) << c.szName;
+        EXPECT_EQ(std::vector<std::string>(start + 1, heard.end()),
+                  (std::vector<std::string>{c.szVerdict[0], c.szVerdict[1]}))
+            << c.szName;
+        ASSERT_EQ(s.doc.m_nLastMove, 1) << c.szName;
+        EXPECT_EQ(s.LastStatus(), c.nClosing) << c.szName;
+        EXPECT_EQ(s.doc.m_Kifu[0].m_nSrcOwner, 0) << c.szName;
+        EXPECT_EQ(s.doc.m_nWinner, c.nWinner) << c.szName;
+        EXPECT_EQ(s.view.m_Results, std::vector<std::string>{c.szBox}) << c.szName;
+        EXPECT_EQ(s.view.m_KifuLines.size(), 2u) << c.szName;
+        // The record read back names the same winner as the box.
+        std::string kif;
+        s.doc.GetKifText(&kif);
+        CTavrineDoc readBack;
+        ASSERT_EQ(readBack.LoadKifText(KIF_KIND_KIF, kif), 1) << c.szName << kif;
+        ASSERT_EQ(readBack.m_nLastMove, 1) << c.szName;
+        EXPECT_EQ(readBack.m_Kifu[0].m_nStatus, c.nClosing) << c.szName;
+    }
+}
+
+}  // namespace
