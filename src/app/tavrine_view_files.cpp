@@ -150,7 +150,12 @@ bool CTavrineView::IsRecordModified() const
     // A comment typed and not yet stored counts as well.
     if (m_editComment && m_editComment->document()->isModified())
         return true;
-    return RecordState(*m_pDocument) != m_strUnchangedRecord;
+    // A record without a move or a comment holds nothing to lose (a network start that failed may have
+    // left the peer's names and position in it).
+    const CTavrineDoc& doc = *m_pDocument;
+    if (doc.m_nLastMove == 0 && doc.m_strComment[0].empty())
+        return false;
+    return RecordState(doc) != m_strUnchangedRecord;
 }
 
 void CTavrineView::MarkRecordUnchanged()

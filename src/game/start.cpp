@@ -212,11 +212,15 @@ void CGameFlow::GameStart()
     m_strNextComment.clear();
 }
 
-// A start that failed: the reason is on the screen already; the ports are closed and no game shows.
+// A start that failed: the ports are closed and no game shows; the board and the record list show the
+// document as it is.
 void CGameFlow::FailStart()
 {
     CloseLinks();
     m_Doc.m_nGameStatus = GAME_STATUS_NO_GAME;
+    m_View.RebuildKifuList();
+    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);
+    m_View.Redraw();
     m_View.UpdateStatusText();
 }
 
