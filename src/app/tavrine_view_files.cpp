@@ -117,8 +117,11 @@ bool CTavrineView::SaveRecordFile()
 {
     if (!m_pDocument)
         return false;
-    // A network game goes on while its record is saved.
-    if (!IsNetworkGameRunning())
+    // A game goes on while its record is saved, its clock with it (a network game can't be interrupted
+    // anyway); only the comment typed so far is stored. Without a game a search is stopped as "停止" does.
+    const int nStatus = m_pDocument->m_nGameStatus;
+    const bool bGameRunning = nStatus != GAME_STATUS_STOPPED && nStatus != GAME_STATUS_NO_GAME;
+    if (!bGameRunning && !IsNetworkGameRunning())
         m_pFlow->GoToMove(0, 1);
     else if (m_editComment)
         m_pDocument->m_strComment[m_pDocument->m_nCurrentMove] = GetComment();

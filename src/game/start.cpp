@@ -199,6 +199,7 @@ void CGameFlow::GameStart()
     m_sstPredicted.Clear();
     m_View.Redraw();
     m_Doc.m_strStartTime = GetDateTimeText();
+    m_Doc.m_strEndTime.clear();  // a game has its end date once it has ended
     LogStartReport();
     if (!OpenComPorts() || !InitSikouDll()) {
         FailStart();
