@@ -610,10 +610,11 @@ void CDlgNewGame::UpdateControls()
     m_pEvenBoardCheck->setEnabled(bServer && m_pRenzokuCheck->isChecked());
 
     EnableAll({m_pServerLabel[0], m_pServerLabel[1], m_pTcpServerPortEdit}, bServer);
-    EnableAll({m_pClientLabel[0], m_pClientLabel[1], m_pClientLabel[2], m_pClientLabel[3], m_pClientLabel[4],
-               m_pTcpClientIpEdit, m_pTcpClientPortEdit, m_pTcpUserNameEdit, m_pTcpPasswordEdit,
-               m_pTcpKeepPasswdCheck},
+    EnableAll({m_pClientLabel[0], m_pClientLabel[1], m_pClientLabel[2], m_pClientLabel[3], m_pTcpClientIpEdit,
+               m_pTcpClientPortEdit, m_pTcpUserNameEdit, m_pTcpKeepPasswdCheck},
               bClient);
+    // The one-to-one server asks its client for the password, so the server has one too.
+    EnableAll({m_pClientLabel[4], m_pTcpPasswordEdit}, bClient || bServer);
     // A disabled box disables everything in it; inside, each control follows its own condition.
     EnableAll({m_pTcpBox, m_pTcpServerRadio, m_pTcpDirectRadio}, bNetwork);
     m_pTcpExtModeCheck->setEnabled(bNetwork && m_nTcpMode == 0);

@@ -117,8 +117,11 @@ bool CTavrineView::SaveRecordFile()
 {
     if (!m_pDocument)
         return false;
-    // A network game goes on while its record is saved.
-    if (!IsNetworkGameRunning())
+    // A game goes on while its record is saved, its clock with it (a network game can't be interrupted
+    // anyway); only the comment typed so far is stored. Without a game a search is stopped as "停止" does.
+    const int nStatus = m_pDocument->m_nGameStatus;
+    const bool bGameRunning = nStatus != GAME_STATUS_STOPPED && nStatus != GAME_STATUS_NO_GAME;
+    if (!bGameRunning && !IsNetworkGameRunning())
         m_pFlow->GoToMove(0, 1);
     else if (m_editComment)
         m_pDocument->m_strComment[m_pDocument->m_nCurrentMove] = GetComment();
@@ -150,7 +153,12 @@ bool CTavrineView::IsRecordModified() const
     // A comment typed and not yet stored counts as well.
     if (m_editComment && m_editComment->document()->isModified())
         return true;
-    return RecordState(*m_pDocument) != m_strUnchangedRecord;
+    // A record without a move or a comment holds nothing to lose (a network start that failed may have
+    // left the peer's names and position in it).
+    const CTavrineDoc& doc = *m_pDocument;
+    if (doc.m_nLastMove == 0 && doc.m_strComment[0].empty())
+        return false;
+    return RecordState(doc) != m_strUnchangedRecord;
 }
 
 void CTavrineView::MarkRecordUnchanged()

@@ -220,6 +220,12 @@ std::array<std::string, 6> CTavrineView::GetInfoLines()
         lines[4] += " [王手]";
     const int nStatus = doc.m_nGameStatus;
     lines[5] = nStatus >= 0 && nStatus <= GAME_STATUS_NO_GAME ? STATUS_WORDS[nStatus] : "";
+    // Before a network game: what its start waits for.
+    const CGameFlow::ENetStart netStart = m_pFlow ? m_pFlow->NetworkStartStage() : CGameFlow::ENetStart::NONE;
+    if (netStart == CGameFlow::ENetStart::CONNECTING)
+        lines[5] = "<接続中>";
+    else if (netStart == CGameFlow::ENetStart::LISTENING)
+        lines[5] = "<接続待ち>";
     return lines;
 }
 
@@ -230,7 +236,9 @@ void CTavrineView::SetStatusBarText(int nPane, const QString& text)
 
 void CTavrineView::UpdateStatusText()
 {
-    if (m_pDocument)
+    // While a network game's start waits, pane 0 keeps what the start and the protocol say.
+    const bool bNetStart = m_pFlow && m_pFlow->NetworkStartStage() != CGameFlow::ENetStart::NONE;
+    if (m_pDocument && !bNetStart)
         m_moveInput.UpdateStatusText();
     UpdateCommandStates();
 }

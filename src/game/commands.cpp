@@ -273,6 +273,8 @@ bool CGameFlow::CanStop() const
 {
     if (IsNetworkGameRunning())
         return false;
+    if (NetworkStartStage() != ENetStart::NONE)
+        return true;  // "停止" gives the start up
     const int nStatus = m_Doc.m_nGameStatus;
     if (nStatus != GAME_STATUS_STOPPED && nStatus != GAME_STATUS_NO_GAME)
         return true;

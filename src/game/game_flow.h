@@ -131,6 +131,12 @@ public:
     void MarkRecordAccepted();
     // Clock ticks (500 ms) a client of the one-to-one server has to log in and agree before it is given up.
     int m_nLoginTimeoutTicks = 60;
+    // A network game's start under way, with no game yet: this program connects to its peer (as the
+    // client), or listens for one (as the one-to-one server); NONE otherwise.
+    enum class ENetStart { NONE, CONNECTING, LISTENING };
+    ENetStart NetworkStartStage() const;
+    // "停止" while a network game's start is under way: the attempt given up, the link closed, no game.
+    void CancelNetworkStart();
     // The login dialog's values for "TCP通信 LOGINのみ": kept in the document and the settings, a connected
     // game server logged out, and a client connection in the extended mode started (state 7).
     void TcpLoginOnly(const CTcpLoginValues& values);
@@ -153,7 +159,8 @@ public:
     // A person's click on the board of an interrupted game: resumes, asking first when moves after the
     // cursor would be dropped. False when the person declined.
     bool OnResumeFromBoard();
-    void OnStop() { GoToMove(0, 1); }
+    // "停止": play stops at the cursor; a network game's start under way is given up.
+    void OnStop();
     // The navigation steps of the menu and keys.
     void GoToFirst() { GoToMove(-2, 1); }
     void GoBack10() { GoToMove(-10, 1); }
@@ -259,6 +266,8 @@ private:
     void FailStart();
     // network_start.cpp
     void StartNetworkStage();
+    // The status-bar text while the start waits for the peer.
+    std::string NetworkStartText() const;
     void StartFirstNetworkGame();
     void StartNextNetworkGame();
     void SendLoginAgain();

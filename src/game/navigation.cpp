@@ -65,6 +65,14 @@ void CGameFlow::MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent)
     m_View.Redraw();
 }
 
+void CGameFlow::OnStop()
+{
+    const bool bNetworkStart = NetworkStartStage() != ENetStart::NONE;
+    GoToMove(0, 1);
+    if (bNetworkStart)
+        CancelNetworkStart();
+}
+
 void CGameFlow::OnResume()
 {
     if (RefuseGameEntry())

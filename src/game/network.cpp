@@ -83,7 +83,8 @@ CTcpLoginValues CGameFlow::LoginValuesFromDoc() const
 
 bool CGameFlow::CanTcpLoginOnly() const
 {
-    return m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME;
+    // Not while a game's start uses the link.
+    return m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME && NetworkStartStage() == ENetStart::NONE;
 }
 
 bool CGameFlow::CanTcpLogout() const

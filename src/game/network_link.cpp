@@ -92,16 +92,17 @@ void CGameFlow::ListenAgain(const std::string& why)
 // window says the link is closed, and a new game or a login can be started.
 void CGameFlow::EndNetworkStart(const std::string& reason)
 {
-    if (!reason.empty())
-        m_View.ShowMessage(reason);
-    m_View.SetStatusText(0, reason.empty() ? "対局停止" : reason);
     if (m_Links.pTcp != nullptr && m_Links.pTcp->GetConnectState() != 0)
         m_pNetHost->CloseLink(0);
     m_Doc.m_nTcpState = TCP_STATE_CLOSED;
     m_View.SetChatUser("");
     m_View.ChatAppend("TCP:接続を閉じました\r\n", 0x000080);
     m_nGeneration++;  // a pause before a series' next login is dropped
+    // The window shows that no game runs before the box tells why.
     FailStart();
+    m_View.SetStatusText(0, reason.empty() ? "対局停止" : reason);
+    if (!reason.empty())
+        m_View.ShowMessage(reason);
 }
 
 // The game stops where it stands with its record whole, an interruption closing it (unless it has its

@@ -23,11 +23,57 @@ bool HasKind(const CTavrineDoc& doc, int nKind)
 
 void CGameFlow::StartNetworkStage()
 {
+    // No game shows until the peer is ready: no mover, no clock, and the board and the record list show
+    // the document as the start prepared it (not the last game's position and moves).
+    m_Doc.m_nGameStatus = GAME_STATUS_NO_GAME;
     const int* n = m_Doc.m_nResultCount;
-    if (m_Doc.m_bRenzoku && n[0] + n[1] + n[2] > 0)
-        StartNextNetworkGame();
-    else
+    const bool bFirstGame = !(m_Doc.m_bRenzoku && n[0] + n[1] + n[2] > 0);
+    if (bFirstGame)
         StartFirstNetworkGame();
+    else
+        StartNextNetworkGame();
+    m_View.RebuildKifuList();
+    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);
+    m_View.Redraw();
+    if (bFirstGame && NetworkStartStage() != ENetStart::NONE)
+        m_View.SetStatusText(0, NetworkStartText());
+}
+
+CGameFlow::ENetStart CGameFlow::NetworkStartStage() const
+{
+    const int nState = m_Doc.m_nTcpState;
+    if (m_Doc.m_nGameStatus != GAME_STATUS_NO_GAME || nState < TCP_STATE_WAIT_LOGIN || nState > TCP_STATE_WHO_LIST)
+        return ENetStart::NONE;
+    if (m_Links.pTcp == nullptr || m_Links.pTcp->GetConnectState() == 0)
+        return ENetStart::NONE;  // the link is gone: nothing is waited for any more
+    return IsOneToOneServer() ? ENetStart::LISTENING : ENetStart::CONNECTING;
+}
+
+std::string CGameFlow::NetworkStartText() const
+{
+    if (IsOneToOneServer()) {
+        int nPort = m_Doc.m_nTcpServerPort;
+        if (nPort == 0 && m_Links.pTcp != nullptr)
+            nPort = m_Links.pTcp->GetListenPort();
+        return "TCP:ポート[" + std::to_string(nPort) + "]でクライアントの接続を待っています ([停止]で中止)";
+    }
+    return "TCP:サーバ[" + m_Doc.m_strTcpClientIp + ":" + std::to_string(m_Doc.m_nTcpClientPort) +
+           "]に接続しています ([停止]で中止)";
+}
+
+void CGameFlow::CancelNetworkStart()
+{
+    const ENetStart stage = NetworkStartStage();
+    if (stage == ENetStart::NONE)
+        return;
+    const std::string text = stage == ENetStart::LISTENING ? "TCP:接続待ちを中止しました" : "TCP:接続を中止しました";
+    Log(text + "\r\n", 0x000000, 0);
+    // A server that has this program's login is told that it goes.
+    CTcp* pTcp = m_Links.pTcp;
+    if (pTcp->IsClient() && pTcp->GetConnectState() == 2)
+        LogoutAndClose();
+    EndNetworkStart("");
+    m_View.SetStatusText(0, text);
 }
 
 void CGameFlow::StartFirstNetworkGame()

@@ -200,6 +200,7 @@ void CGameFlow::GameStart()
     m_bVerdictPending = false;
     m_View.Redraw();
     m_Doc.m_strStartTime = GetDateTimeText();
+    m_Doc.m_strEndTime.clear();  // a game has its end date once it has ended
     LogStartReport();
     if (!OpenComPorts() || !InitSikouDll()) {
         FailStart();
@@ -213,11 +214,15 @@ void CGameFlow::GameStart()
     m_strNextComment.clear();
 }
 
-// A start that failed: the reason is on the screen already; the ports are closed and no game shows.
+// A start that failed: the ports are closed and no game shows; the board and the record list show the
+// document as it is.
 void CGameFlow::FailStart()
 {
     CloseLinks();
     m_Doc.m_nGameStatus = GAME_STATUS_NO_GAME;
+    m_View.RebuildKifuList();
+    m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);
+    m_View.Redraw();
     m_View.UpdateStatusText();
 }
 

@@ -98,7 +98,8 @@ void WriteHeader(std::string& out, const CRecordData& rec, char cBannerMark)
     out += "棋戦：" + OneLine(rec.m_strEvent) + "\r\n";
     out += "戦型：" + OneLine(rec.m_strOpening) + "\r\n";
     out += "開始日時：" + OneLine(rec.m_strStartTime) + "\r\n";
-    out += "終了日時：" + OneLine(rec.m_strEndTime) + "\r\n";
+    if (!rec.m_strEndTime.empty())  // a game not ended has no end date
+        out += "終了日時：" + OneLine(rec.m_strEndTime) + "\r\n";
     const int nIdx = rec.m_nStartIdx >= TEAI_OTHER && rec.m_nStartIdx <= TEAI_KYUMAI ? rec.m_nStartIdx : TEAI_OTHER;
     out += "手合割：" + std::string(s_szTeaiName[nIdx + 2]) + "\r\n";
     std::string strDiagram = rec.m_strStartDiagram;

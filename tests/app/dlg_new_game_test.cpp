@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -286,23 +287,22 @@ TEST(DlgNewGame, ControlsFollowThePlayersAndTheNetworkMode)
         int m_nFirst, m_nSecond;
         bool m_bDirect;  // "1対1接続"
         bool m_bExtMode;
-        // Enabled: series check, series count, strategies 0 and 1, server port, client address,
+        // Enabled: series check, series count, strategies 0 and 1, server port, client address, password,
         // keep-password check, extended-mode check, game name, network box.
         const char* m_pszEnabled;
     };
     const Row kRows[] = {
-        {"person v engine", HUMAN, LV5, false, false, "0001000000"},
-        {"engine v engine", LV5, LV5, false, false, "1111000000"},
-        {"person v COM1", HUMAN, COM1, false, false, "1100000000"},
-        {"listening first player", TCP, HUMAN, true, false, "1100100001"},
-        {"connecting first player", TCP, HUMAN, false, false, "1100011101"},
-        {"connecting, extended", TCP, LV5, false, true, "1101011111"},
-        {"second player in one-to-one mode", HUMAN, TCP, true, true, "1100011001"},
+        {"person v engine", HUMAN, LV5, false, false, "00010000000"},
+        {"engine v engine", LV5, LV5, false, false, "11110000000"},
+        {"person v COM1", HUMAN, COM1, false, false, "11000000000"},
+        {"listening first player", TCP, HUMAN, true, false, "11001010001"},
+        {"connecting first player", TCP, HUMAN, false, false, "11000111101"},
+        {"connecting, extended", TCP, LV5, false, true, "11010111111"},
+        {"second player in one-to-one mode", HUMAN, TCP, true, true, "11000111001"},
     };
-    const char* const kControls[] = {"renzokuCheck",      "renzokuTotalEdit",   "formCombo0",
-                                     "formCombo1",        "tcpServerPortEdit",  "tcpClientIpEdit",
-                                     "tcpKeepPasswdCheck", "tcpExtModeCheck",   "tcpGameNameEdit",
-                                     "tcpBox"};
+    const char* const kControls[] = {"renzokuCheck",      "renzokuTotalEdit", "formCombo0",      "formCombo1",
+                                     "tcpServerPortEdit", "tcpClientIpEdit",  "tcpPasswordEdit", "tcpKeepPasswdCheck",
+                                     "tcpExtModeCheck",   "tcpGameNameEdit",  "tcpBox"};
     for (const Row& row : kRows) {
         CTestDlgNewGame dlg;
         dlg.m_bRenzoku = 1;
@@ -454,6 +454,38 @@ TEST(DlgNewGame, ImpossibleConditionsAreRefusedAndTheDialogStaysOpen)
         EXPECT_EQ(t.Accepted(), row.m_messages.empty()) << row.m_pszCase;
         EXPECT_EQ(t.m_dlg.isVisible(), !row.m_messages.empty()) << row.m_pszCase;
     }
+}
+
+// A one-to-one server set up as a person does it: "TCP/IP", "1対1接続", the password typed into its
+// field and the port; OK takes them.
+TEST(DlgNewGame, TheOneToOneServerIsSetUpByTyping)
+{
+    CDialogRun t;
+    t.m_dlg.m_strTcpPassword.clear();
+    t.Show();
+    t.Choose("playerCombo0", TCP);
+    Button(t.m_dlg, "tcpDirectRadio")->click();
+    // Keys reach only an enabled field.
+    const auto type = [](QLineEdit* pEdit, const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(pEdit, &key);
+        }
+    };
+    QLineEdit* pPassword = Edit(t.m_dlg, "tcpPasswordEdit");
+    EXPECT_TRUE(pPassword->isEnabled());
+    EXPECT_TRUE(Find<QLabel>(t.m_dlg, "passwordLabel")->isEnabled());
+    type(pPassword, QStringLiteral("pw-1"));
+    QLineEdit* pPort = Edit(t.m_dlg, "tcpServerPortEdit");
+    pPort->selectAll();
+    type(pPort, QStringLiteral("4090"));
+    t.ClickOk();
+    EXPECT_TRUE(t.m_dlg.m_messages.empty()) << t.m_dlg.m_messages.front();
+    ASSERT_TRUE(t.Accepted());
+    EXPECT_EQ(t.m_dlg.m_nPlayerKind[0], PLAYER_TCP_SERVER);
+    EXPECT_EQ(t.m_dlg.m_nTcpMode, 1);
+    EXPECT_EQ(t.m_dlg.m_strTcpPassword, "pw-1");
+    EXPECT_EQ(t.m_dlg.m_nTcpServerPort, 4090);
 }
 
 TEST(DlgNewGame, OkWritesEachControlBack)

@@ -17,6 +17,7 @@
 #include "../records/records_test_util.h"
 #include "../remote/tcp_test_peer.h"
 #include "app/command_ids.h"
+#include "platform/codepage.h"
 #include "view_test_fixture.h"
 
 namespace {
@@ -252,6 +253,58 @@ TEST_F(ViewFilesTest, OpenAndSaveThroughTheFileDialogs)
     m_pView->GetCommandAction(ID_FILE_OPEN)->trigger();
     EXPECT_EQ(DocSnapshot(*m_pDoc), before);
     EXPECT_TRUE(m_ui.m_Messages.empty()) << m_ui.m_Messages.front();
+}
+
+// Saving during a game leaves the game and its clock running; the record of a game not yet ended has its
+// start date and no end date, and reads back; once the game has ended it has both, the end not before the
+// start.
+TEST_F(ViewFilesTest, SavingDuringAGameKeepsItsClockAndItsDates)
+{
+    CGameFlow& flow = m_pView->GetFlow();
+    auto now = CTurnClock::Clock::now();
+    flow.TurnClock().SetNow([&now] { return now; });
+    CNewGameConditions c = flow.BeginNewGame();
+    c.nPlayerKind[0] = c.nPlayerKind[1] = PLAYER_HUMAN;
+    c.nStartIdx = 0;
+    flow.NewGame(c);
+    now += std::chrono::seconds(5);
+    CSST move;
+    ASSERT_TRUE(move.SetFromUSI("7g7f", m_pDoc->m_CurrentBoard));
+    flow.ExecuteHumanMove(move);
+    now += std::chrono::seconds(137);  // the second player thinks
+    ASSERT_EQ(m_pView->GetInfoLines()[3], "    2:17 (02:17)");
+
+    const auto readKif = [this](const std::string& name) {
+        std::string text;
+        EXPECT_TRUE(Cp932ToUtf8(m_dir.Read(name), text));
+        return text;
+    };
+    m_ui.m_strPath = m_dir.Path("running.kif");
+    m_pView->GetCommandAction(ID_FILE_SAVE)->trigger();
+    EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_WAIT_INPUT) << "the game goes on";
+    EXPECT_EQ(m_pView->GetInfoLines()[3], "    2:17 (02:17)");
+    now += std::chrono::seconds(2);
+    EXPECT_EQ(m_pView->GetInfoLines()[3], "    2:19 (02:19)") << "the clock runs on";
+    const std::string running = readKif("running.kif");
+    EXPECT_NE(running.find("開始日時：" + m_pDoc->m_strStartTime + "\r\n"), std::string::npos) << running;
+    EXPECT_EQ(running.find("終了日時"), std::string::npos) << running;
+    CTavrineDoc readBack;
+    readBack.m_pFileUi = &m_ui;
+    ASSERT_EQ(readBack.LoadKifFile(m_dir.Path("running.kif").c_str()), 1);
+    EXPECT_EQ(readBack.m_nLastMove, 1);
+    EXPECT_EQ(readBack.m_nTime[0], 5);
+    EXPECT_EQ(readBack.m_strStartTime, m_pDoc->m_strStartTime);
+    EXPECT_EQ(readBack.m_strEndTime, "");
+
+    flow.OnResign();
+    m_ui.m_strPath = m_dir.Path("ended.kif");
+    m_pView->GetCommandAction(ID_FILE_SAVE)->trigger();
+    const std::string ended = readKif("ended.kif");
+    const std::size_t nEnd = ended.find("終了日時：");
+    ASSERT_NE(nEnd, std::string::npos) << ended;
+    const std::string endDate = ended.substr(nEnd + std::string("終了日時：").size(), m_pDoc->m_strStartTime.size());
+    EXPECT_GE(endDate, m_pDoc->m_strStartTime) << ended;
+    flow.TurnClock().SetNow({});
 }
 
 // Picking a line of the record list puts the board on that position, in the list's own way too.

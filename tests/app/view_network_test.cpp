@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "../game/csa_script_server.h"
+#include "../records/records_test_util.h"
 #include "../remote/tcp_test_peer.h"
 #include "app/command_ids.h"
 #include "app/dlg_game_name_sel.h"
@@ -52,12 +55,14 @@ protected:
         return bSeen;
     }
     // Lets the view's messages through until the condition holds.
-    static bool PumpUntil(const std::function<bool()>& pred)
+    static bool PumpUntil(const std::function<bool()>& pred, int nTimeoutMs = tcptest::kGuardMs)
     {
-        return tcptest::WaitUntil([&] {
-            QApplication::processEvents();
-            return pred();
-        });
+        return tcptest::WaitUntil(
+            [&] {
+                QApplication::processEvents();
+                return pred();
+            },
+            nTimeoutMs);
     }
     void TriggerLoginOnly(const char* pszButton, const std::function<void(QWidget&)>& check = {})
     {
@@ -131,6 +136,103 @@ TEST_F(ViewNetworkTest, LoginOnlyChatsWithTheServerUntilLogout)
     EXPECT_EQ(m_chat.m_strChatUser, "");
     EXPECT_FALSE(m_chat.GetEdit()->isEnabled());
     EXPECT_FALSE(m_pView->GetCommandAction(ID_TCP_LOGOUT)->isEnabled());
+}
+
+// A network game's start as the window shows it. While it waits the panel says so, the status bar says
+// for whom (with the port), "停止" is offered and gives the start up; the board and the list show the new
+// document, not the last game. A start the server rejects leaves no game and, with no move played,
+// nothing to save.
+TEST_F(ViewNetworkTest, ANetworkStartShowsWhatItWaitsFor)
+{
+    using namespace csatest;
+    enum EPeer { SILENT_SERVER, REJECTING_SERVER, LISTENING };
+    const struct {
+        const char* szName;
+        EPeer peer;
+        const char* szWord;     // the panel's status line while waiting
+        const char* szWaiting;  // in the status bar while waiting
+        const char* szEnded;    // in the status bar after the stop or the rejection
+    } cases[] = {
+        {"the server never answers", SILENT_SERVER, "<接続中>", "に接続しています", "TCP:接続を中止しました"},
+        {"the server rejects", REJECTING_SERVER, "<接続中>", "に接続しています", "TCP:リジェクトされた"},
+        {"the one-to-one server", LISTENING, "<接続待ち>", "でクライアントの接続を待っています",
+         "TCP:接続待ちを中止しました"},
+    };
+    InitHashKeyTable();
+    QString strPane0;
+    QObject::connect(m_pView.get(), &CTavrineView::StatusBarTextChanged, [&](int nPane, const QString& text) {
+        if (nPane == 0)
+            strPane0 = text;
+    });
+    // The message boxes of the code are answered and kept.
+    std::vector<std::string> boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back(pBox->text().toStdString());
+            pBox->accept();
+        }
+    });
+    closer.start(5);
+    QAction* pStop = m_pView->GetCommandAction(ID_STOP);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        boxes.clear();
+        // The last game on the board: five moves, saved.
+        m_pDoc->SetRecordData(MakeRecord(0, "7g7f 3c3d 2g2f 8c8d 2f2e"));
+        m_pView->RefreshAfterLoadAt(2, true);
+        ASSERT_EQ(m_pView->m_listKifu->count(), 6);
+
+        SSummary summary;
+        summary.strSente = "remote-sente";
+        summary.strGote = "remote-gote";
+        std::unique_ptr<CScriptPeer> pServer;
+        if (c.peer == SILENT_SERVER)
+            pServer = std::make_unique<CScriptPeer>(std::vector<SStep>{Expect("LOGIN alice")});
+        else if (c.peer == REJECTING_SERVER)
+            pServer = std::make_unique<CScriptPeer>(std::vector<SStep>{
+                Expect("LOGIN alice"), Send("LOGIN:alice OK\n" + SummaryText(summary)), Expect("AGREE"),
+                Send("REJECT:" + summary.strId + " by remote-gote\n")});
+        const int nPort = pServer ? pServer->Port() : tcptest::FreePort();
+        CGameFlow& flow = m_pView->GetFlow();
+        CNewGameConditions conditions = flow.BeginNewGame();
+        conditions.nPlayerKind[0] = c.peer == LISTENING ? PLAYER_TCP_SERVER : PLAYER_ENGINE;
+        conditions.nPlayerKind[1] = c.peer == LISTENING ? PLAYER_ENGINE : PLAYER_TCP_CLIENT;
+        conditions.nStartIdx = 0;
+        conditions.nTcpMode = c.peer == LISTENING ? 1 : 0;
+        conditions.strTcpClientIp = "127.0.0.1";
+        conditions.nTcpClientPort = conditions.nTcpServerPort = nPort;
+        conditions.strTcpUserName = "alice";
+        conditions.strTcpPassword = "pw";
+        conditions.bTcpExtMode = 0;
+        flow.NewGame(conditions);
+        m_pView->MarkRecordUnchanged();  // as the new-game command does
+
+        if (c.peer == LISTENING)
+            ASSERT_TRUE(tcptest::WaitUntil([&] { return m_pView->m_tcp.GetListenPort() == nPort; }));
+        else
+            ASSERT_TRUE(PumpUntil([&] { return pServer->Done() || !boxes.empty(); }));
+        if (c.peer != REJECTING_SERVER) {
+            EXPECT_EQ(m_pView->GetInfoLines()[5], c.szWord);
+            EXPECT_TRUE(pStop->isEnabled());
+            EXPECT_TRUE(strPane0.contains(QString::fromUtf8(c.szWaiting))) << strPane0.toStdString();
+            EXPECT_TRUE(strPane0.contains(QString::number(nPort))) << strPane0.toStdString();
+            EXPECT_EQ(m_pView->m_listKifu->count(), 1) << "the new document's list";
+            EXPECT_EQ(m_pDoc->m_CurrentBoard.GetSFENString(0), m_pDoc->m_StartBoard.GetSFENString(0));
+            pStop->trigger();
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+        }
+        PumpUntil([&] { return false; }, 50);
+        EXPECT_EQ(m_pView->m_tcp.GetConnectState(), 0);
+        EXPECT_EQ(m_pView->GetInfoLines()[5], "<対局終了>");
+        EXPECT_FALSE(pStop->isEnabled());
+        EXPECT_EQ(strPane0.toStdString(), c.szEnded);
+        EXPECT_EQ(boxes, c.peer == REJECTING_SERVER ? std::vector<std::string>{c.szEnded} : std::vector<std::string>{});
+        EXPECT_EQ(m_pView->m_listKifu->count(), 1);
+        EXPECT_EQ(m_pDoc->m_nLastMove, 0);
+        EXPECT_FALSE(m_pView->IsRecordModified()) << "no move, nothing to save";
+    }
 }
 
 // The game-name choice runs the dialog over the entries: the entry picked with OK, or nothing on Cancel.

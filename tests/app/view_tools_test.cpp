@@ -109,8 +109,9 @@ TEST_F(ViewToolsTest, CommandStatesFollowTheCursorAndANetworkGame)
         {"in the middle", false, 0, GAME_STATUS_NO_GAME, 2, true, true, true, true, false},
         {"at the end", false, 0, GAME_STATUS_STOPPED, 5, true, false, true, true, false},
         {"game state on a closed link", false, TCP_STATE_GAME, GAME_STATUS_WAIT_TCP, 5, true, false, true, false, true},
+        // "停止" gives the start up.
         {"connected, waiting for the summary", true, TCP_STATE_WAIT_SUMMARY, GAME_STATUS_NO_GAME, 2, true, true, true,
-         true, false},
+         true, true},
         {"network game, middle", true, TCP_STATE_GAME, GAME_STATUS_WAIT_TCP, 2, false, false, false, false, false},
         {"network game, person to move", true, TCP_STATE_GAME, GAME_STATUS_WAIT_INPUT, 5, false, false, false, false,
          false},

@@ -88,6 +88,8 @@ TEST_F(FlowNetworkTest, AStartThatFailsLeavesNoGame)
         const int nPort = c.script.empty() ? tcptest::FreePort() : (pServer = std::make_unique<CScriptPeer>(c.script))->Port();
         s.search.m_Script = {"7g7f"};
         s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, nPort, 0, 0);
+        s.view.m_KifuLines = {"stale"};
+        s.view.m_nRedraws = 0;
         if (pServer) {
             ASSERT_TRUE(PumpUntil([&] { return pServer->Done(); })) << c.szName;
             EXPECT_EQ(pServer->Failure(), "") << c.szName;
@@ -105,6 +107,98 @@ TEST_F(FlowNetworkTest, AStartThatFailsLeavesNoGame)
         EXPECT_EQ(s.view.m_strChatUser, "") << c.szName;
         EXPECT_TRUE(s.flow.CanTcpLoginOnly()) << c.szName;
         EXPECT_TRUE(tcptest::WaitUntil([&] { return s.tcp.GetConnectState() == 0; })) << c.szName;
+        // The board and the list show the document as it is, and nothing waits to be stopped.
+        EXPECT_EQ(s.view.m_KifuLines, std::vector<std::string>{"  0 開始局面"}) << c.szName;
+        EXPECT_GT(s.view.m_nRedraws, 0) << c.szName;
+        EXPECT_EQ(s.flow.NetworkStartStage(), CGameFlow::ENetStart::NONE) << c.szName;
+        EXPECT_FALSE(s.flow.CanStop()) << c.szName;
+    }
+}
+
+// While a network game's start waits for the peer nothing of a game shows (no mover, no clock, the
+// board and list of the document as prepared, not the last game's), the window says what is waited for,
+// and "停止" gives the start up without a box: the link is closed, a server that has the login hears
+// LOGOUT, and what the peer sends or how it connects after the stop starts nothing.
+TEST_F(FlowNetworkTest, StopGivesUpANetworkStart)
+{
+    enum EPeer { NOBODY_LISTENS, SILENT_SERVER, LISTENING_SERVER };
+    const struct {
+        const char* szName;
+        EPeer peer;
+        CGameFlow::ENetStart stage;
+        const char* szWaiting;  // in the status bar while waiting
+        const char* szStopped;  // in the status bar after the stop
+    } cases[] = {
+        {"nobody listens yet", NOBODY_LISTENS, CGameFlow::ENetStart::CONNECTING, "に接続しています",
+         "TCP:接続を中止しました"},
+        {"the server never answers, then answers after the stop", SILENT_SERVER, CGameFlow::ENetStart::CONNECTING,
+         "に接続しています", "TCP:接続を中止しました"},
+        {"the one-to-one server listens", LISTENING_SERVER, CGameFlow::ENetStart::LISTENING,
+         "でクライアントの接続を待っています", "TCP:接続待ちを中止しました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        s.tcp.m_nConnectAttempts = 20;  // about 20 s of retries, as the program has them
+        const tcptest::CFd listen(c.peer == SILENT_SERVER ? tcptest::Listen() : tcptest::CFd());
+        const int nPort = c.peer == SILENT_SERVER ? tcptest::BoundPort(listen.Get()) : tcptest::FreePort();
+        s.view.m_KifuLines = {"  0 開始局面", "  1 ７六歩(77)", "  2 ３四歩(33)"};  // the last game's
+        if (c.peer == LISTENING_SERVER) {
+            CNewGameConditions conditions = s.Conditions(PLAYER_TCP_SERVER, PLAYER_ENGINE, 1);
+            conditions.nTcpMode = 1;
+            conditions.nTcpServerPort = nPort;
+            s.flow.NewGame(conditions);
+            ASSERT_TRUE(tcptest::WaitUntil([&] { return s.tcp.GetListenPort() == nPort; }));
+        } else {
+            s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, nPort, 0, 0);
+        }
+        const tcptest::CFd peer(c.peer == SILENT_SERVER ? tcptest::Accept(listen.Get()) : tcptest::CFd());
+        if (c.peer == SILENT_SERVER)
+            ASSERT_EQ(tcptest::ReadLine(peer.Get()).rfind("LOGIN " + kUser, 0), 0u);
+        PumpUntil([&] { return false; }, 50);
+        EXPECT_EQ(s.flow.NetworkStartStage(), c.stage);
+        EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_NO_GAME) << "the engine as first player does not think yet";
+        EXPECT_TRUE(s.search.m_Requests.empty());
+        EXPECT_EQ(s.view.m_KifuLines, std::vector<std::string>{"  0 開始局面"});
+        EXPECT_GT(s.view.m_nRedraws, 0);
+        EXPECT_NE(s.view.m_strStatus[0].find(c.szWaiting), std::string::npos) << s.view.m_strStatus[0];
+        EXPECT_NE(s.view.m_strStatus[0].find(std::to_string(nPort)), std::string::npos) << s.view.m_strStatus[0];
+        EXPECT_TRUE(s.flow.CanStop());
+        EXPECT_FALSE(s.flow.CanTcpLoginOnly()) << "the link is the start's";
+
+        s.flow.OnStop();
+        EXPECT_EQ(s.flow.NetworkStartStage(), CGameFlow::ENetStart::NONE);
+        EXPECT_EQ(s.tcp.GetConnectState(), 0);
+        EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CLOSED);
+        EXPECT_FALSE(s.flow.CanStop());
+        EXPECT_TRUE(s.flow.CanTcpLoginOnly());
+        EXPECT_EQ(s.view.m_strStatus[0], c.szStopped);
+
+        // Whatever the peer does now starts nothing.
+        if (c.peer == SILENT_SERVER) {
+            EXPECT_EQ(tcptest::ReadLine(peer.Get()), "LOGOUT\n");
+            SSummary summary;
+            tcptest::SendAll(peer.Get(), "LOGIN:" + kUser + " OK\n" + SummaryText(summary) + "START:late\n");
+            EXPECT_EQ(tcptest::ReadLine(peer.Get()), "") << "closed, no AGREE";
+        } else if (c.peer == NOBODY_LISTENS) {
+            // A server that comes up on the port after the stop: the link tries no more (it retries
+            // every second while it connects).
+            tcptest::CFd late(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            sockaddr_in addr = tcptest::Loopback(nPort);
+            const int nOn = 1;
+            ::setsockopt(late.Get(), SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof nOn);
+            if (::bind(late.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(late.Get(), 1) == 0)
+                EXPECT_FALSE(tcptest::Readable(late.Get(), 1500)) << "nobody connects after the stop";
+        } else {
+            tcptest::CFd client;
+            EXPECT_NE(tcptest::Connect(client, nPort), 0) << "the port listens no more";
+        }
+        PumpUntil([&] { return false; }, 100);
+        EXPECT_TRUE(s.view.m_Messages.empty()) << s.view.m_Messages.front();
+        EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CLOSED);
+        EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_NO_GAME);
+        EXPECT_TRUE(s.search.m_Requests.empty());
     }
 }
 
