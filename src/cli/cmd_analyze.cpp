@@ -1,7 +1,7 @@
 // tavrine-cli analyze: the kifu analysis of a game record file (KIF, KI2 or CSA). The engine searches
 // every position up to the last real move at the given level; each move's comment gets the analysis
-// lines, the last one the header with the benchmark score. The analysed record is written as KIF in the
-// input's encoding to --out, or beside the input as NAME_analyzed.kif (.kifu for a UTF-8 record); the
+// lines, the last one the header with the benchmark score. The analysed record is written as KIF to --out
+// in the encoding its name gives, or beside the input as NAME_analyzed.kif (.kifu for a UTF-8 record); the
 // output's place is checked before the analysis. A progress line per move on standard error.
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kMaxFixedLevel = 40;
+constexpr int kExitReadUpToABadLine = 3;  // as record: the record was read up to a bad line
 
 int Usage()
 {
@@ -70,15 +71,9 @@ int RunAnalyze(const std::vector<std::string>& args)
         std::fprintf(stderr, "analyze: %s\n", problem.c_str());
         return 1;
     }
+    // The output's name chooses its encoding; a text that encoding cannot hold is refused below.
     if (strOut.empty())
         strOut = DefaultOutPath(strInput);
-    // The analysed record keeps the encoding of the record it came from.
-    if (IsUtf8RecordName(strOut) != IsUtf8RecordName(strInput)) {
-        std::fprintf(stderr, "analyze: %s: the record is %s; its analysis is written to a %s file\n", strOut.c_str(),
-                     IsUtf8RecordName(strInput) ? "UTF-8 (.kifu, .ki2u)" : "CP932",
-                     IsUtf8RecordName(strInput) ? ".kifu" : ".kif");
-        return 1;
-    }
     problem = OutputFileProblem(strOut, strInput);
     if (!problem.empty()) {
         std::fprintf(stderr, "analyze: %s\n", problem.c_str());
@@ -97,6 +92,10 @@ int RunAnalyze(const std::vector<std::string>& args)
             std::fprintf(stderr, "analyze: %s\n", WithLf(message).c_str());
         return 1;
     }
+    // A record read only up to a bad line is analysed as far as it was read, and said so at once.
+    const std::string warning = WithLf(pDoc->m_strLoadWarning);
+    if (!warning.empty())
+        std::fprintf(stderr, "analyze: %s\n", warning.c_str());
     // The record as it will be written must be writable in its encoding before hours of analysis.
     {
         std::string text, bytes, error;
@@ -141,6 +140,11 @@ int RunAnalyze(const std::vector<std::string>& args)
     }
     std::printf("level %d: %d moves analysed, benchmark %d; written %s\n", nLevel, outcome.m_nAnalysed,
                 outcome.m_nBenchmark, strOut.c_str());
+    if (!warning.empty()) {
+        std::fprintf(stderr, "analyze: %s holds the record up to the bad line only: %s\n", strOut.c_str(),
+                     warning.c_str());
+        return kExitReadUpToABadLine;
+    }
     return 0;
 }
 
@@ -148,8 +152,11 @@ const CliCommandRegistrar kRegistrar(
     {"analyze",
      "FILE [--level N] [--out FILE]: the kifu analysis of a KIF/KI2/CSA record; the analysed record is written "
      "as KIF to --out or beside FILE as NAME_analyzed.kif (CP932, CR LF; NAME_analyzed.kifu, UTF-8, for a .kifu or "
-     ".ki2u record). Exit 0: analysed and written; 1: FILE not read, or the output refused (FILE itself, not a "
-     "regular file, unwritable, another encoding) before any analysis, or not written; 2: usage",
+     ".ki2u record); the output's name chooses its encoding (.kifu UTF-8, else CP932). Exit 0: analysed and "
+     "written; 3: as 0, but FILE was read only up to a bad line (named on standard error, as record does), so "
+     "the moves after it are neither analysed nor written; 1: FILE not read, or the output refused (FILE "
+     "itself, not a regular file, unwritable, a character its encoding cannot hold) before any analysis, or "
+     "not written; 2: usage",
      RunAnalyze});
 
 }  // namespace

@@ -1,6 +1,7 @@
 // tavrine-cli book-register: the opening-book registration on the folders of a root that stands for the
 // program's folder (ROOT/BOOKnn_1, ROOT/BOOK00_2), writing ROOT/Data/Booknn_.dat. The log goes to
 // standard output as it is written.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -51,11 +52,23 @@ int RunBookRegister(const std::vector<std::string>& args)
     PrintLogSoFar();
     std::printf("registered %d files, %d failed; book files saved %d times\n", tally.m_nFilesRegistered,
                 tally.m_nFilesFailed, tally.m_nSaved);
-    if (tally.m_nSaveFailed > 0) {
+    if (tally.m_nSaveFailed > 0 || tally.m_nFoldersSkipped > 0) {
+        for (const std::string& folder : tally.m_SkippedFolders)
+            std::fprintf(stderr, "book-register: skipped for lack of book space: %s\n", folder.c_str());
         for (const std::string& error : tally.m_SaveErrors)
             std::fprintf(stderr, "book-register: not saved: %s\n", error.c_str());
-        std::fprintf(stderr, "book-register: %d book file saves failed; those files were not changed\n",
-                     tally.m_nSaveFailed);
+        // Exactly which book files this run wrote and which stand as an earlier run left them.
+        std::string written, notWritten;
+        for (int i = 0; i < CBook::BOOK_NUM; i++) {
+            const std::string path = CBookRegister(g_pEngineData->m_Book[i], root).OutputPath();
+            const bool bSaved = std::find(tally.m_SavedFiles.begin(), tally.m_SavedFiles.end(), path) !=
+                                tally.m_SavedFiles.end();
+            std::string& list = bSaved ? written : notWritten;
+            list += (list.empty() ? "" : ", ") + path;
+        }
+        std::fprintf(stderr, "book-register: written: %s\n", written.empty() ? "none" : written.c_str());
+        std::fprintf(stderr, "book-register: not written, as an earlier run left them: %s\n",
+                     notWritten.empty() ? "none" : notWritten.c_str());
         return 1;
     }
     if (tally.m_nFilesRegistered == 0)
@@ -66,10 +79,12 @@ int RunBookRegister(const std::vector<std::string>& args)
 
 const CliCommandRegistrar kRegistrar({"book-register",
                                       "ROOT  registers the book lines of ROOT/BOOKnn_1 and the games of ROOT/BOOK00_2, "
-                                      "writing ROOT/Data/Booknn_.dat. Exit 0: every book file saved (files that "
-                                      "could not be read are named in the log; nothing registered: the books as "
-                                      "loaded); 1: a book file not saved (reason on standard error, that file "
-                                      "unchanged) or no ROOT; 2: usage",
+                                      "writing ROOT/Data/Booknn_.dat. Exit 0: every folder registered and every "
+                                      "book file saved (files that could not be read are named in the log; nothing "
+                                      "registered: the books as loaded); 1: no ROOT, or a folder skipped for lack "
+                                      "of book space (the message gives the size that would hold it) or a book "
+                                      "file not saved: standard error names the book files written and those not "
+                                      "written, which stand as they were; 2: usage",
                                       RunBookRegister});
 
 }  // namespace

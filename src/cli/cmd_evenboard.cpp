@@ -64,12 +64,13 @@ int RunEvenBoard(const std::vector<std::string>& args)
     const std::string outPath = root + "/EvenBoard2.txt";
     const CEvenBoardListResult result = MakeEvenBoardList(folder, outPath, nSeed, hooks, run);
     PrintLogSoFar();
-    std::printf("%d entries, %d positions written to %s\n", result.m_nEntries, result.m_nPositions, outPath.c_str());
     if (!result.m_bWritten) {
+        std::printf("%d entries read; nothing written\n", result.m_nEntries);
         std::fprintf(stderr, "evenboard: %s was not changed: %s\n", outPath.c_str(),
                      result.m_bStopped ? "the run was stopped" : result.m_strError.c_str());
         return 1;
     }
+    std::printf("%d entries, %d positions written to %s\n", result.m_nEntries, result.m_nPositions, outPath.c_str());
     if (result.m_nPositions == 0)
         std::fprintf(stderr, "evenboard: no position after move 14 was found in %s; the list is empty\n",
                      folder.c_str());

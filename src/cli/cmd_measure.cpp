@@ -13,6 +13,7 @@
 #include "cli/command.h"
 #include "cli/engine_session.h"
 #include "platform/codepage.h"
+#include "platform/file_io.h"
 #include "search/search_request.h"
 #include "tools/measure.h"
 
@@ -109,7 +110,9 @@ int RunMeasure(const std::vector<std::string>& args)
         return 1;
     }
     if (!a.strPattern.empty()) {
-        const std::string problem = InputFileProblem(a.strPattern);
+        std::string problem = InputFileProblem(a.strPattern);
+        if (problem.empty())
+            problem = AppendPlaceProblem(a.strResult);
         if (!problem.empty()) {
             std::fprintf(stderr, "measure: %s\n", problem.c_str());
             return 1;
@@ -137,15 +140,29 @@ int RunMeasure(const std::vector<std::string>& args)
     CMeasure measure(search, a.settings, hooks, run);
 
     if (!a.strAll.empty()) {
+        // Every file is checked before the first search: a later file that cannot be measured or written
+        // ends the run before anything is written.
+        if (!measure.CheckAll(a.strAll)) {
+            std::fprintf(stderr, "measure: nothing was written\n");
+            return 1;
+        }
         const CMeasureTotals& totals = measure.MeasureAll(a.strAll);
         std::printf("level %d: %u of %u patterns solved (%s) in %d files,%s\n", a.settings.m_nLevel, totals.m_nCorrect,
                     totals.m_nPatterns, PercentText(totals.m_nCorrect, totals.m_nPatterns).c_str(), totals.m_nFiles,
                     MeasureTimeText(totals.m_dSeconds).c_str());
-        if (!totals.m_bSummaryWritten) {
-            std::fprintf(stderr, "measure: the run did not complete; no summary line was written\n");
-            return 1;
-        }
-        return 0;
+        if (totals.m_bSummaryWritten && totals.m_NotAppended.empty())
+            return 0;
+        // Exactly what was written: the lines appended before the run ended or a line was lost.
+        std::fprintf(stderr, "measure: %s\n",
+                     totals.m_bSummaryWritten ? "not every result line was written"
+                                              : "the run did not complete; no summary line was written");
+        for (const std::string& path : totals.m_NotAppended)
+            std::fprintf(stderr, "measure: no line was written to %s\n", path.c_str());
+        if (totals.m_Appended.empty())
+            std::fprintf(stderr, "measure: nothing was written\n");
+        for (const std::string& path : totals.m_Appended)
+            std::fprintf(stderr, "measure: a line was appended to %s\n", path.c_str());
+        return 1;
     }
     const CMeasureFileTally tally = measure.MeasureFile(NameOf(a.strPattern), a.strPattern, a.strResult);
     std::printf("level %d: %d of %d patterns solved (%s),%s\n", a.settings.m_nLevel, tally.m_nCorrect,
@@ -163,7 +180,9 @@ const CliCommandRegistrar kRegistrar(
     {"measure",
      "--pattern FILE --result FILE --level N [--count N] [--comment TEXT] | --all ROOT --level N ...  "
      "solves the test positions of pattern files and appends the result lines. Exit 0: every result line "
-     "written; 1: a file could not be read or written, or the run ended early; 2: usage",
+     "written; 1: a file could not be read or written (every pattern file and result file is checked first: "
+     "then nothing is written), or a line was lost later or the run ended early (standard error names each "
+     "file a line was appended to); 2: usage",
      RunMeasure});
 
 }  // namespace

@@ -61,8 +61,13 @@ int RunMoveOrder(const std::vector<std::string>& args)
     const CSSTAnalysisTally tally = analysis.Run(run);
     PrintLogSoFar();
     if (!tally.m_bReportWritten) {
-        std::fprintf(stderr, "move-order: the report was not written, the earlier reports were not changed: %s\n",
-                     tally.m_strError.c_str());
+        if (tally.m_strNotRestored.empty())
+            std::fprintf(stderr, "move-order: the report was not written, the earlier reports were not changed: %s\n",
+                         tally.m_strError.c_str());
+        else
+            std::fprintf(stderr, "move-order: the report was not written: %s; the earlier reports were not all put "
+                                 "back: %s\n",
+                         tally.m_strError.c_str(), tally.m_strNotRestored.c_str());
         return 1;
     }
     std::printf("analysed %d of %d files, %d missed positions; report %s\n", tally.m_nFilesDone, tally.m_nFiles,
@@ -78,8 +83,9 @@ const CliCommandRegistrar kRegistrar({"move-order",
                                       "ROOT/SSTAnalysis, report to FILE (default 読みもれ局面.txt; the five earlier "
                                       "reports kept as FILE00-04). Exit 0: the report written (records that could "
                                       "not be read are named in the log); 1: not written, the earlier reports "
-                                      "unchanged (FILE or an earlier report not a regular file, a write failed); "
-                                      "2: usage",
+                                      "unchanged (FILE or an earlier report not a regular file or one of the records "
+                                      "read, a write or a rename failed; should an earlier report not go back, the "
+                                      "message names it and where it is); 2: usage",
                                       RunMoveOrder});
 
 }  // namespace

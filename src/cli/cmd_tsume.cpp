@@ -56,7 +56,12 @@ int RunTsume(const std::vector<std::string>& args)
         const std::string why = result.m_bStopped    ? "the run was stopped"
                                 : result.m_bOverflow ? "more mates of one length were found than the files may hold"
                                                      : result.m_strError;
-        std::fprintf(stderr, "tsume: %s; the problem files in %s were not changed\n", why.c_str(), dataFolder.c_str());
+        if (result.m_strNotRestored.empty())
+            std::fprintf(stderr, "tsume: %s; the problem files in %s were not changed\n", why.c_str(),
+                         dataFolder.c_str());
+        else
+            std::fprintf(stderr, "tsume: %s; the problem files in %s were not all put back: %s\n", why.c_str(),
+                         dataFolder.c_str(), result.m_strNotRestored.c_str());
         return 1;
     }
     if (nFound == 0)
@@ -68,7 +73,9 @@ const CliCommandRegistrar kRegistrar({"tsume",
                                       "ROOT  searches the last moves of the games won by the first player in "
                                       "ROOT/KIF for mates, writing ROOT/Data/tsume_N.txt. Exit 0: the eight files "
                                       "written (empty when no mate was found); 1: none written, the earlier files "
-                                      "kept (an unwritable file, a full result store); 2: usage",
+                                      "kept (an unwritable file, a full result store; should an earlier file "
+                                      "replaced before the failure not go back, the message names it and where its "
+                                      "old text is); 2: usage",
                                       RunTsume});
 
 }  // namespace

@@ -234,6 +234,21 @@ bool AppendToFile(const std::string& path, std::string_view bytes, std::string* 
     return bOk;
 }
 
+std::string AppendPlaceProblem(const std::string& path)
+{
+    std::string error;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            SetError(&error, path, "not a regular file");
+        else if (access(path.c_str(), W_OK) != 0)
+            SetErrnoError(&error, path);
+    } else if (errno != ENOENT || access(FolderOf(path).c_str(), W_OK | X_OK) != 0) {
+        SetErrnoError(&error, path);
+    }
+    return error;
+}
+
 CReplacementFile::~CReplacementFile()
 {
     Discard();
@@ -287,18 +302,26 @@ bool CReplacementFile::Sync()
     return CheckOpen() && (fsync(m_fd) == 0 || FailWithErrno());
 }
 
-bool CReplacementFile::Commit()
+bool CReplacementFile::Close()
 {
-    if (!CheckOpen())
-        return false;
+    if (m_fd < 0)
+        return !m_strTemp.empty() || CheckOpen();
     const int fd = m_fd;
     m_fd = -1;
-    bool bOk = FillTempFile(fd, m_strTarget, {}, &m_strError);
-    if (bOk && std::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
-        SetErrnoError(&m_strError, m_strTarget);
-        bOk = false;
+    if (!FillTempFile(fd, m_strTarget, {}, &m_strError)) {
+        unlink(m_strTemp.c_str());
+        m_strTemp.clear();
+        return false;
     }
-    if (!bOk) {
+    return true;
+}
+
+bool CReplacementFile::Commit()
+{
+    if (!Close())
+        return false;
+    if (std::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
+        SetErrnoError(&m_strError, m_strTarget);
         unlink(m_strTemp.c_str());
         m_strTemp.clear();
         return false;
@@ -318,4 +341,144 @@ void CReplacementFile::Discard()
         unlink(m_strTemp.c_str());
         m_strTemp.clear();
     }
+}
+
+CFileChangeSet::~CFileChangeSet()
+{
+    if (!m_Steps.empty())
+        Rollback();
+}
+
+// Keeps the regular file at path under a new name beside it: a hard link, so that the file also stays in
+// its place, or (bLink false, or a file system without links) a rename. Nothing at path: aside empty.
+bool CFileChangeSet::KeepAside(const std::string& path, bool bLink, std::string& aside)
+{
+    static std::atomic<unsigned> s_nSerial{0};
+    aside.clear();
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || Fail(path);
+    if (!S_ISREG(st.st_mode)) {
+        SetError(&m_strError, path, "not a regular file");
+        return false;
+    }
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        const std::string name = path + ".old" + std::to_string(getpid()) + "_" + std::to_string(s_nSerial.fetch_add(1));
+        if (bLink && link(path.c_str(), name.c_str()) == 0) {
+            aside = name;
+            return true;
+        }
+        if (bLink && errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK && errno != EEXIST)
+            return Fail(path);
+        if (bLink && errno == EEXIST)
+            continue;
+        struct stat taken;
+        if (lstat(name.c_str(), &taken) == 0)
+            continue;
+        if (std::rename(path.c_str(), name.c_str()) != 0)
+            return Fail(path);
+        aside = name;
+        return true;
+    }
+    errno = EEXIST;
+    return Fail(path);
+}
+
+bool CFileChangeSet::Fail(const std::string& path)
+{
+    SetErrnoError(&m_strError, path);
+    return false;
+}
+
+bool CFileChangeSet::Commit(CReplacementFile& file)
+{
+    if (!file.Close()) {
+        m_strError = file.Error();
+        return false;
+    }
+    CStep step{STEP_COMMIT, file.Target(), {}, {}};
+    if (!KeepAside(step.strPath, true, step.strAside)) {
+        file.Discard();
+        return false;
+    }
+    if (!file.Commit()) {
+        m_strError = file.Error();
+        Undo(step);  // only the kept file to let go of (or to put back, when it was renamed aside)
+        return false;
+    }
+    m_Steps.push_back(std::move(step));
+    return true;
+}
+
+bool CFileChangeSet::Move(const std::string& from, const std::string& to)
+{
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0)
+        return errno == ENOENT || Fail(from);
+    if (!S_ISREG(st.st_mode)) {
+        SetError(&m_strError, from, "not a regular file");
+        return false;
+    }
+    CStep step{STEP_MOVE, to, from, {}};
+    if (!KeepAside(to, false, step.strAside))
+        return false;
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        Fail(to);
+        step.strFrom.clear();  // nothing was moved: only the kept file goes back
+        Undo(step);
+        return false;
+    }
+    m_Steps.push_back(std::move(step));
+    return true;
+}
+
+bool CFileChangeSet::Remove(const std::string& path)
+{
+    CStep step{STEP_REMOVE, path, {}, {}};
+    if (!KeepAside(path, false, step.strAside))
+        return false;
+    if (!step.strAside.empty())
+        m_Steps.push_back(std::move(step));
+    return true;
+}
+
+// Takes one step back; what cannot be put back is added to Left() with the place of its earlier text.
+bool CFileChangeSet::Undo(const CStep& step)
+{
+    bool bOk = true;
+    auto left = [&](const std::string& path, const std::string& kept) {
+        const std::string reason = std::strerror(errno);
+        m_strLeft += (m_strLeft.empty() ? "" : "; ") + path + ": not put back (" + reason + ")" +
+                     (kept.empty() ? "" : ", its earlier text is in " + kept);
+        bOk = false;
+    };
+    if (step.nKind == STEP_MOVE && !step.strFrom.empty() && std::rename(step.strPath.c_str(), step.strFrom.c_str()) != 0)
+        left(step.strFrom, step.strPath);
+    if (!step.strAside.empty()) {
+        // A hard link to the file still in place renames onto it as nothing: the link is then removed.
+        if (std::rename(step.strAside.c_str(), step.strPath.c_str()) != 0)
+            left(step.strPath, step.strAside);
+        else
+            unlink(step.strAside.c_str());
+    } else if (step.nKind == STEP_COMMIT && unlink(step.strPath.c_str()) != 0 && errno != ENOENT) {
+        left(step.strPath, "");
+    }
+    return bOk;
+}
+
+bool CFileChangeSet::Rollback()
+{
+    bool bOk = true;
+    for (auto it = m_Steps.rbegin(); it != m_Steps.rend(); ++it)
+        bOk = Undo(*it) && bOk;
+    m_Steps.clear();
+    return bOk;
+}
+
+void CFileChangeSet::Finish()
+{
+    for (const CStep& step : m_Steps)
+        if (!step.strAside.empty())
+            unlink(step.strAside.c_str());
+    m_Steps.clear();
 }

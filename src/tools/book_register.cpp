@@ -1,5 +1,6 @@
 #include "tools/book_register.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -119,12 +120,12 @@ int CBookRegister::RegisterFolder(const std::string& folder, int nMode)
     LogFolderHead(folder, nCount, nMode);
     // Counted in 64 bits: a huge folder must not wrap round into enough space.
     if (FreeBytes(m_Book) < std::uint64_t{BYTES_PER_FILE} * files.size()) {
-        const std::string text = "定跡用の領域が足りません Tavrine.iniのBOOK_SIZEを増やしてください(" +
-                                 std::to_string(files.size() * 5 / 1000) + "MB以上必要)\r\n";
+        const std::string text = ShortageText(files.size());
         Log(text);
         if (m_Hooks.m_fnMessageBox)
             m_Hooks.m_fnMessageBox(text);
         m_Tally.m_nFoldersSkipped++;
+        m_Tally.m_SkippedFolders.push_back(folder);
         return 0;
     }
     for (int n = 1; n <= nCount; n++) {
@@ -147,6 +148,24 @@ int CBookRegister::RegisterFolder(const std::string& folder, int nMode)
     return 1;
 }
 
+// The shortage with the size that would hold the folder: for book 00 the BOOK_SIZE (in MB) that leaves
+// the room, for the other books, whose room is set by the book file they were loaded from, the bytes.
+std::string CBookRegister::ShortageText(std::size_t nFiles) const
+{
+    const std::uint64_t nFree = FreeBytes(m_Book);
+    const std::uint64_t nNeeded = std::uint64_t{BYTES_PER_FILE} * nFiles;
+    if (m_Book.m_nTeaiIndex == TEAI_HIRATE) {
+        const std::uint64_t nUsed = m_Book.m_nArenaSize - nFree;
+        const std::uint64_t nMB = (nUsed + nNeeded + (1u << 20) - 1) >> 20;
+        return "定跡用の領域が足りません Tavrine.iniのBOOK_SIZEを増やしてください(" + std::to_string(nMB) +
+               "MB以上必要)\r\n";
+    }
+    return "定跡用の領域が足りません 定跡" + Printf("%02d", m_Book.m_nTeaiIndex) + "の空き" +
+           std::to_string(nFree / 1024) + "KBに対し" + std::to_string(nFiles) + "件で" +
+           std::to_string((nNeeded + 1023) / 1024) +
+           "KB以上必要です(この定跡の領域は読み込んだ定跡ファイルの局面数で決まり、BOOK_SIZEでは増えません)\r\n";
+}
+
 void CBookRegister::LogSummary()
 {
     Log("\r\n");
@@ -167,6 +186,8 @@ void CBookRegister::SaveOutput()
     std::string error;
     if (m_Book.Save(path, &error)) {
         m_Tally.m_nSaved++;
+        if (std::find(m_Tally.m_SavedFiles.begin(), m_Tally.m_SavedFiles.end(), path) == m_Tally.m_SavedFiles.end())
+            m_Tally.m_SavedFiles.push_back(path);
     } else {
         m_Tally.m_nSaveFailed++;
         m_Tally.m_SaveErrors.push_back(error);
@@ -342,6 +363,9 @@ CBookRegisterTally RegisterAllBooks(std::span<CBook, CBook::BOOK_NUM> books, con
         total.m_nSaved += t.m_nSaved;
         total.m_nSaveFailed += t.m_nSaveFailed;
         total.m_SaveErrors.insert(total.m_SaveErrors.end(), t.m_SaveErrors.begin(), t.m_SaveErrors.end());
+        total.m_SkippedFolders.insert(total.m_SkippedFolders.end(), t.m_SkippedFolders.begin(),
+                                      t.m_SkippedFolders.end());
+        total.m_SavedFiles.insert(total.m_SavedFiles.end(), t.m_SavedFiles.begin(), t.m_SavedFiles.end());
     }
     return total;
 }

@@ -26,6 +26,8 @@ struct CBookRegisterTally {
     int m_nSaved = 0;            // saves of output files (book 00 once per folder)
     int m_nSaveFailed = 0;
     std::vector<std::string> m_SaveErrors;  // why each failed save failed
+    std::vector<std::string> m_SkippedFolders;  // the folders refused for lack of book space
+    std::vector<std::string> m_SavedFiles;      // the output files saved at least once, in order
 };
 
 class CBookRegister {
@@ -64,6 +66,7 @@ private:
     int EnterRoot(CBoard& board);
     void LogFolderHead(const std::string& folder, int nCount, int nMode);
     void LogSummary();
+    std::string ShortageText(std::size_t nFiles) const;
     void SaveOutput();
     bool ReadBytes(const std::string& path, std::string& bytes);
     bool DecodeText(const std::string& bytes, bool bCsa, std::string& text);

@@ -71,6 +71,11 @@ std::string ToResultBytes(const std::string& line)
     return bytes;
 }
 
+std::string RootOf(const std::string& folder)
+{
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
 // A best move that is no move of the board (none found, resignation, a declaration) never solves a
 // pattern, whatever the list holds.
 bool IsRealMove(const CSST& sst) { return sst.m_nSrcOwner != 255 && sst.m_nStatus == SST_MOVE; }
@@ -179,6 +184,41 @@ std::string CMeasure::MeasureItem(const CMeasurePattern& pattern, const CSearchR
            Format(",%5.1f,%7lld,%7lld,", dSeconds, nLeaves, nNodes);
 }
 
+// The pattern file as UTF-8 text; false, with the message, when it cannot be read.
+bool CMeasure::ReadPatternText(const std::string& patternPath, std::string& text)
+{
+    std::string bytes, error;
+    if (!ReadFileBytes(patternPath, bytes, &error)) {
+        Message(patternPath + "が開けません。\n" + error);
+        return false;
+    }
+    if (!DecodeExternalText(bytes, text)) {
+        Message(patternPath + "が開けません。\n" + patternPath + ": 文字コードが読めません");
+        return false;
+    }
+    return true;
+}
+
+// Before a run over all files: the pattern file reads and holds a pattern, the result file takes a line.
+bool CMeasure::CheckFiles(const std::string& patternPath, const std::string& resultPath)
+{
+    std::string text;
+    if (!ReadPatternText(patternPath, text))
+        return false;
+    CMeasurePatternReader reader(std::move(text));
+    CMeasurePattern pattern;
+    if (!ReadPattern(reader, pattern)) {
+        Message("パターンが１件もありません\n" + patternPath);
+        return false;
+    }
+    const std::string problem = AppendPlaceProblem(resultPath);
+    if (!problem.empty()) {
+        Message(resultPath + "が開けません。\n" + problem);
+        return false;
+    }
+    return true;
+}
+
 bool CMeasure::AppendLine(const std::string& path, const std::string& line)
 {
     const std::string bytes = ToResultBytes(line);
@@ -212,15 +252,9 @@ CMeasureFileTally CMeasure::MeasureOneFile(const std::string& strName, const std
     OutputLog("\r\n############## 性能計測開始 [MeasureStart] ##############\r\n");
     OutputLog(line + " " + strName + "\r\n");
 
-    std::string bytes, text, error;
-    if (!ReadFileBytes(patternPath, bytes, &error)) {
-        Message(patternPath + "が開けません。\n" + error);
+    std::string text;
+    if (!ReadPatternText(patternPath, text))
         return tally;
-    }
-    if (!DecodeExternalText(bytes, text)) {
-        Message(patternPath + "が開けません。\n" + patternPath + ": 文字コードが読めません");
-        return tally;
-    }
     CMeasurePatternReader reader(std::move(text));
     CMeasurePattern pattern;
     if (!ReadPattern(reader, pattern)) {
@@ -273,13 +307,31 @@ CMeasureFileTally CMeasure::MeasureOneFile(const std::string& strName, const std
     return tally;
 }
 
+bool CMeasure::CheckAll(const std::string& folder)
+{
+    const std::string root = RootOf(folder);
+    for (int i = 0; i < FILE_COUNT; i++) {
+        const std::string name = Format("Analysis%02d", i);
+        if (!CheckFiles(root + name + "_pat.txt", root + name + "_rst.txt"))
+            return false;
+    }
+    const std::string problem = AppendPlaceProblem(root + kSummaryName);
+    if (!problem.empty()) {
+        Message(root + kSummaryName + "が開けません。\n" + problem);
+        return false;
+    }
+    return true;
+}
+
 const CMeasureTotals& CMeasure::MeasureAll(const std::string& folder)
 {
     m_Totals = {};
-    const std::string root = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const std::string root = RootOf(folder);
     for (int i = 0; i < FILE_COUNT; i++) {
         const std::string name = Format("Analysis%02d", i);
-        const CMeasureFileTally tally = MeasureOneFile(name, root + name + "_pat.txt", root + name + "_rst.txt");
+        const std::string resultPath = root + name + "_rst.txt";
+        const CMeasureFileTally tally = MeasureOneFile(name, root + name + "_pat.txt", resultPath);
+        (tally.m_bWritten ? m_Totals.m_Appended : m_Totals.m_NotAppended).push_back(resultPath);
         if (!tally.m_bMeasured || tally.m_bStopped)
             return m_Totals;
     }
@@ -288,6 +340,7 @@ const CMeasureTotals& CMeasure::MeasureAll(const std::string& folder)
                                        Percent(m_Totals.m_nCorrect, m_Totals.m_nPatterns)) +
                                 MeasureTimeText(m_Totals.m_dSeconds) + " " + m_Settings.m_strComment + "\n";
     m_Totals.m_bSummaryWritten = AppendLine(root + kSummaryName, summary);
+    (m_Totals.m_bSummaryWritten ? m_Totals.m_Appended : m_Totals.m_NotAppended).push_back(root + kSummaryName);
     if (m_Totals.m_bSummaryWritten)
         Message("計測終了");
     return m_Totals;

@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "search/search.h"
 #include "tools/measure_pattern.h"
@@ -50,6 +51,8 @@ struct CMeasureTotals {
     double m_dSeconds = 0;
     int m_nFiles = 0;
     bool m_bSummaryWritten = false;
+    std::vector<std::string> m_Appended;     // the files a line was appended to, in order
+    std::vector<std::string> m_NotAppended;  // the files whose line could not be written
 };
 
 class CMeasure {
@@ -70,11 +73,17 @@ public:
     // "AnalysisNN_rst.txt", then the summary line in "AnalysisResult.txt". The run ends, without a
     // summary, at a file that cannot be measured or at a stop; "計測終了" once the summary is written.
     const CMeasureTotals& MeasureAll(const std::string& folder);
+    // Before a run over all files that must write all or nothing: every pattern file reads and holds a
+    // pattern, every result file and the summary file can take a line. False, with the message of the
+    // first that fails, otherwise; nothing is searched or written.
+    bool CheckAll(const std::string& folder);
     const CMeasureTotals& Totals() const { return m_Totals; }
 
 private:
     CMeasureFileTally MeasureOneFile(const std::string& strName, const std::string& patternPath,
                                      const std::string& resultPath);
+    bool ReadPatternText(const std::string& patternPath, std::string& text);
+    bool CheckFiles(const std::string& patternPath, const std::string& resultPath);
     bool ReadPattern(CMeasurePatternReader& reader, CMeasurePattern& pattern);
     CSearchRequest MakeRequest(const CMeasurePattern& pattern) const;
     std::string MeasureItem(const CMeasurePattern& pattern, const CSearchResult& result, double dSeconds,

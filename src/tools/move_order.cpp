@@ -63,16 +63,17 @@ std::string SSTAnalysisOldReport(const std::string& reportPath, int n)
     return old.string();
 }
 
-void RotateSSTAnalysisReports(const std::string& reportPath)
+bool RotateSSTAnalysisReports(const std::string& reportPath, CFileChangeSet& changes)
 {
-    std::error_code ec;
-    std::filesystem::remove(SSTAnalysisOldReport(reportPath, kOldReports - 1), ec);
+    if (!changes.Remove(SSTAnalysisOldReport(reportPath, kOldReports - 1)))
+        return false;
     for (int n = kOldReports - 1; n > 0; n--)
-        std::filesystem::rename(SSTAnalysisOldReport(reportPath, n - 1), SSTAnalysisOldReport(reportPath, n), ec);
-    std::filesystem::rename(reportPath, SSTAnalysisOldReport(reportPath, 0), ec);
+        if (!changes.Move(SSTAnalysisOldReport(reportPath, n - 1), SSTAnalysisOldReport(reportPath, n)))
+            return false;
+    return changes.Move(reportPath, SSTAnalysisOldReport(reportPath, 0));
 }
 
-std::string SSTAnalysisReportProblem(const std::string& reportPath)
+std::string SSTAnalysisReportProblem(const std::string& reportPath, const std::vector<std::string>& inputs)
 {
     std::vector<std::string> names{reportPath};
     for (int n = 0; n < kOldReports; n++)
@@ -86,6 +87,12 @@ std::string SSTAnalysisReportProblem(const std::string& reportPath)
         }
         if (!S_ISREG(st.st_mode))
             return name + ": not a regular file";
+        // The report and its rotation change only files of their own, never a record the run reads.
+        for (const std::string& input : inputs) {
+            struct stat in;
+            if (stat(input.c_str(), &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino)
+                return name + ": is the record " + input + ", which the analysis reads";
+        }
     }
     return {};
 }
@@ -135,7 +142,8 @@ CSSTAnalysisTally CSSTAnalysis::Run(const CToolRun& run)
     CSSTAnalysisTally tally;
     m_Stats = CMoveOrderStats();
     m_nMissed = 0;
-    tally.m_strError = SSTAnalysisReportProblem(m_Options.strReportPath);
+    const std::vector<std::string> files = FindFiles(m_Options.strInputFolder, "*.KI?");
+    tally.m_strError = SSTAnalysisReportProblem(m_Options.strReportPath, files);
     if (tally.m_strError.empty() && !m_Report.Open(m_Options.strReportPath))
         tally.m_strError = m_Report.Error();
     if (!tally.m_strError.empty()) {
@@ -149,7 +157,6 @@ CSSTAnalysisTally CSSTAnalysis::Run(const CToolRun& run)
 
     OutputLog("\r\n" + std::string(57, '-') + "\r\n", kBlack, 0);
     OutputLog("指し手解析を開始します\r\n", kBlack, 0);
-    const std::vector<std::string> files = FindFiles(m_Options.strInputFolder, "*.KI?");
     tally.m_nFiles = static_cast<int>(files.size());
     const std::string countLine = Printf("対象ファイル数：%d\r\n", tally.m_nFiles);
     OutputLog(countLine, kBlack, 0);
@@ -169,13 +176,23 @@ CSSTAnalysisTally CSSTAnalysis::Run(const CToolRun& run)
     }
 
     // The report is put in place before the end is logged: who sees the end finds the report there. The
-    // earlier reports move only for a report that is complete on the disk.
+    // earlier reports move only for a report that is complete on the disk, and move back when it cannot
+    // take its place.
     const std::vector<std::string> summary = m_Stats.SummaryLines(Now() - dStart);
     for (const std::string& line : summary)
         Write(line);
-    if (m_Report.Sync()) {
-        RotateSSTAnalysisReports(m_Options.strReportPath);
-        m_Report.Commit();
+    std::string error;
+    if (m_Report.Close()) {
+        CFileChangeSet changes;
+        if (RotateSSTAnalysisReports(m_Options.strReportPath, changes) && changes.Commit(m_Report)) {
+            changes.Finish();
+        } else {
+            error = changes.Error();
+            if (!changes.Rollback())
+                tally.m_strNotRestored = changes.Left();
+        }
+    } else {
+        error = m_Report.Error();
     }
     OutputLog("\r\n", kBlue, 0);
     OutputLog("指し手解析が終了しました\r\n", kBlue, 0);
@@ -183,10 +200,12 @@ CSSTAnalysisTally CSSTAnalysis::Run(const CToolRun& run)
         OutputLog(line, kBlack, 0);
     OutputLog(std::string(57, '-') + "\r\n", kBlack, 0);
     tally.m_nMissed = m_nMissed;
-    if (m_Report.Failed()) {
-        tally.m_strError = m_Report.Error();
+    if (!error.empty()) {
+        tally.m_strError = error;
         OutputLog("      ... 出力ファイルに書き込めません\r\n", kRed, 0);
         OutputLog("      ... " + tally.m_strError + "\r\n", kRed, 0);
+        if (!tally.m_strNotRestored.empty())
+            OutputLog("      ... " + tally.m_strNotRestored + "\r\n", kRed, 0);
         m_Report.Discard();
         return tally;
     }

@@ -28,6 +28,8 @@ struct CSSTAnalysisTally {
     bool m_bReportOpened = false;   // the report's place was usable: the analysis ran
     bool m_bReportWritten = false;  // the report was written whole and the earlier ones rotated
     std::string m_strError;         // why the report was not opened or written
+    // Not written, and an earlier report already moved could not be put back: which, and where it is.
+    std::string m_strNotRestored;
     int m_nFiles = 0;
     int m_nFilesDone = 0;    // analysed (the rest failed or were left by a stop)
     int m_nFilesFailed = 0;
@@ -38,11 +40,12 @@ struct CSSTAnalysisTally {
 constexpr const char* SST_ANALYSIS_REPORT = "読みもれ局面.txt";
 constexpr const char* SST_ANALYSIS_FOLDER = "SSTAnalysis";
 std::string SSTAnalysisOldReport(const std::string& reportPath, int n);
-// Keeps the last five reports: 04 deleted, 03 to 04, ..., 00 to 01, the report to 00. Missing ones skipped.
-void RotateSSTAnalysisReports(const std::string& reportPath);
+// Keeps the last five reports as steps of the change set that also puts the new report in place: 04
+// deleted, 03 to 04, ..., 00 to 01, the report to 00. Missing ones skipped. False at the step that failed.
+bool RotateSSTAnalysisReports(const std::string& reportPath, CFileChangeSet& changes);
 // Empty when the report and its earlier copies may be rotated and written: each name is free or a regular
-// file. Otherwise the name that is something else (a folder, a device, a link) and why.
-std::string SSTAnalysisReportProblem(const std::string& reportPath);
+// file, and none is one of the record files the run reads (inputs). Otherwise the name and why not.
+std::string SSTAnalysisReportProblem(const std::string& reportPath, const std::vector<std::string>& inputs = {});
 
 // The moves of the side to move as the analysis orders them: every move (in check only those that leave
 // the king safe), scored by the move ordering without previous moves or formations, the best first (of

@@ -257,13 +257,20 @@ void CTsumeMaker::WriteFiles(const std::string& outFolder)
         if (!PrepareOne(files[nStore], root + Format("tsume_%d.txt", nLength), bytes))
             return;
     }
+    // The eight go in together: when one cannot take its place, those before it get their old text back.
+    CFileChangeSet changes;
     for (CReplacementFile& file : files) {
-        if (!file.Commit()) {
-            m_Result.m_strError = file.Error();
-            Log("      ... " + file.Error() + "\r\n", kRed);
+        if (!changes.Commit(file)) {
+            m_Result.m_strError = changes.Error();
+            Log("      ... " + changes.Error() + "\r\n", kRed);
+            if (!changes.Rollback()) {
+                m_Result.m_strNotRestored = changes.Left();
+                Log("      ... " + changes.Left() + "\r\n", kRed);
+            }
             return;
         }
     }
+    changes.Finish();
     m_Result.m_strError.clear();
     m_Result.m_bWritten = true;
     Message("詰将棋問題の作成が完了しました");

@@ -24,10 +24,13 @@ struct CTsumeMakerResult {
     bool m_bOverflow = false;   // a length found more mates than its room: no file written
     bool m_bWritten = false;    // the eight files were replaced, together
     std::string m_strError;     // why they were not written, when a file could not be
+    // Not written, and an earlier file that had already been replaced could not get its old text back:
+    // which, and where that text is. Empty: the files of an earlier run are as they were.
+    std::string m_strNotRestored;
 };
 
 // Reads the records of kifFolder and writes outFolder/tsume_N.txt (the program: its KIF folder and Data).
-// The eight files are replaced only by a complete run: a stop or a full result store leaves the files of
-// an earlier run as they were.
+// The eight files are replaced only by a complete run, all eight or none: a stop, a full result store or
+// a file that cannot be written or put in place leaves the files of an earlier run as they were.
 CTsumeMakerResult MakeTsumeProblems(const std::string& kifFolder, const std::string& outFolder, IToolSearch& search,
                                     const CTsumeMakerHooks& hooks = {}, const CToolRun& run = {});

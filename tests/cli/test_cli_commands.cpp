@@ -157,6 +157,28 @@ TEST(CliCommands, BookRegisterWritesTheBooksOfARoot)
               std::string::npos)
         << blocked.err;
     EXPECT_TRUE(std::filesystem::is_directory(root.Path("Data/Book00_.dat")));
+
+    // A folder skipped for lack of book space is a failure: the size that would hold it, and exactly
+    // which book files were written.
+    std::filesystem::remove(root.Path("Data/Book00_.dat"));
+    std::filesystem::remove(root.Path("Data/Book03_.dat"));
+    std::filesystem::create_directories(root.Path("BOOK03_1"));
+    for (int i = 0; i < 12; i++)
+        root.Write("BOOK03_1/line" + std::to_string(i) + ".kif", "");
+    const CRun skipped = RunCli({"book-register", folder});
+    EXPECT_EQ(skipped.nExit, 1);
+    EXPECT_NE(skipped.err.find("定跡03の空き47KBに対し12件で59KB以上必要です"), std::string::npos) << skipped.err;
+    EXPECT_NE(skipped.err.find("skipped for lack of book space: " + folder + "/BOOK03_1\n"), std::string::npos)
+        << skipped.err;
+    EXPECT_NE(skipped.err.find("written: " + folder + "/Data/Book00_.dat, " + folder + "/Data/Book01_.dat, " +
+                               folder + "/Data/Book02_.dat, " + folder + "/Data/Book04_.dat"),
+              std::string::npos)
+        << skipped.err;
+    EXPECT_NE(skipped.err.find("not written, as an earlier run left them: " + folder + "/Data/Book03_.dat\n"),
+              std::string::npos)
+        << skipped.err;
+    EXPECT_EQ(skipped.err.find("saved as loaded"), std::string::npos) << skipped.err;
+    EXPECT_FALSE(std::filesystem::exists(root.Path("Data/Book03_.dat")));
 }
 
 // The mate problems of a root: a won game ending in a mate in one gives its problem; a root without a
@@ -204,6 +226,39 @@ TEST(CliCommands, EvenBoardListsThePositionsAfterMove14)
     EXPECT_EQ(list.rfind("# 対局用初期盤面リスト\r\n\r\n# NO.1\r\n<BOARD>\r\n", 0), 0u) << list;
     EXPECT_NE(list.find("手数＝14 まで\r\n</BOARD>\r\n\r\n"), std::string::npos) << list;
     EXPECT_EQ(RunCli({"evenboard", folder, "--seed", "x"}).nExit, 2);
+
+    // A FIFO in the list's place: one story on both outputs, nothing written.
+    std::filesystem::remove(root.Path("EvenBoard2.txt"));
+    ASSERT_EQ(mkfifo(root.Path("EvenBoard2.txt").c_str(), 0644), 0);
+    const CRun fifo = RunCli({"evenboard", folder});
+    EXPECT_EQ(fifo.nExit, 1);
+    EXPECT_EQ(fifo.out.find("written to"), std::string::npos) << fifo.out;
+    EXPECT_NE(fifo.out.find("0 entries read; nothing written\n"), std::string::npos) << fifo.out;
+    EXPECT_NE(fifo.err.find(root.Path("EvenBoard2.txt") + " was not changed: "), std::string::npos) << fifo.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(root.Path("EvenBoard2.txt")));
+}
+
+// measure --all checks every pattern and result file before it searches: a later file that is missing
+// ends the run with nothing written, and says so.
+TEST(CliCommands, MeasureAllWritesNothingWhenALaterFileIsMissing)
+{
+    InitHashKeyTable();
+    CTempDir root;
+    const std::string folder = root.Path("").substr(0, root.Path("").size() - 1);
+    CBoard board{};
+    board.InitHirate();
+    const std::string pattern = "<NO>1\n<BEST>歩76-77\n<BOARD>\n" + board.GetBODString(0, 0) + "</BOARD>\n";
+    for (int i = 0; i < 12; i++) {  // Analysis12 missing
+        char name[32];
+        std::snprintf(name, sizeof(name), "Analysis%02d_pat.txt", i);
+        root.Write(name, pattern);
+    }
+    const CRun run = RunCli({"measure", "--all", folder, "--level", "1"});
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_NE(run.err.find(folder + "/Analysis12_pat.txt"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("measure: nothing was written\n"), std::string::npos) << run.err;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_TRUE(entry.path().filename().string().ends_with("_pat.txt")) << entry.path();
 }
 
 TEST(CliCommands, BookEvalEvaluatesTheGameMovesOfBook00)
@@ -277,6 +332,44 @@ TEST(CliCommands, AnalyzeWritesTheAnalysedRecordAndRefusesWhatItCannotRead)
     EXPECT_EQ(CountOf(second, "#棋譜解析 "), 1);
     EXPECT_EQ(CountOf(second, "*一手目の感想\r\n"), 1);
 
+    // A record read up to a bad third move line: the two moves before it analysed and written, the cut
+    // told on standard error, and the exit status 3, as record gives for the same file.
+    const std::string cut =
+        dir.Write("cut.kif", Cp932("手合割：平手\r\n手数----指手---------消費時間--\r\n   1 １六歩(17)\r\n"
+                                   "   2 ９四歩(93)\r\n   3 ２二角成(99)\r\n   4 同　銀(31)\r\n"));
+    const CRun partial = RunCli({"analyze", cut, "--level", "1"});
+    EXPECT_EQ(partial.nExit, 3) << partial.err;
+    EXPECT_EQ(RunCli({"record", cut}).nExit, 3);
+    EXPECT_NE(partial.out.find("2 moves analysed"), std::string::npos) << partial.out;
+    EXPECT_NE(partial.err.find("analyze: 読めない行があったので、その手前までを読み込みました。\n5行目"), std::string::npos)
+        << partial.err;
+    EXPECT_NE(partial.err.find(dir.Path("cut_analyzed.kif") + " holds the record up to the bad line only"),
+              std::string::npos)
+        << partial.err;
+    std::string cutText;
+    ASSERT_TRUE(Cp932ToUtf8(dir.Read("cut_analyzed.kif"), cutText));
+    EXPECT_EQ(CountOf(cutText, "*#指し手["), 2) << cutText;
+    EXPECT_EQ(cutText.find("同　銀"), std::string::npos) << cutText;
+
+    // The output's name chooses its encoding: a UTF-8 record written as .kif is CP932, unless it holds a
+    // character CP932 cannot hold.
+    std::string utf8Record;
+    ASSERT_TRUE(Cp932ToUtf8(dir.Read("game.kif"), utf8Record));
+    const std::string kifu = dir.Write("game.kifu", utf8Record);
+    const CRun toKif = RunCli({"analyze", kifu, "--level", "1", "--out", dir.Path("from_kifu.kif")});
+    EXPECT_EQ(toKif.nExit, 0) << toKif.err;
+    std::string fromKifu;
+    EXPECT_TRUE(Cp932ToUtf8(dir.Read("from_kifu.kif"), fromKifu));
+    EXPECT_NE(fromKifu.find("*一手目の感想\r\n"), std::string::npos) << fromKifu;
+    EXPECT_EQ(CountOf(fromKifu, "*#指し手["), 5);
+    std::string wideRecord = utf8Record;
+    wideRecord.replace(wideRecord.find("先手の人"), std::string("先手の人").size(), "先手の人🀄");
+    const std::string wide = dir.Write("wide.kifu", wideRecord);
+    const CRun refusedWide = RunCli({"analyze", wide, "--level", "1", "--out", dir.Path("wide.kif")});
+    EXPECT_EQ(refusedWide.nExit, 1);
+    EXPECT_NE(refusedWide.err.find("の文字「🀄」はShift_JIS(CP932)で保存できません"), std::string::npos) << refusedWide.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("wide.kif")));
+
     dir.Write("bad.kif", "garbage\r\n");
     const struct {
         std::string path;
@@ -290,6 +383,23 @@ TEST(CliCommands, AnalyzeWritesTheAnalysedRecordAndRefusesWhatItCannotRead)
         EXPECT_EQ(bad.nExit, 1);
         EXPECT_NE(bad.err.find(r.szError), std::string::npos) << bad.err;
     }
+}
+
+// The move-ordering report never replaces a record it reads: refused, the record and its folder as they were.
+TEST(CliCommands, MoveOrderRefusesAReportOverARecord)
+{
+    CTempDir dir;
+    std::ifstream in(std::string(TAVRINE_FIXTURES) + "/kif_short_resign_cp932.kif", std::ios::binary);
+    const std::string record(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::create_directories(dir.Path("root/SSTAnalysis"));
+    dir.Write("root/SSTAnalysis/game.kif", record);
+    const CRun run = RunCli({"move-order", dir.Path("root"), "--report", dir.Path("root/SSTAnalysis/game.kif")});
+    EXPECT_EQ(run.nExit, 1);
+    EXPECT_NE(run.err.find("is the record " + dir.Path("root/SSTAnalysis/game.kif") + ", which the analysis reads"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(dir.Read("root/SSTAnalysis/game.kif"), record);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("root/SSTAnalysis/game00.kif")));
 }
 
 // A record file that cannot be opened: the message gives the system's reason (the window shows the same

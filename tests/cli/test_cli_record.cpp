@@ -3,6 +3,9 @@
 // byte refused with a whole message.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cli_run.h"
 #include "platform/codepage.h"
 
@@ -64,15 +67,25 @@ TEST(CliRecord, ExitStatusTellsHowFarTheRecordWasRead)
     }
 }
 
-// The help names what each exit status of the command means.
+// The help names what each exit status of the commands that read one record means; analyze gives 3 for
+// a record read up to a bad line as record does.
 TEST(CliRecord, HelpNamesTheExitStatuses)
 {
     const CRun run = RunCli({"help"});
-    const std::size_t at = run.out.find("\n  record ");
-    ASSERT_NE(at, std::string::npos) << run.out;
-    const std::string line = run.out.substr(at, run.out.find('\n', at + 1) - at);
-    for (const char* szPart : {"exit 0 read whole", "3 read up to a bad move line", "1 refused", "2 usage"})
-        EXPECT_NE(line.find(szPart), std::string::npos) << line;
+    const struct {
+        const char* szCommand;
+        std::vector<const char*> parts;
+    } rows[] = {
+        {"record", {"exit 0 read whole", "3 read up to a bad move line", "1 refused", "2 usage"}},
+        {"analyze", {"Exit 0: analysed and written", "3: as 0, but FILE was read only up to a bad line", "2: usage"}},
+    };
+    for (const auto& row : rows) {
+        const std::size_t at = run.out.find(std::string("\n  ") + row.szCommand + " ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const std::string line = run.out.substr(at, run.out.find('\n', at + 1) - at);
+        for (const char* szPart : row.parts)
+            EXPECT_NE(line.find(szPart), std::string::npos) << line;
+    }
 }
 
 }  // namespace

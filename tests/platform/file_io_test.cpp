@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -151,4 +155,120 @@ TEST(FileIo, ReplacementsAndAppendsKeepTheOldFileUntilTheyAreWhole)
     ASSERT_TRUE(AppendToFile(dir.Path("made.txt"), "line\n"));
     EXPECT_EQ(dir.Read("report.txt"), "new text and more");
     EXPECT_EQ(dir.Read("made.txt"), "line\n");
+}
+
+namespace {
+
+// The names in a folder besides the one the test made there: what a change set left behind.
+std::vector<std::string> OtherNames(const std::string& folder, const std::string& name)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename() != name)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// Three replacements that go in together, the k-th failing as it takes its place: those before it get
+// their old text back (a file that was not there is removed again), those after it are never touched,
+// and no kept copy or temporary file is left. Without a failure all three stand and nothing is kept.
+TEST(FileIo, ChangeSetsStandOrFallTogether)
+{
+    enum { NONE, FOLDER_IN_PLACE, FOLDER_GONE };
+    for (const int nHow : {NONE, FOLDER_IN_PLACE, FOLDER_GONE}) {
+        for (int nFail = 0; nFail < (nHow == NONE ? 1 : 3); nFail++) {
+            SCOPED_TRACE("how " + std::to_string(nHow) + ", file " + std::to_string(nFail));
+            CTempDir dir;
+            CReplacementFile files[3];
+            for (int i = 0; i < 3; i++) {
+                const std::string folder = "f" + std::to_string(i);
+                std::filesystem::create_directory(dir.Path(folder));
+                if (i != 1)  // the second is a new file
+                    dir.Write(folder + "/t.txt", "old " + std::to_string(i));
+                ASSERT_TRUE(files[i].Open(dir.Path(folder + "/t.txt")));
+                ASSERT_TRUE(files[i].Append("new " + std::to_string(i)));
+            }
+            const std::string failing = dir.Path("f" + std::to_string(nFail) + "/t.txt");
+            if (nHow == FOLDER_IN_PLACE) {
+                std::filesystem::remove(failing);
+                std::filesystem::create_directory(failing);
+            } else if (nHow == FOLDER_GONE) {
+                std::filesystem::remove_all(dir.Path("f" + std::to_string(nFail)));
+            }
+            CFileChangeSet changes;
+            int nDone = 0;
+            while (nDone < 3 && changes.Commit(files[nDone]))
+                nDone++;
+            if (nHow == NONE) {
+                ASSERT_EQ(nDone, 3) << changes.Error();
+                changes.Finish();
+            } else {
+                EXPECT_EQ(nDone, nFail);
+                EXPECT_EQ(changes.Error().rfind(failing + ": ", 0), 0u) << changes.Error();
+                EXPECT_TRUE(changes.Rollback());
+                EXPECT_EQ(changes.Left(), "");
+            }
+            for (CReplacementFile& file : files)
+                file.Discard();  // those after the failure, given up as their owner would
+            for (int i = 0; i < 3; i++) {
+                const std::string folder = "f" + std::to_string(i);
+                if (nHow != NONE && i == nFail) {
+                    EXPECT_EQ(std::filesystem::is_directory(dir.Path(folder + "/t.txt")), nHow == FOLDER_IN_PLACE);
+                    continue;
+                }
+                const bool bOld = nHow != NONE;
+                if (bOld && i == 1)
+                    EXPECT_FALSE(std::filesystem::exists(dir.Path(folder + "/t.txt")));
+                else
+                    EXPECT_EQ(dir.Read(folder + "/t.txt"), (bOld ? "old " : "new ") + std::to_string(i));
+                EXPECT_EQ(OtherNames(dir.Path(folder), "t.txt"), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
+// Moves and removals are taken back, the last first; what cannot go back is named with the place of its
+// earlier text, which is kept.
+TEST(FileIo, AChangeSetTakesMovesBackAndSaysWhatItCouldNot)
+{
+    CTempDir dir;
+    dir.Write("r.txt", "report");
+    dir.Write("r0.txt", "earlier 0");
+    dir.Write("r1.txt", "earlier 1");
+    {
+        CFileChangeSet changes;
+        ASSERT_TRUE(changes.Remove(dir.Path("r1.txt")));
+        ASSERT_TRUE(changes.Move(dir.Path("r0.txt"), dir.Path("r1.txt")));
+        ASSERT_TRUE(changes.Move(dir.Path("r.txt"), dir.Path("r0.txt")));
+        ASSERT_TRUE(changes.Move(dir.Path("missing.txt"), dir.Path("r.txt")));  // nothing to move
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("r.txt")));
+        EXPECT_EQ(dir.Read("r1.txt"), "earlier 0");
+        EXPECT_TRUE(changes.Rollback());
+    }
+    EXPECT_EQ(dir.Read("r.txt"), "report");
+    EXPECT_EQ(dir.Read("r0.txt"), "earlier 0");
+    EXPECT_EQ(dir.Read("r1.txt"), "earlier 1");
+    EXPECT_EQ(OtherNames(dir.Path(""), "").size(), 3u);
+
+    // A commit whose target became a folder before the rollback: the earlier text stays in the kept file.
+    CReplacementFile file;
+    ASSERT_TRUE(file.Open(dir.Path("r.txt")));
+    ASSERT_TRUE(file.Append("new"));
+    CFileChangeSet changes;
+    ASSERT_TRUE(changes.Commit(file));
+    std::filesystem::remove(dir.Path("r.txt"));
+    std::filesystem::create_directory(dir.Path("r.txt"));
+    dir.Write("r.txt/inside", "x");
+    EXPECT_FALSE(changes.Rollback());
+    const std::string left = changes.Left();
+    const std::string prefix = dir.Path("r.txt") + ": not put back (";
+    ASSERT_EQ(left.rfind(prefix, 0), 0u) << left;
+    const std::size_t at = left.find("its earlier text is in ");
+    ASSERT_NE(at, std::string::npos) << left;
+    const std::string kept = left.substr(at + std::strlen("its earlier text is in "));
+    std::ifstream in(kept, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "report");
 }

@@ -218,18 +218,26 @@ TEST_F(BookRegisterTest, AnUnwritableOutputIsAFailedSaveWithItsReason)
 
 TEST_F(BookRegisterTest, AFolderTooBigForTheBookIsSkipped)
 {
-    // An empty handicap book has room for 48,960 bytes: nine files fit, ten do not.
+    // An empty handicap book has room for 48,960 bytes: nine files fit, ten do not. Book 00 is sized by
+    // BOOK_SIZE (here the same empty size): its message gives the BOOK_SIZE in MB that would hold the folder.
     for (int i = 0; i < 10; i++)
         Write("BOOK02_1/line" + std::to_string(i) + ".kif", "");
     Write("BOOK05_1/line.kif", "手合割：飛香落ち\n手数----指手---------消費時間--\n   1 ３四歩(33)\n");
     for (int i = 0; i < 8; i++)
         Write("BOOK05_1/more" + std::to_string(i) + ".kif", "");
+    for (int i = 0; i < 250; i++)
+        Write("BOOK00_1/line" + std::to_string(i) + ".kif", "");
     const CBookRegisterTally tally = Run();
-    const std::string text = "定跡用の領域が足りません Tavrine.iniのBOOK_SIZEを増やしてください(0MB以上必要)\r\n";
-    EXPECT_EQ(m_Messages, std::vector<std::string>{text});
-    EXPECT_EQ(m_Log.Count(text), 1);
-    EXPECT_EQ(tally.m_nFoldersSkipped, 1);
+    const std::string handicap = "定跡用の領域が足りません 定跡02の空き47KBに対し10件で49KB以上必要です(この定跡の"
+                                 "領域は読み込んだ定跡ファイルの局面数で決まり、BOOK_SIZEでは増えません)\r\n";
+    const std::string even = "定跡用の領域が足りません Tavrine.iniのBOOK_SIZEを増やしてください(2MB以上必要)\r\n";
+    EXPECT_EQ(m_Messages, (std::vector<std::string>{handicap, even}));
+    EXPECT_EQ(m_Log.Count(handicap), 1);
+    EXPECT_EQ(tally.m_nFoldersSkipped, 2);
+    EXPECT_EQ(tally.m_SkippedFolders, (std::vector<std::string>{Root() + "/BOOK02_1", Root() + "/BOOK00_1"}));
     EXPECT_EQ(tally.m_nFilesRegistered, 1);
     EXPECT_FALSE(std::filesystem::exists(m_Dir.Path(BookName(2, "_"))));
     EXPECT_TRUE(std::filesystem::exists(m_Dir.Path(BookName(5, "_"))));
+    // Book 00 is still saved for its game folder (none here); book 02 is the one file not written.
+    EXPECT_EQ(tally.m_SavedFiles.size(), 11u);
 }

@@ -380,13 +380,85 @@ TEST_F(MeasureTest, AllFilesEndWithTheSummaryOrNotAtAll)
     EXPECT_NE(Result("Analysis12_rst.txt").find(" 0:20.0 正解1(50%) 試験\r\n"), std::string::npos);
     EXPECT_EQ(m_Messages, std::vector<std::string>{"計測終了"});
 
-    // A file missing in the middle ends the run there: the files before it keep their lines.
-    std::filesystem::remove(m_Dir.Path("Analysis05_pat.txt"));
-    std::filesystem::remove(m_Dir.Path("AnalysisResult.txt"));
+    EXPECT_EQ(totals.m_Appended.size(), 14u);
+    EXPECT_EQ(totals.m_Appended.back(), m_Dir.Path("AnalysisResult.txt"));
+    EXPECT_TRUE(totals.m_NotAppended.empty());
+
+    // Checked first, a later file that cannot be measured or take its line is found before the first
+    // search: nothing is appended anywhere.
+    EXPECT_TRUE(CMeasure(search, Settings(), Hooks()).CheckAll(m_Dir.Path("")));
+    const std::string pattern07 = m_Dir.Path("Analysis07_pat.txt");
+    const std::string result12 = m_Dir.Path("Analysis12_rst.txt");
+    const std::string summary = m_Dir.Path("AnalysisResult.txt");
+    const std::string missing = m_Dir.Path("Analysis05_pat.txt");
+    const struct {
+        const char* szName;
+        std::function<void()> fnBreak;
+        std::string strMessage;
+    } cases[] = {
+        {"a missing pattern file", [&] { std::filesystem::rename(missing, missing + ".away"); },
+         missing + "が開けません。\n" + missing + ": " + std::strerror(ENOENT)},
+        {"a pattern file without a pattern", [&] { m_Dir.Write("Analysis07_pat.txt", "# none\n"); },
+         "パターンが１件もありません\n" + pattern07},
+        {"a folder in the place of the last result file",
+         [&] {
+             std::filesystem::rename(result12, result12 + ".away");
+             std::filesystem::create_directory(result12);
+         },
+         result12 + "が開けません。\n" + result12 + ": not a regular file"},
+        {"a folder in the place of the summary file",
+         [&] {
+             std::filesystem::rename(summary, summary + ".away");
+             std::filesystem::create_directory(summary);
+         },
+         summary + "が開けません。\n" + summary + ": not a regular file"},
+    };
+    const std::string pattern07Text = m_Dir.Read("Analysis07_pat.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        c.fnBreak();
+        const std::string result00 = m_Dir.Read("Analysis00_rst.txt");
+        const std::size_t nSearched = search.m_Requests.size();
+        m_Messages.clear();
+        CMeasure refused(search, Settings(), Hooks());
+        EXPECT_FALSE(refused.CheckAll(m_Dir.Path("")));
+        EXPECT_EQ(search.m_Requests.size(), nSearched);
+        EXPECT_EQ(m_Messages, std::vector<std::string>{c.strMessage});
+        EXPECT_EQ(m_Dir.Read("Analysis00_rst.txt"), result00);
+        // Mended for the next case.
+        for (const std::string& path : {missing, result12, summary})
+            if (std::filesystem::exists(path + ".away")) {
+                std::filesystem::remove(path);
+                std::filesystem::rename(path + ".away", path);
+            }
+        m_Dir.Write("Analysis07_pat.txt", pattern07Text);
+    }
+
+    // Unchecked, a file missing in the middle ends the run there: the files before it keep their lines.
+    std::filesystem::rename(missing, missing + ".away");
+    std::filesystem::remove(summary);
     CMeasure partial(search, Settings(), Hooks());
     EXPECT_FALSE(partial.MeasureAll(m_Dir.Path("")).m_bSummaryWritten);
     EXPECT_EQ(partial.Totals().m_nPatterns, 10u);
-    EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("AnalysisResult.txt")));
+    EXPECT_EQ(partial.Totals().m_Appended.size(), 5u);
+    EXPECT_FALSE(std::filesystem::exists(summary));
+    std::filesystem::rename(missing + ".away", missing);
+
+    // A result file that stops taking lines during the run: its line is named as lost, the others written.
+    const std::string result03 = m_Dir.Path("Analysis03_rst.txt");
+    CToolRun run;
+    run.fnProgress = [&](int, int, const std::string& text) {
+        if (text.starts_with("Analysis03 ") && !std::filesystem::is_directory(result03)) {
+            std::filesystem::remove(result03);
+            std::filesystem::create_directory(result03);
+        }
+    };
+    m_Messages.clear();
+    CMeasure lossy(search, Settings(), Hooks(), run);
+    const CMeasureTotals& lost = lossy.MeasureAll(m_Dir.Path(""));
+    EXPECT_TRUE(lost.m_bSummaryWritten);
+    EXPECT_EQ(lost.m_NotAppended, std::vector<std::string>{result03});
+    EXPECT_EQ(lost.m_Appended.size(), 13u);
 }
 
 TEST(MeasureTime, MinutesAndTenthsNeverShowSixtySeconds)

@@ -5,7 +5,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 
 #include <atomic>
 #include <filesystem>
@@ -453,3 +457,78 @@ TEST_F(MoveOrderTest, AReportThatCannotBeWrittenKeepsTheEarlierOnes)
     EXPECT_FALSE(std::filesystem::exists(SSTAnalysisOldReport(m_Dir.Path(SST_ANALYSIS_REPORT), 0)));
 }
 
+
+namespace {
+
+// The names of a folder and what each file holds.
+std::map<std::string, std::string> FolderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] =
+            entry.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : "(folder)";
+    }
+    return files;
+}
+
+}  // namespace
+
+// The earlier reports move aside together with the new report's commit: when the new report cannot take
+// its place (here its complete temporary file is gone before the rename), every earlier report is back
+// under its own name, the oldest one not deleted.
+TEST_F(MoveOrderTest, AReportThatCannotTakeItsPlaceMovesTheEarlierOnesBack)
+{
+    WriteRecord("a.KIF", KifText(OrderedGame(2, false)));
+    const std::string report = m_Dir.Path(SST_ANALYSIS_REPORT);
+    m_Dir.Write(SST_ANALYSIS_REPORT, "earlier\r\n");
+    for (int n = 0; n < 5; n++)
+        m_Dir.Write(std::filesystem::path(SSTAnalysisOldReport(report, n)).filename().string(),
+                    "earlier " + std::to_string(n) + "\r\n");
+    std::map<std::string, std::string> before = FolderFiles(m_Dir.Path(""));
+    CToolRun run;
+    run.fnProgress = [this](int, int, const std::string&) {
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path("")))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos)
+                std::filesystem::remove(entry.path());
+    };
+    CSSTAnalysis analysis(Options());
+    const CSSTAnalysisTally tally = analysis.Run(run);
+    EXPECT_TRUE(tally.m_bReportOpened);
+    EXPECT_FALSE(tally.m_bReportWritten);
+    EXPECT_EQ(tally.m_strError, report + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(tally.m_strNotRestored, "");
+    EXPECT_EQ(FolderFiles(m_Dir.Path("")), before);
+}
+
+// The report and its earlier copies are never one of the records the run reads: a report named as a
+// record (or whose rotation would move one) is refused before anything is analysed or moved.
+TEST_F(MoveOrderTest, TheReportNeverReplacesARecordItReads)
+{
+    const std::string game = KifText(OrderedGame(2, false));
+    WriteRecord("game.kif", game);
+    WriteRecord("r02.kif", game);
+    const std::string folder = m_Dir.Path("SSTAnalysis");
+    std::filesystem::create_hard_link(folder + "/game.kif", m_Dir.Path("linked.kif"));
+    const struct {
+        std::string strReport;
+        std::string strName;   // the name the refusal gives
+        std::string strInput;  // the record it is
+    } cases[] = {
+        {folder + "/game.kif", folder + "/game.kif", folder + "/game.kif"},
+        {folder + "/r.kif", folder + "/r02.kif", folder + "/r02.kif"},
+        {m_Dir.Path("linked.kif"), m_Dir.Path("linked.kif"), folder + "/game.kif"},
+    };
+    const std::map<std::string, std::string> before = FolderFiles(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strReport);
+        CSSTAnalysisOptions options = Options();
+        options.strReportPath = c.strReport;
+        CSSTAnalysis analysis(options);
+        const CSSTAnalysisTally tally = analysis.Run();
+        EXPECT_FALSE(tally.m_bReportOpened);
+        EXPECT_EQ(tally.m_strError, c.strName + ": is the record " + c.strInput + ", which the analysis reads");
+        EXPECT_EQ(tally.m_nFilesDone, 0);
+        EXPECT_EQ(FolderFiles(folder), before);
+    }
+}

@@ -325,4 +325,46 @@ TEST_F(TsumeMakerTest, AnUnwritableFileAsksAndNoAbandons)
     }
 }
 
+// A file that cannot take its place when the eight go in (here a folder put there while the question
+// about the last file was open): the files replaced before it get their earlier text back, so the run
+// changes nothing, and the reason names the file.
+TEST_F(TsumeMakerTest, AFileThatCannotTakeItsPlacePutsBackTheOnesBeforeIt)
+{
+    for (const int nBroken : {1, 7, 13}) {
+        SCOPED_TRACE(nBroken);
+        std::filesystem::remove_all(m_Dir.Path("Data"));
+        std::filesystem::create_directories(m_Dir.Path("Data"));
+        WriteEarlierFiles(m_Dir);
+        const std::string last = m_Dir.Path("Data/tsume_15.txt");
+        const std::string broken = m_Dir.Path("Data/tsume_" + std::to_string(nBroken) + ".txt");
+        std::filesystem::remove(last);
+        std::filesystem::create_directory(last);
+        CTsumeMakerHooks hooks;
+        hooks.m_fnMessage = [this](const std::string& text) { m_Messages.push_back(text); };
+        hooks.m_fnAskRetry = [&](const std::string&) {
+            // The seven before it are written beside their places; the last place is freed, one other blocked.
+            std::filesystem::remove(last);
+            std::filesystem::remove(broken);
+            std::filesystem::create_directory(broken);
+            return true;
+        };
+        m_Messages.clear();
+        const CTsumeMakerResult result = MakeTsumeProblems(m_Dir.Path("KIF"), m_Dir.Path("Data"), m_Search, hooks);
+        EXPECT_FALSE(result.m_bWritten);
+        EXPECT_EQ(result.m_strError, broken + ": not a regular file");
+        EXPECT_EQ(result.m_strNotRestored, "");
+        EXPECT_TRUE(m_Messages.empty());
+        EXPECT_TRUE(std::filesystem::is_directory(broken));
+        EXPECT_FALSE(std::filesystem::exists(last));
+        for (int n = 1; n < 15; n += 2) {
+            if (n != nBroken)
+                EXPECT_EQ(Problems(n), "earlier " + std::to_string(n) + "\r\n") << n;
+        }
+        int nEntries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_Dir.Path("Data")))
+            nEntries++;
+        EXPECT_EQ(nEntries, 7);  // no temporary or kept file left
+    }
+}
+
 }  // namespace
