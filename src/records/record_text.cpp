@@ -91,6 +91,33 @@ bool HasHighBytes(std::string_view line)
     return false;
 }
 
+// The undecoded form of one line: the encoding's mark, then the line as far as it decodes.
+void AppendUndecoded(std::string& text, std::string_view line, bool bUtf8)
+{
+    text += bUtf8 ? UNDECODED_UTF8_MARK : UNDECODED_CP932_MARK;
+    text += bUtf8 ? LenientUtf8(line) : LenientCp932(line);
+}
+
+// Lines [nFrom, nTo) as CP932, with their ends. The run is converted at once, and only a run that fails
+// is halved, so a long text with a few bad lines costs a few conversions, not one per line.
+void DecodeCp932Run(const std::vector<CByteLine>& lines, std::size_t nFrom, std::size_t nTo, std::string& text)
+{
+    const char* pBegin = lines[nFrom].m_Text.data();
+    const CByteLine& last = lines[nTo - 1];
+    const std::string_view run(pBegin, static_cast<std::size_t>(last.m_End.data() + last.m_End.size() - pBegin));
+    std::string decoded;
+    if (Cp932ToUtf8(run, decoded)) {
+        text += decoded;
+    } else if (nTo - nFrom == 1) {
+        AppendUndecoded(text, last.m_Text, false);
+        text.append(last.m_End);
+    } else {
+        const std::size_t nMiddle = nFrom + (nTo - nFrom) / 2;
+        DecodeCp932Run(lines, nFrom, nMiddle, text);
+        DecodeCp932Run(lines, nMiddle, nTo, text);
+    }
+}
+
 }  // namespace
 
 void DecodeRecordLines(std::string_view bytes, bool bUtf8, std::string& text)
@@ -99,18 +126,17 @@ void DecodeRecordLines(std::string_view bytes, bool bUtf8, std::string& text)
         bytes.remove_prefix(UTF8_BOM.size());
     text.clear();
     text.reserve(bytes.size() + bytes.size() / 2);
-    std::string decoded;
-    for (const CByteLine& line : SplitByteLines(bytes)) {
-        if (!HasHighBytes(line.m_Text)) {
+    const std::vector<CByteLine> lines = SplitByteLines(bytes);
+    if (!bUtf8) {
+        if (!lines.empty())
+            DecodeCp932Run(lines, 0, lines.size(), text);
+        return;
+    }
+    for (const CByteLine& line : lines) {
+        if (IsValidUtf8(line.m_Text))
             text.append(line.m_Text);
-        } else if (bUtf8 && IsValidUtf8(line.m_Text)) {
-            text.append(line.m_Text);
-        } else if (!bUtf8 && Cp932ToUtf8(line.m_Text, decoded)) {
-            text += decoded;
-        } else {
-            text += bUtf8 ? UNDECODED_UTF8_MARK : UNDECODED_CP932_MARK;
-            text += bUtf8 ? LenientUtf8(line.m_Text) : LenientCp932(line.m_Text);
-        }
+        else
+            AppendUndecoded(text, line.m_Text, true);
         text.append(line.m_End);
     }
 }

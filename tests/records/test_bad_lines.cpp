@@ -133,6 +133,16 @@ TEST_F(BadLines, TheEncodingIsChosenFromTheWholeText)
     ASSERT_TRUE(DecodeRecordBytes(cp932, text, error));
     EXPECT_EQ(text.substr(0, text.rfind('\n') + 1), "先手：甲\r\n後手：乙\r\n");
     EXPECT_EQ(text.substr(text.rfind('\n') + 1), "\xFE\\x95");
+    // Among many lines, only the lines that hold the bad bytes are marked; every other comes back as it was.
+    std::string many, want;
+    for (int i = 1; i <= 100; i++) {
+        const std::string line = "*" + std::to_string(i) + "行目の歩";
+        const bool bBad = i == 3 || i == 70;
+        many += Cp932(line) + (bBad ? "\xFD" : "") + "\r\n";
+        want += (bBad ? "\xFE" + line + "\\xFD" : line) + "\r\n";
+    }
+    ASSERT_TRUE(DecodeRecordBytes(many, text, error));
+    EXPECT_EQ(text, want);
     // UTF-8 text with one stray byte stays UTF-8, though its lines would pass as CP932 bytes.
     ASSERT_TRUE(DecodeRecordBytes("先手：甲\r\n後手：乙\r\n\xFD\r\n", text, error));
     EXPECT_EQ(text, "先手：甲\r\n後手：乙\r\n\xFF\\xFD\r\n");
