@@ -375,8 +375,11 @@ bool ReadCsaRow(CBoard& board, std::string_view line, std::string* pError)
 }
 
 // The piece-by-piece lines "P+" and "P-" of one side: groups of a square and a piece, "53FU" a piece on
-// the board, "00KI" one in hand, "00AL" the rest of the full set to the hand (so it comes last).
-bool ReadCsaPieces(CBoard& board, std::string_view text, int owner, std::string* pError)
+// the board, "00KI" one in hand, "00AL" the rest of the full set to the hand. The rest is only known
+// once every line has placed its pieces, so "00AL" is noted in nAlOwners (owners in order) and given by
+// the caller after the last line.
+bool ReadCsaPieces(CBoard& board, std::string_view text, int owner, std::vector<int>& nAlOwners,
+                   std::string* pError)
 {
     const std::string strLine = owner == 0 ? "P+の" : "P-の";
     for (std::size_t p = 0; p < text.size(); p += 4) {
@@ -392,7 +395,7 @@ bool ReadCsaPieces(CBoard& board, std::string_view text, int owner, std::string*
         if (name == "AL") {
             if (!bHand)
                 return SetupFailure(pError, "盤面の駒が未定義\r\n", strLine + Quoted(name));
-            AddRestToHand(board, owner);
+            nAlOwners.push_back(owner);
             continue;
         }
         int code = 0;
@@ -760,10 +763,13 @@ int CBoard::InitCSA(const std::string& csa, std::string* pError)
         if (!bRank[rank])
             return SetupFailure(pError, SZ_SHAPE, "P" + std::to_string(rank) + "の行がない");
     }
+    std::vector<int> nAlOwners;
     for (const auto& [owner, text] : pieces) {
-        if (!ReadCsaPieces(scratch, text, owner, pError))
+        if (!ReadCsaPieces(scratch, text, owner, nAlOwners, pError))
             return 0;
     }
+    for (int owner : nAlOwners)
+        AddRestToHand(scratch, owner);
     return FinishScratch(*this, scratch, pError);
 }
 

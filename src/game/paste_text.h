@@ -17,8 +17,9 @@ enum class EPasteKind {
     POSITION_BOD,
 };
 
-// The clipboard's bytes as UTF-8 text: kept when they are valid UTF-8, else read as CP932 (the record
-// files' decoder). False when they are neither; the text is then empty.
+// The clipboard's bytes as UTF-8 text, decoded as the record files are: kept when they are valid UTF-8,
+// else read as CP932, a line that decodes in neither kept as an undecoded line that the record readers
+// treat as a bad line. True once decoded (the form keeps false for bytes that give no text).
 bool DecodePasteBytes(std::string_view bytes, std::string& text);
 EPasteKind ClassifyPasteText(const std::string& text);
 bool IsRecordKind(EPasteKind kind);

@@ -128,7 +128,8 @@ bool CKifBookReader::ReadMainLine()
     if (!(m_bKi2 ? ReadKI2(m_Text, record) : ReadKIF(MainLineText(m_Text), record)))
         return Fail(record.m_strError);
     // A book takes no game that could be read only part of the way: the file is refused at that line.
-    if (!record.m_strWarning.empty())
+    // A header line read as far as it decoded costs no move.
+    if (record.m_bCut)
         return Fail(record.m_strWarning);
     m_Start = record.m_StartBoard;
     m_Work = m_Start;

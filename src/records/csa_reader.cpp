@@ -1,7 +1,8 @@
 // Reading CSA texts (V2.2 and V3.0): names, "$" information, the start position ("PI" with piece
 // removals, or "P1".."P9" rows with "P+"/"P-" hands), the side to move, moves with their times, comments
 // and the closing "%" word. Several statements may share a line, separated by commas. Everything is read
-// into the caller's scratch record; the first problem refuses the whole text.
+// into the caller's scratch record. A bad move or special word after the first move ends the record
+// before it (the record's warning names its line); any other problem refuses the whole text.
 #include <algorithm>
 #include <cctype>
 
@@ -31,33 +32,32 @@ std::string_view TrimLeft(std::string_view text)
     return text;
 }
 
-// Who wins when the record closes with a word: the side that ends it, the other side, or nobody known.
-enum { CLOSE_NO_WINNER, CLOSE_OWNER_WINS, CLOSE_OWNER_LOSES };
-
 struct CCsaWord {
     const char* m_szWord;
     int m_nStatus;
     int m_nOwner;  // -1: the side to move
-    int m_nClose;
 };
 
-// The special words of the move lines. 不詰 and 待った end the record without a winner, as 中断.
+// The special words of the move lines. The winner follows from the entry (ClosingWinner). 不詰, 待った
+// and an error end the record without a winner, as 中断; the largest number of moves is a draw. A foul
+// of the side not to move is held as the side to move's win by foul (FoulOfSideToMove).
 constexpr CCsaWord s_Words[] = {
-    {"%TORYO", SST_RESIGN, -1, CLOSE_OWNER_LOSES},
-    {"%CHUDAN", SST_SUSPEND, -1, CLOSE_NO_WINNER},
-    {"%SENNICHITE", SST_SENNICHITE, -1, CLOSE_NO_WINNER},
-    {"%TIME_UP", SST_TIME_LOSS, -1, CLOSE_OWNER_LOSES},
-    {"%ILLEGAL_MOVE", SST_FOUL_LOSS, -1, CLOSE_OWNER_LOSES},
-    {"%+ILLEGAL_ACTION", SST_FOUL_LOSS, 0, CLOSE_OWNER_LOSES},
-    {"%-ILLEGAL_ACTION", SST_FOUL_LOSS, 1, CLOSE_OWNER_LOSES},
-    {"%JISHOGI", SST_JISHOGI, -1, CLOSE_NO_WINNER},
-    {"%KACHI", SST_NYUGYOKU_WIN, -1, CLOSE_OWNER_WINS},
-    {"%HIKIWAKE", SST_DRAW, -1, CLOSE_NO_WINNER},
-    {"%TSUMI", SST_TSUMI, -1, CLOSE_OWNER_LOSES},
-    {"%FUZUMI", SST_SUSPEND, -1, CLOSE_NO_WINNER},
-    {"%ERROR", SST_FOUL_WIN, -1, CLOSE_NO_WINNER},
-    {"%MATTA", SST_SUSPEND, -1, CLOSE_NO_WINNER},
-    {"%PASS", SST_PASS, -1, CLOSE_NO_WINNER},
+    {"%TORYO", SST_RESIGN, -1},
+    {"%CHUDAN", SST_SUSPEND, -1},
+    {"%SENNICHITE", SST_SENNICHITE, -1},
+    {"%TIME_UP", SST_TIME_LOSS, -1},
+    {"%ILLEGAL_MOVE", SST_FOUL_LOSS, -1},
+    {"%+ILLEGAL_ACTION", SST_FOUL_LOSS, 0},
+    {"%-ILLEGAL_ACTION", SST_FOUL_LOSS, 1},
+    {"%JISHOGI", SST_JISHOGI, -1},
+    {"%KACHI", SST_NYUGYOKU_WIN, -1},
+    {"%HIKIWAKE", SST_DRAW, -1},
+    {"%MAX_MOVES", SST_DRAW, -1},
+    {"%TSUMI", SST_TSUMI, -1},
+    {"%FUZUMI", SST_SUSPEND, -1},
+    {"%ERROR", SST_SUSPEND, -1},
+    {"%MATTA", SST_SUSPEND, -1},
+    {"%PASS", SST_PASS, -1},
 };
 
 // The nine rows of the even game as "P1".."P9" lines, each 29 characters.
@@ -88,6 +88,8 @@ public:
 
 private:
     bool Fail(const std::string& reason);
+    bool StopBefore(const std::string& reason);
+    bool ReadUndecodedLine(std::string_view line, const std::string& reason);
     bool ReadLine(std::string_view line);
     bool ReadInfo(std::string_view line);
     bool ReadPI(std::string_view line);
@@ -108,7 +110,6 @@ private:
     bool m_bStarted = false;    // the start position is set; moves may follow
     bool m_bEnded = false;      // a "/" line ended the first record
     int m_nTotal[2] = {0, 0};   // each side's seconds so far
-    int m_nClose = CLOSE_NO_WINNER;
     std::string m_strCloseWord;  // the "%" word that ended the game
     bool m_bRepeatedClose = false;  // the last statement repeated it; its time is not counted again
     int m_nCommentOf = -1;      // the position whose comment the last comment line went to
@@ -120,6 +121,33 @@ bool CCsaReader::Fail(const std::string& reason)
     return false;
 }
 
+// A bad statement after the first move: the record ends before it with the moves read so far, and the
+// line's number and reason become the record's warning. Before the first move the text is refused.
+bool CCsaReader::StopBefore(const std::string& reason)
+{
+    if (m_Rec.m_Moves.empty())
+        return Fail(reason);
+    m_Rec.m_strWarning = m_Lines.Error(reason);
+    m_Rec.m_bCut = true;
+    OutputLog("ここまでを読み込みます: " + m_Rec.m_strWarning + "\r\n", 0x000080);
+    m_bEnded = true;
+    return true;
+}
+
+// A line that did not decode. After the first move it is a bad line. Before it, a line that sets up the
+// position or holds a move leaves nothing to read; any other (names, information, comments) is read as
+// far as it decoded, and the warning names it.
+bool CCsaReader::ReadUndecodedLine(std::string_view line, const std::string& reason)
+{
+    if (!m_Rec.m_Moves.empty())
+        return StopBefore(reason);
+    if (line.empty() || std::string_view("+-%PT").find(line[0]) != std::string_view::npos)
+        return Fail(reason);
+    if (m_Rec.m_strWarning.empty())
+        m_Rec.m_strWarning = m_Lines.Error(reason);
+    return ReadLine(line);
+}
+
 int CCsaReader::Read()
 {
     m_Rec.Reset();
@@ -129,10 +157,12 @@ int CCsaReader::Read()
         return Fail(EMPTY_RECORD_TEXT), 0;
     std::string_view line;
     while (!m_bEnded && m_Lines.Next(line)) {
+        std::string strUndecoded;
+        const bool bUndecoded = TakeUndecodedMark(line, strUndecoded);
         const std::string fault = LineFault(line, CSA_LINE_MAX);
         if (!fault.empty())
             return Fail(fault), 0;
-        if (!ReadLine(line))
+        if (!(bUndecoded ? ReadUndecodedLine(line, strUndecoded) : ReadLine(line)))
             return 0;
     }
     if (!m_bPositionSeen && m_Rec.m_Moves.empty())
@@ -140,11 +170,8 @@ int CCsaReader::Read()
     if (!FinishPosition())
         return 0;
     m_Rec.m_strComment.resize(m_Rec.m_Moves.size() + 1);
-    if (!m_Rec.m_Moves.empty() && m_nClose != CLOSE_NO_WINNER) {
-        const int owner = m_Rec.m_Moves.back().m_nSrcOwner & 1;
-        const int winner = m_nClose == CLOSE_OWNER_WINS ? owner : owner ^ 1;
-        m_Rec.m_nWinner = winner == 0 ? WINNER_SENTE : WINNER_GOTE;
-    }
+    if (!m_Rec.m_Moves.empty() && m_Rec.m_Moves.back().m_nStatus >= SST_RESIGN)
+        m_Rec.m_nWinner = ClosingWinner(m_Rec.m_Moves.back());
     return 1;
 }
 
@@ -236,7 +263,7 @@ bool CCsaReader::ReadStatements(std::string_view line)
         const std::size_t comma = rest.find(',');
         if (!ReadStatement(TrimRight(rest.substr(0, comma))))
             return false;
-        if (comma == std::string_view::npos)
+        if (comma == std::string_view::npos || m_bEnded)
             return true;
         rest = TrimLeft(rest.substr(comma + 1));
         if (rest.empty())
@@ -315,12 +342,14 @@ bool CCsaReader::ReadMove(std::string_view statement)
             return false;
     } else {
         if (statement.size() != 7)
-            return Fail("指し手エラー [" + std::string(statement) + "]");
+            return StopBefore("指し手エラー [" + QuotedText(statement) + "]");
         if ((statement[0] == '+' ? 0 : 1) != m_Work.m_nSide)
-            return Fail("手番が違う指し手 [" + std::string(statement) + "]");
+            return StopBefore("手番が違う指し手 [" + std::string(statement) + "]");
         if (!sst.SetFromCSA(std::string(statement), m_Work, nullptr) || !sst.IsValid(m_Work))
-            return Fail("指し手エラー [" + std::string(statement) + "]");
+            return StopBefore("指し手エラー [" + std::string(statement) + "]");
     }
+    if (m_bEnded)
+        return true;
     AppendEntry(m_Rec, m_Work, sst, m_nTotal[sst.m_nSrcOwner & 1]);
     return true;
 }
@@ -335,11 +364,11 @@ bool CCsaReader::ReadSpecial(std::string_view statement, CSST& sst)
         sst.m_nSrcPos = 255;
         sst.m_nGetIndex = 255;
         sst.m_nStatus = static_cast<std::uint8_t>(word.m_nStatus);
-        m_nClose = word.m_nClose;
+        sst = FoulOfSideToMove(sst, m_Work.m_nSide);
         m_strCloseWord = statement;
         return true;
     }
-    return Fail("不明な特殊指し手 [" + std::string(statement) + "]");
+    return StopBefore("不明な特殊指し手 [" + QuotedText(statement) + "]");
 }
 
 // "T" and the seconds the last mover used; V3.0 may add a fraction ("T12.345"), which is dropped. A
@@ -426,21 +455,10 @@ bool DecodeCsaBytes(std::string_view bytes, std::string& text, std::string& erro
     const std::string encoding = DeclaredEncoding(bytes);
     if (encoding.empty())
         return DecodeRecordBytes(bytes, text, error);
-    if (encoding == "UTF-8") {
-        if (StartsWith(bytes, "\xEF\xBB\xBF"))
-            bytes.remove_prefix(3);
-        if (IsValidUtf8(bytes)) {
-            text = bytes;
-            return true;
-        }
-        error = "文字コードがUTF-8ではない (CSA encoding=UTF-8)";
-        return false;
-    }
-    if (encoding == "SHIFT_JIS") {
-        if (Cp932ToUtf8(bytes, text))
-            return true;
-        error = "文字コードがShift_JIS(CP932)ではない (CSA encoding=SHIFT_JIS)";
-        return false;
+    // The named encoding holds; a line that does not decode in it is a bad line of the record.
+    if (encoding == "UTF-8" || encoding == "SHIFT_JIS") {
+        DecodeRecordLines(bytes, encoding == "UTF-8", text);
+        return true;
     }
     error = "読めない文字コード (CSA encoding=" + encoding + ")";
     return false;

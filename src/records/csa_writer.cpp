@@ -24,14 +24,14 @@ std::string WithCrLf(const std::string& text)
     return out;
 }
 
-// The text of entry i. A loss by foul of the side not to move (a server's "%-ILLEGAL_ACTION" while the
-// first player is to move) names the offender, so that it reads back as it was.
+// The text of entry i. A win by foul of the side to move is the other side's foul, the standard's
+// "%+ILLEGAL_ACTION" or "%-ILLEGAL_ACTION" naming the offender, which reads back as it was.
 std::string EntryText(const CRecordData& rec, int i)
 {
-    const CSST& sst = rec.m_Moves[i];
     const int nSideToMove = (rec.m_StartBoard.m_nSide + i) & 1;
-    if (sst.m_nStatus == SST_FOUL_LOSS && (sst.m_nSrcOwner & 1) != nSideToMove)
-        return sst.m_nSrcOwner == 0 ? "%+ILLEGAL_ACTION" : "%-ILLEGAL_ACTION";
+    const CSST sst = FoulOfSideToMove(rec.m_Moves[i], nSideToMove);
+    if (sst.m_nStatus == SST_FOUL_WIN)
+        return sst.m_nSrcOwner == 0 ? "%-ILLEGAL_ACTION" : "%+ILLEGAL_ACTION";
     std::string text;
     sst.GetCSA(text);
     return text;

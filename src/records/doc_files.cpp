@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* LOAD_FAILED = "読み込みに失敗しました。ファイル内容に問題があります。";
 constexpr const char* READ_UP_TO = "読めない行があったので、その手前までを読み込みました。";
+constexpr const char* READ_AROUND = "読めない文字がある行は、読める文字だけを読み込みました。";
 
 int KindOfExtension(const std::string& ext)
 {
@@ -158,8 +159,9 @@ int CTavrineDoc::LoadKifText(int nKind, const std::string& text)
     Init(TEAI_HIRATE);
     SetRecordData(record);
     if (!record.m_strWarning.empty()) {
-        m_strLoadWarning = std::string(READ_UP_TO) + "\n" + record.m_strWarning;
-        OutputLog(READ_UP_TO + std::string(" ") + record.m_strWarning + "\r\n", 0x000080);
+        const char* szWhat = record.m_bCut ? READ_UP_TO : READ_AROUND;
+        m_strLoadWarning = std::string(szWhat) + "\n" + record.m_strWarning;
+        OutputLog(szWhat + std::string(" ") + record.m_strWarning + "\r\n", 0x000080);
     }
     return 1;
 }

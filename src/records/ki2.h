@@ -17,5 +17,7 @@ int ReadKI2(std::string_view text, CRecordData& record);
 // Nonzero when the text holds a line beginning with a side mark and ReadKI2 accepts it; changes nothing.
 int DetectKI2(std::string_view text);
 // Reads one move text beginning with its mark ("▲", "△" or "▽") on board, the position before it; pLast
-// the last entry of the record or null. 0 a move, 2 a special word (sst its entry), 1 an error.
+// the last entry of the record or null. 0 a move, 2 a special word (sst its entry), 1 an error. The mark
+// is that of the side to move, except that a foul word may stand under either mark ("△反則負け" with the
+// first player to move is the first player's win by foul).
 int ParseKi2Move(std::string_view text, CSST& sst, const CBoard& board, const CSST* pLast);

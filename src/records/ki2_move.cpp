@@ -4,6 +4,7 @@
 
 #include "records/ki2.h"
 #include "records/kif.h"
+#include "records/record_lines.h"
 
 namespace {
 
@@ -135,12 +136,20 @@ int ParseKi2Move(std::string_view text, CSST& sst, const CBoard& board, const CS
         side = 0;
     else if (Take(text, nPos, "△") || Take(text, nPos, "▽"))
         side = 1;
-    if (side != board.m_nSide)
+    if (side < 0)
         return 1;
+    // A foul may be told under the mark of the side not to move ("△反則負け" with the first player to
+    // move): it is held as the side to move's result.
     if (const int nStatus = TakeSpecialWord(text, nPos)) {
+        const bool bFoul = nStatus == SST_FOUL_WIN || nStatus == SST_FOUL_LOSS;
+        if (side != board.m_nSide && !bFoul)
+            return 1;
         MakeSpecialEntry(sst, side, nStatus);
+        sst = FoulOfSideToMove(sst, board.m_nSide);
         return OnlyBlanksLeft(text, nPos) ? 2 : 1;
     }
+    if (side != board.m_nSide)
+        return 1;
     int nTo = 0, nKind = 0, bNari = 0;
     if (!TakeDestination(text, nPos, pLast, nTo) || !TakePieceName(text, nPos, nKind, bNari) ||
         !ReadMover(text, nPos, sst, board, nKind, bNari, nTo) || !OnlyBlanksLeft(text, nPos)) {

@@ -45,6 +45,10 @@ public:
 
 private:
     bool ReadLine(std::string_view line) override;
+    bool IsMovePlace(std::string_view line) const override
+    {
+        return StartsWithMark(line) || (m_bMoves && !line.starts_with("*") && !line.starts_with("#"));
+    }
     bool ReadMoveLine(std::string_view line);
     bool AddMove(std::string_view text);
 };
@@ -71,7 +75,7 @@ bool CKi2Reader::ReadLine(std::string_view line)
         return ReadKeyLine(line, bBod);
     }
     if (m_bMoves && IsSummaryLine(line)) {
-        m_Rec.m_nWinner = SummaryWinner(line, m_Rec, m_Work.m_nSide);
+        ReadSummary(line);
         return true;
     }
     if (!m_bMoves)

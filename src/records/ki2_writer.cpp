@@ -40,8 +40,10 @@ void WriteKI2(std::string& out, const CRecordData& record, int bComment)
     const int nCount = static_cast<int>(record.m_Moves.size());
     for (int i = 0; i < nCount; i++) {
         const CSST& sst = record.m_Moves[i];
+        // A foul is said as the side to move's result, under its mark.
+        const CSST written = FoulOfSideToMove(sst, work.m_nSide);
         std::string text;
-        sst.GetKI2String(text, work, i > 0 ? &record.m_Moves[i - 1] : nullptr, 1);
+        written.GetKI2String(text, work, i > 0 ? &record.m_Moves[i - 1] : nullptr, 1);
         out += text;
         nOnLine++;
         const std::string& comment = record.Comment(i + 1);

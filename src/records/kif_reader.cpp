@@ -21,6 +21,10 @@ public:
 
 private:
     bool ReadLine(std::string_view line) override;
+    bool IsMovePlace(std::string_view line) const override
+    {
+        return m_bMoves && !StartsWith(line, "*") && !StartsWith(line, "#");
+    }
     bool ReadMoveLine(std::string_view line);
 
     bool m_bHeaderBlank = false;
@@ -65,7 +69,7 @@ bool CKifReader::ReadLine(std::string_view line)
         return Fail("棋譜の先頭部分に読めない行がある [" + std::string(line) + "]");
     }
     if (IsSummaryLine(line)) {
-        m_Rec.m_nWinner = SummaryWinner(line, m_Rec, m_Work.m_nSide);
+        ReadSummary(line);
         return true;
     }
     return ReadMoveLine(line);
@@ -106,6 +110,15 @@ int SummaryWinner(std::string_view line, const CRecordData& rec, int nSideToMove
         return WINNER_SENTE;
     if (tail == "後手の勝ち" || tail == "上手の勝ち")
         return WINNER_GOTE;
+    // "まで%d手で" + the winner's label + "の反則勝ち".
+    constexpr std::string_view FOUL_WIN_TAIL = "の反則勝ち";
+    if (EndsWith(line, FOUL_WIN_TAIL)) {
+        const std::string_view head = line.substr(0, line.size() - FOUL_WIN_TAIL.size());
+        if (EndsWith(head, "先手") || EndsWith(head, "下手"))
+            return WINNER_SENTE;
+        if (EndsWith(head, "後手") || EndsWith(head, "上手"))
+            return WINNER_GOTE;
+    }
     if (EndsWith(line, "入玉宣言勝ち") || EndsWith(line, "で詰み")) {
         // The side that made the last move won; with a closing entry, its side declared or was mated.
         int nWinnerSide = nSideToMove ^ 1;

@@ -58,9 +58,15 @@ std::string MoveText(const CSST& sst)
     return text;
 }
 
+// Entry i as the texts say it: a foul as the side to move's result (FoulOfSideToMove).
+CSST WrittenEntry(const CRecordData& rec, int i)
+{
+    return FoulOfSideToMove(rec.m_Moves[i], (rec.m_StartBoard.m_nSide + i) & 1);
+}
+
 std::string SummaryLine(const CRecordData& rec)
 {
-    const CSST& last = rec.m_Moves.back();
+    const CSST last = WrittenEntry(rec, static_cast<int>(rec.m_Moves.size()) - 1);
     const int nStatus = last.m_nStatus;
     const int side = last.m_nSrcOwner == 1 ? 1 : 0;
     const std::string strWinner = SideLabel(rec.m_nStartIdx, side ^ 1);
@@ -132,7 +138,7 @@ void WriteKIF(std::string& out, const CRecordData& rec)
     int nPrevious[2] = {0, 0};
     const int nCount = static_cast<int>(rec.m_Moves.size());
     for (int i = 0; i < nCount; i++) {
-        const CSST& sst = rec.m_Moves[i];
+        const CSST sst = WrittenEntry(rec, i);
         char szNumber[16];
         std::snprintf(szNumber, sizeof(szNumber), "%4d ", i + 1);
         std::string line = PadRight(szNumber + MoveText(sst), 18);

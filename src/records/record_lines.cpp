@@ -71,6 +71,42 @@ int FindLineStart(std::string_view text, std::string_view start, int nMaxWidth)
     return 0;
 }
 
+bool TakeUndecodedMark(std::string_view& line, std::string& reason)
+{
+    if (line.empty() || (line[0] != UNDECODED_CP932_MARK && line[0] != UNDECODED_UTF8_MARK))
+        return false;
+    const bool bCp932 = line[0] == UNDECODED_CP932_MARK;
+    line.remove_prefix(1);
+    reason = std::string(bCp932 ? "Shift_JIS(CP932)" : "UTF-8") + "として読めない文字がある [" + QuotedText(line) + "]";
+    return true;
+}
+
+int ClosingWinner(const CSST& sst)
+{
+    const int side = sst.m_nSrcOwner & 1;
+    int nWinnerSide = -1;
+    switch (sst.m_nStatus) {
+    case SST_RESIGN:
+    case SST_TSUMI:
+    case SST_TIME_LOSS:
+    case SST_FOUL_LOSS: nWinnerSide = side ^ 1; break;
+    case SST_FOUL_WIN:
+    case SST_NYUGYOKU_WIN: nWinnerSide = side; break;
+    default: return WINNER_UNKNOWN;
+    }
+    return nWinnerSide == 0 ? WINNER_SENTE : WINNER_GOTE;
+}
+
+CSST FoulOfSideToMove(const CSST& sst, int nSideToMove)
+{
+    CSST out = sst;
+    if ((sst.m_nStatus == SST_FOUL_WIN || sst.m_nStatus == SST_FOUL_LOSS) && (sst.m_nSrcOwner & 1) != (nSideToMove & 1)) {
+        out.m_nStatus = static_cast<std::uint8_t>(sst.m_nStatus == SST_FOUL_WIN ? SST_FOUL_LOSS : SST_FOUL_WIN);
+        out.m_nSrcOwner = static_cast<std::uint8_t>(nSideToMove & 1);
+    }
+    return out;
+}
+
 void AppendEntry(CRecordData& record, CBoard& work, const CSST& sst, int nSeconds)
 {
     const std::size_t n = record.m_Moves.size();

@@ -36,6 +36,24 @@ constexpr const char* EMPTY_RECORD_TEXT = "棋譜が空 (中身のないファ�
 // nMaxWidth or holds a NUL byte before one is found.
 int FindLineStart(std::string_view text, std::string_view start, int nMaxWidth);
 
+// A line of a decoded record text that did not decode in the encoding chosen for the text: the decoder
+// (record_text.h) writes the mark of that encoding before it and shows each byte that did not decode as
+// \xHH. The marks are bytes that valid UTF-8 never holds, so no decoded line can begin with one.
+constexpr char UNDECODED_CP932_MARK = '\xFE';
+constexpr char UNDECODED_UTF8_MARK = '\xFF';
+// When the line is such a line: true, the mark taken off and the reason in reason (the line quoted).
+bool TakeUndecodedMark(std::string_view& line, std::string& reason);
+
+// The winner a closing entry names (WINNER_SENTE or WINNER_GOTE by its status and side), else
+// WINNER_UNKNOWN: resignation, mate, loss on time and loss by foul lose for their side, a win by foul
+// or by entering king wins for it, the rest name no winner.
+int ClosingWinner(const CSST& sst);
+// A foul entry as the side to move holds it: a loss by foul of the side not to move is the side to
+// move's win by foul, a win by foul of the side not to move the side to move's loss by foul. The
+// readers give every foul entry this form, so each format says it the same way; other entries are
+// returned as they are.
+CSST FoulOfSideToMove(const CSST& sst, int nSideToMove);
+
 // Appends an entry read on work with its mover's cumulative seconds, makes it on work and gives the new
 // position an empty comment.
 void AppendEntry(CRecordData& record, CBoard& work, const CSST& sst, int nSeconds);

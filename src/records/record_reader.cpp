@@ -1,5 +1,6 @@
-// The reading steps the KIF and KI2 readers share: lines, header keys, handicap, start diagram, moves
-// and comments. The first problem refuses the whole text with the number of its line.
+// The reading steps the KIF and KI2 readers share: lines, header keys, handicap, start diagram, moves,
+// comments and summaries. A bad line after the first move ends the record before it; any other problem
+// refuses the whole text with the number of its line.
 #include "records/record_reader.h"
 
 #include "board/board_text.h"
@@ -74,10 +75,12 @@ int CRecordReader::ReadAll(const char* szNoMoves)
         return Fail(EMPTY_RECORD_TEXT), 0;
     std::string_view line;
     while (!m_bEnded && m_Lines.Next(line)) {
+        std::string strUndecoded;
+        const bool bUndecoded = TakeUndecodedMark(line, strUndecoded);
         const std::string fault = LineFault(line, KIF_LINE_MAX);
         if (!fault.empty())
             return Fail(fault), 0;
-        if (!ReadLine(line))
+        if (!(bUndecoded ? ReadUndecodedLine(line, strUndecoded) : ReadLine(line)))
             return 0;
     }
     if (!m_bMoves) {
@@ -102,9 +105,38 @@ bool CRecordReader::StopBefore(const std::string& reason)
     if (m_Rec.m_Moves.empty())
         return Fail(reason);
     m_Rec.m_strWarning = m_Lines.Error(reason);
+    m_Rec.m_bCut = true;
     OutputLog("ここまでを読み込みます: " + m_Rec.m_strWarning + "\r\n", 0x000080);
     m_bEnded = true;
     return true;
+}
+
+// A line that did not decode. After the first move it is a bad line, as a bad move line is; where the
+// first move would be read it refuses the text. A header or comment line before the moves is read as far
+// as it decoded (the bytes that did not shown as \xHH), and the warning names it.
+bool CRecordReader::ReadUndecodedLine(std::string_view line, const std::string& reason)
+{
+    if (!m_Rec.m_Moves.empty() || IsMovePlace(line))
+        return StopBefore(reason);
+    if (m_Rec.m_strWarning.empty())
+        m_Rec.m_strWarning = m_Lines.Error(reason);
+    OutputLog("読めない文字を飛ばして読みます: " + m_Lines.Error(reason) + "\r\n", 0x000080);
+    return ReadLine(line);
+}
+
+void CRecordReader::ReadSummary(std::string_view line)
+{
+    m_Rec.m_nWinner = SummaryWinner(line, m_Rec, m_Work.m_nSide);
+    // A foul at the end is the side to move's win or loss by foul as the summary tells; files written
+    // with a foul of the side not to move ("反則負け" of the side to move with that side named as the
+    // winner) read so as well.
+    if (m_Rec.m_Moves.empty() || m_Rec.m_nWinner == WINNER_UNKNOWN)
+        return;
+    CSST& last = m_Rec.m_Moves.back();
+    if (last.m_nStatus != SST_FOUL_WIN && last.m_nStatus != SST_FOUL_LOSS)
+        return;
+    const bool bOwnerWins = (m_Rec.m_nWinner == WINNER_SENTE) == ((last.m_nSrcOwner & 1) == 0);
+    last.m_nStatus = static_cast<std::uint8_t>(bOwnerWins ? SST_FOUL_WIN : SST_FOUL_LOSS);
 }
 
 bool CRecordReader::ReadKeyLine(std::string_view line, bool bDiagram)

@@ -18,6 +18,9 @@ protected:
     // lines alone is a record without moves).
     int ReadAll(const char* szNoMoves);
     virtual bool ReadLine(std::string_view line) = 0;
+    // True when the line (one that did not decode) stands where a move is read: before the first move
+    // such a line leaves nothing to read.
+    virtual bool IsMovePlace(std::string_view line) const = 0;
     bool Fail(const std::string& reason);
     // A bad line in the move section: the record ends before it, with the moves read so far, and the
     // line's number and reason become the record's warning. Nothing after it is read. Before the first
@@ -34,6 +37,8 @@ protected:
     void AppendMove(const CSST& sst, int nSeconds);
     // A "*" line's text, to the comment of the position after the last entry.
     void AddComment(std::string_view text);
+    // A summary line: the winner it names, and a foul entry at the end told by it (see ReadSummary).
+    void ReadSummary(std::string_view line);
 
     std::string_view m_Text;
     CRecordLineReader m_Lines;
@@ -43,6 +48,7 @@ protected:
 
 private:
     bool ReadTeai(std::string_view value);
+    bool ReadUndecodedLine(std::string_view line, const std::string& reason);
 
     std::string m_strDiagram;
     bool m_bKeySeen = false;  // a header key or diagram line was read

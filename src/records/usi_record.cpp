@@ -79,9 +79,32 @@ bool ReadMoves(std::string_view text, CRecordData& record)
             return Fail(record, "指し手エラー [" + token + "]");
         }
         AppendEntry(record, work, sst, 0);
-        if (sst.m_nStatus != SST_MOVE)
+        if (sst.m_nStatus != SST_MOVE) {
+            record.m_nWinner = ClosingWinner(sst);
             return true;
+        }
     }
+}
+
+// The USI word of entry i: its move, "pass", or for a closing entry the word that gives its winner back
+// ("resign" for a loss of its side, "win" for a win, "draw" for a game drawn); a suspended game has
+// none.
+std::string UsiWord(const CRecordData& record, int i)
+{
+    const CSST sst = FoulOfSideToMove(record.m_Moves[i], (record.m_StartBoard.m_nSide + i) & 1);
+    std::string usi;
+    if (sst.m_nStatus == SST_MOVE) {
+        sst.GetUSI(usi);
+        return usi;
+    }
+    if (sst.m_nStatus == SST_PASS)
+        return std::string(PASS_WORD);
+    const int nWinner = ClosingWinner(sst);
+    if (nWinner != WINNER_UNKNOWN)
+        return (nWinner == WINNER_SENTE) == ((sst.m_nSrcOwner & 1) == 0) ? "win" : "resign";
+    if (sst.m_nStatus == SST_JISHOGI || sst.m_nStatus == SST_SENNICHITE || sst.m_nStatus == SST_DRAW)
+        return "draw";
+    return std::string();
 }
 
 }  // namespace
@@ -95,16 +118,14 @@ void WriteUSI(std::string& out, const CRecordData& record)
     if (diagram.empty() || !start.Init(diagram))
         start.InitHirate();
     out = "position " + start.GetSFENString(0);
-    if (!record.m_Moves.empty())
-        out += " moves";
-    for (const CSST& sst : record.m_Moves) {
-        std::string usi;
-        if (sst.m_nStatus == SST_PASS)
-            usi = PASS_WORD;
-        else
-            sst.GetUSI(usi);
-        out += " " + usi;
+    std::string moves;
+    for (int i = 0; i < static_cast<int>(record.m_Moves.size()); i++) {
+        const std::string usi = UsiWord(record, i);
+        if (!usi.empty())
+            moves += " " + usi;
     }
+    if (!moves.empty())
+        out += " moves" + moves;
 }
 
 int ReadUSI(std::string_view text, CRecordData& record)

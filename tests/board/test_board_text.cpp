@@ -441,7 +441,6 @@ TEST_F(BoardTextFormatTest, BadTextsAreRefusedWithTheirReasonAndLeaveThePosition
         {CSA, kingsCSA + "P+00XX\n+\n", "持ち駒が未定義\r\n", "P+の「XX」"},
         {CSA, kingsCSA + "P+00FU0\n+\n", "持ち駒が未定義\r\n", "「0」"},
         {CSA, kingsCSA + "P-00TO\n+\n", "持ち駒が未定義\r\n", "P-の「TO」"},
-        {CSA, kingsCSA + "P+00AL\nP-00FU\n+\n", "駒数が40を超えた\r\n", ""},
         {CSA, kingsCSA + "P+00HI00HI00HI\n", "駒数に誤りがあります\r\n", "飛が3枚"},
         {CSA, Replace(kingsCSA, "-OU", "  *") + "P-00OU\n+\n", "[ERROR] 玉が持ち駒になっています\r\n", "後手"},
         {CSA, Replace(kingsCSA, "-OU", "+OU"), "[ERROR] 同じ側の玉が２つあります\r\n", "先手"},

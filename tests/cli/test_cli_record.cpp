@@ -47,7 +47,7 @@ TEST(CliRecord, ExitStatusTellsHowFarTheRecordWasRead)
          "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL w - 4\n", ""},
         {"pass in the middle: the USI line", "pass.csa",
          "V2.2\r\nPI\r\n+\r\n+7776FU\r\n%PASS\r\n+2726FU\r\n%TORYO\r\n", {"--to", "usi"}, 0,
-         "position startpos moves 7g7f pass 2g2f \n", ""},
+         "position startpos moves 7g7f pass 2g2f resign\n", ""},
         {"NUL byte", "nul.kif", kKifHead + "   1 ７六歩(77)\r\n*ab\0cd\r\n"s, {}, 1, "",
          "6行目: NUL文字(0x00)がある [*ab\\0cd]\n"},
         {"empty file", "empty.csa", "", {}, 1, "", "record: 読み込みに失敗しました。ファイル内容に問題があります。\n棋譜が空"},

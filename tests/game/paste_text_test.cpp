@@ -67,7 +67,8 @@ TEST_F(PasteTextTest, EachKindIsRecognisedInItsOrder)
         EXPECT_EQ(ClassifyPasteText(c.text), c.expected) << c.szName << "\n" << c.text;
 }
 
-// Clipboard bytes: UTF-8 as it is, CP932 decoded as the record files are, anything else refused.
+// Clipboard bytes: UTF-8 as it is, CP932 decoded as the record files are; bytes of neither are lines
+// no reader takes.
 TEST_F(PasteTextTest, ClipboardBytesAreDecoded)
 {
     const std::string kif = Copy(ECopyKind::RECORD_KIF);
@@ -80,7 +81,7 @@ TEST_F(PasteTextTest, ClipboardBytesAreDecoded)
         {"UTF-8", kif, true, EPasteKind::RECORD_KIF},
         {"CP932", Cp932(kif), true, EPasteKind::RECORD_KIF},
         {"CP932 BOD", Cp932(Copy(ECopyKind::POSITION_BOD)), true, EPasteKind::POSITION_BOD},
-        {"binary", std::string("\x81\x00\xff\xfe\x80\x80", 6), false, EPasteKind::NONE},
+        {"binary", std::string("\x81\x00\xff\xfe\x80\x80", 6), true, EPasteKind::NONE},
     };
     for (const auto& c : cases) {
         std::string text = "stale";

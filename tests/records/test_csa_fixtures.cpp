@@ -35,8 +35,9 @@ const CsaFixtureRow kFixtures[] = {
     {"csa_v3_encoding_sjis.csa", TEAI_HIRATE, 3, SST_RESIGN, 0, WINNER_GOTE, "先手 太郎", "後手 花子", 0, 10, 1,
      "角道を開ける"},
     // UTF-8 without an encoding line, the even game's rows with the second player to move, several
-    // statements on one line, "%+ILLEGAL_ACTION" while the second player is to move.
-    {"csa_utf8_times_next_line.csa", TEAI_CURRENT, 5, SST_FOUL_LOSS, 0, WINNER_GOTE, "先手さん", "後手さん", 2, 15,
+    // statements on one line, "%+ILLEGAL_ACTION" while the second player is to move: the first player's
+    // foul is the second player's win by foul.
+    {"csa_utf8_times_next_line.csa", TEAI_CURRENT, 5, SST_FOUL_WIN, 1, WINNER_GOTE, "先手さん", "後手さん", 2, 15,
      0, ""},
 };
 

@@ -22,15 +22,15 @@ std::vector<MalformedRow> Rows()
 {
     const std::string sjis = "'CSA encoding=SHIFT_JIS\r\n" + Cp932(kHead);
     return {
-        {"unknown % word", kHead + "+7776FU\r\n%RESIGN\r\n", "7行目: 不明な特殊指し手 [%RESIGN]"},
+        {"unknown % word before any move", kHead + "%RESIGN\r\n", "6行目: 不明な特殊指し手 [%RESIGN]"},
         {"% word with a tail", kHead + "%TORYOX\r\n", "不明な特殊指し手"},
-        {"truncated CP932 bytes", Cp932(kHead).substr(0, 15), "文字コード"},  // ends inside 乙
+        // A name cut inside a character is read as far as it goes; the position never came.
+        {"truncated CP932 bytes", Cp932(kHead).substr(0, 15), "開始局面"},  // ends inside 乙
         {"truncated declared Shift_JIS", sjis.substr(0, sjis.size() - Cp932("乙\r\nPI\r\n+\r\n").size() + 1),
-         "SHIFT_JIS"},
-        {"CP932 declared UTF-8", "'CSA encoding=UTF-8\r\n" + Cp932(kHead), "UTF-8"},
+         "開始局面"},
+        {"bytes of no encoding where the first move stands", kHead + "+7776\xFD\r\n",
+         "6行目: UTF-8として読めない文字がある"},
         {"unknown encoding", "'CSA encoding=EUC-JP\r\n" + kHead, "読めない文字コード"},
-        {"illegal move in the middle", kHead + "+7776FU\r\n-3334FU\r\n+7674FU\r\n-8384FU\r\n",
-         "8行目: 指し手エラー [+7674FU]"},
         {"bad first move", kHead + "+7775FU\r\n", "指し手エラー"},
         {"first move of the wrong side", kHead + "-3334FU\r\n", "手番が違う"},
         {"move text too long", kHead + "+7776FUU\r\n", "指し手エラー"},

@@ -53,11 +53,11 @@ std::vector<RoundTripRow> Rows()
         special.m_strComment.back() = "summary:終局";
         rows.push_back({"special status " + std::to_string(nStatus), special});
     }
+    // The second player's win by the first player's foul, written "%+ILLEGAL_ACTION".
     CRecordData foul = MakeRecord(TEAI_HIRATE, "7g7f");
-    AddSpecial(foul, SST_FOUL_LOSS);
-    foul.m_Moves.back().m_nSrcOwner = 0;  // the first player's foul with the second to move
-    foul.m_nTime.back() = foul.m_nTime[0];
-    rows.push_back({"foul of the side not to move", foul});
+    AddSpecial(foul, SST_FOUL_WIN);
+    foul.m_nTime.back() += 3;
+    rows.push_back({"win by foul of the second player", foul});
     return rows;
 }
 

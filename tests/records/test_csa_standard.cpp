@@ -110,6 +110,8 @@ TEST_F(CsaStandard, PieceByPiecePositions)
     } kRows[] = {
         {"both sides and the rest to the hand", "P-51OU61KI\r\nP+53FU59OU00KI\r\nP-00AL\r\n+\r\n",
          "sfen 3gk4/9/4P4/9/9/9/9/9/4K4 b G2r2b2g4s4n4l17p 1", TEAI_CURRENT, ""},
+        {"the rest after every placement of the block", "P-51OU\r\nP+59OU00AL\r\nP-52FU\r\n+\r\n",
+         "sfen 4k4/4p4/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L17P 1", TEAI_CURRENT, ""},
         {"mate problem without the rest", "P-11OU\r\nP+33KI00KI00GI\r\n+\r\n", "sfen 8k/9/6G2/9/9/9/9/9/9 b GS 1",
          TEAI_OTHER, ""},
         {"second player to move, promoted piece", "P-55OU\r\nP+59OU53TO\r\n-\r\n",

@@ -88,7 +88,9 @@ std::vector<MalformedRow> Rows()
         {"empty file", "", "棋譜が空"},
         {"over-long line", kHead + "▲７六歩" + std::string(10000, ' ') + "\r\n", "長すぎる行"},
         {"unreadable diagram", "後手の持駒：なし\r\n| ・ ・ ・|一\r\n" + kHead + "▲７六歩\r\n", "初期盤面エラー"},
-        {"truncated CP932 bytes", Cp932(kHead + "▲７六歩\r\n").substr(0, Cp932(kHead).size() + 3), "文字コード"},
+        // Cut inside its first move: nothing before it to read, the line named.
+        {"truncated CP932 bytes", Cp932(kHead + "▲７六歩\r\n").substr(0, Cp932(kHead).size() + 3),
+         "4行目: Shift_JIS(CP932)として読めない文字がある [▲\\x82]"},
     };
 }
 

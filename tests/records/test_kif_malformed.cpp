@@ -43,9 +43,11 @@ std::vector<MalformedRow> Rows()
         {"blank lines only", "\r\n \r\n", "棋譜が空"},
         {"header without the move list", "先手：甲\r\n後手：乙\r\n", "手数----指手----"},
         {"unknown line before the moves", "これは棋譜ではない\r\n" + kHead, "読めない行"},
+        // Bytes of no encoding where the first move stands: nothing before them to read, the line named.
         {"truncated CP932 bytes", Cp932(kHead + "   1 ７六歩(77)\r\n").substr(0, Cp932(kHead).size() + 6),
-         "文字コード"},
-        {"invalid CP932", Cp932(kHead) + "   1 \x81\x20\xff\xfe\r\n", "文字コード"},
+         "5行目: Shift_JIS(CP932)として読めない文字がある [   1 \\x82]"},
+        {"invalid CP932", Cp932(kHead) + "   1 \x81\x20\xff\xfe\r\n",
+         "5行目: Shift_JIS(CP932)として読めない文字がある [   1 \\x81 \\xFF\\xFE]"},
     };
 }
 

@@ -43,8 +43,10 @@ const WriteRow kWriteRows[] = {
     {"even game, no moves", TEAI_HIRATE, nullptr, "", SST_MOVE, "position startpos", TEAI_HIRATE},
     {"promotion and drop", TEAI_HIRATE, nullptr, "7g7f 3c3d 8h2b+ 3a2b B*4e", SST_MOVE,
      "position startpos moves 7g7f 3c3d 8h2b+ 3a2b B*4e", TEAI_HIRATE},
-    {"resignation: a lone blank", TEAI_HIRATE, nullptr, "7g7f", SST_RESIGN, "position startpos moves 7g7f ",
+    {"resignation", TEAI_HIRATE, nullptr, "7g7f", SST_RESIGN, "position startpos moves 7g7f resign", TEAI_HIRATE},
+    {"suspended: no word, no trailing blank", TEAI_HIRATE, nullptr, "7g7f", SST_SUSPEND, "position startpos moves 7g7f",
      TEAI_HIRATE},
+    {"suspended at once", TEAI_HIRATE, nullptr, "", SST_SUSPEND, "position startpos", TEAI_HIRATE},
     {"kaku handicap, no moves", TEAI_KAKU, nullptr, "", SST_MOVE,
      "position sfen lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1", TEAI_OTHER},
     {"nimai handicap", TEAI_NIMAI, nullptr, "5a5b 7g7f", SST_MOVE, nullptr, TEAI_OTHER},
@@ -80,7 +82,9 @@ TEST_F(UsiRecord, WrittenRecordsReadBack)
         ASSERT_EQ(ReadUSI(text, back), 1) << back.m_strError;
         EXPECT_EQ(back.m_nStartIdx, row.m_nReadIdx);
         EXPECT_EQ(back.m_StartBoard.GetSFENString(0), rec.m_StartBoard.GetSFENString(0));
-        EXPECT_EQ(UsiMoves(back), moves);  // a closing entry has no USI word of its own
+        // A resignation comes back; a suspended game has no USI word.
+        const bool bWord = row.m_nSpecial != SST_MOVE && row.m_nSpecial != SST_SUSPEND;
+        EXPECT_EQ(UsiMoves(back), bWord ? moves + " #" + std::to_string(row.m_nSpecial) : moves);
         EXPECT_EQ(back.m_strComment.size(), back.m_Moves.size() + 1);
     }
 }
