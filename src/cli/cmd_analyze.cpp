@@ -92,7 +92,8 @@ int RunAnalyze(const std::vector<std::string>& args)
             std::fprintf(stderr, "analyze: %s\n", WithLf(message).c_str());
         return 1;
     }
-    // A record read only up to a bad line is analysed as far as it was read, and said so at once.
+    // A record read only up to a bad line, or around characters it could not read, is analysed as it was
+    // read, and said so at once.
     const std::string warning = WithLf(pDoc->m_strLoadWarning);
     if (!warning.empty())
         std::fprintf(stderr, "analyze: %s\n", warning.c_str());
@@ -141,7 +142,7 @@ int RunAnalyze(const std::vector<std::string>& args)
     std::printf("level %d: %d moves analysed, benchmark %d; written %s\n", nLevel, outcome.m_nAnalysed,
                 outcome.m_nBenchmark, strOut.c_str());
     if (!warning.empty()) {
-        std::fprintf(stderr, "analyze: %s holds the record up to the bad line only: %s\n", strOut.c_str(),
+        std::fprintf(stderr, "analyze: %s holds the record as it was read: %s\n", strOut.c_str(),
                      warning.c_str());
         return kExitReadUpToABadLine;
     }
@@ -153,8 +154,9 @@ const CliCommandRegistrar kRegistrar(
      "FILE [--level N] [--out FILE]: the kifu analysis of a KIF/KI2/CSA record; the analysed record is written "
      "as KIF to --out or beside FILE as NAME_analyzed.kif (CP932, CR LF; NAME_analyzed.kifu, UTF-8, for a .kifu or "
      ".ki2u record); the output's name chooses its encoding (.kifu UTF-8, else CP932). Exit 0: analysed and "
-     "written; 3: as 0, but FILE was read only up to a bad line (named on standard error, as record does), so "
-     "the moves after it are neither analysed nor written; 1: FILE not read, or the output refused (FILE "
+     "written; 3: as 0, but FILE was read with a warning (named on standard error, as record does): up to a bad "
+     "line, so the moves after it are neither analysed nor written, or around characters that could not be "
+     "read; 1: FILE not read, or the output refused (FILE "
      "itself, not a regular file, unwritable, a character its encoding cannot hold) before any analysis, or "
      "not written; 2: usage",
      RunAnalyze});

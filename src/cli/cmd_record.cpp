@@ -137,7 +137,8 @@ int RunRecord(const std::vector<std::string>& args)
 const CliCommandRegistrar s_Registrar(
     {"record",
      "FILE [--to kif|ki2|csa|usi|sfen]: reads a KIF, KI2 or CSA record, prints it converted or a summary; "
-     "exit 0 read whole, 3 read up to a bad move line (the line named on standard error), 1 refused (the "
+     "exit 0 read whole, 3 read up to a bad move line or around characters that could not be read (the line "
+     "named on standard error), 1 refused (the "
      "reason on standard error), 2 usage",
      RunRecord});
 

@@ -343,7 +343,7 @@ TEST(CliCommands, AnalyzeWritesTheAnalysedRecordAndRefusesWhatItCannotRead)
     EXPECT_NE(partial.out.find("2 moves analysed"), std::string::npos) << partial.out;
     EXPECT_NE(partial.err.find("analyze: 読めない行があったので、その手前までを読み込みました。\n5行目"), std::string::npos)
         << partial.err;
-    EXPECT_NE(partial.err.find(dir.Path("cut_analyzed.kif") + " holds the record up to the bad line only"),
+    EXPECT_NE(partial.err.find(dir.Path("cut_analyzed.kif") + " holds the record as it was read"),
               std::string::npos)
         << partial.err;
     std::string cutText;

@@ -77,7 +77,7 @@ TEST(CliRecord, HelpNamesTheExitStatuses)
         std::vector<const char*> parts;
     } rows[] = {
         {"record", {"exit 0 read whole", "3 read up to a bad move line", "1 refused", "2 usage"}},
-        {"analyze", {"Exit 0: analysed and written", "3: as 0, but FILE was read only up to a bad line", "2: usage"}},
+        {"analyze", {"Exit 0: analysed and written", "3: as 0, but FILE was read with a warning", "2: usage"}},
     };
     for (const auto& row : rows) {
         const std::size_t at = run.out.find(std::string("\n  ") + row.szCommand + " ");
