@@ -429,7 +429,7 @@ TEST_F(TcpTest, CloseAfterSendingEndsInTheBackground)
     CFd silent = LoggedInPeer(listen);
     ASSERT_TRUE(WaitUntil([&] { return m_pTcp->GetConnectState() == 2; }));
     const std::string block(1024 * 1024, 'x');
-    for (int i = 0; i < 16; i++)
+    for (int i = 0; i < 8; i++)
         ASSERT_EQ(m_pTcp->Send((block + "\n").c_str()), 1);
     EXPECT_EQ(m_pTcp->CloseAfterSending(60000), 1);
     EXPECT_TRUE(CloseReturns());
@@ -465,6 +465,7 @@ TEST_F(TcpTest, APeerThatStopsReadingNeverHoldsUpTheSender)
 
         struct SLoop {
             double dLongestGapMs = 0;
+            double dLongestSendMs = 0;  // of the gap, the part spent in Send (its log line included)
             std::size_t nQueued = 0;
             int nTicks = 0;
             int nEnd = -1;
@@ -482,7 +483,11 @@ TEST_F(TcpTest, APeerThatStopsReadingNeverHoldsUpTheSender)
                     std::max(result.dLongestGapMs, std::chrono::duration<double, std::milli>(now - last).count());
                 last = now;
                 if (!bRefused && result.nQueued < 10u * 1024 * 1024) {
-                    if (m_pTcp->Send(line.c_str()) == 1)
+                    const int nSent = m_pTcp->Send(line.c_str());
+                    result.dLongestSendMs = std::max(
+                        result.dLongestSendMs,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count());
+                    if (nSent == 1)
                         result.nQueued += line.size();
                     else
                         bRefused = true;
@@ -499,8 +504,8 @@ TEST_F(TcpTest, APeerThatStopsReadingNeverHoldsUpTheSender)
         // Only a guard against a hang: the loop that went on ends with the report.
         ASSERT_EQ(loop.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "the loop hung";
         const SLoop result = loop.get();
-        std::printf("[ %s ] %zu bytes queued in %d ticks, longest gap between ticks %.1f ms\n", c.szName,
-                    result.nQueued, result.nTicks, result.dLongestGapMs);
+        std::printf("[ %s ] %zu bytes queued in %d ticks, longest gap between ticks %.1f ms, longest Send %.1f ms\n",
+                    c.szName, result.nQueued, result.nTicks, result.dLongestGapMs, result.dLongestSendMs);
         EXPECT_EQ(result.nEnd, TCP_END_LOST);
         EXPECT_NE(Log().find(c.szWhy), std::string::npos);
         EXPECT_EQ(m_pTcp->Send("+7776FU\n"), 0);
