@@ -1,8 +1,5 @@
 #include "app/tavrine_view.h"
 
-#include <chrono>
-#include <thread>
-
 #include "app/chat_dlg.h"
 #include "app/dlg_setting.h"
 #include "app/qt_message_receiver.h"
@@ -48,11 +45,11 @@ CTavrineView::~CTavrineView()
         m_pSearchDoor->Stop();
         m_pSearchDoor->SetReceiver(nullptr);
     }
-    // A client still logged in to a game server says goodbye before the link closes.
+    // A client still logged in to a game server says goodbye before the link closes: the close hands the
+    // queued "LOGOUT" to the system without waiting.
     if (m_pDocument && m_pDocument->m_nTcpMode == 0 && m_tcp.IsClient() && m_tcp.GetConnectState() == 2) {
         OutputLog("[TCP] 接続中のためLOGOUT送信して切断\r\n", 0x000000, 0);
         m_tcp.Send("LOGOUT\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         m_tcp.Close();
         if (g_pDlgChat)
             g_pDlgChat->SetChatUser({});

@@ -1,9 +1,6 @@
 // The protocol session's calls, handed to the link, the flow and the window.
 #include "game/net_host.h"
 
-#include <chrono>
-#include <thread>
-
 #include "game/game_flow.h"
 #include "game/game_view.h"
 #include "remote/tcp.h"
@@ -17,10 +14,12 @@ void CNetHost::CloseLink(int nWaitMs)
 {
     if (m_pTcp == nullptr)
         return;
-    // The peer gets a moment to take the last line (a "LOGOUT") before the connection goes.
+    // After a "LOGOUT" the link ends in the background once it went out, the peer given a moment to
+    // close its side; nothing here waits for it.
     if (nWaitMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(nWaitMs));
-    m_pTcp->Close();
+        m_pTcp->CloseAfterSending(nWaitMs);
+    else
+        m_pTcp->Close();
 }
 
 void CNetHost::SetLinkExtMode(int bExtMode)

@@ -18,7 +18,7 @@ void CGameFlow::OnTcpReceived(WPARAM wParam, LPARAM lParam)
     m_pProtocol->OnLine(line);
 }
 
-// A game server connection is left politely: "LOGOUT", a moment for the server, then the close.
+// A game server connection is left politely: "LOGOUT", then the close once it went out (not waited for).
 void CGameFlow::LogoutAndClose()
 {
     Log("[TCP] 接続中のためLOGOUT送信して切断\r\n", 0x000000, 0);

@@ -99,7 +99,8 @@ public:
     // The time rule of the last summary received (the client role).
     SNetTimeRule TimeRule() const;
 
-    // The pause before the link is closed after a "LOGOUT" (tests set 0).
+    // After a "LOGOUT" the link closes in the background once the line went out, giving the peer this long
+    // to close its side (0: closed at once).
     int m_nLogoutWaitMs = 200;
 
     // The most entries of "game_waiting" players one "%%WHO" answer keeps; further ones are dropped.

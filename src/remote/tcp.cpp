@@ -28,7 +28,7 @@ std::string_view TrimRight(std::string_view text)
 
 }  // namespace
 
-CTcp::CTcp()
+CTcp::CTcp() : m_fnResolve(&CTcp::ResolveByName)
 {
     m_fdWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_fdWake < 0)
@@ -37,7 +37,7 @@ CTcp::CTcp()
 
 CTcp::~CTcp()
 {
-    if (m_thread.joinable() || m_sock >= 0 || m_sockListen >= 0)
+    if (m_thread.joinable() || m_sendThread.joinable() || m_sock >= 0 || m_sockListen >= 0)
         Close();
     if (m_fdWake >= 0)
         ::close(m_fdWake);
@@ -57,9 +57,18 @@ void CTcp::StartThread()
         m_bLineWaiting = false;
         m_strLine.clear();
     }
+    {
+        std::lock_guard lock(m_sendMutex);
+        m_sendQueue.clear();
+        m_nQueuedBytes = 0;
+        m_nCloseGraceMs = 0;
+    }
+    m_bSendLost.store(false);
+    m_bClosing.store(false);
     m_bStop.store(false);
     m_nListenPort.store(0);
     m_nConnectState.store(1);
+    m_sendThread = std::thread(&CTcp::SendThread, this);
     m_thread = std::thread(&CTcp::ReceiveThread, this, nGeneration);
 }
 
@@ -67,7 +76,7 @@ int CTcp::StartServer(MessageReceiver* pNotify, int nPort)
 {
     OutputLog("サーバとしてTCPIP接続します\r\n", 0x000000, 0);
     OutputLog("待ち受けポート:" + std::to_string(nPort) + "\r\n", 0x000000, 0);
-    if (m_thread.joinable() || m_sock >= 0 || m_sockListen >= 0)
+    if (m_thread.joinable() || m_sendThread.joinable() || m_sock >= 0 || m_sockListen >= 0)
         Close();
     m_pNotify = pNotify;
     m_nPort = nPort;
@@ -85,7 +94,7 @@ int CTcp::StartClient(MessageReceiver* pNotify, const STcpClientParams& params)
     OutputLog("\r\n", 0x000000, 0);
     OutputLog("接続先:" + EscapeForLog(params.strHost) + "  接続先ポート:" + std::to_string(params.nPort) + "\r\n",
               0x000000, 0);
-    if (m_thread.joinable() || m_sock >= 0 || m_sockListen >= 0)
+    if (m_thread.joinable() || m_sendThread.joinable() || m_sock >= 0 || m_sockListen >= 0)
         Close();
     m_pNotify = pNotify;
     m_strHost = params.strHost;
@@ -109,8 +118,9 @@ void CTcp::ReceiveThread(unsigned nGeneration)
         OutputLog("TCP受信停止\r\n", 0x000000, 0);
     }
     m_nConnectState.store(0);
-    // Close ended it: the closer knows. Otherwise the receiver hears of it after the last line.
-    if (m_bStop.load() || nEnd == TCP_END_NONE)
+    // Close or CloseAfterSending ended it: the closer knows. Otherwise the receiver hears of it after the
+    // last line.
+    if (m_bStop.load() || m_bClosing.load() || nEnd == TCP_END_NONE)
         return;
     m_nEndKind.store(nEnd);
     PostMessage(m_pNotify, WM_TCP_CLOSED, reinterpret_cast<WPARAM>(this), static_cast<LPARAM>(nGeneration));
@@ -120,6 +130,14 @@ bool CTcp::IsCurrent(LPARAM lParam) const
 {
     std::lock_guard lock(m_mutex);
     return static_cast<unsigned>(lParam) == m_nGeneration;
+}
+
+void CTcp::Wake()
+{
+    if (m_fdWake >= 0) {
+        const std::uint64_t nOne = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_fdWake, &nOne, sizeof nOne);
+    }
 }
 
 int CTcp::WaitFor(int fd, short nEvents, int nTimeoutMs)
@@ -138,17 +156,22 @@ int CTcp::WaitFor(int fd, short nEvents, int nTimeoutMs)
     }
 }
 
-// Reads until the peer closes, an error, an over-long line or Close.
+// Reads until the peer closes, an error, an over-long line, a lost send or Close. After
+// CloseAfterSending the lines are read and dropped until the peer closes.
 int CTcp::ReceiveLoop(unsigned nGeneration)
 {
     std::string strLine;
     char buffer[4096];
     for (;;) {
         if (WaitFor(m_sock, POLLIN, -1) < 0)
-            return TCP_END_NONE;
+            return m_bSendLost.load() && !m_bStop.load() && !m_bClosing.load() ? TCP_END_LOST : TCP_END_NONE;
         const ssize_t n = ::recv(m_sock, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
+        if (n <= 0 && m_bClosing.load()) {
+            Wake();  // the peer has closed its side: the sending thread need not give it longer
+            return TCP_END_NONE;
+        }
         if (n <= 0) {
             if (n == 0)
                 OutputLog("CTcp::ReceiveLine() ソケットが閉じています\r\n", kErrorColour, 0);
@@ -163,6 +186,10 @@ int CTcp::ReceiveLoop(unsigned nGeneration)
                 strLine.resize(TrimRight(strLine).size());
                 if (strLine.empty()) {
                     OutputLog("TCP受信:空行を受信->無視\r\n", kNoteColour, 0);
+                    continue;
+                }
+                if (m_bClosing.load()) {
+                    strLine.clear();
                     continue;
                 }
                 if (!HandOver(strLine, nGeneration))
@@ -188,8 +215,10 @@ bool CTcp::HandOver(std::string& strLine, unsigned nGeneration)
     {
         std::unique_lock lock(m_mutex);
         m_cvTaken.wait(lock, [&] { return !m_bLineWaiting || m_bStop.load(); });
-        if (m_bStop.load() || nGeneration != m_nGeneration)
+        if (m_bStop.load())
             return false;
+        if (nGeneration != m_nGeneration)
+            return true;  // CloseAfterSending: dropped, and the reading goes on until the peer closes
         m_strLine = std::move(strLine);
         m_bLineWaiting = true;
     }
@@ -210,46 +239,6 @@ bool CTcp::GetReceivedLine(LPARAM lParam, std::string& strLine)
     }
     m_cvTaken.notify_all();
     return true;
-}
-
-int CTcp::Send(const char* pszText)
-{
-    const int nState = m_nConnectState.load();
-    if (nState != 2) {
-        if (nState == 0)
-            OutputLog("CTcp::Send() 接続されていません\r\n", kErrorColour, 0);
-        else
-            OutputLog("CTcp::Send() 接続中です\r\n", 0x000000, 0);
-        return 0;
-    }
-    const std::string_view text = pszText != nullptr ? pszText : "";
-    return SendBytes(text, SendLogText(text));
-}
-
-// Sends every byte (a closed peer gives an error, never a signal); the log line is given by the caller so
-// the login line can be logged without its password.
-int CTcp::SendBytes(std::string_view text, const std::string& strLogText)
-{
-    OutputLog(strLogText, kSendColour, 5);
-    std::lock_guard sendLock(m_sendMutex);
-    int fd = -1;
-    {
-        std::lock_guard lock(m_mutex);
-        fd = m_sock;
-    }
-    std::size_t nSent = 0;
-    while (nSent < text.size()) {
-        const ssize_t n = fd >= 0 ? ::send(fd, text.data() + nSent, text.size() - nSent, MSG_NOSIGNAL) : -1;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int nError = fd >= 0 ? errno : ENOTCONN;
-            OutputLog("CTcp::Send() 送信エラー：" + GetErrorText(nError) + "\r\n", kErrorColour, 0);
-            return 0;
-        }
-        nSent += static_cast<std::size_t>(n);
-    }
-    return 1;
 }
 
 // Records a descriptor the receive thread created, so Close can shut it down; refused after Close began.
@@ -286,10 +275,9 @@ void CTcp::ShutdownSockets()
         ::shutdown(m_sock, SHUT_RDWR);
 }
 
-// Only after the receive thread ended and no send is running.
+// Only after the link's threads ended.
 void CTcp::CloseSockets()
 {
-    std::lock_guard sendLock(m_sendMutex);
     std::lock_guard lock(m_mutex);
     for (int* pfd : {&m_sockListen, &m_sock}) {
         if (*pfd >= 0 && ::close(*pfd) != 0)
@@ -310,16 +298,23 @@ int CTcp::Close()
         m_strLine.clear();
     }
     m_cvTaken.notify_all();
-    if (m_fdWake >= 0) {
-        const std::uint64_t nOne = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_fdWake, &nOne, sizeof nOne);
+    {
+        std::lock_guard lock(m_sendMutex);  // the sending thread sees the stop before it waits again
     }
-    ShutdownSockets();
+    m_cvSend.notify_all();
+    Wake();
     if (m_thread.joinable()) {
         if (bThreadRunning)
             OutputLog("TCP受信用スレッドが停止するまで待つ\r\n", 0x000000, 0);
         m_thread.join();
     }
+    if (m_sendThread.joinable())
+        m_sendThread.join();
+    // A last line such as "LOGOUT" still goes out when the system takes it; what the peer sent is read
+    // first, so that closing does not reset the connection under it.
+    FlushQueue();
+    DiscardReceived();
+    ShutdownSockets();
     CloseSockets();
     std::fill(m_strPassword.begin(), m_strPassword.end(), '\0');
     m_strPassword.clear();

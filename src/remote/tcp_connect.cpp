@@ -1,10 +1,10 @@
 // Setting up a TCP connection in the receive thread: the client's resolve, connect and login, the
 // server's listen and one accept.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +12,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "remote/tcp.h"
 
@@ -22,30 +26,77 @@ namespace {
 
 constexpr COLORREF kErrorColour = 0x000080;
 
-void SetBlocking(int fd)
-{
-    const int nFlags = ::fcntl(fd, F_GETFL);
-    if (nFlags >= 0)
-        ::fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK);
-}
+// One resolution, shared by the receive thread that waits for it and the thread that runs it; whichever
+// lets go last frees it, so a Close that leaves the resolver behind frees nothing it still uses.
+struct SResolveJob {
+    std::mutex mutex;
+    bool bDone = false;
+    bool bResolved = false;
+    sockaddr_in addr{};
+    int fdDone = -1;  // eventfd, readable once done
+
+    SResolveJob() : fdDone(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~SResolveJob()
+    {
+        if (fdDone >= 0)
+            ::close(fdDone);
+    }
+    SResolveJob(const SResolveJob&) = delete;
+    SResolveJob& operator=(const SResolveJob&) = delete;
+};
 
 }  // namespace
 
 // A dotted address or a host name, IPv4, the first address found.
-bool CTcp::Resolve(sockaddr_in& addr)
+bool CTcp::ResolveByName(const std::string& strHost, sockaddr_in& addr)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* pResult = nullptr;
-    if (::getaddrinfo(m_strHost.c_str(), nullptr, &hints, &pResult) != 0 || pResult == nullptr) {
-        OutputLog("サーバのホスト名が解決できませんでした\r\n", kErrorColour, 0);
+    if (::getaddrinfo(strHost.c_str(), nullptr, &hints, &pResult) != 0 || pResult == nullptr)
         return false;
-    }
     std::memcpy(&addr, pResult->ai_addr, sizeof addr);
     ::freeaddrinfo(pResult);
-    addr.sin_port = htons(static_cast<std::uint16_t>(m_nPort));
     return true;
+}
+
+// The resolver may take a name server's whole time-out and cannot be interrupted: it runs on a detached
+// thread, and this waits for it or for Close, which leaves it to finish on its own.
+bool CTcp::Resolve(sockaddr_in& addr)
+{
+    auto pJob = std::make_shared<SResolveJob>();
+    bool bStarted = pJob->fdDone >= 0 && m_fnResolve;
+    if (bStarted) {
+        try {
+            std::thread([pJob, fnResolve = m_fnResolve, strHost = m_strHost] {
+                sockaddr_in found{};
+                const bool bResolved = fnResolve(strHost, found);
+                {
+                    std::lock_guard lock(pJob->mutex);
+                    pJob->bResolved = bResolved;
+                    pJob->addr = found;
+                    pJob->bDone = true;
+                }
+                const std::uint64_t nOne = 1;
+                [[maybe_unused]] const ssize_t n = ::write(pJob->fdDone, &nOne, sizeof nOne);
+            }).detach();
+        } catch (const std::system_error&) {
+            bStarted = false;
+        }
+    }
+    if (bStarted && WaitFor(pJob->fdDone, POLLIN, -1) < 0)
+        return false;  // closed meanwhile
+    {
+        std::lock_guard lock(pJob->mutex);
+        if (bStarted && pJob->bDone && pJob->bResolved) {
+            addr = pJob->addr;
+            addr.sin_port = htons(static_cast<std::uint16_t>(m_nPort));
+            return true;
+        }
+    }
+    OutputLog("サーバのホスト名が解決できませんでした\r\n", kErrorColour, 0);
+    return false;
 }
 
 // One attempt on a fresh socket, waiting for the connection or Close; a failed socket is closed here.
@@ -77,8 +128,7 @@ bool CTcp::ConnectOnce(const sockaddr_in& addr, int& nError)
         DropSocket(m_sock);
         return false;
     }
-    SetBlocking(fd);
-    return true;
+    return true;  // left non-blocking: the link's threads wait in poll, where Close can wake them
 }
 
 bool CTcp::InitClient()
@@ -104,12 +154,13 @@ bool CTcp::InitClient()
         return false;
     }
     OutputLog("TCPIP接続しました\r\n", 0x000000, 0);
-    m_nConnectState.store(2);
+    // The login goes first, before the state lets callers queue their texts.
     if (!SendLogin()) {
         OutputLog("TCPログイン 送信エラー\r\n", kErrorColour, 0);
         ShutdownSockets();
         return false;
     }
+    m_nConnectState.store(2);
     return true;
 }
 
@@ -118,7 +169,17 @@ bool CTcp::SendLogin()
 {
     const std::string strExt = m_bExtMode.load() ? " x1" : "";
     std::string strLine = "LOGIN " + m_strUser + " " + m_strPassword + strExt + "\n";
-    const bool bSent = SendBytes(strLine, SendLogText(strLine)) == 1;
+    OutputLog(SendLogText(strLine), 0x800080, 5);
+    int fd = -1;
+    {
+        std::lock_guard lock(m_mutex);
+        fd = m_sock;
+    }
+    std::size_t nSent = 0;
+    const int nResult = fd >= 0 ? WriteAll(fd, strLine, nSent) : ENOTCONN;
+    if (nResult > 0)
+        OutputLog("CTcp::Send() 送信エラー：" + GetErrorText(nResult) + "\r\n", kErrorColour, 0);
+    const bool bSent = nResult == 0;
     std::fill(strLine.begin(), strLine.end(), '\0');
     std::fill(m_strPassword.begin(), m_strPassword.end(), '\0');
     m_strPassword.clear();
@@ -166,7 +227,7 @@ bool CTcp::AcceptOne()
             return false;
         }
         socklen_t nLength = sizeof peer;
-        fd = ::accept4(m_sockListen, reinterpret_cast<sockaddr*>(&peer), &nLength, SOCK_CLOEXEC);
+        fd = ::accept4(m_sockListen, reinterpret_cast<sockaddr*>(&peer), &nLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0)
             break;
         if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {

@@ -30,7 +30,6 @@ struct CSession {
     CSession() : flow(doc, &search, CGameLinks{{nullptr, nullptr}, &tcp, nullptr}, view)
     {
         flow.SetReceiver(&receiver);
-        flow.NetProtocol().m_nLogoutWaitMs = 0;
         tcp.m_nConnectAttempts = 1;
     }
     // The link's lines to the flow; a running search answered from the engine's script.

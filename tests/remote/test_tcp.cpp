@@ -1,8 +1,10 @@
 // The TCP link against a scripted loopback peer: the login line, line framing and hand-over, connection
-// failures, Close from every state, sends to a closed peer, the line cap and what reaches the log.
+// failures, Close from every state, sends to a closed or silent peer, the line cap and what reaches the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -375,6 +377,198 @@ TEST_F(TcpTest, SendToAClosedPeerFailsWithoutSignal)
     EXPECT_TRUE(WaitUntil([&] { return m_pTcp->Send("ping\n") == 0; }));
     EXPECT_EQ(m_pTcp->Send("ping\n"), 0);
     EXPECT_NE(Log().find("CTcp::Send() 送信エラー："), std::string::npos);
+}
+
+// What Close leaves queued still goes out when the system takes it at once: a "LOGOUT" just before
+// the close reaches the peer, then the connection ends in order.
+TEST_F(TcpTest, CloseSendsWhatWasQueuedWithoutWaiting)
+{
+    CFd listen = Listen();
+    CFd peer = LoggedInPeer(listen);
+    ASSERT_TRUE(WaitUntil([&] { return m_pTcp->GetConnectState() == 2; }));
+    EXPECT_EQ(m_pTcp->Send("%CHAT bye\n"), 1);
+    EXPECT_EQ(m_pTcp->Send("LOGOUT\n"), 1);
+    EXPECT_TRUE(CloseReturns());
+    EXPECT_EQ(ReadLine(peer.Get()), "%CHAT bye\n");
+    EXPECT_EQ(ReadLine(peer.Get()), "LOGOUT\n");
+    EXPECT_EQ(ReadLine(peer.Get()), "");
+}
+
+// CloseAfterSending returns at once with the link idle to its callers; the queued lines still go out,
+// then the sending side closes; what the peer answers is read and dropped, and the end is not reported.
+// A peer that neither reads nor closes leaves it to Close, which does not wait for it either.
+TEST_F(TcpTest, CloseAfterSendingEndsInTheBackground)
+{
+    CFd listen = Listen();
+    CFd peer = PeerWithLineWaiting(listen);
+    EXPECT_EQ(m_pTcp->Send("%CHAT bye\n"), 1);
+    EXPECT_EQ(m_pTcp->Send("LOGOUT\n"), 1);
+    EXPECT_EQ(m_pTcp->CloseAfterSending(60000), 1);
+    EXPECT_EQ(m_pTcp->GetConnectState(), 0);
+    EXPECT_EQ(m_pTcp->Send("late\n"), 0);
+    EXPECT_EQ(ReadLine(peer.Get()), "%CHAT bye\n");
+    EXPECT_EQ(ReadLine(peer.Get()), "LOGOUT\n");
+    EXPECT_EQ(ReadLine(peer.Get()), "");  // the link closed its sending side
+    SendAll(peer.Get(), "LOGOUT:completed\n");
+    peer.Reset();
+    ASSERT_TRUE(WaitUntil([&] { return LogCount("TCP受信停止\r\n") == 1; }));
+    int nTaken = 0;
+    int nReports = 0;
+    m_receiver.pump([&](const PostedMessage& msg) {
+        std::string line;
+        if (msg.nMsg == WM_TCP_RECEIVED && m_pTcp->GetReceivedLine(msg.lParam, line))
+            nTaken++;
+        else if (msg.nMsg == WM_TCP_CLOSED)
+            nReports++;
+    });
+    EXPECT_EQ(nTaken, 0);
+    EXPECT_EQ(nReports, 0);
+
+    // A silent peer: the queue cannot drain, and Close cuts the closing short.
+    m_pTcp->m_nSendQueueMax = 64 * 1024 * 1024;
+    CFd silent = LoggedInPeer(listen);
+    ASSERT_TRUE(WaitUntil([&] { return m_pTcp->GetConnectState() == 2; }));
+    const std::string block(1024 * 1024, 'x');
+    for (int i = 0; i < 8; i++)
+        ASSERT_EQ(m_pTcp->Send((block + "\n").c_str()), 1);
+    EXPECT_EQ(m_pTcp->CloseAfterSending(60000), 1);
+    EXPECT_TRUE(CloseReturns());
+}
+
+// A peer that accepts and never reads while 10 MB of chat go out: the loop that sends keeps ticking,
+// and the link ends as lost, whether the queue overflows first or a send times out first.
+TEST_F(TcpTest, APeerThatStopsReadingNeverHoldsUpTheSender)
+{
+    const struct {
+        const char* szName;
+        std::size_t nQueueMax;
+        int nTimeoutMs;
+        const char* szWhy;
+    } cases[] = {
+        {"queue overflows", CTcp().m_nSendQueueMax, 60000, "バイトを超えたため切断します"},
+        {"send times out", 64 * 1024 * 1024, 100, "CTcp::Send() 送信エラー：タイムアウトしました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        m_pTcp = std::make_unique<CTcp>();
+        m_pTcp->m_nSendQueueMax = c.nQueueMax;
+        m_pTcp->m_nSendTimeoutMs = c.nTimeoutMs;
+        // A small receive buffer, inherited by the accepted socket, so that the system's buffers fill soon.
+        CFd listen(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const int nSmall = 4096;
+        ::setsockopt(listen.Get(), SOL_SOCKET, SO_RCVBUF, &nSmall, sizeof nSmall);
+        sockaddr_in addr = Loopback(0);
+        ASSERT_EQ(::bind(listen.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::listen(listen.Get(), 1);
+        CFd peer = LoggedInPeer(listen);
+        ASSERT_TRUE(WaitUntil([&] { return m_pTcp->GetConnectState() == 2; }));
+
+        struct SLoop {
+            double dLongestGapMs = 0;
+            double dLongestSendMs = 0;  // of the gap, the part spent in Send (its log line included)
+            std::size_t nQueued = 0;
+            int nTicks = 0;
+            int nEnd = -1;
+        };
+        // The event loop: every tick sends a chat line while the link takes them and delivers the link's
+        // messages, until the end is reported.
+        auto loop = std::async(std::launch::async, [&] {
+            SLoop result;
+            const std::string line = "%%CHAT " + std::string(1024, 'c') + "\n";
+            bool bRefused = false;
+            auto last = std::chrono::steady_clock::now();
+            for (; result.nEnd < 0; result.nTicks++) {
+                const auto now = std::chrono::steady_clock::now();
+                result.dLongestGapMs =
+                    std::max(result.dLongestGapMs, std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+                if (!bRefused && result.nQueued < 10u * 1024 * 1024) {
+                    const int nSent = m_pTcp->Send(line.c_str());
+                    result.dLongestSendMs = std::max(
+                        result.dLongestSendMs,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count());
+                    if (nSent == 1)
+                        result.nQueued += line.size();
+                    else
+                        bRefused = true;
+                } else {
+                    m_receiver.waitForMessage(10);
+                }
+                m_receiver.pump([&](const PostedMessage& msg) {
+                    if (msg.nMsg == WM_TCP_CLOSED && m_pTcp->IsCurrent(msg.lParam))
+                        result.nEnd = m_pTcp->GetEndKind();
+                });
+            }
+            return result;
+        });
+        // Only a guard against a hang: the loop that went on ends with the report.
+        ASSERT_EQ(loop.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "the loop hung";
+        const SLoop result = loop.get();
+        std::printf("[ %s ] %zu bytes queued in %d ticks, longest gap between ticks %.1f ms, longest Send %.1f ms\n",
+                    c.szName, result.nQueued, result.nTicks, result.dLongestGapMs, result.dLongestSendMs);
+        EXPECT_EQ(result.nEnd, TCP_END_LOST);
+        EXPECT_NE(Log().find(c.szWhy), std::string::npos);
+        EXPECT_EQ(m_pTcp->Send("+7776FU\n"), 0);
+        m_pTcp.reset();
+    }
+}
+
+// Close never waits for a resolver that does not answer: it is left to finish on its own thread, and
+// the link connects again at once.
+TEST_F(TcpTest, CloseDoesNotWaitForTheResolver)
+{
+    struct SGate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool bEntered = false;
+        bool bOpen = false;
+        bool bReturned = false;
+    };
+    auto pGate = std::make_shared<SGate>();
+    m_pTcp->m_fnResolve = [pGate](const std::string&, sockaddr_in&) {
+        std::unique_lock lock(pGate->mutex);
+        pGate->bEntered = true;
+        pGate->cv.notify_all();
+        pGate->cv.wait(lock, [&] { return pGate->bOpen; });
+        pGate->bReturned = true;
+        pGate->cv.notify_all();
+        return false;
+    };
+    m_pTcp->StartClient(&m_receiver, {"silent.example", 4081, "alice", "s3cret", 0});
+    {
+        std::unique_lock lock(pGate->mutex);
+        ASSERT_TRUE(pGate->cv.wait_for(lock, std::chrono::milliseconds(kGuardMs), [&] { return pGate->bEntered; }));
+    }
+    EXPECT_TRUE(CloseReturns());
+    EXPECT_EQ(m_pTcp->GetConnectState(), 0);
+
+    // The next connection, its name resolved by a resolver that answers, while the first one still hangs.
+    CFd listen = Listen();
+    const int nPort = BoundPort(listen.Get());
+    m_pTcp->m_fnResolve = [](const std::string& strHost, sockaddr_in& addr) {
+        addr = Loopback(0);
+        return strHost == "peer.example";
+    };
+    m_pTcp->StartClient(&m_receiver, {"peer.example", nPort, "alice", "s3cret", 0});
+    CFd peer = Accept(listen.Get());
+    ASSERT_GE(peer.Get(), 0);
+    EXPECT_EQ(ReadLine(peer.Get()), "LOGIN alice s3cret\n");
+    {
+        std::lock_guard lock(pGate->mutex);
+        EXPECT_FALSE(pGate->bReturned);
+        pGate->bOpen = true;
+    }
+    pGate->cv.notify_all();
+    {
+        std::unique_lock lock(pGate->mutex);
+        EXPECT_TRUE(pGate->cv.wait_for(lock, std::chrono::milliseconds(kGuardMs), [&] { return pGate->bReturned; }));
+    }
+    EXPECT_EQ(Log().find("サーバのホスト名が解決できませんでした"), std::string::npos);
+
+    // A resolver that answers "no" fails the connection as before.
+    m_pTcp->StartClient(&m_receiver, {"nowhere.example", nPort, "alice", "s3cret", 0});
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NE(Log().find("サーバのホスト名が解決できませんでした\r\n"), std::string::npos);
 }
 
 TEST_F(TcpTest, CloseOnAnIdleLinkLogsOneLine)
