@@ -215,7 +215,7 @@ TEST_F(ViewBookTest, SetEvalEvaluatesBook00InTheToolWorker)
     EXPECT_TRUE(m_log.GetText().find("  1/1(100%)  経過 0:00  残り 0:00\r\n") != std::string::npos);
     // The progress shown in the status bar while it ran goes once the run is over.
     EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const QString& text) { return !text.isEmpty(); }));
-    EXPECT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back().isEmpty(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back().isEmpty(); }));
 }
 
 TEST_F(ViewBookTest, RegisterWorksOnTheFolderAboveTheDataFolder)

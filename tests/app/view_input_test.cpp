@@ -104,6 +104,9 @@ TEST_F(ViewInputTest, LiftedPieceIsDrawnAtExactPixels)
     WriteBoardPicture();
     StartHirate(0);
     auto pView = MakeView();
+    // The clock stands still, so the panel's times are the same in every picture.
+    const auto now = CTurnClock::Clock::now();
+    pView->GetFlow().TurnClock().SetNow([now] { return now; });
     pView->show();
     const QImage before = Grab(*pView);
 
