@@ -209,7 +209,12 @@ void FitDialogToScreen(QDialog* pDialog)
     const QRect area = AvailableArea();
     const QMargins frame = FrameMarginsOf(pDialog);
     const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
-    const QSize inside = pDialog->size().boundedTo(room).expandedTo(pDialog->minimumSize());
+    // At its first showing a window was cut to two thirds of the screen: as large as it wants where the
+    // screen has room.
+    QSize wanted = pDialog->size();
+    if (!pDialog->property(SHOWN_PROPERTY).toBool())
+        wanted = wanted.expandedTo(pDialog->sizeHint());
+    const QSize inside = wanted.boundedTo(room).expandedTo(pDialog->minimumSize());
     const QSize outer(inside.width() + frame.left() + frame.right(), inside.height() + frame.top() + frame.bottom());
     QRect place;
     if (pDialog->property(SHOWN_PROPERTY).toBool() || pDialog->property(PLACED_PROPERTY).toBool()) {
@@ -250,7 +255,9 @@ protected:
 void FitDialogsToScreen()
 {
     QCoreApplication* pApp = QCoreApplication::instance();
-    if (!pApp || pApp->findChild<CDialogFitter*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!pApp || pApp->findChild<QObject*>(QStringLiteral("dialogFitter"), Qt::FindDirectChildrenOnly))
         return;
-    pApp->installEventFilter(new CDialogFitter(pApp));
+    auto* pFitter = new CDialogFitter(pApp);
+    pFitter->setObjectName(QStringLiteral("dialogFitter"));
+    pApp->installEventFilter(pFitter);
 }

@@ -84,6 +84,11 @@ void ExpectFits(QDialog& dialog, const char* pszName)
     PumpUntil([&] { return dialog.isVisible(); });
     QApplication::processEvents();
     const QRect area = AvailableArea();
+    EXPECT_TRUE(dialog.property("tavrineShown").toBool()) << pszName << ": not fitted as it showed";
+    // As large as it wants where the screen has room (no scroll bar needed then).
+    const QSize room = area.size().shrunkBy(FrameMarginsOf(&dialog));
+    EXPECT_EQ(dialog.size(), dialog.sizeHint().expandedTo(dialog.minimumSize()).boundedTo(room).expandedTo(dialog.size().boundedTo(room)))
+        << pszName;
     EXPECT_TRUE(area.contains(dialog.frameGeometry()))
         << pszName << ": frame " << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
         << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();
