@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 #include "app/colorref.h"
+#include "app/main_frame.h"
 #include "app/screen_dpi.h"
 #include "app/window_placement.h"
 #include "protocol/chat_text.h"
@@ -27,6 +28,11 @@ constexpr COLORREF OTHER_LINE_COLOUR = 0x000000;
 constexpr COLORREF LOG_ERROR = 0x000080;
 constexpr int MIN_HEIGHT = 120;
 constexpr int SCREEN_EDGE_GAP = 8;
+// Beside the main window or over its spare part: at least this wide, this high.
+constexpr int SIDE_MIN_WIDTH = 260;
+constexpr int SIDE_HEIGHT = 240;
+// The input line never narrower than this.
+constexpr int MIN_EDIT_WIDTH = 60;
 
 // Pixels at 96 DPI of the window's dialog units (7 x 8 of its 9-point font).
 QRect DialogUnits(int x, int y, int cx, int cy)
@@ -36,11 +42,27 @@ QRect DialogUnits(int x, int y, int cx, int cy)
 
 }  // namespace
 
-QRect CalcChatWindowRect(const QRect& area, const QRect& mainRect)
+QRect CalcChatWindowRect(const QRect& area, const QRect& mainRect, const QRect& spare)
 {
     const int nAreaBottom = area.y() + area.height();
     const int nMainBottom = mainRect.y() + mainRect.height();
-    const int nHeight = std::max(area.height() - mainRect.height() - SCREEN_EDGE_GAP, MIN_HEIGHT);
+    const int nBelow = nAreaBottom - std::max(nMainBottom, area.y());
+    if (nBelow < MIN_HEIGHT + SCREEN_EDGE_GAP) {
+        // No room below the main window: right of it at the screen's bottom where that leaves room,
+        // else over its spare part; the board and the status bar stay in sight.
+        const int nMainRight = mainRect.x() + mainRect.width();
+        const int nRight = area.x() + area.width() - nMainRight - SCREEN_EDGE_GAP;
+        if (nRight >= SIDE_MIN_WIDTH) {
+            const int nHeight = std::min(SIDE_HEIGHT, area.height() - SCREEN_EDGE_GAP);
+            return KeepInArea(QRect(nMainRight, nAreaBottom - nHeight - SCREEN_EDGE_GAP, std::min(nRight, mainRect.width()),
+                                    nHeight),
+                              area);
+        }
+        if (spare.isValid())
+            return KeepInArea(PlaceInSpare(spare, QSize(mainRect.width(), SIDE_HEIGHT), Qt::AlignLeft | Qt::AlignBottom),
+                              area);
+    }
+    const int nHeight = std::max(nBelow - SCREEN_EDGE_GAP, MIN_HEIGHT);
     int y = nMainBottom;
     if (nMainBottom + nHeight > nAreaBottom)
         y = nAreaBottom - nHeight - SCREEN_EDGE_GAP;
@@ -123,10 +145,20 @@ void CDlgChat::OnCloseBox()
     Hide();
 }
 
-// The text fills the window below the input row, whatever its size.
+// The text fills the window below the input row, whatever its size; the row's buttons keep to the right
+// edge and the input line takes the rest, so that a narrow window still shows every button.
 void CDlgChat::resizeEvent(QResizeEvent* pEvent)
 {
     CToolWindowDlg::resizeEvent(pEvent);
+    if (m_pEdit && m_pSendButton && m_pWhoButton && m_pListButton) {
+        const int nShift = width() - DialogUnits(0, 0, 346, 0).width();
+        const QRect edit = DialogUnits(7, 7, 235, 14);
+        m_pEdit->setGeometry(edit.x(), edit.y(), std::max(MIN_EDIT_WIDTH, edit.width() + nShift), edit.height());
+        const int nButtonShift = std::max(nShift, MIN_EDIT_WIDTH - edit.width());
+        m_pSendButton->setGeometry(DialogUnits(245, 7, 30, 14).translated(nButtonShift, 0));
+        m_pWhoButton->setGeometry(DialogUnits(286, 7, 25, 14).translated(nButtonShift, 0));
+        m_pListButton->setGeometry(DialogUnits(314, 7, 25, 14).translated(nButtonShift, 0));
+    }
     if (m_pText)
         m_pText->setGeometry(12, 36, std::max(0, width() - 28), std::max(0, height() - 52));
 }

@@ -18,8 +18,10 @@ class QTextEdit;
 
 // Where "チャットウィンドウ表示" puts the chat window (outer rectangle): below the main window (outer
 // rectangle) and as wide, at least 120 high, pulled up so that it ends 8 above the available area's
-// bottom; kept inside the area.
-QRect CalcChatWindowRect(const QRect& area, const QRect& mainRect);
+// bottom; kept inside the area. Where the area leaves less than that below the main window: 240 high at
+// the area's bottom right of the main window when at least 260 is free there, else over the main
+// window's spare part (ToolWindowSpare) when one is given.
+QRect CalcChatWindowRect(const QRect& area, const QRect& mainRect, const QRect& spare = QRect());
 
 class CDlgChat : public CToolWindowDlg {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 
 #include "app/colorref.h"
+#include "app/main_frame.h"
 #include "app/screen_dpi.h"
 #include "app/window_placement.h"
 #include "platform/ini_file.h"
@@ -106,25 +107,36 @@ void CDlgEvalGraph::ResizeGraph(int nWidth, int nHeight)
     update();
 }
 
-QRect CalcEvalGraphStartRect(const QRect& saved, bool bPlaceSaved, const QRect& area)
+QRect CalcEvalGraphStartRect(const QRect& saved, bool bPlaceSaved, const QRect& area, const QRect& mainRect,
+                             const QRect& spare)
 {
     if (bPlaceSaved)
         return KeepInArea(saved, area);
-    // Nothing saved yet: in the lower right corner, clear of the main window's menus at the top.
+    // Nothing saved yet: in the lower right corner of the screen, clear of the main window's menus at the
+    // top, where that is beside the main window; over the record list where the main window leaves no
+    // room, so that the board and the status bar stay in sight.
     const QSize size = KeepInArea(saved, area).size();
-    return QRect(QPoint(area.x() + area.width() - size.width(), area.y() + area.height() - size.height()), size);
+    const QRect corner(QPoint(area.x() + area.width() - size.width(), area.y() + area.height() - size.height()), size);
+    if (spare.isValid() && corner.intersects(mainRect))
+        return PlaceInSpare(spare, size, Qt::AlignRight | Qt::AlignBottom);
+    return corner;
 }
 
-void CDlgEvalGraph::PlaceAtStart(const std::string& strIniPath)
+QRect CDlgEvalGraph::StartPlace(const std::string& strIniPath, const QRect& mainRect, const QRect& spare) const
 {
-    if (g_pSetting == nullptr)
-        return;
     CIniFile ini;
     const bool bPlaceSaved = ini.Load(strIniPath) && ini.Has("SETTING", "EVAL_GRAPH_POS_X") &&
                              ini.Has("SETTING", "EVAL_GRAPH_POS_Y");
     const QRect saved(g_pSetting->m_nEvalGraphPosX, g_pSetting->m_nEvalGraphPosY, g_pSetting->m_nEvalGraphPosW,
                       g_pSetting->m_nEvalGraphPosH);
-    PlaceWindow(this, CalcEvalGraphStartRect(saved, bPlaceSaved, AvailableArea()));
+    return CalcEvalGraphStartRect(saved, bPlaceSaved, AvailableArea(), mainRect, spare);
+}
+
+void CDlgEvalGraph::PlaceAtStart(const std::string& strIniPath, const QRect& mainRect, const QRect& spare)
+{
+    if (g_pSetting == nullptr)
+        return;
+    PlaceWindow(this, StartPlace(strIniPath, mainRect, spare));
 }
 
 void CDlgEvalGraph::OnCloseBox()

@@ -13,8 +13,10 @@ class QPainter;
 
 // The graph's outer rectangle at start-up: the saved place kept inside the screen's available area; at
 // the first start (no place saved yet, bPlaceSaved false) the saved size in the area's lower right
-// corner, where it covers neither the main window's title bar nor its menus.
-QRect CalcEvalGraphStartRect(const QRect& saved, bool bPlaceSaved, const QRect& area);
+// corner, where it covers neither the main window's title bar nor its menus; where that corner is on
+// the main window (mainRect) and a spare part of it is given, in the spare part's lower right corner.
+QRect CalcEvalGraphStartRect(const QRect& saved, bool bPlaceSaved, const QRect& area, const QRect& mainRect = QRect(),
+                             const QRect& spare = QRect());
 
 class CDlgEvalGraph : public CToolWindowDlg {
     Q_OBJECT
@@ -33,8 +35,11 @@ public:
     // window stays inside the screen's available area.
     void MoveGraph(int x, int y);
     void ResizeGraph(int nWidth, int nHeight);
-    // Start-up, while hidden: the place the settings file at strIniPath saved (CalcEvalGraphStartRect).
-    void PlaceAtStart(const std::string& strIniPath);
+    // The first place (CalcEvalGraphStartRect) from the settings file at strIniPath, beside the main
+    // window's outer rectangle or over its spare part (ToolWindowSpare).
+    QRect StartPlace(const std::string& strIniPath, const QRect& mainRect, const QRect& spare) const;
+    // Start-up, while hidden: the window put at its first place.
+    void PlaceAtStart(const std::string& strIniPath, const QRect& mainRect = QRect(), const QRect& spare = QRect());
 
     // Recomputes m_nRange from m_nCount; true when it changed.
     bool UpdateRange();

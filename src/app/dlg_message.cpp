@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/dialog_body.h"
 #include "app/screen_dpi.h"
 
 CDlgMessage::CDlgMessage(QWidget* pParent, const QString& strMessage)
@@ -26,10 +27,8 @@ CDlgMessage::CDlgMessage(QWidget* pParent, const QString& strMessage)
     pButtons->setCenterButtons(true);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
-    auto* pLayout = new QVBoxLayout(this);
-    pLayout->addWidget(pText);
-    pLayout->addWidget(pButtons);
-    pLayout->setSizeConstraint(QLayout::SetFixedSize);
+    // A long text scrolls on a low screen; OK stays in sight below it.
+    LayOutScrollingBody(this, pText, pButtons);
 
     show();
 }

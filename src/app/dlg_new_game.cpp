@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/dialog_body.h"
 #include "app/dlg_tcp_login.h"
 #include "eval/form.h"
 #include "platform/secret_store.h"
@@ -220,7 +221,10 @@ void CDlgNewGame::LoadLastGame(const CSetting& setting)
 
 void CDlgNewGame::CreateControls()
 {
-    auto* pLayout = new QVBoxLayout(this);
+    // The controls scroll on a screen too low for them; the two buttons stay in sight below.
+    auto* pBody = new QWidget(this);
+    auto* pLayout = new QVBoxLayout(pBody);
+    pLayout->setContentsMargins(0, 0, 0, 0);
     auto* pPlayers = new QHBoxLayout;
     pPlayers->addWidget(CreatePlayerBox(0));
     pPlayers->addWidget(CreatePlayerBox(1));
@@ -240,8 +244,7 @@ void CDlgNewGame::CreateControls()
     pCancel->setObjectName(QStringLiteral("cancelButton"));
     connect(pOk, &QPushButton::clicked, this, &CDlgNewGame::OnOK);
     connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
-    pLayout->addWidget(pButtons);
-    pLayout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutScrollingBody(this, pBody, pButtons);
 }
 
 QGroupBox* CDlgNewGame::CreatePlayerBox(int nSide)

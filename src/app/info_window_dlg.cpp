@@ -92,6 +92,11 @@ void CInfoWindowDlg::MoveToX(int x)
     MoveOnUiThread(x, 0);
 }
 
+void CInfoWindowDlg::MoveTo(int x, int y)
+{
+    MoveToOnUiThread(x, y);
+}
+
 void CInfoWindowDlg::SetSize(int nWidth, int nHeight)
 {
     ResizeOuterOnUiThread(nWidth, nHeight);

@@ -23,6 +23,7 @@ public:
     void TextChanged() override;
     void ShowWindow(bool bShow) override;
     void MoveToX(int x) override;
+    void MoveTo(int x, int y) override;
     void SetSize(int nWidth, int nHeight) override;
 
     // Brings the control up to the output object's text (UI thread).

@@ -74,8 +74,37 @@ QRect CalcMainFrameRect(int nDpiX, int nDpiY, const QRect& area, int nPosX, int 
     return KeepInArea(QRect(nPosX, nPosY, cx, cy), area);
 }
 
-QRect CalcOutputWindowRect(const QRect& area, const QRect& mainRect)
+namespace {
+
+// Room right of the main window for a window at least nMinWidth wide, a gap left at the screen's edge.
+bool RoomRightOf(const QRect& area, const QRect& mainRect, int nMinWidth)
 {
+    return area.x() + area.width() - (mainRect.x() + mainRect.width()) >= nMinWidth + SCREEN_EDGE_GAP;
+}
+
+}  // namespace
+
+QRect ToolWindowSpare(const QWidget* pMainWindow)
+{
+    const QWidget* pList = pMainWindow ? pMainWindow->findChild<QWidget*>(QStringLiteral("listKifu")) : nullptr;
+    if (!pList || !pList->isVisibleTo(pMainWindow) || pList->width() <= 0 || pList->height() <= 0)
+        return {};
+    return QRect(pList->mapToGlobal(QPoint(0, 0)), pList->size());
+}
+
+QRect PlaceInSpare(const QRect& spare, QSize wanted, Qt::Alignment corner)
+{
+    const QSize size = wanted.boundedTo(spare.size());
+    const int x = (corner & Qt::AlignRight) ? spare.x() + spare.width() - size.width() : spare.x();
+    const int y = (corner & Qt::AlignBottom) ? spare.y() + spare.height() - size.height() : spare.y();
+    return QRect(QPoint(x, y), size);
+}
+
+QRect CalcOutputWindowRect(const QRect& area, const QRect& mainRect, const QRect& spare)
+{
+    // No room beside the main window: over the record list, whole.
+    if (spare.isValid() && !RoomRightOf(area, mainRect, OUTPUT_WINDOW_MIN_WIDTH))
+        return KeepInArea(spare, area);
     const int nAreaRight = area.x() + area.width();
     const int nMainRight = mainRect.x() + mainRect.width();
     const int nWidth = std::max(area.width() - mainRect.width() - SCREEN_EDGE_GAP, OUTPUT_WINDOW_MIN_WIDTH);
@@ -86,8 +115,10 @@ QRect CalcOutputWindowRect(const QRect& area, const QRect& mainRect)
     return KeepInArea(QRect(x, area.y(), nWidth, area.y() + area.height() - nMainTop - SCREEN_EDGE_GAP), area);
 }
 
-QRect CalcTreeViewRect(const QRect& area, const QRect& mainRect)
+QRect CalcTreeViewRect(const QRect& area, const QRect& mainRect, const QRect& spare)
 {
+    if (spare.isValid() && !RoomRightOf(area, mainRect, OUTPUT_WINDOW_MIN_WIDTH))
+        return KeepInArea(spare, area);
     return KeepInArea(QRect(mainRect.x() + mainRect.width(), area.y() + TREE_VIEW_Y,
                             area.width() - mainRect.width() - SCREEN_EDGE_GAP, area.height() - TREE_VIEW_HEIGHT_GAP),
                       area);
@@ -291,7 +322,7 @@ void CMainFrame::SavePos()
 void CMainFrame::OnShowTreeView()
 {
     ToggleToolWindow(g_pDlgTreeView, m_pShowTreeViewAction,
-                     [this] { return CalcTreeViewRect(AvailableArea(), frameGeometry()); });
+                     [this] { return CalcTreeViewRect(AvailableArea(), frameGeometry(), ToolWindowSpare(this)); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

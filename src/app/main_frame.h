@@ -32,18 +32,28 @@ int MulDiv(int n, int nNumerator, int nDenominator);
 // into it.
 QRect CalcMainFrameRect(int nDpiX, int nDpiY, const QRect& area, int nPosX, int nPosY);
 
+// The part of the main window a tool window may cover where the screen has no room beside the main
+// window: the record list, on the screen (the board, the clocks, the comment box and the status bar stay
+// in sight). Empty without a shown record list.
+QRect ToolWindowSpare(const QWidget* pMainWindow);
+// A window of the wanted size, cut to the spare part, in the spare part's given corner.
+QRect PlaceInSpare(const QRect& spare, QSize wanted, Qt::Alignment corner);
+
 // Where "アウトプットウィンドウ表示" puts the output window (outer rectangles): right of the main
 // window, at least 200 wide, at the top of the area, down to 8 above the area's bottom less the main
-// window's distance from the area's top; kept inside the area.
-QRect CalcOutputWindowRect(const QRect& area, const QRect& mainRect);
+// window's distance from the area's top; kept inside the area. Without 200 beside the main window,
+// over the spare part when there is one.
+QRect CalcOutputWindowRect(const QRect& area, const QRect& mainRect, const QRect& spare = QRect());
 
 // Where "探索木表示" puts the search-tree window: at the main window's right edge (outer rectangle),
 // 24 below the area's top, over the rest of the area's width less 8 and its height less 32; kept
-// inside the area.
-QRect CalcTreeViewRect(const QRect& area, const QRect& mainRect);
+// inside the area. Without 200 beside the main window, over the spare part when there is one.
+QRect CalcTreeViewRect(const QRect& area, const QRect& mainRect, const QRect& spare = QRect());
 
 // A tool window's show command: hides the shown window, or shows it at the given place; the menu
-// item's check mark follows. The window type has m_bVisible, Show, Hide, MoveToX and SetSize.
+// item's check mark follows. The window type has m_bVisible, Show, Hide, MoveTo and SetSize.
+class QWidget;
+
 template <typename TWindow, typename TPlace>
 void ToggleToolWindow(TWindow* pWindow, QAction* pAction, TPlace calcRect)
 {
@@ -54,7 +64,7 @@ void ToggleToolWindow(TWindow* pWindow, QAction* pAction, TPlace calcRect)
     } else {
         pWindow->Show();
         const QRect rect = calcRect();
-        pWindow->MoveToX(rect.x());
+        pWindow->MoveTo(rect.x(), rect.y());
         pWindow->SetSize(rect.width(), rect.height());
     }
     if (pAction)

@@ -2,8 +2,14 @@
 #include "app/record_file_ui_qt.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTreeView>
 
 #include "records/tavrine_doc.h"
 
@@ -55,6 +61,59 @@ QStringList QtNameFilters(const std::string& filter)
 
 namespace {
 
+// The file list's columns in Japanese whatever the desktop's language: the sizes and dates written the
+// Japanese way and a folder called a folder (Qt's own model takes these from the desktop's language);
+// the names and the files' types as the file system and the type database give them.
+class CJapaneseFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int nRole) const override
+    {
+        const auto* pFiles = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (nRole != Qt::DisplayRole || !pFiles || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, nRole);
+        const QFileInfo info = pFiles->fileInfo(mapToSource(index));
+        const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+        switch (index.column()) {
+        case 1:
+            return info.isDir() ? QString() : japanese.formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+        case 2:
+            return info.isDir() ? QStringLiteral("フォルダー") : QIdentityProxyModel::data(index, nRole);
+        default:
+            return japanese.toString(info.lastModified(), QStringLiteral("yyyy/MM/dd HH:mm"));
+        }
+    }
+
+    QVariant headerData(int nSection, Qt::Orientation orientation, int nRole) const override
+    {
+        static const char* const s_szHeaders[] = {"名前", "サイズ", "種類", "更新日時"};
+        if (orientation == Qt::Horizontal && nRole == Qt::DisplayRole && nSection >= 0 && nSection < 4)
+            return QString::fromUtf8(s_szHeaders[nSection]);
+        return QIdentityProxyModel::headerData(nSection, orientation, nRole);
+    }
+};
+
+}  // namespace
+
+void UseJapaneseFileColumns(QFileDialog& dialog)
+{
+    // Qt's own dialog, so that the list reads the same on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new CJapaneseFileColumns(&dialog));
+    dialog.setViewMode(QFileDialog::Detail);
+    // The size, type and date columns as wide as their texts; the name takes the rest.
+    if (auto* pList = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* pHeader = pList->header();
+        pHeader->setStretchLastSection(false);
+        pHeader->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int nColumn = 1; nColumn <= 3; nColumn++)
+            pHeader->setSectionResizeMode(nColumn, QHeaderView::ResizeToContents);
+    }
+}
+
+namespace {
+
 bool RunFileDialog(QWidget* pParent, const CFileDialogSpec& request, QFileDialog::AcceptMode mode, std::string& path)
 {
     QFileDialog dialog(pParent);
@@ -63,6 +122,7 @@ bool RunFileDialog(QWidget* pParent, const CFileDialogSpec& request, QFileDialog
     dialog.setNameFilters(QtNameFilters(request.m_strFilter));
     // The names alone: the patterns, doubled for upper case, make a long line.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    UseJapaneseFileColumns(dialog);
     dialog.setDefaultSuffix(QString::fromStdString(request.m_strDefaultExt).toLower());
     if (!request.m_strFileName.empty())
         dialog.selectFile(QString::fromStdString(request.m_strFileName));

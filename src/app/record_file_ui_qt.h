@@ -6,6 +6,7 @@
 #include "records/record_file_ui.h"
 
 class CTavrineDoc;
+class QFileDialog;
 class QWidget;
 
 class CRecordFileUiQt : public IRecordFileUi {
@@ -29,3 +30,6 @@ private:
 // the patterns taken from the field after the name, blank-separated, each with its upper-case form
 // ("*.*" is every file). Every file dialog of the program that filters takes its filters from here.
 QStringList QtNameFilters(const std::string& filter);
+
+// A file dialog's list in Japanese, its columns wide enough to read (every file dialog of the program).
+void UseJapaneseFileColumns(QFileDialog& dialog);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 
@@ -12,6 +13,7 @@
 #include "app/startup_report.h"
 #include "app/tavrine_view.h"
 #include "app/tree_view_dlg.h"
+#include "app/window_placement.h"
 #include "board/board.h"
 #include "platform/system_info.h"
 #include "records/tavrine_doc.h"
@@ -26,6 +28,8 @@ QTranslator* InstallJapaneseTranslations()
 {
     // The program speaks Japanese whatever the desktop's language: Qt's own texts (the buttons of the
     // message boxes, the file dialogs) come from Qt's Japanese catalogue.
+    // Numbers, dates and sizes that Qt's widgets write follow the Japanese locale too.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* pTranslator = new QTranslator(QCoreApplication::instance());
     if (!pTranslator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete pTranslator;
@@ -51,6 +55,8 @@ int CTavrineApp::InitInstance(const QStringList& args)
 {
     // Settings, the output and the search-tree model, the random generators and hash keys; the windows
     // that show the output and the tree are attached at once, so that all that follows can be seen.
+    // Every dialog fits the screen as it shows, however small the screen.
+    FitDialogsToScreen();
     CProgramObjectsOptions options;
     options.strIniPath = m_strDataDir + "Tavrine.ini";
     options.strLogPath = m_strDataDir + "Tavrine.log";
@@ -109,7 +115,8 @@ void CTavrineApp::ShowEvalGraphAsSaved()
     if (!g_pSetting->m_bEvalGraphDisp)
         return;
     if (!g_pDlgEvalGraph->m_bShown)
-        g_pDlgEvalGraph->PlaceAtStart(g_pSetting->m_strIniPath);
+        g_pDlgEvalGraph->PlaceAtStart(g_pSetting->m_strIniPath, m_pMainFrame->frameGeometry(),
+                                       ToolWindowSpare(m_pMainFrame.get()));
     g_pDlgEvalGraph->ShowGraph();
 }
 

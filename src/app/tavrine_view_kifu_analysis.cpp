@@ -11,6 +11,7 @@
 #include "app/dlg_kif_analysis.h"
 #include "app/qt_message_receiver.h"
 #include "app/tavrine_view.h"
+#include "app/window_placement.h"
 #include "records/tavrine_doc.h"
 #include "search/search.h"
 #include "shared/info_window.h"
@@ -56,9 +57,8 @@ void CTavrineView::OnKifAnalysis()
         pDlg = new CDlgKifAnalysis(m_pReceiver.get(), this);
         m_pDlgKifAnalysis = pDlg;
         pDlg->adjustSize();
-        const QRect main = window()->frameGeometry();
-        pDlg->move(main.left() + main.width() / 2 - pDlg->width() / 2,
-                   main.top() + main.height() / 2 - pDlg->height() / 2);
+        const QMargins frame = FrameMarginsOf(pDlg);
+        PlaceWindow(pDlg, CalcDialogRect(pDlg->size().grownBy(frame), window()->frameGeometry(), AvailableArea()));
     }
     pDlg->m_bShown = 1;
     pDlg->show();

@@ -9,6 +9,7 @@
 #include "app/dlg_analysis.h"
 #include "app/qt_message_receiver.h"
 #include "app/tavrine_view.h"
+#include "app/window_placement.h"
 #include "records/tavrine_doc.h"
 #include "shared/info_window.h"
 #include "tools/move_order.h"
@@ -122,14 +123,8 @@ void CTavrineView::OnShowAnalysisDlg()
     // Its top-left corner on the main window's bottom-left corner, its size kept; pushed back onto the
     // screen where the main window reaches its bottom.
     const QRect frame = window()->frameGeometry();
-    QPoint place(frame.left(), frame.top() + frame.height());
-    if (QScreen* pScreen = window()->screen()) {
-        const QRect screen = pScreen->availableGeometry();
-        const QSize size = pDlg->frameGeometry().size();
-        place.setX(std::clamp(place.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
-        place.setY(std::clamp(place.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())));
-    }
-    pDlg->move(place);
+    const QSize size = pDlg->size().grownBy(FrameMarginsOf(pDlg));
+    PlaceWindow(pDlg, KeepInArea(QRect(QPoint(frame.left(), frame.top() + frame.height()), size), AvailableArea()));
     if (QAction* pAction = GetCommandAction(ID_SHOW_ANALYSIS_DLG))
         pAction->setChecked(true);
 }

@@ -93,7 +93,7 @@ void CTavrineView::OnShowOutputWindow()
 {
     // Showing the output window also switches window output back on.
     ToggleToolWindow(g_pInfoWindow, GetCommandAction(ID_SHOW_OUTPUT_WINDOW),
-                     [this] { return CalcOutputWindowRect(AvailableArea(), window()->frameGeometry()); });
+                     [this] { return CalcOutputWindowRect(AvailableArea(), window()->frameGeometry(), ToolWindowSpare(window())); });
 }
 
 void CTavrineView::OnShowEvalGraph()
@@ -110,9 +110,10 @@ void CTavrineView::OnShowEvalGraph()
     } else if (!g_pSetting) {
         pGraph->ShowGraph();
     } else {
-        // The saved place is read first: the shown graph saves its place as it moves.
-        const QRect place(g_pSetting->m_nEvalGraphPosX, g_pSetting->m_nEvalGraphPosY, g_pSetting->m_nEvalGraphPosW,
-                          g_pSetting->m_nEvalGraphPosH);
+        // The saved place is read first: the shown graph saves its place as it moves. Nothing saved
+        // yet: clear of the board and the status bar.
+        const QRect place =
+            pGraph->StartPlace(g_pSetting->m_strIniPath, window()->frameGeometry(), ToolWindowSpare(window()));
         pGraph->ShowGraph();
         g_pSetting->m_bEvalGraphDisp = 1;
         g_pSetting->SaveEvalGraph();
@@ -131,7 +132,7 @@ void CTavrineView::OnShowChatWindow()
         pChat->Hide();
     } else {
         pChat->Show();
-        const QRect place = CalcChatWindowRect(AvailableArea(), window()->frameGeometry());
+        const QRect place = CalcChatWindowRect(AvailableArea(), window()->frameGeometry(), ToolWindowSpare(window()));
         pChat->MoveTo(place.x(), place.y());
         pChat->Resize(place.width(), place.height());
     }

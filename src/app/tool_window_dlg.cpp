@@ -40,6 +40,11 @@ void CToolWindowDlg::MoveOnUiThread(int x, int nBelowAreaTop)
     });
 }
 
+void CToolWindowDlg::MoveToOnUiThread(int x, int y)
+{
+    RunOnUiThread([this, x, y] { PlaceWindow(this, QRect(QPoint(x, y), frameGeometry().size())); });
+}
+
 void CToolWindowDlg::ResizeOuterOnUiThread(int nWidth, int nHeight)
 {
     RunOnUiThread([this, nWidth, nHeight] { ResizeWindowOuter(this, nWidth, nHeight); });

@@ -28,6 +28,8 @@ protected:
     void ShowOnUiThread(bool bShow);
     // The outer top-left corner to x and nBelowAreaTop below the top of the screen's available area.
     void MoveOnUiThread(int x, int nBelowAreaTop);
+    // The outer top-left corner to (x, y) on the screen.
+    void MoveToOnUiThread(int x, int y);
     // The size is meant as the outer size, frame included.
     void ResizeOuterOnUiThread(int nWidth, int nHeight);
 

@@ -97,6 +97,11 @@ void CTreeViewDlg::MoveToX(int x)
     MoveOnUiThread(x, TREE_WINDOW_Y);
 }
 
+void CTreeViewDlg::MoveTo(int x, int y)
+{
+    MoveToOnUiThread(x, y);
+}
+
 void CTreeViewDlg::SetSize(int nWidth, int nHeight)
 {
     ResizeOuterOnUiThread(nWidth, nHeight);

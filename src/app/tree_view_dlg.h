@@ -26,6 +26,7 @@ public:
     void TreeChanged() override;
     void ShowWindow(bool bShow) override;
     void MoveToX(int x) override;
+    void MoveTo(int x, int y) override;
     void SetSize(int nWidth, int nHeight) override;
 
     // Brings the control up to the model (user-interface thread).

@@ -7,6 +7,8 @@
 #include <QMargins>
 #include <QRect>
 
+class QDialog;
+class QSize;
 class QWidget;
 
 // The primary screen's available area: the screen less what the desktop keeps for its panels.
@@ -29,3 +31,13 @@ QMargins FrameMarginsOf(const QWidget* pWindow);
 void PlaceWindow(QWidget* pWindow, const QRect& outer);
 // The same for the size alone, the window's outer top-left corner kept.
 void ResizeWindowOuter(QWidget* pWindow, int nWidth, int nHeight);
+
+// A dialog's outer rectangle: centred over its owner's outer rectangle (over the area without an owner),
+// no larger than the area, inside it.
+QRect CalcDialogRect(const QSize& outerSize, const QRect& ownerOuter, const QRect& area);
+
+// A dialog as it shows: no larger than the available area, and inside it; centred over its owner the
+// first time unless the program placed it, where it was left at a later showing.
+void FitDialogToScreen(QDialog* pDialog);
+// Does that for every dialog of the program as it shows (the tool windows place themselves).
+void FitDialogsToScreen();

@@ -185,6 +185,12 @@ void CInfoWindow::MoveToX(int x)
         pView->MoveToX(x);
 }
 
+void CInfoWindow::MoveTo(int x, int y)
+{
+    if (IInfoWindowView* pView = View())
+        pView->MoveTo(x, y);
+}
+
 void CInfoWindow::SetSize(int nWidth, int nHeight)
 {
     if (IInfoWindowView* pView = View())

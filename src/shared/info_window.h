@@ -26,6 +26,7 @@ public:
     virtual void TextChanged() = 0;  // the text model changed; the view re-reads it on its own thread
     virtual void ShowWindow(bool bShow) = 0;
     virtual void MoveToX(int x) = 0;
+    virtual void MoveTo(int x, int y) = 0;  // the outer top-left corner, on the screen
     virtual void SetSize(int nWidth, int nHeight) = 0;
 };
 
@@ -45,6 +46,7 @@ public:
     void Show();
     void Hide();
     void MoveToX(int x);
+    void MoveTo(int x, int y);
     void SetSize(int nWidth, int nHeight);
     void ClearOutput();
 

@@ -243,6 +243,12 @@ void DlgTreeView::MoveToX(int x)
         pWindow->MoveToX(x);
 }
 
+void DlgTreeView::MoveTo(int x, int y)
+{
+    if (ITreeViewWindow* pWindow = Window())
+        pWindow->MoveTo(x, y);
+}
+
 void DlgTreeView::SetSize(int nWidth, int nHeight)
 {
     if (ITreeViewWindow* pWindow = Window())

@@ -33,6 +33,7 @@ public:
     virtual void TreeChanged() = 0;
     virtual void ShowWindow(bool bShow) = 0;
     virtual void MoveToX(int x) = 0;
+    virtual void MoveTo(int x, int y) = 0;  // the outer top-left corner, on the screen
     virtual void SetSize(int nWidth, int nHeight) = 0;
 };
 
@@ -91,6 +92,8 @@ public:
     void Hide();
     // To (x, 24), keeping the size. / The size, keeping the top-left corner.
     void MoveToX(int x);
+    // The outer top-left corner to (x, y), keeping the size.
+    void MoveTo(int x, int y);
     void SetSize(int nWidth, int nHeight);
 
     // ---- The window's handlers (user-interface thread). Each message is posted to m_hViewWnd with

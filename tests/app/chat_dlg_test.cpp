@@ -243,7 +243,8 @@ TEST_F(ChatDlgTest, TextAreaIsGrey)
 }
 
 // Below the main window and as wide; at least 120 high; pulled up to end 8 above the area's bottom, and
-// never with its title bar above the area (a main window taller than the area leaves no room below).
+// never with its title bar above the area. Without 128 below the main window: 240 high at the bottom
+// right of it, where 260 is free there, else over the spare part (the record list), at its bottom.
 TEST(ChatWindowPlaceTest, BelowTheMainWindow)
 {
     struct Case {
@@ -255,11 +256,17 @@ TEST(ChatWindowPlaceTest, BelowTheMainWindow)
     const QRect belowPanel(0, 40, 1920, 1000);
     const Case cases[] = {
         {screen, QRect(0, 0, 1200, 780), QRect(0, 780, 1200, 252)},
-        {screen, QRect(50, 200, 1200, 780), QRect(50, 780, 1200, 252)},
-        {screen, QRect(0, 100, 1200, 1000), QRect(0, 912, 1200, 120)},
+        {screen, QRect(0, 100, 1200, 800), QRect(0, 900, 1200, 132)},
+        {screen, QRect(50, 200, 1200, 780), QRect(1250, 792, 662, 240)},
+        {screen, QRect(0, 100, 1200, 1000), QRect(1200, 792, 712, 240)},
         {belowPanel, QRect(0, 40, 1200, 780), QRect(0, 820, 1200, 212)},
-        {QRect(0, 0, 1366, 768), QRect(0, 0, 1032, 768), QRect(0, 640, 1032, 120)},
+        {QRect(0, 0, 1366, 768), QRect(0, 0, 1032, 768), QRect(1032, 520, 326, 240)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalcChatWindowRect(c.area, c.main), c.expected) << c.main.y() << " " << c.main.height();
+    // A main window as wide as the screen: over its record list, as wide as the list, at its bottom.
+    const QRect spare(600, 90, 420, 390);
+    EXPECT_EQ(CalcChatWindowRect(QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600), spare), QRect(600, 240, 420, 240));
+    EXPECT_EQ(CalcChatWindowRect(QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600)), QRect(0, 472, 1024, 120))
+        << "no spare part given: as before";
 }

@@ -281,4 +281,15 @@ TEST(EvalGraphStartPlaceTest, SavedPlaceOrTheLowerRightCorner)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalcEvalGraphStartRect(c.saved, c.bPlaceSaved, c.area), c.expected) << c.pName;
+    // The area's corner on the main window (a main window as large as the screen): in the spare part's
+    // lower right corner, clear of the board, the comment box and the status bar; beside a main window
+    // that leaves the corner free, the corner still.
+    const QRect spare(600, 90, 420, 390);
+    EXPECT_EQ(CalcEvalGraphStartRect(QRect(0, 0, 300, 100), false, QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600), spare),
+              QRect(720, 380, 300, 100));
+    EXPECT_EQ(CalcEvalGraphStartRect(QRect(0, 0, 300, 100), false, QRect(0, 0, 1366, 768), QRect(0, 0, 1032, 768), spare),
+              QRect(1066, 668, 300, 100));
+    EXPECT_EQ(CalcEvalGraphStartRect(QRect(40, 30, 360, 150), true, QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600), spare),
+              QRect(40, 30, 360, 150))
+        << "a saved place stays the person's";
 }

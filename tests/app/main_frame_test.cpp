@@ -81,6 +81,12 @@ TEST(CalcOutputWindowRectTest, RightOfTheMainWindowAtLeast200Wide)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalcOutputWindowRect(c.area, c.mainRect), c.expected) << c.pName;
+    // Without 200 beside the main window, over the record list where one is given, whole.
+    const QRect spare(600, 90, 420, 390);
+    EXPECT_EQ(CalcOutputWindowRect(QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600), spare), spare);
+    EXPECT_EQ(CalcOutputWindowRect(QRect(0, 0, 1920, 1200), QRect(0, 0, 1800, 900), spare), spare);
+    EXPECT_EQ(CalcOutputWindowRect(QRect(0, 0, 1366, 768), QRect(0, 0, 1032, 768), spare), QRect(1032, 0, 326, 760))
+        << "room beside: the spare part stays uncovered";
 }
 
 // The inside of a framed window, and an outer rectangle kept in the available area: cut to its size,

@@ -6,7 +6,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <algorithm>
+
+#include <QApplication>
+#include <QHeaderView>
 #include <QListView>
+#include <QRegularExpression>
+#include <QTreeView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -79,6 +85,53 @@ TEST(RecordFileUiQt, OpenDialogListsRecordFilesWhateverTheirCase)
     dialog.setDirectory(QString::fromStdString(dir.Path("")));
     dialog.show();
     EXPECT_EQ(Joined(ListedNames(dialog)), "a.kif, b.CSA");
+}
+
+// The list's columns in Japanese on any desktop: the headers, a folder called a folder, the size and the
+// date written the Japanese way; the size, type and date columns as wide as their texts.
+TEST(RecordFileUiQt, FileListColumnsReadInJapaneseAndWholly)
+{
+    CTempDir dir;
+    {
+        QFile file(QString::fromStdString(dir.Path("対局.kif")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3 * 1024, 'x'));
+    }
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dir.Path("棋譜"))));
+    QFileDialog dialog;
+    UseJapaneseFileColumns(dialog);
+    dialog.setDirectory(QString::fromStdString(dir.Path("")));
+    dialog.show();
+    ASSERT_EQ(ListedNames(dialog).size(), 2);
+    auto* pTree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(pTree, nullptr);
+    const QAbstractItemModel* pModel = pTree->model();
+    QStringList headers;
+    for (int nColumn = 0; nColumn < 4; nColumn++)
+        headers << pModel->headerData(nColumn, Qt::Horizontal).toString();
+    EXPECT_EQ(headers.join(QLatin1Char(',')).toStdString(), "名前,サイズ,種類,更新日時");
+    const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}$"));
+    const QModelIndex root = pTree->rootIndex();
+    for (int nRow = 0; nRow < pModel->rowCount(root); nRow++) {
+        const QString strName = pModel->index(nRow, 0, root).data().toString();
+        const QString strSize = pModel->index(nRow, 1, root).data().toString();
+        const QString strType = pModel->index(nRow, 2, root).data().toString();
+        const QString strDate = pModel->index(nRow, 3, root).data().toString();
+        EXPECT_TRUE(date.match(strDate).hasMatch()) << strDate.toStdString();
+        if (strName == QStringLiteral("棋譜")) {
+            EXPECT_EQ(strType.toStdString(), "フォルダー");
+            EXPECT_TRUE(strSize.isEmpty());
+        } else {
+            EXPECT_EQ(strSize.toStdString(), "3.0 KB");
+        }
+    }
+    QApplication::processEvents();
+    for (int nColumn = 1; nColumn <= 3; nColumn++) {
+        int nWidest = 0;
+        for (int nRow = 0; nRow < pModel->rowCount(root); nRow++)
+            nWidest = std::max(nWidest, pTree->fontMetrics().horizontalAdvance(pModel->index(nRow, nColumn, root).data().toString()));
+        EXPECT_GT(pTree->header()->sectionSize(nColumn), nWidest) << nColumn;
+    }
 }
 
 }  // namespace

@@ -200,7 +200,8 @@ TEST_F(TavrineAppTest, ShowOutputWindowCommandTogglesAndPlacesTheWindow)
     EXPECT_EQ(g_pInfoWindow->m_bWindowOutput, 1);
     EXPECT_TRUE(pAction->isChecked());
     const QScreen* pScreen = QGuiApplication::primaryScreen();
-    EXPECT_EQ(pDlg->frameGeometry(), CalcOutputWindowRect(pScreen->availableGeometry(), pFrame->frameGeometry()));
+    EXPECT_EQ(pDlg->frameGeometry(),
+              CalcOutputWindowRect(pScreen->availableGeometry(), pFrame->frameGeometry(), ToolWindowSpare(pFrame)));
 
     pAction->trigger();
     EXPECT_FALSE(pDlg->isVisible());

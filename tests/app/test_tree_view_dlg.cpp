@@ -20,6 +20,7 @@
 #include "app/qt_message_receiver.h"
 #include "app/tavrine_app.h"
 #include "app/tree_view_dlg.h"
+#include "app/window_placement.h"
 #include "shared/info_window.h"
 #include "shared/setting.h"
 #include "shared/tree_view.h"
@@ -226,6 +227,9 @@ TEST(CalcTreeViewRectTest, AtTheMainWindowsRightEdgeOverTheRestOfTheScreen)
     EXPECT_EQ(CalcTreeViewRect(screen, QRect(0, 0, 1032, 780)), QRect(1032, 24, 560, 968));
     EXPECT_EQ(CalcTreeViewRect(screen, QRect(300, 100, 1032, 780)), QRect(1040, 24, 560, 968));
     EXPECT_EQ(CalcTreeViewRect(QRect(0, 30, 1600, 970), QRect(0, 30, 1032, 780)), QRect(1032, 54, 560, 938));
+    // A main window as wide as the screen: over the record list given as the spare part.
+    const QRect spare(600, 90, 420, 390);
+    EXPECT_EQ(CalcTreeViewRect(QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600), spare), spare);
 }
 
 TEST(TreeViewCommandTest, NoDebugMenuWithoutTheDebugSetting)
@@ -236,7 +240,8 @@ TEST(TreeViewCommandTest, NoDebugMenuWithoutTheDebugSetting)
     frame.OnShowTreeView();  // without the tree window the command does nothing
 }
 
-// "探索木表示" toggles the window, places it at the main window's right edge and checks its menu item;
+// "探索木表示" toggles the window, places it (over the record list on a screen without room beside the
+// main window) and checks its menu item;
 // the application makes the window hidden after the output window and frees it at exit.
 TEST(TreeViewCommandTest, DebugMenuCommandTogglesThePlacedWindow)
 {
@@ -260,7 +265,13 @@ TEST(TreeViewCommandTest, DebugMenuCommandTogglesThePlacedWindow)
         EXPECT_TRUE(pDlg->isVisible());
         EXPECT_TRUE(pAction->isChecked());
         const QRect frame = pFrame->frameGeometry();
-        EXPECT_EQ(pDlg->frameGeometry().topLeft(), QPoint(frame.x() + frame.width(), 24));
+        // The test screen leaves no room beside the main window: over the record list.
+        const QRect spare = ToolWindowSpare(pFrame);
+        ASSERT_TRUE(spare.isValid());
+        EXPECT_EQ(CalcTreeViewRect(AvailableArea(), frame, spare), spare);
+        // Wider than the list may be on this small screen: as wide as it must be, inside the screen.
+        EXPECT_EQ(pDlg->frameGeometry().top(), spare.top());
+        EXPECT_TRUE(AvailableArea().contains(pDlg->frameGeometry()));
 
         pAction->trigger();
         EXPECT_FALSE(pDlg->isVisible());

@@ -201,7 +201,7 @@ TEST_F(ViewToolsTest, ChatWindowCommandShowsItBelowTheMainWindow)
     EXPECT_TRUE(chat.isVisible());
     EXPECT_EQ(chat.m_bShown, 1);
     EXPECT_TRUE(pShow->isChecked());
-    EXPECT_EQ(chat.frameGeometry(), CalcChatWindowRect(AvailableArea(), m_frame.frameGeometry()));
+    EXPECT_EQ(chat.frameGeometry(), CalcChatWindowRect(AvailableArea(), m_frame.frameGeometry(), ToolWindowSpare(&m_frame)));
 
     chat.close();
     emit Menu(QStringLiteral("表示"))->aboutToShow();

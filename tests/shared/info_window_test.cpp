@@ -19,6 +19,7 @@ public:
     void TextChanged() override { ++m_nTextChanged; }
     void ShowWindow(bool bShow) override { m_calls.push_back(bShow ? "show" : "hide"); }
     void MoveToX(int x) override { m_calls.push_back("x " + std::to_string(x)); }
+    void MoveTo(int x, int y) override { m_calls.push_back("xy " + std::to_string(x) + " " + std::to_string(y)); }
     void SetSize(int nWidth, int nHeight) override
     {
         m_calls.push_back("size " + std::to_string(nWidth) + " " + std::to_string(nHeight));

@@ -46,6 +46,7 @@ public:
     void TreeChanged() override { m_nNotices++; }
     void ShowWindow(bool bShow) override { m_vecCalls.push_back(bShow ? "show" : "hide"); }
     void MoveToX(int x) override { m_vecCalls.push_back("x " + std::to_string(x)); }
+    void MoveTo(int x, int y) override { m_vecCalls.push_back("xy " + std::to_string(x) + " " + std::to_string(y)); }
     void SetSize(int nWidth, int nHeight) override
     {
         m_vecCalls.push_back("size " + std::to_string(nWidth) + " " + std::to_string(nHeight));

@@ -133,8 +133,8 @@ eval "$(xdotool getwindowgeometry --shell "$chat")"
 cx=$X cy=$Y cw=$WIDTH ch=$HEIGHT
 echo "chat window at ($cx, $cy), $cw x $ch"
 
-# The input line is at the window's top left, the "WHO" button right of "送信" (at 12,10, 403 x 21 and
-# 490,10, 42 x 21 pixels); the keys go to the window under the pointer.
+# The input line is at the window's top left, the "WHO" button right of "送信" and kept with it to the
+# window's right edge (its middle 82 pixels left of it); the keys go to the window under the pointer.
 xdotool mousemove $((cx + 100)) $((cy + 20)) click 1
 sleep 0.3
 # The ASCII words are typed; the Japanese ones are pasted, as xdotool types characters that the keyboard
@@ -172,7 +172,7 @@ wait_for 10 shows_line 128 0 128 || fail "the echoed chat line is not shown in p
 echo "text area: $grey of $area_pixels pixels grey, $(colour_pixels "$work/area.png" 128 0 128) purple"
 cp "$work/shot.png" "$shot_copy" && echo "screenshot of the chat window: $shot_copy"
 
-xdotool mousemove $((cx + 511)) $((cy + 21)) click 1
+xdotool mousemove $((cx + cw - 82)) $((cy + 21)) click 1
 wait_for 10 received_line "%%WHO" || fail "the WHO button did not send %%WHO"
 wait_for 10 shows_line 0 128 128 || fail "the WHO answer is not shown in blue-green"
 grep -a -q -F 'hanako x1 game_waiting' "$log" || fail "the log does not hold the WHO answer"
