@@ -376,6 +376,12 @@ private:
     void SearchWithLevel(int nLevel);
     // The commands above that start a study search (greyed while the game's engine thinks).
     static bool IsStudySearchCommand(int nId);
+    // The commands that read the books ("定跡表示", "盤面情報表示"): greyed while a job in the worker may
+    // free, rebuild or write them.
+    static bool IsBookReadingCommand(int nId);
+    // Why the study, book or debug command may not run now (its menu entry greyed with this as its
+    // status tip), or empty.
+    std::string CommandRefusal(int nId) const;
     // "定跡表示": the book moves of the position in the log.
     void OnShowBook();
     // "ハッシュクリア": a running search stopped, then the five hash tables cleared.
@@ -398,9 +404,6 @@ private:
     std::string ToolBusyReason() const;
     // A game in progress (it searches at any move), a search running or a network game.
     bool IsGameOrSearchUnderWay() const;
-    // No game runs, but a series' next game or a network game is about to start (the tools that
-    // interrupt a game cannot interrupt that).
-    bool IsNextGameWaiting() const;
     // True, with the person told, while a tool runs in the worker: the game's and the study commands'
     // searches, the tables and the books wait for it.
     bool RefuseWhileToolRuns();
@@ -425,7 +428,11 @@ private:
     bool RefuseBookChange();
     // The job in the tool worker, the book commands greyed until its end has reached the window.
     void StartBookJob(std::function<void()> fnJob);
+    // A job in the worker may be changing the books (any tool job counts: registration and evaluation
+    // write them, a reload frees them), until its end has reached the window.
     bool IsBookJobRunning() const;
+    // True, with the person told, while a command that reads the books must wait for such a job.
+    bool RefuseBookRead();
     bool m_bBookJobRunning = false;
 
     // ---- Kifu analysis and benchmark (tavrine_view_kifu_analysis.cpp).

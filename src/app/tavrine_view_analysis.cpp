@@ -64,7 +64,7 @@ void CTavrineView::SearchWithLevel(int nLevel)
 
 void CTavrineView::OnShowBook()
 {
-    if (!m_pDocument || !g_pEngineData || RefuseWhileToolRuns())
+    if (!m_pDocument || !g_pEngineData || RefuseBookRead())
         return;
     ShowOutputWindowIfHidden();
     const CAnswerOutput shown;  // the book moves are the answer: shown whatever the output level
@@ -83,14 +83,12 @@ void CTavrineView::OnSetCheckBoard()
         return;
     CCheckBoard& check = g_pEngineData->m_CheckBoard;
     CDlgSetBoardCheck dlg(this);
-    dlg.m_nCheckDepth = check.m_nIteration;
-    if (dlg.exec() != QDialog::Accepted)
+    dlg.m_nCheckDepth = check.Iteration();
+    if (dlg.exec() != QDialog::Accepted || !m_pDocument || !g_pEngineData)
         return;
+    // The game's or a tool's search may be reading it meanwhile.
     const CBoard& board = m_pDocument->m_CurrentBoard;
-    check.m_nHash = board.m_nHash;
-    check.MochigomaPack = board.MochigomaPack;
-    check.m_nSide = board.m_nSide;
-    check.m_nIteration = dlg.m_nCheckDepth;
+    check.Set(board.m_nHash, board.MochigomaPack, board.m_nSide, dlg.m_nCheckDepth);
 }
 
 void CTavrineView::OnTreeSelect()

@@ -66,6 +66,14 @@ bool CTavrineView::IsBookJobRunning() const
     return m_bBookJobRunning || m_toolWorker.IsRunning();
 }
 
+bool CTavrineView::RefuseBookRead()
+{
+    if (!IsBookJobRunning())
+        return false;
+    ShowMessage(TOOL_BUSY_TEXT);
+    return true;
+}
+
 void CTavrineView::OnBookReload()
 {
     if (RefuseBookChange())

@@ -40,6 +40,9 @@ void CTavrineView::OnShowKiki(int nSide)
 
 void CTavrineView::OnShowBoardInfo()
 {
+    // It lists the moves of book 00, which a book job may be freeing.
+    if (RefuseBookRead())
+        return;
     ShowOutputWindowForDisplay();
     if (!m_pDocument || !g_pEngineData)
         return;

@@ -51,6 +51,12 @@ void CTavrineView::CreateKifuAnalysisCommands()
 
 void CTavrineView::OnKifAnalysis()
 {
+    // Reached also by a key or a menu opened before the game started: no analysis beside a game.
+    const std::string refusal = CommandRefusal(ID_KIF_ANALYSIS);
+    if (!refusal.empty()) {
+        ShowMessage(refusal);
+        return;
+    }
     auto* pDlg = static_cast<CDlgKifAnalysis*>(m_pDlgKifAnalysis);
     if (pDlg == nullptr) {
         // Owned by the view for its lifetime, a window of its own.
@@ -86,24 +92,28 @@ void CTavrineView::StartKifAnalysis(bool bFromCurrent)
     if (m_pDocument == nullptr || pDlg == nullptr)
         return;
     CTavrineDoc& doc = *m_pDocument;
-    const char* pszRefusal = nullptr;
+    // The dialog may have been open before a game started: the game keeps the engine.
+    const std::string gameRefusal = m_pFlow->GameToolRefusal();
+    std::string refusal;
     if (m_toolWorker.IsRunning() || m_pKifAnalysisRun != nullptr)
-        pszRefusal = TOOL_BUSY_TEXT;
-    else if (IsNetworkGameRunning() || IsNextGameWaiting())
-        pszRefusal = kNetworkGame;
+        refusal = TOOL_BUSY_TEXT;
+    else if (IsNetworkGameRunning())
+        refusal = kNetworkGame;
+    else if (!gameRefusal.empty())
+        refusal = gameRefusal;
     else if (m_pSearchDoor == nullptr)
-        pszRefusal = kNoEngine;
+        refusal = kNoEngine;
     else if (doc.m_nLastMove <= 0)
-        pszRefusal = KIFU_ANALYSIS_NO_RECORD_TEXT;
+        refusal = KIFU_ANALYSIS_NO_RECORD_TEXT;
     else if (bFromCurrent && doc.m_nCurrentMove >= doc.m_nLastMove)
-        pszRefusal = KIFU_ANALYSIS_LAST_POSITION_TEXT;
-    if (pszRefusal != nullptr) {
-        ShowMessage(pszRefusal);
+        refusal = KIFU_ANALYSIS_LAST_POSITION_TEXT;
+    if (!refusal.empty()) {
+        ShowMessage(refusal);
         pDlg->FinishAnalysis();
         return;
     }
-    // A game searching or waiting is interrupted (its search stopped), the comment being written kept;
-    // from the start the cursor goes to the start position.
+    // A study search is stopped and joined before the worker takes the engine, the comment being written
+    // kept; from the start the cursor goes to the start position.
     m_pFlow->GoToMove(bFromCurrent ? 0 : -2, 1);
 
     auto pRun = std::make_shared<SKifAnalysisRun>();
@@ -222,13 +232,16 @@ void CTavrineView::OnBenchmark()
         ShowMessage(TOOL_BUSY_TEXT);
         return;
     }
-    if (IsNextGameWaiting()) {
-        ShowMessage(kNetworkGame);
+    // Reached also by a key or a menu opened before the game started: never beside a game, whose next
+    // move would start a search on the engine the benchmark drives.
+    const std::string refusal = CommandRefusal(ID_BENCHMARK);
+    if (!refusal.empty()) {
+        ShowMessage(refusal);
         return;
     }
-    // A game's search is not cleared under: the game is interrupted first.
-    if (m_pDocument != nullptr && m_pDocument->m_nGameStatus == GAME_STATUS_THINKING)
-        m_pFlow->GoToMove(0, 1);
+    // The benchmark clears the tables in the worker: a study search still running is stopped and
+    // joined here first.
+    m_pFlow->StopSearch();
     CDoorToolSearch* pSearch = ToolSearch();
     m_toolWorker.Start(
         [pSearch](const CToolRun&) {

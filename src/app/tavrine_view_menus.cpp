@@ -64,21 +64,41 @@ void CTavrineView::UpdateStudyCommandStates()
     const bool bNetworkGame = IsNetworkGameRunning();
     // The books do not change under a job that reads or writes them.
     const bool bBookJob = IsBookJobRunning();
-    // A study search never takes the place of the game's: greyed, the reason shown when pointed at.
-    const QString studyRefusal = m_pFlow ? QString::fromStdString(m_pFlow->AnalysisRefusal()) : QString();
     for (const SViewCommandRule& rule : m_viewCommandRules) {
         QAction* pAction = GetCommandAction(rule.nId);
         if (!pAction)
             continue;
         if (rule.fnChecked)
             pAction->setChecked(rule.fnChecked());
-        const bool bStudyRefused = !studyRefusal.isEmpty() && IsStudySearchCommand(rule.nId);
+        // A command that would take the engine, or read what a job changes, from its owner is greyed,
+        // the reason shown when pointed at.
+        const QString refusal = QString::fromStdString(CommandRefusal(rule.nId));
         const bool bBookBusy =
             bBookJob && std::find(std::begin(BOOK_MENU), std::end(BOOK_MENU), rule.nId) != std::end(BOOK_MENU);
-        pAction->setEnabled(!(rule.bInterruptsGame && bNetworkGame) && !bStudyRefused && !bBookBusy);
-        if (IsStudySearchCommand(rule.nId))
-            pAction->setStatusTip(bStudyRefused ? studyRefusal : QString());
+        pAction->setEnabled(!(rule.bInterruptsGame && bNetworkGame) && refusal.isEmpty() && !bBookBusy);
+        pAction->setStatusTip(refusal);
     }
+}
+
+std::string CTavrineView::CommandRefusal(int nId) const
+{
+    if (!m_pFlow)
+        return {};
+    // A study search never takes the place of the game's.
+    if (IsStudySearchCommand(nId))
+        return m_pFlow->AnalysisRefusal();
+    // The benchmark and the kifu analysis search on their own: never beside a game.
+    if (nId == ID_BENCHMARK || nId == ID_KIF_ANALYSIS)
+        return m_pFlow->GameToolRefusal();
+    // The books are freed and rebuilt, or written, by a job in the worker.
+    if (IsBookReadingCommand(nId) && IsBookJobRunning())
+        return TOOL_BUSY_TEXT;
+    return {};
+}
+
+bool CTavrineView::IsBookReadingCommand(int nId)
+{
+    return nId == ID_SHOW_BOOK || nId == ID_SHOW_BOARD_INFO;
 }
 
 namespace {

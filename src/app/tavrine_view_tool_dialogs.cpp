@@ -50,12 +50,6 @@ bool CTavrineView::IsGameOrSearchUnderWay() const
            IsNetworkGameRunning() || (m_pFlow && m_pFlow->IsGameUnderWay());
 }
 
-bool CTavrineView::IsNextGameWaiting() const
-{
-    // Nothing to interrupt, yet the series or the network starts the game at any moment.
-    return m_pFlow && m_pDocument && m_pDocument->m_nGameStatus == GAME_STATUS_NO_GAME && m_pFlow->IsGameUnderWay();
-}
-
 std::string CTavrineView::ToolBusyReason() const
 {
     if (IsGameOrSearchUnderWay())

@@ -170,8 +170,9 @@ bool CGameFlow::StartAnalysisSearch(int nKind, int nLevel, double dSeconds)
     request.m_nOwnTime = 0;
     request.m_nEnemyTime = 0;
     m_Doc.m_bAnalysis = 1;
-    m_pSearch->ClearTables();
-    m_bPondering = 0;
+    // A predicted-move search between the person's moves gives way: stopped and joined before its
+    // tables are cleared.
+    ClearTablesForNewSearch();
     m_nSearchTag = m_nGeneration;
     m_pSearch->Start(request, m_nGeneration);
     return true;
@@ -185,6 +186,14 @@ void CGameFlow::ClearEngineHashTables()
         MoveCursor(0, 1, true);
     if (g_pEngineData != nullptr)
         ClearHashTables(HashTablesInClearOrder(*g_pEngineData));
+}
+
+void CGameFlow::StopSearch()
+{
+    if (m_pSearch != nullptr)
+        m_pSearch->Stop();
+    m_nSearchTag = -1;
+    m_bPondering = 0;
 }
 
 void CGameFlow::ShowTreeNode(const std::string* pPath, int nCount)

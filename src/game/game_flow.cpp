@@ -194,3 +194,12 @@ std::string CGameFlow::AnalysisRefusal() const
         return "コンピュータの思考中は検討の探索を開始できません。";
     return {};
 }
+
+std::string CGameFlow::GameToolRefusal() const
+{
+    // The game searches at any move (and the person's next move starts one): a tool's searches would
+    // drive the same engine beside it. Stopped, the game leaves the engine free.
+    if (IsGameUnderWay())
+        return "対局中は実行できません。対局を中断してから実行してください。";
+    return {};
+}

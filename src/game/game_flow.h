@@ -204,6 +204,9 @@ public:
     bool IsGameUnderWay() const;
     // Why a study search may not start now (the game's engine is thinking), or empty.
     std::string AnalysisRefusal() const;
+    // Why a command that takes the engine for a run of searches of its own (the benchmark, the kifu
+    // analysis) may not start now: a game is under way (IsGameUnderWay). Empty when it may.
+    std::string GameToolRefusal() const;
 
     // ---- Analysis searches and the search tree (analysis.cpp).
     // The document's analysis level and time set, then an analysis search of the position on the board
@@ -212,6 +215,9 @@ public:
     bool StartAnalysisSearch(int nKind, int nLevel, double dSeconds);
     // The engine's five hash tables cleared; a running search is stopped first as "中断" stops it.
     void ClearEngineHashTables();
+    // The engine's search (a study search, with no game under way) stopped and its thread joined, its
+    // result dropped: the engine is free for a tool's worker. The board and the record stay.
+    void StopSearch();
     // A node of the search tree on the board: the search stopped, a running game interrupted with its
     // record ending at the position on the board (with no game the record is kept whole), then the path's
     // move texts (root first, up to the first empty one, at most nCount) made from the record cursor's
@@ -252,6 +258,10 @@ private:
     bool EndByRepetition();
     void CloseByRepetition(int nResult);
     // start.cpp
+    // The hash tables and the evaluation cache cleared for a new search. Never under a running one: the
+    // search that runs (a predicted-move search, a study search) is stopped and joined first, and what it
+    // would have reported is dropped.
+    void ClearTablesForNewSearch();
     // The request of a game search for the side to move of the position (pPonderMove: a predicted-move
     // search after that move).
     CSearchRequest MakeSearchRequest(const CBoard& board, const CSST* pPonderMove) const;

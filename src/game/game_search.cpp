@@ -34,6 +34,8 @@ void CDoorGameSearch::ClearTables()
 {
     if (g_pEngineData == nullptr)
         return;
+    // Never under a running search, whoever forgot to stop it: its threads are joined first.
+    m_Door.Stop();
     for (CCache& cache : g_pEngineData->m_CacheNormal)
         cache.Clear();
     g_pEngineData->m_EvalTPT.Clear();

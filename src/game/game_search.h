@@ -18,7 +18,8 @@ public:
     virtual bool IsRunning() const = 0;
     // The result whose finish message came, with the tag of its Start; false when none waits.
     virtual bool TakeResult(CSearchResult& out, int* pTag) = 0;
-    // The hash tables and the evaluation cache cleared (a new game).
+    // The hash tables and the evaluation cache cleared (a new game, a study search). The search threads
+    // read and lock their cells: the caller stops the running search first.
     virtual void ClearTables() = 0;
     // The engine's random-book mode.
     virtual void SetRandomBook(int bOn) = 0;

@@ -168,8 +168,7 @@ void CGameFlow::GameStart()
 {
     Log("■ 対局開始処理 -------------------- \r\n", 0x808000, 4);
     m_bSeriesGamePending = false;
-    if (m_pSearch != nullptr)
-        m_pSearch->ClearTables();
+    ClearTablesForNewSearch();
     m_View.SetTitle(SeriesTitle());
 
     if (m_Doc.m_nTcpState == 0) {
@@ -224,6 +223,14 @@ void CGameFlow::FailStart()
     m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);
     m_View.Redraw();
     m_View.UpdateStatusText();
+}
+
+void CGameFlow::ClearTablesForNewSearch()
+{
+    if (m_pSearch == nullptr)
+        return;
+    StopSearch();
+    m_pSearch->ClearTables();
 }
 
 CSearchRequest CGameFlow::MakeSearchRequest(const CBoard& board, const CSST* pPonderMove) const

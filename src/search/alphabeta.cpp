@@ -249,9 +249,7 @@ int AlphaBeta(CSearchThread* pThread, CBoard* pBoard, CSST* pLastSST, CSST* pPre
 
     // The position under investigation.
     int bDebug = 0;
-    const CCheckBoard& check = engine.m_CheckBoard;
-    if (check.m_nHash == board.m_nHash && check.MochigomaPack == board.MochigomaPack && check.m_nSide == side &&
-        check.m_nIteration == search.m_nIteration) {
+    if (engine.m_CheckBoard.Matches(board.m_nHash, board.MochigomaPack, side, search.m_nIteration)) {
         bDebug = 1;
         std::string text;
         pLastSST->GetString(text);

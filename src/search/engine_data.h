@@ -5,7 +5,9 @@
 // to exit; it is never copied and nothing in it is resized after construction. The values the board and
 // the evaluation read are declared by them (CBoardEngineValues, CEvalEngineValues) and filled here.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,36 @@
 #include "search/cache_sst.h"
 #include "search/reply_table.h"
 
-// The position under investigation: a search reaching it during that iteration reports it.
+// The position under investigation: a search reaching it during that iteration reports it. The window
+// sets it while searches may be running, and they compare it at every node: both sides go through Set and
+// Matches, field by field as relaxed atomics (a search that meets it half set reports a node more or
+// less, nothing worse). A plain copy is for when no search runs.
 struct CCheckBoard {
     std::uint64_t m_nHash;
     std::uint32_t MochigomaPack;
     std::int32_t m_nSide;
     std::int32_t m_nIteration;
+
+    void Set(std::uint64_t nHash, std::uint32_t nPack, int nSide, int nIteration)
+    {
+        std::atomic_ref<std::uint64_t>(m_nHash).store(nHash, std::memory_order_relaxed);
+        std::atomic_ref<std::uint32_t>(MochigomaPack).store(nPack, std::memory_order_relaxed);
+        std::atomic_ref<std::int32_t>(m_nSide).store(nSide, std::memory_order_relaxed);
+        std::atomic_ref<std::int32_t>(m_nIteration).store(nIteration, std::memory_order_relaxed);
+    }
+    bool Matches(std::uint64_t nHash, std::uint32_t nPack, int nSide, int nIteration) const
+    {
+        auto load = [](const auto& field) {
+            using T = std::remove_cvref_t<decltype(field)>;
+            return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+        };
+        return load(m_nHash) == nHash && load(MochigomaPack) == nPack && load(m_nSide) == nSide &&
+               load(m_nIteration) == nIteration;
+    }
+    int Iteration() const
+    {
+        return std::atomic_ref<std::int32_t>(const_cast<std::int32_t&>(m_nIteration)).load(std::memory_order_relaxed);
+    }
 };
 
 // The root position m_Board, m_nLevel, m_bTsumeSearch, PhaseParam, m_ParamManager and m_EvalTPT are

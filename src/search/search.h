@@ -290,7 +290,9 @@ public:
     CSST m_sstAvoid;                     // the root search skips it
     int m_nOwnTime;                      // seconds used by the side to move
     int m_nEnemyTime;                    // seconds used by the opponent
-    int m_bPredicted;                    // predicted search (予測読み)
+    // Predicted search (予測読み). Written by the thread that starts searches (the window's, or a tool's
+    // worker) and read by the window's clock for the status bar: atomic.
+    std::atomic<int> m_bPredicted;
     CSST* m_pPredictedMove;              // the caller's assumed opponent move, may be null
     int m_nMaxIteration;
     int m_nTsumeMaxIteration;

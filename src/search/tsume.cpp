@@ -252,9 +252,7 @@ int CSearchThread::AlphaBetaTsume(int nTsumeMode, int bUke, CBoard* pBoard, CSST
     }
     board.GetKey(data.m_Path[PATH_BASE + nPly]);
 
-    const CCheckBoard& check = engine.m_CheckBoard;
-    if (check.m_nHash == board.m_nHash && check.MochigomaPack == board.MochigomaPack && check.m_nSide == side &&
-        check.m_nIteration == search.m_nIteration) {
+    if (engine.m_CheckBoard.Matches(board.m_nHash, board.MochigomaPack, side, search.m_nIteration)) {
         std::string text;
         if (pLastSST != nullptr)
             pLastSST->GetString(text);

@@ -103,6 +103,7 @@ TEST_F(AnalysisTest, EachCommandSetsTheDocumentAndSearchesWithIt)
         EXPECT_EQ(m_pDoc->m_dAnalysisTime, c.dSeconds);
         EXPECT_EQ(m_pDoc->m_bAnalysis, 1);
         EXPECT_EQ(m_search.m_nClears, nClears + 1);
+        EXPECT_EQ(m_search.m_nClearsUnderSearch, 0) << "the search before was not stopped first";
         ASSERT_TRUE(m_search.IsRunning());
         const CSearchRequest& r = m_search.m_Requests.back();
         EXPECT_EQ(r.m_nKind, c.nKind);

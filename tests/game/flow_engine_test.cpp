@@ -1,7 +1,9 @@
 // The game flow against the real engine through the search's front door: the engine's move arrives with
 // the finish message and is played.
+#include <atomic>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "board/movegen.h"
 #include "game_test_util.h"
@@ -102,6 +104,67 @@ TEST_F(GameFlowTest, TheProgressTextShowsOnlyLegalRootMovesWhileEightThreadsSear
     ASSERT_TRUE(m_receiver.waitForMessage(60000)) << "the search did not end";
     EXPECT_GT(nTexts, 0);
     EXPECT_GT(shown.size(), 1u);  // the root moves went by while the text was read
+}
+
+// Between the person's moves the engine searches the person's expected reply; a study search then takes
+// its place: the predicted-move search is stopped and its threads joined before the tables it reads are
+// cleared (run under ThreadSanitizer to see the threads meet nowhere). Its answer is shown, not played.
+TEST_F(GameFlowTest, AStudySearchStopsThePredictedMoveSearchBeforeClearingItsTables)
+{
+    CRealEngine real(2, &m_receiver);
+    CSearch& search = *real.objects.Search();
+    m_pFlow = std::make_unique<CGameFlow>(*m_pDoc, &real.engine, CGameLinks{}, m_view);
+    StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+    m_pDoc->m_bExpectThink = 1;
+    Human("7g7f");
+    ASSERT_EQ(Status(), GAME_STATUS_THINKING);
+    // The engine's reply at level 1; the predicted-move search after it has no time limit, only its depth,
+    // so that it is still searching when the study search comes.
+    m_pDoc->m_nLevel[1] = LEVEL_BASE;
+    ASSERT_TRUE(m_receiver.waitForMessage(60000)) << "the engine did not answer";
+    m_receiver.pump([this](const PostedMessage& msg) { m_pFlow->OnSearchFinish(msg.lParam); });
+    ASSERT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+    ASSERT_EQ(search.m_bPredicted.load(), 1) << "no predicted-move search started";
+
+    ASSERT_TRUE(m_pFlow->StartAnalysisSearch(SEARCH_NORMAL, 1, 0.0));
+    ASSERT_TRUE(m_receiver.waitForMessage(60000)) << "the study search did not end";
+    m_receiver.pump([this](const PostedMessage& msg) {
+        ASSERT_EQ(msg.nMsg, WM_SEARCH_FINISH);
+        m_pFlow->OnSearchFinish(msg.lParam);
+    });
+    EXPECT_EQ(search.m_bPredicted.load(), 0);
+    EXPECT_EQ(m_pDoc->m_bAnalysis, 0);
+    EXPECT_FALSE(m_view.m_strStatus[1].empty()) << "the answer is shown";
+    EXPECT_EQ(m_pDoc->m_nLastMove, 2);
+    EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+    m_pFlow->OnStop();
+}
+
+// The status bar's clock reads whether the running search is a predicted one while a tool's worker
+// starts search after search on the same engine (run under ThreadSanitizer).
+TEST_F(GameFlowTest, TheProgressTextIsReadWhileAToolStartsSearchesInItsWorker)
+{
+    CRealEngine real(1, &m_receiver);
+    const CBoard board = FromSfen("ln1g3nl/1r2gks2/p1pppp1pp/1p4p2/7P1/2P6/PPSPPPP1P/2G2S1R1/LN2KG1NL b BSb 1");
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nMoves{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 4; i++) {
+            CSearchRequest request;
+            request.m_Board = board;
+            request.m_nKind = SEARCH_NORMAL;
+            request.m_nLevel = 1;
+            if (real.door.Run(request).m_nResult == RESULT_MOVE)
+                nMoves++;
+        }
+        bDone = true;
+    });
+    while (!bDone) {
+        std::string text;
+        real.engine.GetProgressText(&text);
+    }
+    worker.join();
+    EXPECT_EQ(nMoves.load(), 4);
 }
 
 }  // namespace

@@ -38,7 +38,14 @@ public:
     int m_nQuestions = 0;
 };
 
-enum ESituation { ENGINE_THINKS, PERSON_TO_MOVE, STOPPED_PERSON_TO_MOVE, STOPPED_WITH_MOVES_AFTER, NO_GAME };
+enum ESituation {
+    ENGINE_THINKS,
+    PERSON_TO_MOVE,
+    PERSON_TO_MOVE_WHILE_PREDICTING,
+    STOPPED_PERSON_TO_MOVE,
+    STOPPED_WITH_MOVES_AFTER,
+    NO_GAME
+};
 enum ECommand { STUDY_SEARCH, RESUME, CLICK_ON_BOARD, NEW_GAME };
 
 class GameGuardTest : public GameFlowTest {
@@ -60,6 +67,20 @@ protected:
             break;
         case PERSON_TO_MOVE:
             StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+            break;
+        case PERSON_TO_MOVE_WHILE_PREDICTING:
+            // The engine searches the person's expected reply while the person thinks.
+            StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+            m_pDoc->m_bExpectThink = 1;
+            Human("7g7f");
+            {
+                CBoard after = m_pDoc->m_CurrentBoard;
+                rulestest::Play(after, Usi("3c3d"));
+                ASSERT_TRUE(m_search.m_Expected.SetFromUSI("2g2f", after));
+            }
+            EngineAnswers("3c3d");
+            ASSERT_TRUE(m_search.m_bRunning);
+            ASSERT_EQ(m_search.m_Requests.back().m_bPredicted, 1);
             break;
         case STOPPED_PERSON_TO_MOVE:
             StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
@@ -88,6 +109,8 @@ TEST_F(GameGuardTest, EveryWayIntoAGameAndEveryStudySearchPassesTheOneGuard)
     } cases[] = {
         {"a study search while the engine thinks", ENGINE_THINKS, false, STUDY_SEARCH, false},
         {"a study search between the person's moves", PERSON_TO_MOVE, false, STUDY_SEARCH, true},
+        {"a study search while the predicted-move search runs", PERSON_TO_MOVE_WHILE_PREDICTING, false, STUDY_SEARCH,
+         true},
         {"a study search in a stopped game", STOPPED_PERSON_TO_MOVE, false, STUDY_SEARCH, true},
         {"a study search with no game", NO_GAME, false, STUDY_SEARCH, true},
         {"再開 of a stopped game", STOPPED_PERSON_TO_MOVE, false, RESUME, true},
@@ -124,6 +147,8 @@ TEST_F(GameGuardTest, EveryWayIntoAGameAndEveryStudySearchPassesTheOneGuard)
             if (c.bRuns) {
                 ASSERT_EQ(m_search.m_Requests.size(), nRequestsBefore + 1);
                 EXPECT_EQ(m_pDoc->m_bAnalysis, 1);
+                // The search that ran (the predicted one) was stopped before the tables were cleared.
+                EXPECT_EQ(m_search.m_nClearsUnderSearch, 0);
             } else {
                 // The game's search runs on untouched and its result is still played.
                 EXPECT_EQ(m_search.m_Requests.size(), nRequestsBefore);
@@ -184,6 +209,8 @@ TEST_F(GameGuardTest, NoToolBesideAGameThatRunsOrWaitsForItsNetworkStage)
         Fresh();
         Reach(c.situation);
         EXPECT_EQ(m_pFlow->IsGameUnderWay(), c.bUnderWay) << c.szName;
+        // The benchmark and the kifu analysis wait for the game to be stopped.
+        EXPECT_EQ(m_pFlow->GameToolRefusal().empty(), !c.bUnderWay) << c.szName;
     }
     // A network game waiting for its peer has no game status yet, but the protocol starts it at any
     // moment: it counts as a game. Its link closed, nothing waits.

@@ -120,7 +120,13 @@ public:
         m_Result.reset();
         return true;
     }
-    void ClearTables() override { m_nClears++; }
+    void ClearTables() override
+    {
+        m_nClears++;
+        // The real tables are locked and read by the search's threads: a clear beside them is a fault.
+        if (m_bRunning)
+            m_nClearsUnderSearch++;
+    }
     void SetRandomBook(int bOn) override { m_bRandomBook = bOn; }
     bool GetProgressText(std::string*) const override { return false; }
 
@@ -156,7 +162,7 @@ public:
     std::vector<CSearchRequest> m_Requests;
     std::int16_t m_nScore = 0;
     CSST m_Expected = [] { CSST s; s.Clear(); return s; }();
-    int m_nTag = -1, m_nResultTag = -1, m_nClears = 0, m_bRandomBook = -1;
+    int m_nTag = -1, m_nResultTag = -1, m_nClears = 0, m_nClearsUnderSearch = 0, m_bRandomBook = -1;
     bool m_bRunning = false;
     std::optional<CSearchResult> m_Result;
 };

@@ -199,3 +199,28 @@ TEST_F(SearchStart, PredictedSearchIsAdoptedOrStopped)
         EXPECT_EQ(g_pEngineData->m_Board.m_nSide, 1);
     }
 }
+
+// The position under investigation: a search that meets it at the iteration it names writes it to the log.
+// The window sets it whenever the person asks, also while a search reads it at every node (run under
+// ThreadSanitizer); set again to the same position meanwhile, it is still reported.
+TEST_F(SearchStart, ThePositionUnderInvestigationIsReportedAlsoWhenSetDuringTheSearch)
+{
+    MakeSearch(2);
+    const CBoard board = FromSfen(kMiddleGame);
+    CBoard child = board;
+    CSST move;
+    ASSERT_TRUE(move.SetFromUSI("2e2d", child));
+    CBoardUndo undo;
+    undo.ClearLog();
+    ASSERT_EQ(child.Move(move, undo), 0);
+    CCheckBoard& check = Engine().m_CheckBoard;
+    const auto set = [&] { check.Set(child.m_nHash, child.MochigomaPack, child.m_nSide, 1); };
+    set();
+    StartSearch(board, SEARCH_NORMAL, 4, 0);
+    while (m_pDoor->IsRunning())
+        set();
+    const auto messages = WaitForEnd();
+    check = CCheckBoard{};
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(m_log.Contains("★ 調査盤面(AlphaBeta)")) << "the position was not reported";
+}
