@@ -298,7 +298,9 @@ public:
     int m_nTsumeMaxIteration;
     double m_dTimeLimit;                 // seconds; 0 no limit
     double m_dTimeLimitMax;              // seconds from the start no search passes while a clock runs; 0 none
-    double m_dClockCap = 0;              // the caller's bound on both limits above, whatever the level; 0 none
+    // The caller's bound on both limits above, whatever the level; 0 none. Set by the front door while an
+    // earlier search may still run (it is stopped or adopted afterwards), so atomic.
+    std::atomic<double> m_dClockCap = 0;
     double m_dTsumeTimeLimit;            // deadline from the search start
     int m_bTimeCheck;
     int m_bTimeExtend;
@@ -372,8 +374,10 @@ public:
     std::int64_t m_nFrequency;
     std::uint8_t m_nClockLock;
     double m_dSearchTime;
-    int m_nPonderExtra;                  // 120 while a predicted search runs
-    double m_dPonderElapsed;
+    // 120 while a predicted search runs; both are set by Start while the predicted search may run on, so
+    // that an adopted one keeps to the real clock from then on.
+    std::atomic<int> m_nPonderExtra;
+    std::atomic<double> m_dPonderElapsed;
 
 private:
     CSST m_PVStore[SEARCH_PV_MAX];

@@ -286,9 +286,9 @@ void CSearch::SetTimeLimit()
     m_nMaxIteration = nIteration;
     m_dTimeLimitMax = ClockMaximum(nLevel, t, engine.m_dSeconds);
     // A game clock of the caller bounds every level, those that run no clock of their own too.
-    if (m_dClockCap > 0) {
-        t = t == 0 ? m_dClockCap : std::min(t, m_dClockCap);
-        m_dTimeLimitMax = m_dTimeLimitMax == 0 ? m_dClockCap : std::min(m_dTimeLimitMax, m_dClockCap);
+    if (const double dCap = m_dClockCap.load(); dCap > 0) {
+        t = t == 0 ? dCap : std::min(t, dCap);
+        m_dTimeLimitMax = m_dTimeLimitMax == 0 ? dCap : std::min(m_dTimeLimitMax, dCap);
     }
     m_dTimeLimit = t;
 
@@ -322,8 +322,8 @@ void CSearch::SetTsumeTimeLimit()
         m = engine.m_nSearchKind == SEARCH_NORMAL_TSUME ? engine.m_dSeconds * f : engine.m_dSeconds;
     else
         m = f * m_dTimeLimit;
-    if (m_dClockCap > 0)
-        m = std::min(m, m_dClockCap);
+    if (const double dCap = m_dClockCap.load(); dCap > 0)
+        m = std::min(m, dCap);
     m_dTsumeTimeLimit = GetElapsed() + m;
     // The normal search runs without a leaf minimum: its time-outs count as soon as the time is up.
     m_nMinLeaf = 0;
