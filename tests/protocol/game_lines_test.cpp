@@ -164,8 +164,9 @@ TEST_F(EchoTest, EchoTimeInTheServersUnitAndBounded)
         {"1sec", "+8822UM,T36000000", MAX, MAX, true},
         {"1sec", "+8822UM,T99999999999", MAX, MAX, true},
         {"1sec", "+8822UM,T" + std::string(40, '9'), MAX, MAX, true},
-        {"1min", "+8822UM,T599999", 35999940, MAX, false},
-        {"1min", "+8822UM,T600000", 35999940, MAX, true},
+        // In minutes the bound is its whole minutes (the 15 seconds before are the record's own).
+        {"1min", "+8822UM,T599999", 35999940, 35999955, false},
+        {"1min", "+8822UM,T600000", 35999940, 35999955, true},
         {"1msec", "+8822UM,T35999999000", MAX, MAX, false},
         {"1msec", "+8822UM,T35999999001", MAX, MAX, true},
     };
