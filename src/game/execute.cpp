@@ -1,9 +1,11 @@
 // Every move of a game, whoever made it, and the closing entries of the record.
+#include <algorithm>
 #include <cstdio>
 
 #include "game/game_flow.h"
 #include "game/game_view.h"
 #include "protocol/net_protocol.h"
+#include "records/record_data.h"
 #include "records/tavrine_doc.h"
 #include "opening/strategy.h"
 #include "search/engine_data.h"
@@ -31,6 +33,12 @@ std::string MoveNumberText(int nNumber)
     char buffer[32];
     std::snprintf(buffer, sizeof(buffer), "%3d ", nNumber);
     return buffer;
+}
+
+// A side's total after a move of nSeconds: never past the longest time a record holds, never wrapped.
+int AddedTotal(int nTotal, long long nSeconds)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(nTotal) + nSeconds, 0, RECORD_SECONDS_MAX));
 }
 
 bool SameMove(const CSST& a, const CSST& b)
@@ -127,7 +135,8 @@ void CGameFlow::ExecuteMove(CSST move, int nSeconds)
         nSeconds = 0;
     else if (nSeconds <= 0)
         nSeconds = m_TurnClock.ChargedSeconds();
-    m_Doc.m_nTotalTime[nMover] += nSeconds;
+    nSeconds = std::min(nSeconds, RECORD_SECONDS_MAX);
+    m_Doc.m_nTotalTime[nMover] = AddedTotal(m_Doc.m_nTotalTime[nMover], nSeconds);
     m_Doc.m_nTime[m_Doc.m_nLastMove] = m_Doc.m_nTotalTime[nMover];
 
     SendMove(move, nMover);
@@ -262,8 +271,8 @@ void CGameFlow::SpecialMove(int nCode)
         return;
     }
     const int nSide = m_Doc.m_CurrentBoard.m_nSide & 1;
-    const int nSeconds = m_TurnClock.ChargedSeconds();
-    m_Doc.m_nTotalTime[nSide] += nSeconds;
+    const int nSeconds = std::min(m_TurnClock.ChargedSeconds(), RECORD_SECONDS_MAX);
+    m_Doc.m_nTotalTime[nSide] = AddedTotal(m_Doc.m_nTotalTime[nSide], nSeconds);
     if (m_Doc.m_nLastMove < KIFU_MAX)
         m_Doc.m_nTime[m_Doc.m_nLastMove] = m_Doc.m_nTotalTime[nSide];
 

@@ -8,9 +8,11 @@
 #include "platform/codepage.h"
 #include "protocol/net_protocol.h"
 #include "protocol/peer_text.h"
+#include "records/record_data.h"
 #include "records/tavrine_doc.h"
 #include "remote/com_port.h"
 #include "remote/sikou_dll.h"
+#include "shared/info_window.h"
 
 namespace {
 
@@ -53,6 +55,18 @@ SServerEnding ServerEnding(int nReason, int nWinner, int nToMove)
     default:
         return {0, "", "引き分け"};
     }
+}
+
+// The seconds a serial-port opponent or the thinking library gave its move (",T<n>"), at most the longest
+// time a record holds; 0 none.
+int PeerMoveSeconds(const std::string& line)
+{
+    long long nSeconds = 0;
+    if (ReadCsaMoveTime(line, RECORD_SECONDS_MAX, &nSeconds) == CSA_TIME_TOO_LARGE)
+        OutputLog(std::string("指し手の消費時間が大きすぎる (最大") + RECORD_SECONDS_MAX_TEXT + ") -> 最大とする[" +
+                      EscapeForLog(line.substr(0, 40)) + "]\r\n",
+                  0x000080, 0);
+    return static_cast<int>(nSeconds);
 }
 
 }  // namespace
@@ -172,7 +186,7 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
 {
     // A word after the end changes nothing: the record has its closing entry.
     if (m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME) {
-        Log("対局終了後の受信 -> 無視:[" + EscapeForLog(line) + "]\r\n", 0x000080, 0);
+        Log("対局終了後の受信 -> 無視:[" + EscapeForLog(MaskLoginLine(line)) + "]\r\n", 0x000080, 0);
         return;
     }
     const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
@@ -302,12 +316,22 @@ void CGameFlow::ReceiveMoveLine(const std::string& line, int nEval)
     // logged: the peer may still send its move. A move written as one is judged. A thinking library
     // answers once: whatever it answered is judged.
     if (m_Doc.m_nGameStatus != GAME_STATUS_WAIT_SIKOU && !IsCsaMoveText(line)) {
-        Log("指し手でも既知の語でもない行を受信 -> 無視:[" + EscapeForLog(line) + "]\r\n", 0x000080, 0);
+        Log("指し手でも既知の語でもない行を受信 -> 無視:[" + EscapeForLog(MaskLoginLine(line)) + "]\r\n", 0x000080, 0);
         return;
     }
-    CSST move;
+    // The time the move came with. A network move's counts on the server's clock in the mover's unit,
+    // whether this program takes the move or not: the server passed it on.
     int nSeconds = 0;
-    if (!move.SetFromCSA(line, board, &nSeconds)) {
+    bool bNoTime = false;
+    if (bNetwork) {
+        const SNetMoveTime time = m_pProtocol->ChargeMoveTime(board.m_nSide & 1, line);
+        nSeconds = time.nSeconds;
+        bNoTime = time.bTimed && time.nSeconds == 0;
+    } else {
+        nSeconds = PeerMoveSeconds(line);
+    }
+    CSST move;
+    if (!move.SetFromCSA(line, board, nullptr)) {
         Log("★★★ 受信した指し手は無効(指し手評価時にエラー) ★★★\r\n", 0x000080, 0);
         RefuseRemoteMove();
         return;
@@ -332,7 +356,7 @@ void CGameFlow::ReceiveMoveLine(const std::string& line, int nEval)
     if (bNetwork) {
         m_nTcpAcceptedMoves = m_Doc.m_nLastMove + 1;  // the peer's move, as the server passed it on
         // A move the server timed "T0" took no time by its clock.
-        if (nSeconds == 0 && CsaMoveTimed(line))
+        if (bNoTime)
             nSeconds = EXECUTE_NO_SECONDS;
     }
     ExecuteMove(move, nSeconds);

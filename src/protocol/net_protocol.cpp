@@ -10,6 +10,17 @@ CNetProtocol::CNetProtocol(CTavrineDoc& doc, INetProtocolHost& host) : m_Doc(doc
 
 void CNetProtocol::OnLine(const std::string& line)
 {
+    // A line is taken as it was sent: one with a zero byte in it is no line of the protocol (read with
+    // the byte left out it could pass for another, "LO\0GIN" for "LOGIN"). While the server waits for
+    // the login it ends the exchange as any line that is no login does.
+    if (line.find('\0') != std::string::npos) {
+        Log("TCP受信(UI):<" + EscapeForLog(MaskLoginLine(line)) + ">\r\n", 0x808000, 3);
+        if (m_Doc.m_nTcpState == TCP_STATE_WAIT_LOGIN)
+            EndWithoutLogin("TCP:NULを含む行はログインではない");
+        else
+            Log("TCP:NULを含む行 -> 無視\r\n", 0x000080);
+        return;
+    }
     if (OnChatServerLine(line))
         return;
     // A client's password never reaches the log.

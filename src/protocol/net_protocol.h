@@ -24,13 +24,19 @@ enum {
     TCP_STATE_GAME = 10,             // the game is running
 };
 
-// The time rule of a received game summary, in seconds (Time_Unit applied); what the summary did not give
-// stays 0. bGiven: a Total_Time line came.
+// The time rule of one side in a game summary, in seconds (the side's Time_Unit applied, each value at
+// most RECORD_SECONDS_MAX); what the summary did not give stays 0. bGiven: a Total_Time line came.
 struct SNetTimeRule {
     bool bGiven = false;
     double dTotal = 0;
     double dByoyomi = 0;
     double dIncrement = 0;
+};
+
+// A move's time as a game server or a peer gave it, in the game's whole seconds.
+struct SNetMoveTime {
+    bool bTimed = false;  // the line carried ",T<n>" ("T0" included)
+    int nSeconds = 0;     // what the mover's total grows by
 };
 
 // What the protocol asks of the game, the window and the link.
@@ -96,8 +102,15 @@ public:
 
     // The server confirmed the extended login ("##[LOGIN] +OK") since the last plain "LOGIN:" reply.
     int IsExtLogin() const { return m_bTcpExtLogin; }
-    // The time rule of the last summary received (the client role).
-    SNetTimeRule TimeRule() const;
+    // The time rule of side nSide (0 "+", 1 "-") in the last summary received or sent.
+    SNetTimeRule TimeRule(int nSide) const;
+    // The seconds the server's clock has charged side nSide in this game: the sum of the times its
+    // moves came with, exact (not cut to whole seconds).
+    double ServerSeconds(int nSide) const;
+    // A move of side nSide came with this line from the server or the peer: its ",T<n>" counted in the
+    // side's Time_Unit on the server's clock, and the whole seconds the side's total grows by. A time
+    // past RECORD_SECONDS_MAX is taken as that bound and logged.
+    SNetMoveTime ChargeMoveTime(int nSide, const std::string& line);
 
     // After a "LOGOUT" the link closes in the background once the line went out, giving the peer this long
     // to close its side (0: closed at once).
@@ -120,6 +133,7 @@ private:
 
     // Server role (net_protocol_server.cpp): states 1 and 4.
     void OnWaitLogin(const std::string& line);
+    void EndWithoutLogin(const std::string& reason);
     void RefuseLogin(const std::string& reason);
     bool SendSummary();
     void OnWaitAgree(const std::string& line);
@@ -129,6 +143,9 @@ private:
     void OnSummaryLine(const std::string& line);
     void OnYourTurn(const std::string& line);
     void OnTimeLine(const std::string& line);
+    void OnTimeUnit(const std::string& text);
+    void LogTimeRuleBounds();
+    void ResetTimes();
     void OnWaitStart(const std::string& line);
 
     // The summary's position (net_protocol_position.cpp).
@@ -156,7 +173,14 @@ private:
     // another position than the server's.
     bool m_bSummaryPositionRefused = false;
     int m_bTcpExtLogin = 0;
-    SNetTimeRule m_TimeRule;             // in the units of the summary's Time block
-    double m_dTimeUnit = 1;              // seconds per unit
+    // Each side's clock: its rule in the counts of the summary's Time block, its unit, and what the
+    // server charged it so far. A "BEGIN Time+" or "BEGIN Time-" block sets one side, other lines both.
+    struct SSideTime {
+        SNetTimeRule counts;         // in units
+        long long nUnitMs = 1000;    // milliseconds per unit
+        long long nUsedUnits = 0;    // the server's clock, at most RECORD_SECONDS_MAX seconds
+    };
+    SSideTime m_Time[2];
+    int m_nTimeBlock = -1;               // the Time block being read: 0 "Time+", 1 "Time-", -1 both sides
     std::vector<std::string> m_strWhoList;  // the waiting players of the last "%%WHO" answer
 };

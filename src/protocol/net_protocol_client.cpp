@@ -1,9 +1,11 @@
 // The client role: the server's login reply, the game summary, and the start of the game.
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/codepage.h"
 #include "protocol/net_protocol.h"
 #include "protocol/peer_text.h"
+#include "records/record_data.h"
 #include "records/tavrine_doc.h"
 
 void CNetProtocol::OnLoginReply(const std::string& line)
@@ -37,6 +39,7 @@ void CNetProtocol::OnSummaryLine(const std::string& line)
     }
     if (LineBegins(line, "END Game_Summary")) {
         Log("TCP:対局条件の受信終了 (START待ち)\r\n");
+        LogTimeRuleBounds();
         if (m_bSummaryPositionRefused) {
             m_bSummaryPositionRefused = false;
             Log("TCP:対局条件の局面を設定できないため REJECT 送信\r\n", 0x000080);
@@ -70,8 +73,7 @@ void CNetProtocol::OnSummaryLine(const std::string& line)
     }
     if (LineBegins(line, "BEGIN Game_Summary")) {
         m_bSummaryPositionRefused = false;
-        m_TimeRule = SNetTimeRule{};
-        m_dTimeUnit = 1;
+        ResetTimes();
     }
     OnTimeLine(line);
     if (LineBegins(line, "BEGIN Position"))
@@ -132,24 +134,35 @@ double TimeCount(const std::string& text)
     return std::strtod(text.c_str(), nullptr);
 }
 
+// A count of a side's rule in seconds, at most the longest time a record holds.
+double RuleSeconds(double dCount, long long nUnitMs)
+{
+    return std::min(dCount * static_cast<double>(nUnitMs) / 1000, static_cast<double>(RECORD_SECONDS_MAX));
+}
+
 }  // namespace
 
+void CNetProtocol::ResetTimes()
+{
+    m_Time[0] = m_Time[1] = SSideTime{};
+    m_nTimeBlock = -1;
+}
+
 // The Time block's lines this program plays by: the unit, the main time, the seconds a move and the
-// increment. A count it cannot read is logged and left out.
+// increment, for the side of a "Time+" or "Time-" block or else for both. A count it cannot read is
+// logged and left out.
 void CNetProtocol::OnTimeLine(const std::string& line)
 {
+    if (LineBegins(line, "BEGIN Time+") || LineBegins(line, "BEGIN Time-")) {
+        m_nTimeBlock = line[10] == '+' ? 0 : 1;
+        return;
+    }
+    if (LineBegins(line, "BEGIN Time") || LineBegins(line, "END Time")) {
+        m_nTimeBlock = -1;
+        return;
+    }
     if (LineBegins(line, "Time_Unit:")) {
-        // "<n>sec", "<n>min" or "<n>msec"; the number may be left out.
-        const std::string text = line.substr(10);
-        const std::size_t nDigits = text.find_first_not_of("0123456789");
-        const std::string unit = nDigits == std::string::npos ? std::string() : text.substr(nDigits);
-        const double n = nDigits == 0 ? 1 : TimeCount(text.substr(0, nDigits));
-        const double scale = unit == "sec" ? 1 : unit == "min" ? 60 : unit == "msec" ? 0.001 : -1;
-        if (n <= 0 || scale < 0) {
-            Log("TCP:対局条件の時間単位を読めない[" + EscapeForLog(text) + "] -> 1秒とみなす\r\n", 0x000080);
-            return;
-        }
-        m_dTimeUnit = n * scale;
+        OnTimeUnit(line.substr(10));
         return;
     }
     const struct {
@@ -168,18 +181,80 @@ void CNetProtocol::OnTimeLine(const std::string& line)
             Log("TCP:対局条件の時間を読めない[" + EscapeForLog(line) + "]\r\n", 0x000080);
             return;
         }
-        m_TimeRule.*field.pField = n;
-        if (field.pField == &SNetTimeRule::dTotal)
-            m_TimeRule.bGiven = true;
+        for (int nSide = 0; nSide < 2; nSide++) {
+            if (m_nTimeBlock >= 0 && m_nTimeBlock != nSide)
+                continue;
+            m_Time[nSide].counts.*field.pField = n;
+            if (field.pField == &SNetTimeRule::dTotal)
+                m_Time[nSide].counts.bGiven = true;
+        }
         return;
     }
 }
 
-SNetTimeRule CNetProtocol::TimeRule() const
+// "<n>sec", "<n>min" or "<n>msec"; the number may be left out. A unit longer than the longest time a
+// record holds is none.
+void CNetProtocol::OnTimeUnit(const std::string& text)
 {
-    SNetTimeRule rule = m_TimeRule;
-    rule.dTotal *= m_dTimeUnit;
-    rule.dByoyomi *= m_dTimeUnit;
-    rule.dIncrement *= m_dTimeUnit;
+    const std::size_t nDigits = text.find_first_not_of("0123456789");
+    const std::string unit = nDigits == std::string::npos ? std::string() : text.substr(nDigits);
+    const double n = nDigits == 0 ? 1 : TimeCount(text.substr(0, nDigits));
+    const long long nScaleMs = unit == "sec" ? 1000 : unit == "min" ? 60000 : unit == "msec" ? 1 : -1;
+    if (n <= 0 || nScaleMs < 0 || n * static_cast<double>(nScaleMs) > RECORD_SECONDS_MAX * 1000.0) {
+        Log("TCP:対局条件の時間単位を読めない[" + EscapeForLog(text) + "] -> 1秒とみなす\r\n", 0x000080);
+        return;
+    }
+    for (int nSide = 0; nSide < 2; nSide++)
+        if (m_nTimeBlock < 0 || m_nTimeBlock == nSide)
+            m_Time[nSide].nUnitMs = static_cast<long long>(n) * nScaleMs;
+}
+
+// A rule longer than a record can hold is played by that bound: said once the summary is complete.
+void CNetProtocol::LogTimeRuleBounds()
+{
+    for (int nSide = 0; nSide < 2; nSide++) {
+        const SNetTimeRule& counts = m_Time[nSide].counts;
+        const double dUnit = static_cast<double>(m_Time[nSide].nUnitMs) / 1000;
+        if (std::max({counts.dTotal, counts.dByoyomi, counts.dIncrement}) * dUnit > RECORD_SECONDS_MAX)
+            Log(std::string("TCP:対局条件の時間が大きすぎる (") + (nSide == 0 ? "+" : "-") + ") -> 最大" +
+                    RECORD_SECONDS_MAX_TEXT + "とする\r\n",
+                0x000080);
+    }
+}
+
+SNetTimeRule CNetProtocol::TimeRule(int nSide) const
+{
+    const SSideTime& time = m_Time[nSide & 1];
+    SNetTimeRule rule = time.counts;
+    rule.dTotal = RuleSeconds(rule.dTotal, time.nUnitMs);
+    rule.dByoyomi = RuleSeconds(rule.dByoyomi, time.nUnitMs);
+    rule.dIncrement = RuleSeconds(rule.dIncrement, time.nUnitMs);
     return rule;
+}
+
+double CNetProtocol::ServerSeconds(int nSide) const
+{
+    const SSideTime& time = m_Time[nSide & 1];
+    return static_cast<double>(time.nUsedUnits) * static_cast<double>(time.nUnitMs) / 1000;
+}
+
+SNetMoveTime CNetProtocol::ChargeMoveTime(int nSide, const std::string& line)
+{
+    SSideTime& time = m_Time[nSide & 1];
+    // The most units a side may be charged: RECORD_SECONDS_MAX in whole units.
+    const long long nMaxUnits = RECORD_SECONDS_MAX * 1000LL / time.nUnitMs;
+    long long nUnits = 0;
+    const CsaTimeRead read = ReadCsaMoveTime(line, nMaxUnits, &nUnits);
+    if (read == CSA_TIME_NONE)
+        return SNetMoveTime{};
+    if (read == CSA_TIME_TOO_LARGE)
+        Log(std::string("TCP:指し手の消費時間が大きすぎる (最大") + RECORD_SECONDS_MAX_TEXT + ") -> 最大とする[" +
+                EscapeForLog(line.substr(0, 40)) + "]\r\n",
+            0x000080);
+    // The side's total is the server's clock cut to whole seconds: what a move adds is the change of
+    // that cut, so a fine unit loses no time over the game.
+    const long long nBefore = time.nUsedUnits * time.nUnitMs / 1000;
+    time.nUsedUnits = std::min(time.nUsedUnits + nUnits, nMaxUnits);
+    const long long nAfter = time.nUsedUnits * time.nUnitMs / 1000;
+    return SNetMoveTime{true, static_cast<int>(nAfter - nBefore)};
 }

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "protocol/net_protocol.h"
 #include "protocol/peer_text.h"
+#include "records/record_data.h"
 #include "records/tavrine_doc.h"
 
 namespace {
@@ -119,10 +120,13 @@ void CNetProtocol::OnGameLine(const std::string& line)
 void CNetProtocol::CorrectTimeFromEcho(const std::string& line)
 {
     m_Host.OwnMoveEchoed();
-    // A move the server timed "T0" took no time by its clock: charged 0, not the own measure.
-    if (!CsaMoveTimed(line))
+    // The server's clock counts the move whatever the record holds. A move it timed "T0" took no time
+    // by that clock: charged 0, not the own measure.
+    const int nMover = m_Doc.m_CurrentBoard.m_nSide == 0 ? 1 : 0;
+    const SNetMoveTime time = ChargeMoveTime(nMover, line);
+    if (!time.bTimed)
         return;
-    const int nServer = CsaMoveSeconds(line);
+    const int nServer = time.nSeconds;
     // The move just made is the record's last entry, whatever move number the start position had.
     const int nIndex = m_Doc.m_nLastMove - 1;
     if (nIndex < 0 || nIndex >= KIFU_MAX) {
@@ -136,9 +140,10 @@ void CNetProtocol::CorrectTimeFromEcho(const std::string& line)
     char buffer[96];
     std::snprintf(buffer, sizeof(buffer), "計測時間:%d サーバ計測時間:%d\r\n", nLocal, nServer);
     Log(buffer);
-    const int nTotal = nPrevious + nServer;
+    const int nTotal =
+        static_cast<int>(std::min<long long>(static_cast<long long>(nPrevious) + nServer, RECORD_SECONDS_MAX));
     m_Doc.m_nTime[nIndex] = nTotal;
-    m_Doc.m_nTotalTime[m_Doc.m_CurrentBoard.m_nSide == 0 ? 1 : 0] = nTotal;
+    m_Doc.m_nTotalTime[nMover] = nTotal;
     RewriteKifuTime(m_Doc.m_nLastMove, nServer, nTotal);
 }
 

@@ -1,12 +1,14 @@
 // The position of a game summary. A game the server resumes sends the moves played so far after the side
 // line ("+7776FU,T12"); they become the record's first moves with the server's times, and the game goes
 // on after them with their numbers.
+#include <algorithm>
 #include <sstream>
 
 #include "board/board.h"
 #include "board/sst.h"
 #include "platform/codepage.h"
 #include "protocol/net_protocol.h"
+#include "records/record_data.h"
 #include "records/tavrine_doc.h"
 
 namespace {
@@ -90,21 +92,23 @@ void CNetProtocol::OnSummaryPosition()
     m_Doc.m_CurrentBoard.PrintBOD();
 }
 
-// The moves of a resumed game (checked already) as the record's first entries, each with the seconds the
-// server gave it.
+// The moves of a resumed game (checked already) as the record's first entries, each with the time the
+// server gave it, in the side's unit; the server's clock starts from them.
 void CNetProtocol::RecordSummaryMoves(const std::vector<std::string>& moves)
 {
     m_Doc.m_nCurrentMove = m_Doc.m_nLastMove = 0;
     m_Doc.m_Kifu.m_nSize = 0;
     m_Doc.m_nTotalTime[0] = m_Doc.m_nTotalTime[1] = 0;
+    m_Time[0].nUsedUnits = m_Time[1].nUsedUnits = 0;
     CBoard board = m_Doc.m_StartBoard;
     for (const std::string& line : moves) {
         CSST move;
-        int nSeconds = 0;
-        if (!move.SetFromCSA(line, board, &nSeconds))
+        if (!move.SetFromCSA(line, board, nullptr))
             break;
         const int nSide = board.m_nSide & 1;
-        m_Doc.m_nTotalTime[nSide] += nSeconds;
+        const long long nTotal =
+            static_cast<long long>(m_Doc.m_nTotalTime[nSide]) + ChargeMoveTime(nSide, line).nSeconds;
+        m_Doc.m_nTotalTime[nSide] = static_cast<int>(std::min<long long>(nTotal, RECORD_SECONDS_MAX));
         m_Doc.m_nTime[m_Doc.m_nLastMove] = m_Doc.m_nTotalTime[nSide];
         CBoard after = board;
         CBoardUndo undo;

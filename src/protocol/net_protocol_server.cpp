@@ -4,6 +4,12 @@
 #include "protocol/peer_text.h"
 #include "records/tavrine_doc.h"
 
+namespace {
+
+constexpr int OFFERED_TOTAL_SECONDS = 1500;  // the main time the one-to-one server offers, 25 minutes
+
+}  // namespace
+
 void CNetProtocol::OnWaitLogin(const std::string& line)
 {
     if (LineBegins(line, "CHALLENGE")) {
@@ -11,10 +17,7 @@ void CNetProtocol::OnWaitLogin(const std::string& line)
         return;
     }
     if (!LineBegins(line, "LOGIN ")) {
-        Log("TCP:「LOGIN 」で始まっていない\r\n", 0x000080);
-        m_Doc.m_nTcpState = TCP_STATE_CLOSED;
-        m_Host.CloseLink(0);
-        m_Host.ExchangeEnded("TCP:「LOGIN 」で始まっていない");
+        EndWithoutLogin("TCP:「LOGIN 」で始まっていない");
         return;
     }
     // "LOGIN name password[ x1]": the password is the word after the name.
@@ -45,6 +48,15 @@ void CNetProtocol::OnWaitLogin(const std::string& line)
     Log("TCP:対局条件送信終了 -> AGREE待ち\r\n");
     m_Host.SetStatusText("TCP:対局条件送信終了 -> AGREE待ち");
     m_Doc.m_nTcpState = TCP_STATE_WAIT_AGREE;
+}
+
+// A line that is no login: the link is closed without an answer.
+void CNetProtocol::EndWithoutLogin(const std::string& reason)
+{
+    Log(reason + "\r\n", 0x000080);
+    m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+    m_Host.CloseLink(0);
+    m_Host.ExchangeEnded(reason);
 }
 
 void CNetProtocol::RefuseLogin(const std::string& reason)
@@ -81,7 +93,7 @@ bool CNetProtocol::SendSummary()
         std::string("To_Move:") + szToMove + "\n",
         "BEGIN Time\n",
         "Time_Unit:1sec\n",
-        "Total_Time:1500\n",
+        "Total_Time:" + std::to_string(OFFERED_TOTAL_SECONDS) + "\n",
         "Least_Time_Per_Move:1\n",
         "END Time\n",
         "BEGIN Position\n",
@@ -89,6 +101,12 @@ bool CNetProtocol::SendSummary()
         "END Position\n",
         "END Game_Summary\n",
     };
+    // The clocks of this game go by what was offered, for both sides.
+    ResetTimes();
+    for (SSideTime& time : m_Time) {
+        time.counts.bGiven = true;
+        time.counts.dTotal = OFFERED_TOTAL_SECONDS;
+    }
     for (const std::string& text : lines)
         if (!Send(text, "対局条件"))
             return false;

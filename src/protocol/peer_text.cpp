@@ -39,36 +39,48 @@ std::string CleanPeerName(const std::string& name)
 
 std::string MaskLoginLine(const std::string& line)
 {
-    if (!LineBegins(line, "LOGIN "))
+    auto isBlank = [](char ch) { return ch == ' ' || ch == '\t'; };
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        i++;
+    const std::size_t wordStart = i;
+    std::string word;
+    for (; i < line.size() && !isBlank(line[i]); i++) {
+        if (line[i] != '\0')
+            word += line[i] >= 'A' && line[i] <= 'Z' ? static_cast<char>(line[i] - 'A' + 'a') : line[i];
+    }
+    if (word != "login" || i == line.size())
         return line;
-    const std::size_t nameEnd = line.find(' ', 6);
-    if (nameEnd == std::string::npos)
-        return line;
-    // The password is the word after the name; what follows it (" x1") is kept.
-    const std::size_t passwordEnd = line.find(' ', nameEnd + 1);
-    std::string masked = line.substr(0, nameEnd) + " ********";
-    if (passwordEnd != std::string::npos)
-        masked += line.substr(passwordEnd);
-    return masked;
+    const std::string first = line.substr(wordStart, i - wordStart);
+    // The name is read as the server reads it: after one blank, up to the next; it may be empty. All
+    // after it is masked (a password may hold blanks, or follow more than one), the flag " x1" kept.
+    const std::size_t nameStart = ++i;
+    while (i < line.size() && !isBlank(line[i]))
+        i++;
+    const std::string name = line.substr(nameStart, i - nameStart);
+    if (line.find_first_not_of(" \t", i) == std::string::npos)
+        return line;  // no password sent
+    const std::string rest = line.substr(i);
+    const bool bExt = rest.size() > 3 && rest.compare(rest.size() - 3, 3, " x1") == 0;
+    return first + line[nameStart - 1] + name + " ********" + (bExt ? " x1" : "");
 }
 
-int CsaMoveSeconds(const std::string& line)
+CsaTimeRead ReadCsaMoveTime(const std::string& line, long long nMaxCount, long long* pCount)
 {
     // A move text is seven characters: sign, from, to and the piece.
-    if (line.size() <= 8 || line[7] != ',' || line[8] != 'T')
-        return 0;
-    int nSeconds = 0;
+    *pCount = 0;
+    if (line.size() <= 9 || line[7] != ',' || line[8] != 'T' || line[9] < '0' || line[9] > '9')
+        return CSA_TIME_NONE;
+    long long nCount = 0;
     for (std::size_t i = 9; i < line.size() && line[i] >= '0' && line[i] <= '9'; i++) {
-        if (nSeconds >= 10000000)
-            return 0;  // no game lasts that long: not a time
-        nSeconds = nSeconds * 10 + (line[i] - '0');
+        nCount = nCount * 10 + (line[i] - '0');
+        if (nCount > nMaxCount) {
+            *pCount = nMaxCount;
+            return CSA_TIME_TOO_LARGE;
+        }
     }
-    return nSeconds;
-}
-
-bool CsaMoveTimed(const std::string& line)
-{
-    return line.size() > 9 && line[7] == ',' && line[8] == 'T' && line[9] >= '0' && line[9] <= '9';
+    *pCount = nCount;
+    return CSA_TIME_OK;
 }
 
 bool IsCsaMoveText(const std::string& line)

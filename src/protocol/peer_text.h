@@ -14,13 +14,18 @@ bool IsValidPeerName(const std::string& name);
 // A summary's name made fit to be a player name: the characters above only, at most 32 bytes.
 std::string CleanPeerName(const std::string& name);
 
-// The "LOGIN " line with its password masked: "LOGIN name ********[ rest]". Other lines unchanged.
+// A login line as the log may show it: when its first word reads "login" in any case (zero bytes in it
+// not counted), whatever follows the name is masked, "LOGIN name ********[ x1]", however the words are
+// spaced. Other lines unchanged.
 std::string MaskLoginLine(const std::string& line);
 
-// The seconds ",T<n>" after a CSA move text ("+7776FU,T12" gives 12); 0 when there are none.
-int CsaMoveSeconds(const std::string& line);
-// The line carries a time after its move text (",T<n>"), "T0" included.
-bool CsaMoveTimed(const std::string& line);
+// The time ",T<n>" after a CSA move text, in the sender's unit.
+enum CsaTimeRead {
+    CSA_TIME_NONE,       // no time after the move text
+    CSA_TIME_OK,         // *pCount holds it ("T0" included)
+    CSA_TIME_TOO_LARGE,  // more than nMaxCount: *pCount holds nMaxCount
+};
+CsaTimeRead ReadCsaMoveTime(const std::string& line, long long nMaxCount, long long* pCount);
 // The line is written as a CSA move: a sign, two squares of digits, a piece code, and nothing after it
 // but a time or a comment after a comma. Whether the move is legal is not looked at.
 bool IsCsaMoveText(const std::string& line);

@@ -195,7 +195,7 @@ int CTcp::ReceiveLoop(unsigned nGeneration)
                 if (!HandOver(strLine, nGeneration))
                     return TCP_END_NONE;
                 strLine.clear();
-            } else if (c != '\0') {
+            } else {  // a zero byte too: the line is handed over as sent
                 if (strLine.size() >= MAX_LINE_BYTES) {
                     OutputLog("CTcp::ReceiveLine() 受信した行が長すぎます(" + std::to_string(MAX_LINE_BYTES) +
                                   "バイト超)\r\n",

@@ -36,6 +36,8 @@ struct SSummary {
     std::string strPosition = "PI\n+\n";
     // The clock lines of the Time block.
     std::string strClock = "Total_Time:600\nByoyomi:10\n";
+    // The whole Time part in place of that block ("BEGIN Time+" ... "END Time-"); empty: the block.
+    std::string strTimeBlocks;
 };
 
 inline std::string SummaryText(const SSummary& s)
@@ -52,11 +54,11 @@ inline std::string SummaryText(const SSummary& s)
            "Rematch_On_Draw:NO\n"
            "To_Move:" + s.strToMove + "\n"
            "Max_Moves:256\n"
-           "BEGIN Time\n"
-           "Time_Unit:1sec\n"
-           + s.strClock +
-           "Least_Time_Per_Move:0\n"
-           "END Time\n"
+           + (s.strTimeBlocks.empty() ? "BEGIN Time\n"
+                                        "Time_Unit:1sec\n" + s.strClock +
+                                        "Least_Time_Per_Move:0\n"
+                                        "END Time\n"
+                                      : s.strTimeBlocks) +
            "BEGIN Position\n" + s.strPosition +
            "END Position\n"
            "END Game_Summary\n";

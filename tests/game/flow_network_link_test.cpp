@@ -5,6 +5,7 @@
 
 #include "board/board_text.h"
 #include "game/net_host.h"
+#include "records/record_data.h"
 #include "records/record_file_ui.h"
 
 namespace {
@@ -241,6 +242,18 @@ TEST_F(FlowNetworkTest, TheOneToOneServerListensUntilAGameBegins)
         nPort = listeningAgain();
     }
     {
+        // The right login with zero bytes in it is no login: the link is closed without an answer.
+        using namespace std::string_literals;
+        const std::string line = "LO\0GIN gu\0est "s + kPassword.substr(0, 3) + '\0' + kPassword.substr(3) + "\n";
+        CScriptPeer zero({Send(line)}, nPort);
+        ASSERT_TRUE(PumpUntil([&] {
+            return zero.Done() && m_pLog->GetText().find("TCP:NULを含む行はログインではない") != std::string::npos;
+        }));
+        nPort = listeningAgain();
+        EXPECT_EQ(s.doc.m_strName[0], "Sente");
+        EXPECT_EQ(m_pLog->GetText().find(kPassword.substr(3)), std::string::npos);
+    }
+    {
         // Connected and silent: kept for the ticks of its time, given up at the last.
         CScriptPeer silent({}, nPort);
         ASSERT_TRUE(PumpUntil([&] { return s.tcp.GetConnectState() == 2; }));
@@ -320,6 +333,9 @@ TEST(NetworkThinkingBound, ByTheServersClock)
         {300, 0, 10, 0, 0.1},
         {600, 1, 0, 0, 0.1},                 // seconds a move shorter than the margin
         {600, 30, 5, 100, 98 / 20.0 + 33},
+        // However long the rule, a move is searched three hours at most.
+        {RECORD_SECONDS_MAX, 0, 0, RECORD_SECONDS_MAX, 3 * 3600},
+        {RECORD_SECONDS_MAX, RECORD_SECONDS_MAX, RECORD_SECONDS_MAX, 3000.0 * RECORD_SECONDS_MAX, 3 * 3600},
     };
     for (const auto& c : cases) {
         SNetTimeRule rule;
@@ -368,6 +384,135 @@ TEST_F(FlowNetworkTest, TheEnginesTimeFollowsTheServersClock)
         EXPECT_EQ(s.doc.m_nTime[1], 0) << "the opponent's move timed T0";
         EXPECT_EQ(s.doc.m_nTime[2], 590) << nLevel;
         EXPECT_EQ(s.doc.m_nWinner, 0) << nLevel;
+    }
+}
+
+// Every time of the game in the server's unit, each side by its own rule: the server's times of both
+// sides' moves, the records' times cut to whole seconds from the server's clock, and the engine's bound
+// from its own side's rule and what that clock leaves it.
+TEST_F(FlowNetworkTest, TheServersTimeUnitAndEachSidesRule)
+{
+    const auto bound = [](double dTotal, double dByoyomi, double dIncrement, double dLeft) {
+        SNetTimeRule rule;
+        rule.bGiven = true;
+        rule.dTotal = dTotal;
+        rule.dByoyomi = dByoyomi;
+        rule.dIncrement = dIncrement;
+        return NetworkThinkingBound(rule, dLeft);
+    };
+    const struct {
+        const char* szName;
+        std::string strTimeBlocks;
+        const char* szT[5];            // the server's times of moves 1-5 (this program plays "+")
+        double dBound[3];              // the engine's bound at its three moves
+        int nTime[5];                  // the record's cumulative seconds of moves 1-5
+    } cases[] = {
+        {"1min",
+         "BEGIN Time\nTime_Unit:1min\nTotal_Time:10\nByoyomi:1\nEND Time\n",
+         {"2", "1", "3", "0", "1"},
+         {bound(600, 60, 0, 600), bound(600, 60, 0, 480), bound(600, 60, 0, 300)},
+         {120, 60, 300, 60, 360}},
+        {"1msec with an increment",
+         "BEGIN Time\nTime_Unit:1msec\nTotal_Time:60000\nIncrement:10000\nEND Time\n",
+         {"1500", "2500", "1700", "0", "800"},
+         {bound(60, 0, 10, 60), bound(60, 0, 10, 68.5), bound(60, 0, 10, 76.8)},
+         {1, 2, 3, 2, 4}},
+        {"Time+ in seconds, Time- in minutes",
+         "BEGIN Time+\nTime_Unit:1sec\nTotal_Time:600\nByoyomi:10\nEND Time+\n"
+         "BEGIN Time-\nTime_Unit:1min\nTotal_Time:10\nEND Time-\n",
+         {"30", "2", "20", "1", "5"},
+         {bound(600, 10, 0, 600), bound(600, 10, 0, 570), bound(600, 10, 0, 550)},
+         {30, 120, 50, 180, 55}},
+        {"Time- first, Time+ in minutes",
+         "BEGIN Time-\nTime_Unit:1sec\nTotal_Time:300\nEND Time-\n"
+         "BEGIN Time+\nTime_Unit:1min\nTotal_Time:10\nByoyomi:1\nEND Time+\n",
+         {"1", "7", "2", "0", "1"},
+         {bound(600, 60, 0, 600), bound(600, 60, 0, 540), bound(600, 60, 0, 420)},
+         {60, 7, 180, 7, 240}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        m_Sessions.clear();
+        CSession& s = NewSession();
+        SSummary summary;
+        summary.strYourTurn = "+";
+        summary.strTimeBlocks = c.strTimeBlocks;
+        const auto t = [&](int i) { return std::string(",T") + c.szT[i] + "\n"; };
+        CScriptPeer server(Join(LoginAndSummary(summary), {
+                                                             Send("START:units\n"),
+                                                             Expect("+7776FU"),
+                                                             Send("+7776FU" + t(0) + "-3334FU" + t(1)),
+                                                             Expect("+2726FU"),
+                                                             Send("+2726FU" + t(2) + "-8384FU" + t(3)),
+                                                             Expect("+2625FU"),
+                                                             Send("+2625FU" + t(4) + "%TORYO,T1\n#RESIGN\n#WIN\n"),
+                                                         }));
+        s.search.m_Script = {"7g7f", "2g2f", "2f2e"};
+        s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+            << server.Failure();
+        ASSERT_EQ(s.search.m_Requests.size(), 3u);
+        for (int i = 0; i < 3; i++)
+            EXPECT_NEAR(s.search.m_Requests[i].m_dMaxSeconds, c.dBound[i], 1e-9) << "search " << i;
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(s.doc.m_nTime[i], c.nTime[i]) << "move " << i + 1;
+        EXPECT_EQ(s.doc.m_nWinner, 0);
+    }
+}
+
+// A one-to-one client's move times at, near and past the longest time a record holds: taken up to that
+// bound, never past it, the total and the record list's line too; a time past it is logged.
+TEST_F(FlowNetworkTest, APeersMoveTimesAreBounded)
+{
+    const int MAX = RECORD_SECONDS_MAX;
+    const struct {
+        const char* szT[3];
+        int nTime[3];  // the client's cumulative seconds after its moves 1, 3 and 5
+        bool bLogged;
+    } cases[] = {
+        {{"99999999999", "99999999999", "99999999999"}, {MAX, MAX, MAX}, true},
+        {{"35999997", "1", "1"}, {MAX - 2, MAX - 1, MAX}, false},
+        {{"35999998", "1", "36000000"}, {MAX - 1, MAX, MAX}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szT[0]);
+        m_Sessions.clear();
+        m_pLog->ClearOutput();
+        CSession& s = NewSession();
+        s.search.m_Script = {"3c3d", "8c8d", "8d8e"};
+        const int nPort = s.StartServer(PLAYER_TCP_SERVER, PLAYER_ENGINE);
+        CScriptPeer client(
+            {
+                Send("LOGIN guest " + kPassword + "\n"),
+                Expect("LOGIN:guest OK"),
+                SkipTo("END Game_Summary"),
+                Send("AGREE\n"),
+                Expect("START"),
+                Send(std::string("+7776FU,T") + c.szT[0] + "\n"),
+                Expect("-3334FU"),
+                Send(std::string("+2726FU,T") + c.szT[1] + "\n"),
+                Expect("-8384FU"),
+                Send(std::string("+2625FU,T") + c.szT[2] + "\n"),
+                Expect("-8485FU"),
+                Send("%TORYO\n"),
+            },
+            nPort);
+        ASSERT_TRUE(PumpUntil([&] { return client.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+            << client.Failure();
+        ASSERT_GE(s.doc.m_nLastMove, 6);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(s.doc.m_nTime[2 * i], c.nTime[i]) << "move " << 2 * i + 1;
+        EXPECT_EQ(s.doc.m_nTotalTime[0], c.nTime[2]);
+        // The list's line of the last move: its seconds and the total, both within the bound.
+        char field[64];
+        std::snprintf(field, sizeof(field), " %3d %02d:%02d", c.nTime[2] - c.nTime[1], c.nTime[2] / 60, c.nTime[2] % 60);
+        ASSERT_GE(s.view.m_KifuLines.size(), 6u);
+        EXPECT_NE(s.view.m_KifuLines[5].find(field), std::string::npos) << s.view.m_KifuLines[5];
+        for (const std::string& line : s.view.m_KifuLines)
+            EXPECT_EQ(line.find("999999999"), std::string::npos) << line;
+        EXPECT_EQ(m_pLog->GetText().find("指し手の消費時間が大きすぎる (最大9999:59:59) -> 最大とする") != std::string::npos,
+                  c.bLogged);
+        EXPECT_EQ(s.doc.m_nWinner, 1);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "game_test_util.h"
+#include "records/record_data.h"
 #include "remote/sikou_dll.h"
 
 namespace {
@@ -180,6 +181,9 @@ TEST_F(RemoteTest, TimeChargedForReceivedMoves)
         {"+7776FU,T12", 3000, 12},  // the time the move brings
         {"+7776FU,T0", 3400, 3},    // none: measured
         {"+7776FU", 200, 1},        // measured, at least 1
+        // At and past the longest time a record holds: the bound.
+        {"+7776FU,T35999999", 200, RECORD_SECONDS_MAX},
+        {"+7776FU,T99999999999", 200, RECORD_SECONDS_MAX},
     };
     for (const auto& c : cases) {
         Fresh();

@@ -123,39 +123,81 @@ TEST_F(ProtocolTest, SummaryNamesAreBoundedBeforeTheyBecomePlayerNames)
     }
 }
 
-// The summary's Time block in seconds, by its unit; what cannot be read is left out.
+// The summary's Time block in seconds, by its unit, for each side: a "Time+" or "Time-" block holds for
+// its side alone (in either order), a plain block for both; what cannot be read is left out, and what
+// is longer than a record can hold is played by that bound.
 TEST_F(ProtocolTest, SummaryTimeRule)
 {
-    const struct {
-        std::vector<std::string> lines;
+    struct Rule {
         bool bGiven;
         double dTotal, dByoyomi, dIncrement;
+    };
+    const double MAX = RECORD_SECONDS_MAX;
+    const struct {
+        std::vector<std::string> lines;
+        Rule sente, gote;
+        const char* szLog;  // a text the log must hold, "" none
     } cases[] = {
-        {{"Time_Unit:1sec", "Total_Time:600", "Byoyomi:10"}, true, 600, 10, 0},
-        {{"Time_Unit:1sec", "Total_Time:300", "Byoyomi:0", "Increment:10"}, true, 300, 0, 10},
-        {{"Total_Time:900", "Time_Unit:1min", "Byoyomi:1"}, true, 54000, 60, 0},
-        {{"Time_Unit:msec", "Total_Time:60000", "Increment:500"}, true, 60, 0, 0.5},
-        {{"Time_Unit:1hour", "Total_Time:600"}, true, 600, 0, 0},
-        {{"Time_Unit:1sec", "Total_Time:-5", "Byoyomi:abc"}, false, 0, 0, 0},
-        {{"Time_Unit:1sec", "Byoyomi:30"}, false, 0, 30, 0},
+        {{"BEGIN Time", "Time_Unit:1sec", "Total_Time:600", "Byoyomi:10", "END Time"},
+         {true, 600, 10, 0}, {true, 600, 10, 0}, ""},
+        {{"BEGIN Time", "Time_Unit:1sec", "Total_Time:300", "Byoyomi:0", "Increment:10", "END Time"},
+         {true, 300, 0, 10}, {true, 300, 0, 10}, ""},
+        {{"BEGIN Time", "Total_Time:900", "Time_Unit:1min", "Byoyomi:1", "END Time"},
+         {true, 54000, 60, 0}, {true, 54000, 60, 0}, ""},
+        {{"BEGIN Time", "Time_Unit:msec", "Total_Time:60000", "Increment:500", "END Time"},
+         {true, 60, 0, 0.5}, {true, 60, 0, 0.5}, ""},
+        {{"BEGIN Time", "Time_Unit:500msec", "Total_Time:120", "Byoyomi:20", "END Time"},
+         {true, 60, 10, 0}, {true, 60, 10, 0}, ""},
+        {{"BEGIN Time", "Time_Unit:1hour", "Total_Time:600", "END Time"},
+         {true, 600, 0, 0}, {true, 600, 0, 0}, "TCP:対局条件の時間単位を読めない[1hour]"},
+        {{"BEGIN Time", "Time_Unit:1sec", "Total_Time:-5", "Byoyomi:abc", "END Time"},
+         {false, 0, 0, 0}, {false, 0, 0, 0}, "TCP:対局条件の時間を読めない[Byoyomi:abc]"},
+        {{"BEGIN Time", "Time_Unit:1sec", "Byoyomi:30", "END Time"}, {false, 0, 30, 0}, {false, 0, 30, 0}, ""},
+        // Each side its own block, whichever comes first; the unit of one is not the other's.
+        {{"BEGIN Time+", "Time_Unit:1sec", "Total_Time:600", "Byoyomi:10", "END Time+", "BEGIN Time-",
+          "Time_Unit:1min", "Total_Time:5", "Increment:1", "END Time-"},
+         {true, 600, 10, 0}, {true, 300, 0, 60}, ""},
+        {{"BEGIN Time-", "Time_Unit:1msec", "Total_Time:90000", "END Time-", "BEGIN Time+", "Total_Time:900",
+          "END Time+"},
+         {true, 900, 0, 0}, {true, 90, 0, 0}, ""},
+        // A plain block for both, then one side's own.
+        {{"BEGIN Time", "Time_Unit:1sec", "Total_Time:600", "Byoyomi:10", "END Time", "BEGIN Time-",
+          "Byoyomi:30", "END Time-"},
+         {true, 600, 10, 0}, {true, 600, 30, 0}, ""},
+        // Past the longest time a record holds.
+        {{"BEGIN Time", "Time_Unit:1min", "Total_Time:999999999999", "Byoyomi:599999", "END Time"},
+         {true, MAX, 35999940, 0}, {true, MAX, 35999940, 0}, "TCP:対局条件の時間が大きすぎる (+) -> 最大9999:59:59とする"},
+        {{"BEGIN Time", "Time_Unit:999999999999min", "Total_Time:10", "END Time"},
+         {true, 10, 0, 0}, {true, 10, 0, 0}, "TCP:対局条件の時間単位を読めない[999999999999min]"},
     };
     for (const auto& c : cases) {
         Reset();
         Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_SUMMARY);
-        Feed({"BEGIN Game_Summary", "BEGIN Time"});
+        Feed({"BEGIN Game_Summary"});
         Feed(c.lines);
-        Feed({"END Time"});
-        const SNetTimeRule rule = m_pProtocol->TimeRule();
-        const std::string what = c.lines[1];
-        EXPECT_EQ(c.bGiven, rule.bGiven) << what;
-        EXPECT_DOUBLE_EQ(c.dTotal, rule.dTotal) << what;
-        EXPECT_DOUBLE_EQ(c.dByoyomi, rule.dByoyomi) << what;
-        EXPECT_DOUBLE_EQ(c.dIncrement, rule.dIncrement) << what;
+        Feed({"END Game_Summary"});
+        const std::string what = c.lines[1] + " " + c.lines[2];
+        for (int nSide = 0; nSide < 2; nSide++) {
+            const Rule& expected = nSide == 0 ? c.sente : c.gote;
+            const SNetTimeRule rule = m_pProtocol->TimeRule(nSide);
+            EXPECT_EQ(expected.bGiven, rule.bGiven) << what << " side " << nSide;
+            EXPECT_DOUBLE_EQ(expected.dTotal, rule.dTotal) << what << " side " << nSide;
+            EXPECT_DOUBLE_EQ(expected.dByoyomi, rule.dByoyomi) << what << " side " << nSide;
+            EXPECT_DOUBLE_EQ(expected.dIncrement, rule.dIncrement) << what << " side " << nSide;
+        }
+        const std::string log = TakeLog();
+        if (*c.szLog != '\0')
+            EXPECT_NE(std::string::npos, log.find(c.szLog)) << what << "\n" << log;
+        else
+            EXPECT_EQ(std::string::npos, log.find("対局条件の時間")) << what << "\n" << log;
     }
     // The next summary starts from nothing.
+    Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_SUMMARY);
     Feed({"BEGIN Game_Summary"});
-    EXPECT_FALSE(m_pProtocol->TimeRule().bGiven);
-    EXPECT_DOUBLE_EQ(0, m_pProtocol->TimeRule().dByoyomi);
+    for (int nSide = 0; nSide < 2; nSide++) {
+        EXPECT_FALSE(m_pProtocol->TimeRule(nSide).bGiven);
+        EXPECT_DOUBLE_EQ(0, m_pProtocol->TimeRule(nSide).dByoyomi);
+    }
 }
 
 TEST_F(ProtocolTest, RefusalsBeforeTheStart)
@@ -250,27 +292,60 @@ TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
 namespace prototest {
 namespace {
 
-// A resumed game's moves become the record's first moves with the server's seconds, so that the game goes
-// on with their numbers after them.
+// A resumed game's moves become the record's first moves with the server's times, in each side's unit
+// and bounded, so that the game goes on with their numbers after them.
 TEST_F(ProtocolTest, ResumedGameKeepsTheSummarysMoves)
 {
-    Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_SUMMARY);
-    std::vector<std::string> lines = {"BEGIN Position"};
-    for (const std::string& line : PositionLines(Hirate()))
-        lines.push_back(line);
-    lines.insert(lines.end(), {"+7776FU,T12", "-3334FU,T5", "+8822UM,T3", "END Position"});
-    Feed(lines);
-    ASSERT_EQ(3, m_pDoc->m_nLastMove);
-    EXPECT_EQ(3, m_pDoc->m_nCurrentMove);
-    EXPECT_EQ("startpos", m_pDoc->m_StartBoard.GetSFENString(0));
-    EXPECT_EQ("sfen lnsgkgsnl/1r5+B1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL w B 4",
-              m_pDoc->m_CurrentBoard.GetSFENString(1));
-    std::string csa;
-    m_pDoc->m_Kifu[2].GetCSA(csa);
-    EXPECT_EQ("+8822UM", csa);
-    EXPECT_EQ((std::vector<int>{12, 5, 15}), (std::vector<int>{m_pDoc->m_nTime[0], m_pDoc->m_nTime[1], m_pDoc->m_nTime[2]}));
-    EXPECT_EQ(15, m_pDoc->m_nTotalTime[0]);
-    EXPECT_EQ(5, m_pDoc->m_nTotalTime[1]);
+    const int MAX = RECORD_SECONDS_MAX;
+    const struct {
+        std::vector<std::string> time;   // the Time part of the summary
+        std::vector<std::string> moves;
+        std::vector<int> times;          // m_nTime of the three moves
+        const char* szLog;               // a text the log must hold, "" none
+    } cases[] = {
+        {{"BEGIN Time", "Time_Unit:1sec", "Total_Time:600", "END Time"},
+         {"+7776FU,T12", "-3334FU,T5", "+8822UM,T3"}, {12, 5, 15}, ""},
+        {{"BEGIN Time", "Time_Unit:1min", "Total_Time:10", "END Time"},
+         {"+7776FU,T12", "-3334FU,T5", "+8822UM,T3"}, {720, 300, 900}, ""},
+        {{"BEGIN Time+", "Time_Unit:1sec", "Total_Time:600", "END Time+", "BEGIN Time-", "Time_Unit:1min",
+          "Total_Time:10", "END Time-"},
+         {"+7776FU,T12", "-3334FU,T5", "+8822UM,T3"}, {12, 300, 15}, ""},
+        {{"BEGIN Time", "Time_Unit:1msec", "Total_Time:600000", "END Time"},
+         {"+7776FU,T1500", "-3334FU,T999", "+8822UM,T1500"}, {1, 0, 3}, ""},
+        {{"BEGIN Time", "Time_Unit:1sec", "Total_Time:600", "END Time"},
+         {"+7776FU,T99999999999", "-3334FU,T35999999", "+8822UM,T1"}, {MAX, MAX, MAX},
+         "TCP:指し手の消費時間が大きすぎる (最大9999:59:59) -> 最大とする[+7776FU,T99999999999]"},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_WAIT_SUMMARY);
+        std::vector<std::string> lines = {"BEGIN Game_Summary"};
+        lines.insert(lines.end(), c.time.begin(), c.time.end());
+        lines.push_back("BEGIN Position");
+        for (const std::string& line : PositionLines(Hirate()))
+            lines.push_back(line);
+        lines.insert(lines.end(), c.moves.begin(), c.moves.end());
+        lines.push_back("END Position");
+        Feed(lines);
+        const std::string what = c.moves[0] + " " + c.time[1];
+        ASSERT_EQ(3, m_pDoc->m_nLastMove) << what;
+        EXPECT_EQ(3, m_pDoc->m_nCurrentMove) << what;
+        EXPECT_EQ("startpos", m_pDoc->m_StartBoard.GetSFENString(0)) << what;
+        EXPECT_EQ("sfen lnsgkgsnl/1r5+B1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL w B 4",
+                  m_pDoc->m_CurrentBoard.GetSFENString(1))
+            << what;
+        std::string csa;
+        m_pDoc->m_Kifu[2].GetCSA(csa);
+        EXPECT_EQ("+8822UM", csa) << what;
+        EXPECT_EQ(c.times, (std::vector<int>{m_pDoc->m_nTime[0], m_pDoc->m_nTime[1], m_pDoc->m_nTime[2]})) << what;
+        EXPECT_EQ(c.times[2], m_pDoc->m_nTotalTime[0]) << what;
+        EXPECT_EQ(c.times[1], m_pDoc->m_nTotalTime[1]) << what;
+        const std::string log = TakeLog();
+        if (*c.szLog != '\0')
+            EXPECT_NE(std::string::npos, log.find(c.szLog)) << what << "\n" << log;
+        else
+            EXPECT_EQ(std::string::npos, log.find("大きすぎる")) << what << "\n" << log;
+    }
 }
 
 }  // namespace

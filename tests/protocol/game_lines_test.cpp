@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "platform/codepage.h"
+#include "records/record_data.h"
+
 namespace prototest {
 namespace {
 
@@ -71,6 +74,19 @@ TEST_F(GameLinesTest, ResultAndWordLines)
     }
 }
 
+// A line with a zero byte is no line of the protocol, whatever it reads without it.
+TEST_F(GameLinesTest, LinesWithAZeroByteAreDropped)
+{
+    using namespace std::string_literals;
+    for (const std::string& line : {"#WIN\0"s, "%TO\0RYO"s, "+7776FU\0,T5"s, "##[CHAT]\0alice: hi"s}) {
+        Reset();
+        m_pProtocol->OnLine(line);
+        EXPECT_EQ(Calls{}, TakeCalls()) << EscapeForLog(line);
+        EXPECT_NE(std::string::npos, TakeLog().find("TCP:NULを含む行 -> 無視")) << EscapeForLog(line);
+        EXPECT_EQ(TCP_STATE_GAME, State());
+    }
+}
+
 TEST_F(GameLinesTest, ReasonLineGoesBeforeTheResult)
 {
     Feed({"%TORYO", "#RESIGN", "#WIN"});
@@ -127,6 +143,59 @@ TEST_F(EchoTest, ServerTimeReplacesTheOwnMeasure)
         EXPECT_EQ(4, m_pDoc->m_nTotalTime[1]) << c.szLine;
         EXPECT_EQ(c.szListLine, m_host.m_KifuLines[3]) << c.szLine;
         EXPECT_EQ(Line(1, "７六歩(77)", 15, 15, ""), m_host.m_KifuLines[1]) << c.szLine;
+    }
+}
+
+// The echo's time is in the server's unit, and bounded: at the bound it is taken, past it the bound is
+// taken and logged; the side's total never passes the bound either.
+TEST_F(EchoTest, EchoTimeInTheServersUnitAndBounded)
+{
+    const int MAX = RECORD_SECONDS_MAX;
+    const struct {
+        const char* szUnit;
+        std::string line;
+        int nServer;  // the move's seconds
+        int nTotal;
+        bool bBounded;
+    } cases[] = {
+        {"1sec", "+8822UM,T10", 10, 25, false},
+        {"1min", "+8822UM,T2", 120, 135, false},
+        {"1msec", "+8822UM,T10999", 10, 25, false},
+        {"500msec", "+8822UM,T5", 2, 17, false},
+        {"1sec", "+8822UM,T35999984", 35999984, MAX, false},
+        {"1sec", "+8822UM,T35999999", MAX, MAX, false},
+        {"1sec", "+8822UM,T36000000", MAX, MAX, true},
+        {"1sec", "+8822UM,T99999999999", MAX, MAX, true},
+        {"1sec", "+8822UM,T" + std::string(40, '9'), MAX, MAX, true},
+        // In minutes the bound is its whole minutes (the 15 seconds before are the record's own).
+        {"1min", "+8822UM,T599999", 35999940, 35999955, false},
+        {"1min", "+8822UM,T600000", 35999940, 35999955, true},
+        {"1msec", "+8822UM,T35999999000", MAX, MAX, false},
+        {"1msec", "+8822UM,T35999999001", MAX, MAX, true},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        // The unit comes with the summary before the game.
+        m_pDoc->m_nTcpState = TCP_STATE_WAIT_SUMMARY;
+        Feed({"BEGIN Game_Summary", "BEGIN Time", std::string("Time_Unit:") + c.szUnit, "Total_Time:600",
+              "END Time"});
+        m_pDoc->m_nTcpState = TCP_STATE_GAME;
+        TakeLog();
+        m_pProtocol->OnLine(c.line);
+        const std::string what = c.szUnit + std::string(" ") + c.line.substr(0, 24);
+        EXPECT_EQ((Calls{"echoed"}), TakeCalls()) << what;
+        const std::string log = TakeLog();
+        EXPECT_NE(std::string::npos, log.find("計測時間:8 サーバ計測時間:" + std::to_string(c.nServer) + "\r\n"))
+            << what << "\n" << log;
+        EXPECT_EQ(c.bBounded, log.find("TCP:指し手の消費時間が大きすぎる (最大9999:59:59) -> 最大とする") !=
+                                  std::string::npos)
+            << what << "\n" << log;
+        EXPECT_EQ(c.nTotal, m_pDoc->m_nTime[2]) << what;
+        EXPECT_EQ(c.nTotal, m_pDoc->m_nTotalTime[0]) << what;
+        EXPECT_EQ(4, m_pDoc->m_nTotalTime[1]) << what;
+        char field[64];
+        std::snprintf(field, sizeof(field), " %3d*%02d:%02d -123", c.nServer, c.nTotal / 60, c.nTotal % 60);
+        EXPECT_EQ(std::string("  3 ２二角成(88)") + field, m_host.m_KifuLines[3]) << what;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "protocol_test_util.h"
 
 #include "board/board.h"
+#include "platform/codepage.h"
+#include "protocol/peer_text.h"
 
 namespace prototest {
 namespace {
@@ -19,7 +21,7 @@ protected:
 };
 
 struct LoginCase {
-    const char* szLine;
+    std::string line;
     int nState;           // after the line
     const char* szFirst;  // the first call, "" none
     const char* szLog;    // a text the log must hold
@@ -27,6 +29,7 @@ struct LoginCase {
 
 TEST_F(ServerRoleTest, LoginLineIsAnsweredByNameAndPassword)
 {
+    using namespace std::string_literals;
     const std::string longName(33, 'a');
     const LoginCase cases[] = {
         {"LOGIN alice s3cret", TCP_STATE_WAIT_AGREE, "send:LOGIN:alice OK\n", "AGREE待ち"},
@@ -40,25 +43,37 @@ TEST_F(ServerRoleTest, LoginLineIsAnsweredByNameAndPassword)
         {"LOGIN アリス s3cret", TCP_STATE_CLOSED, "send:LOGIN:incorrect\n", "TCP:ユーザ名が不正"},
         {"CHALLENGE", TCP_STATE_WAIT_LOGIN, "", "TCP:「CHALLENGE」は無視"},
         {"LOGOUT", TCP_STATE_CLOSED, "close:0", "TCP:「LOGIN 」で始まっていない"},
+        // The line as sent: its blanks and its case count, and the password never shows in the log.
+        {"LOGIN alice  s3cret", TCP_STATE_CLOSED, "send:LOGIN:incorrect\n", "TCP:パスワードが違います"},
+        {"login alice s3cret", TCP_STATE_CLOSED, "close:0", "TCP:「LOGIN 」で始まっていない"},
+        {"LOGIN\talice\ts3cret", TCP_STATE_CLOSED, "close:0", "TCP:「LOGIN 」で始まっていない"},
+        // Zero bytes make no login of it, however it would read without them.
+        {"LO\0GIN alice s3cret"s, TCP_STATE_CLOSED, "close:0", "TCP:NULを含む行はログインではない"},
+        {"LOGIN al\0ice s3cret"s, TCP_STATE_CLOSED, "close:0", "TCP:NULを含む行はログインではない"},
+        {"LOGIN alice s3c\0ret"s, TCP_STATE_CLOSED, "close:0", "TCP:NULを含む行はログインではない"},
     };
     for (const LoginCase& c : cases) {
         Reset();
-        m_pProtocol->OnLine(c.szLine);
+        m_pProtocol->OnLine(c.line);
+        const std::string what = EscapeForLog(c.line);
         const Calls calls = TakeCalls();
         const std::string log = TakeLog();
-        EXPECT_EQ(c.nState, State()) << c.szLine;
-        EXPECT_EQ(*c.szFirst == '\0', calls.empty()) << c.szLine;
+        EXPECT_EQ(c.nState, State()) << what;
+        EXPECT_EQ(*c.szFirst == '\0', calls.empty()) << what;
         if (!calls.empty()) {
-            EXPECT_EQ(c.szFirst, calls.front()) << c.szLine;
+            EXPECT_EQ(c.szFirst, calls.front()) << what;
         }
-        EXPECT_NE(std::string::npos, log.find(c.szLog)) << c.szLine << "\n" << log;
-        EXPECT_EQ(std::string::npos, log.find("s3cret")) << c.szLine << "\n" << log;
+        EXPECT_NE(std::string::npos, log.find(c.szLog)) << what << "\n" << log;
+        // The received line is logged, its password masked.
+        EXPECT_NE(std::string::npos, log.find("TCP受信(UI):<")) << what << "\n" << log;
+        EXPECT_EQ(std::string::npos, log.find("s3c")) << what << "\n" << log;
+        EXPECT_EQ(std::string::npos, log.find("ret")) << what << "\n" << log;
         // A refusal ends the exchange: the game flow decides what follows (the server listens again).
         if (c.nState == TCP_STATE_CLOSED) {
-            ASSERT_GE(calls.size(), 2u) << c.szLine;
+            ASSERT_GE(calls.size(), 2u) << what;
             EXPECT_EQ((Calls{"close:0", std::string("ended:") + c.szLog}), Calls(calls.end() - 2, calls.end()))
-                << c.szLine;
-            EXPECT_LE(calls.size(), 3u) << c.szLine;
+                << what;
+            EXPECT_LE(calls.size(), 3u) << what;
         }
     }
     // The long name is refused before anything of it is used.
@@ -67,6 +82,36 @@ TEST_F(ServerRoleTest, LoginLineIsAnsweredByNameAndPassword)
     EXPECT_EQ((Calls{"send:LOGIN:incorrect\n", "close:0", "ended:TCP:ユーザ名が不正"}), TakeCalls());
     EXPECT_EQ("Tavrine", m_pDoc->m_strName[1]);
     EXPECT_TRUE(m_pDoc->m_strName[0].empty());
+}
+
+// A login line as the log shows it: all after the name masked but the extended-mode flag, however the
+// words are spaced or cased, zero bytes in the word not counted.
+TEST(PeerText, LoginLinesAreMaskedHoweverSpacedOrCased)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string line, logged;
+    } cases[] = {
+        {"LOGIN alice s3cret", "LOGIN alice ********"},
+        {"LOGIN alice s3cret x1", "LOGIN alice ******** x1"},
+        {"LOGIN alice  s3cret", "LOGIN alice ********"},
+        {"LOGIN alice s3cret  ", "LOGIN alice ********"},
+        {"LOGIN  s3cret", "LOGIN  ********"},
+        {"LOGIN  alice\t s3cret  x1", "LOGIN  ******** x1"},
+        {"  login alice s3cret", "login alice ********"},
+        {"Login\talice\ts3cret", "Login\talice ********"},
+        {"LOGIN alice two words", "LOGIN alice ********"},
+        {"LO\0GIN alice s3cret"s, "LO\0GIN alice ********"s},
+        {"LOGIN alice s3\0cret"s, "LOGIN alice ********"},
+        {"LOGIN alice", "LOGIN alice"},
+        {"LOGIN alice  ", "LOGIN alice  "},
+        {"LOGIN", "LOGIN"},
+        {"LOGIN:alice OK", "LOGIN:alice OK"},
+        {"LOGINalice s3cret", "LOGINalice s3cret"},
+        {"+7776FU,T5", "+7776FU,T5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.logged, MaskLoginLine(c.line)) << EscapeForLog(c.line);
 }
 
 TEST_F(ServerRoleTest, SummaryOffersTheCurrentPositionAndNamesTheLoggedInPlayer)

@@ -168,6 +168,11 @@ TEST_F(TcpTest, LinesAreTrimmedHandedOverOneAtATimeAndEmptyOnesDropped)
     EXPECT_EQ(strLine, "first");
     ASSERT_TRUE(NextLine(strLine));
     EXPECT_EQ(strLine, "second line");
+    // Zero bytes stay in the line: it is handed over as sent, for the protocol to judge.
+    using namespace std::string_literals;
+    SendAll(peer.Get(), "LO\0GIN u\0ser\r\n"s);
+    ASSERT_TRUE(NextLine(strLine));
+    EXPECT_EQ(strLine, "LO\0GIN u\0ser"s);
 
     // A partial line is lost when the peer closes.
     SendAll(peer.Get(), "partial");
