@@ -70,24 +70,6 @@ int ClosingEntries(const CTavrineDoc& doc)
     return n;
 }
 
-class CSaveUi : public IRecordFileUi {
-public:
-    explicit CSaveUi(std::string path) : m_strPath(std::move(path)) {}
-    bool AskOpenPath(const CFileDialogSpec&, std::string& path) override
-    {
-        path = m_strPath;
-        return true;
-    }
-    bool AskSavePath(const CFileDialogSpec&, std::string& path) override
-    {
-        path = m_strPath;
-        return true;
-    }
-    void MessageBox(const std::string& text) override { m_Messages.push_back(text); }
-    std::string m_strPath;
-    std::vector<std::string> m_Messages;
-};
-
 // Every first ending followed by every second one, then the link lost: the record has the one closing
 // entry of the first ending, the person saw one result, nothing went back to the server after the end,
 // and the saved KIF and the CSA text read back with that entry last.
@@ -150,7 +132,7 @@ TEST_F(FlowNetworkTest, AGameHasOneEndWhateverFollows)
             EXPECT_EQ(server.Received().back(), first.szLastSent) << name;
 
             const std::string path = m_logPath + ".kif";
-            CSaveUi ui(path);
+            CSavePathUi ui(path);
             s.doc.m_pFileUi = &ui;
             ASSERT_EQ(s.doc.SaveKifFile(), 1) << name;
             CTavrineDoc kif;

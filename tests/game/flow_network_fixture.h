@@ -11,6 +11,7 @@
 #include "csa_script_server.h"
 #include "game_test_util.h"
 #include "protocol/net_protocol.h"
+#include "records/record_file_ui.h"
 #include "remote/tcp.h"
 #include "search/search.h"
 #include "shared/info_window.h"
@@ -24,6 +25,25 @@ using namespace csatest;
 inline const std::string kUser = "tavrine";
 inline const std::string kPassword = "s3cr3t-Pw";
 inline const std::string kGameId = "wdoor+floodgate-300-10F+tavrine+sente+20260101000000";
+
+// The file dialogs of a save or an open, answered with one path; the message boxes kept.
+class CSavePathUi : public IRecordFileUi {
+public:
+    explicit CSavePathUi(std::string path) : m_strPath(std::move(path)) {}
+    bool AskOpenPath(const CFileDialogSpec&, std::string& path) override
+    {
+        path = m_strPath;
+        return true;
+    }
+    bool AskSavePath(const CFileDialogSpec&, std::string& path) override
+    {
+        path = m_strPath;
+        return true;
+    }
+    void MessageBox(const std::string& text) override { m_Messages.push_back(text); }
+    std::string m_strPath;
+    std::vector<std::string> m_Messages;
+};
 
 // One program: document, window, engine, link and flow, the link's messages delivered by Pump.
 struct CSession {

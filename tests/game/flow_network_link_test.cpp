@@ -541,25 +541,6 @@ TEST_F(FlowNetworkTest, AHandicapGameNamesTheSidesByTheHandicap)
     EXPECT_NE(kif.find("まで2手で下手の勝ち"), std::string::npos) << kif;
 }
 
-// Answers the save dialog with a fixed path.
-class CSavePathUi : public IRecordFileUi {
-public:
-    explicit CSavePathUi(std::string path) : m_strPath(std::move(path)) {}
-    bool AskOpenPath(const CFileDialogSpec&, std::string& path) override
-    {
-        path = m_strPath;
-        return true;
-    }
-    bool AskSavePath(const CFileDialogSpec&, std::string& path) override
-    {
-        path = m_strPath;
-        return true;
-    }
-    void MessageBox(const std::string& text) override { m_Messages.push_back(text); }
-    std::string m_strPath;
-    std::vector<std::string> m_Messages;
-};
-
 // A whole game on loopback that the server times out: this program's move after its time is no part of
 // the saved record, which reads back with the time loss on this program's side.
 TEST_F(FlowNetworkTest, AGameTheServerTimesOutIsSavedAsALoss)
