@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QWindow>
 #include <QTranslator>
 
 #include "app/chat_dlg.h"
@@ -91,6 +92,7 @@ int CTavrineApp::InitInstance(const QStringList& args)
     m_pMainFrame->SetCloseGuard([pView] { return pView->ConfirmDiscardRecord(); });
     pView->OnInitialUpdate({GetSearchDoor(), m_strCommandLinePath});
     m_pMainFrame->show();
+    KeepToolWindowsAboveTheMainWindow();
     // Missing data or settings are shown in the window itself, whatever the output level: the log alone
     // may be hidden or filtered.
     QStringList warnings;
@@ -100,6 +102,21 @@ int CTavrineApp::InitInstance(const QStringList& args)
     ShowLoaderErrors();
     ShowEvalGraphAsSaved();
     return 1;
+}
+
+// The tool windows are windows of their own, but belong to the main window: the window manager keeps
+// them above it, so a click on the board does not hide them behind it.
+void CTavrineApp::KeepToolWindowsAboveTheMainWindow()
+{
+    QWindow* pMain = m_pMainFrame->windowHandle();
+    const QList<QWidget*> tools = {m_pInfoWindowDlg.get(), m_pTreeViewDlg.get(), m_pEvalGraph.get(), m_pChat.get()};
+    for (QWidget* pTool : tools) {
+        if (pTool == nullptr || pMain == nullptr)
+            continue;
+        pTool->winId();  // the native window, so that it has a handle before it is first shown
+        if (QWindow* pHandle = pTool->windowHandle())
+            pHandle->setTransientParent(pMain);
+    }
 }
 
 void CTavrineApp::CreateChatWindow()

@@ -51,6 +51,7 @@ private:
     void CreateTreeWindow();
     void PinUiThread();
     void CreateChatWindow();
+    void KeepToolWindowsAboveTheMainWindow();
     void ShowEvalGraphAsSaved();
     void ShowLoaderErrors();
 

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QWindow>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -214,6 +215,25 @@ TEST_F(TavrineAppTest, ShowOutputWindowCommandTogglesAndPlacesTheWindow)
     ASSERT_EQ(g_pInfoWindow->m_bVisible, 0);
     pView->UpdateDisplayChecks();
     EXPECT_FALSE(pAction->isChecked());
+}
+
+// The tool windows are windows of their own that belong to the main window, before and after they show:
+// the window manager keeps them above it, so a click on the board does not hide them.
+TEST_F(TavrineAppTest, ToolWindowsBelongToTheMainWindow)
+{
+    ASSERT_EQ(m_app.InitInstance({"tavrine"}), 1);
+    const QWindow* pMain = m_app.GetMainFrame()->windowHandle();
+    ASSERT_NE(pMain, nullptr);
+    const QList<QWidget*> tools = {m_app.GetInfoWindowDlg(), g_pDlgEvalGraph, g_pDlgChat};
+    for (QWidget* pTool : tools) {
+        ASSERT_NE(pTool, nullptr);
+        EXPECT_TRUE(pTool->isWindow()) << pTool->windowTitle().toStdString();
+        ASSERT_NE(pTool->windowHandle(), nullptr) << pTool->windowTitle().toStdString();
+        EXPECT_EQ(pTool->windowHandle()->transientParent(), pMain) << pTool->windowTitle().toStdString();
+        pTool->show();
+        EXPECT_EQ(pTool->windowHandle()->transientParent(), pMain) << pTool->windowTitle().toStdString();
+    }
+    m_app.ExitInstance();
 }
 
 // Exit frees the objects in order, leaves the globals null, keeps the window's place and
