@@ -10,18 +10,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool ParseWholeNumber(const std::string& text, int nMin, int nMax, int& value)
-{
-    // from_chars takes no blanks and no plus sign, and reports a value beyond int as out of range.
-    const char* const pEnd = text.data() + text.size();
-    int n = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), pEnd, n);
-    if (ec != std::errc() || ptr != pEnd || n < nMin || n > nMax)
-        return false;
-    value = n;
-    return true;
-}
-
 bool ParseDecimal(const std::string& text, double dMin, double dMax, double& value)
 {
     // Digits with at most one point, and at least one digit: what from_chars would also read as

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-// A whole decimal number from nMin to nMax.
-bool ParseWholeNumber(const std::string& text, int nMin, int nMax, int& value);
+#include "shared/utility.h"  // ParseWholeNumber: a whole decimal number from nMin to nMax
 
 // A decimal number of plain notation ("1", "0.5", ".25"; no exponent, infinity or NaN) from dMin to dMax.
 bool ParseDecimal(const std::string& text, double dMin, double dMax, double& value);

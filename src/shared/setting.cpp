@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <set>
 
 CSetting* g_pSetting = nullptr;
@@ -57,9 +56,11 @@ public:
     {
         if (!m_ini.Has(section, key))
             return nDefault;
+        // A plus sign is a number's too, as a person may write it.
         const std::string value = m_ini.Get(section, key, "");
-        if (std::optional<long long> n = ParseDecimal(value); n && *n >= nMin && *n <= nMax)
-            return static_cast<int>(*n);
+        int n = 0;
+        if (ParseWholeNumber(value.starts_with('+') ? value.substr(1) : value, nMin, nMax, n))
+            return n;
         if (const int nLine = m_ini.LineOf(section, key); nLine > 0)
             m_damaged.insert(nLine);
         return nDefault;
@@ -82,22 +83,6 @@ public:
     }
 
 private:
-    // An optional sign and 1 to 18 digits, nothing else (the value is already trimmed of blanks).
-    static std::optional<long long> ParseDecimal(const std::string& value)
-    {
-        std::size_t i = value.empty() || (value[0] != '-' && value[0] != '+') ? 0 : 1;
-        const std::size_t nDigits = value.size() - i;
-        if (nDigits == 0 || nDigits > 18)
-            return std::nullopt;
-        long long n = 0;
-        for (; i < value.size(); ++i) {
-            if (value[i] < '0' || value[i] > '9')
-                return std::nullopt;
-            n = n * 10 + (value[i] - '0');
-        }
-        return value[0] == '-' ? -n : n;
-    }
-
     std::string m_path;
     std::set<int> m_damaged;
 private:

@@ -6,6 +6,7 @@
 #include "platform/textwidth.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -299,4 +300,16 @@ std::string RemoveCommentLines(const std::string& text)
         pos = end;
     }
     return result;
+}
+
+bool ParseWholeNumber(const std::string& text, int nMin, int nMax, int& value)
+{
+    // from_chars takes no blanks and no plus sign, and reports a value beyond int as out of range.
+    const char* const pEnd = text.data() + text.size();
+    int n = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), pEnd, n);
+    if (ec != std::errc() || ptr != pEnd || n < nMin || n > nMax)
+        return false;
+    value = n;
+    return true;
 }

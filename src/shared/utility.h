@@ -77,4 +77,7 @@ int ConvertCodePage(const std::string& src, std::string& dst, int nToUtf8);
 // ---- Text helpers.
 std::string GetLine(const std::string& text, int nStart);
 int ParseBracketNumber(const std::string& text);  // 65536 when there is no number
+// A whole decimal number from nMin to nMax and nothing else: no blanks, no sign but a leading minus, no
+// trailing characters; false, value untouched, for anything else.
+bool ParseWholeNumber(const std::string& text, int nMin, int nMax, int& value);
 std::string RemoveCommentLines(const std::string& text);
