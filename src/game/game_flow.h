@@ -129,7 +129,8 @@ public:
     void OnNetworkGameSuspended(const std::string& reason);
     // The record so far is the game server's: the position it gave, or this program's move it repeated.
     void MarkRecordAccepted();
-    // Clock ticks (500 ms) a client of the one-to-one server has to log in and agree before it is given up.
+    // Clock ticks (500 ms) a client of the one-to-one server has to log in and agree, or a server has to
+    // answer this program's LOGIN, before it is given up.
     int m_nLoginTimeoutTicks = 60;
     // A network game's start under way, with no game yet: this program connects to its peer (as the
     // client), or listens for one (as the one-to-one server); NONE otherwise.

@@ -127,19 +127,30 @@ void CGameFlow::StopNetworkGame(const std::string& reason, bool bLinkLost)
     m_View.ShowMessage(reason + "\n対局を中断しました。ここまでの棋譜は保存できます。");
 }
 
-// A client of the one-to-one server that has not logged in and agreed within its time is given up, so
-// that it cannot keep the real opponent out. Called at every clock tick.
+// A peer that keeps the start waiting is given up, once its time (the same for both roles) has passed: a
+// client of the one-to-one server that has not logged in and agreed, so that it cannot keep the real
+// opponent out; a server that has not answered this program's "LOGIN", so that the start fails with a box
+// rather than stand connecting. Called at every clock tick.
 void CGameFlow::WatchServerLogin()
 {
     const int nState = m_Doc.m_nTcpState;
-    const bool bWaiting = IsOneToOneServer() && (nState == TCP_STATE_WAIT_LOGIN || nState == TCP_STATE_WAIT_AGREE) &&
-                          m_Links.pTcp != nullptr && m_Links.pTcp->GetConnectState() == 2;
-    if (!bWaiting) {
+    const bool bConnected = m_Links.pTcp != nullptr && m_Links.pTcp->GetConnectState() == 2;
+    const bool bServerWaits =
+        IsOneToOneServer() && (nState == TCP_STATE_WAIT_LOGIN || nState == TCP_STATE_WAIT_AGREE);
+    const bool bClientWaits = nState == TCP_STATE_WAIT_LOGIN_REPLY && m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME;
+    if (!bConnected || (!bServerWaits && !bClientWaits)) {
         m_nLoginWaitTicks = 0;
         return;
     }
     if (++m_nLoginWaitTicks < m_nLoginTimeoutTicks)
         return;
-    Log("TCP:接続したクライアントがログインしないまま時間切れ\r\n", 0x000080, 0);
-    ListenAgain("TCP:ログインされないまま時間切れ");
+    m_nLoginWaitTicks = 0;  // the next wait counts from nothing
+    if (bServerWaits) {
+        Log("TCP:接続したクライアントがログインしないまま時間切れ\r\n", 0x000080, 0);
+        ListenAgain("TCP:ログインされないまま時間切れ");
+        return;
+    }
+    const std::string text = "TCP:サーバからログインの応答がありません";
+    Log(text + "\r\n", 0x000080, 0);
+    EndNetworkStart(text);
 }

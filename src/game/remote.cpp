@@ -219,6 +219,12 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
         Log("入玉宣言受信 -> サーバの判定を待つ\r\n", 0x800000, 0);
     } else if (StartsWith(line, "%KACHI")) {
         JudgeReceivedDeclaration();
+    } else if (StartsWith(line, "%JISHOGI") && nNetworkSide >= 0 && m_Doc.m_nTcpMode == 1) {
+        // No impasse rule is judged here: a one-to-one peer's claim on its turn is refused as its illegal
+        // move would be, so that the game cannot stand stopped with the link held open.
+        Log("持将棋受信 ---------------\r\n", 0x800000, 0);
+        Log("持将棋の宣言は受け付けない -> 反則\r\n", 0x000080, 0);
+        RefuseRemoteMove();
     } else if (StartsWith(line, "%JISHOGI") || StartsWith(line, "%HIKIWAKE")) {
         const bool bJishogi = StartsWith(line, "%JISHOGI");
         Log(bJishogi ? "持将棋受信 ---------------\r\n" : "(入玉で)引き分けの宣言受信 ---------------\r\n", 0x800000, 0);
@@ -283,9 +289,11 @@ int CGameFlow::NetworkSide() const
     return -1;
 }
 
-// A move the rules refuse. A game server judges illegal moves itself; as the one-to-one server this
-// program judges and tells the peer; a one-to-one server, a serial-port opponent or a thinking library
-// that cannot answer with a legal move stops the game for the person to see, rather than wait for ever.
+// A move the rules refuse. A game server judges illegal moves itself. In the one-to-one mode the peer
+// loses as for an illegal move: as the server this program tells the client; as the client it has no word
+// for that and leaves the connection (LOGOUT, close), which also ends a series. A serial-port opponent or
+// a thinking library that cannot answer with a legal move stops the game for the person to see, rather
+// than wait for ever.
 void CGameFlow::RefuseRemoteMove()
 {
     const int nMover = m_Doc.m_CurrentBoard.m_nSide & 1;
@@ -301,6 +309,21 @@ void CGameFlow::RefuseRemoteMove()
         Interrupt();
         m_Doc.m_nWinner = 1 - nMover;
         CloseByWord(WinText("反則 ", 1 - nMover), SST_FOUL_LOSS);
+        return;
+    }
+    if (bNetwork) {
+        Log("相手の指し手が反則のため相手の負けとして接続を閉じる\r\n", 0x000080, 0);
+        Interrupt();
+        m_Doc.m_nTcpState = TCP_STATE_CLOSED;  // nothing more of this game goes to the peer
+        LogoutAndClose();
+        const bool bSeriesCut = m_Doc.m_bRenzoku && m_Doc.m_nRenzokuRest > 0;
+        if (bSeriesCut)
+            m_Doc.m_nRenzokuRest = 0;  // the next game would need the connection just left
+        m_Doc.m_nWinner = 1 - nMover;
+        CloseByWord(WinText("反則 ", 1 - nMover), SST_FOUL_LOSS);
+        // A series shows no result box: the person is told why it ends here.
+        if (bSeriesCut)
+            m_View.ShowMessage("相手の指し手が反則のため連続対局を終了しました");
         return;
     }
     Interrupt();

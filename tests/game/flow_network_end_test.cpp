@@ -180,20 +180,24 @@ TEST_F(FlowNetworkTest, TheServersChudanEndsTheGame)
 }
 
 // A client of the one-to-one server declares on its first turn: from the even start it loses as an
-// illegal move does, from an entering king it wins; either way the client hears the verdict, the record
+// illegal move does, from an entering king it wins, and an impasse claim loses; either way the client hears the verdict, the record
 // closes with the entry the box names, and the declaration is judged once (its repetition is dropped).
 TEST_F(FlowNetworkTest, APeersDeclarationIsJudgedOnce)
 {
     const struct {
         const char* szName;
+        const char* szWord;
         const char* szSfen;  // the server's position; null the even start
         const char* szVerdict[2];
         int nClosing;
         int nWinner;
         const char* szBox;
     } cases[] = {
-        {"no entering king", nullptr, {"#ILLEGAL_MOVE", "#LOSE"}, SST_FOUL_LOSS, 1, "反則 後手[Gote]の勝ち!"},
-        {"an entering king", kEnteringKingSfen, {"#JISHOGI", "#WIN"}, SST_NYUGYOKU_WIN, 0, "入玉宣言 下手[guest]の勝ち!"},
+        {"no entering king", "%KACHI", nullptr, {"#ILLEGAL_MOVE", "#LOSE"}, SST_FOUL_LOSS, 1, "反則 後手[Gote]の勝ち!"},
+        {"an entering king", "%KACHI", kEnteringKingSfen, {"#JISHOGI", "#WIN"}, SST_NYUGYOKU_WIN, 0,
+         "入玉宣言 下手[guest]の勝ち!"},
+        // An impasse claim is not judged here: it is refused as an illegal move.
+        {"an impasse claim", "%JISHOGI", nullptr, {"#ILLEGAL_MOVE", "#LOSE"}, SST_FOUL_LOSS, 1, "反則 後手[Gote]の勝ち!"},
     };
     for (const auto& c : cases) {
         m_Sessions.clear();
@@ -208,8 +212,8 @@ TEST_F(FlowNetworkTest, APeersDeclarationIsJudgedOnce)
         s.flow.NewGame(conditions);
         ASSERT_TRUE(tcptest::WaitUntil([&] { return s.tcp.GetListenPort() != 0; }));
         CScriptPeer client({Send("LOGIN guest " + kPassword + "\n"), Expect("LOGIN:guest OK"), SkipTo("END Game_Summary"),
-                            Send("AGREE\n"), Expect("START"), Send("%KACHI\n"), Expect(c.szVerdict[0]),
-                            Expect(c.szVerdict[1]), Send("%KACHI\n")},
+                            Send("AGREE\n"), Expect("START"), Send(c.szWord + std::string("\n")),
+                            Expect(c.szVerdict[0]), Expect(c.szVerdict[1]), Send(c.szWord + std::string("\n"))},
                            s.tcp.GetListenPort());
         ASSERT_TRUE(PumpUntil([&] { return client.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
             << c.szName << ": " << client.Failure();

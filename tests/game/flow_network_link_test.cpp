@@ -72,6 +72,7 @@ TEST_F(FlowNetworkTest, AStartThatFailsLeavesNoGame)
         Steps script;     // empty: nobody listens
         bool bCloses;     // the server closes after its script
         const char* szReason;
+        bool bSilent = false;  // the server keeps the link and says nothing: the clock gives it up
     } cases[] = {
         {"nobody listens", {}, false, "TCP:サーバに接続できませんでした"},
         {"the login is refused", {Expect("LOGIN " + kUser), Send("LOGIN:incorrect\n")}, false, "TCP:ログインが拒否された"},
@@ -81,6 +82,7 @@ TEST_F(FlowNetworkTest, AStartThatFailsLeavesNoGame)
         {"lost before the summary", {Expect("LOGIN " + kUser), Send("LOGIN:" + kUser + " OK\n")}, true,
          "TCP:接続が切れました"},
         {"lost before START", agreed, true, "TCP:接続が切れました"},
+        {"no answer to the login", {Expect("LOGIN " + kUser)}, false, "TCP:サーバからログインの応答がありません", true},
     };
     for (const auto& c : cases) {
         m_Sessions.clear();
@@ -96,6 +98,16 @@ TEST_F(FlowNetworkTest, AStartThatFailsLeavesNoGame)
             EXPECT_EQ(pServer->Failure(), "") << c.szName;
             if (c.bCloses)
                 pServer->Close();
+        }
+        if (c.bSilent) {
+            // The start waits through the ticks of its bound (shortened here), and is given up at the last.
+            s.flow.m_nLoginTimeoutTicks = 4;
+            for (int i = 0; i < s.flow.m_nLoginTimeoutTicks - 1; i++)
+                s.flow.OnTimer();
+            PumpUntil([&] { return false; }, 50);
+            EXPECT_TRUE(s.view.m_Messages.empty()) << c.szName;
+            EXPECT_EQ(s.flow.NetworkStartStage(), CGameFlow::ENetStart::CONNECTING) << c.szName;
+            s.flow.OnTimer();
         }
         ASSERT_TRUE(PumpUntil([&] { return Contains(s.view.m_Messages, c.szReason); })) << c.szName;
         PumpUntil([&] { return false; }, 50);

@@ -1,7 +1,7 @@
 // The network game through the game flow on loopback: whole games against a scripted public-protocol game
 // server (every reason and result word, the time echo, the extended mode with chat), the
-// one-to-one server role against a scripted client, a game between two flows of this program, illegal
-// moves of the peer, resignation only on this program's turn, login only, logout and the keep-alive, the
+// one-to-one server role against a scripted client, a game between two flows of this program, a
+// peer's fouls, resignation only on this program's turn, login only, logout and the keep-alive, the
 // series' failed sends; and no password in any log line.
 #include "flow_network_fixture.h"
 
@@ -195,26 +195,77 @@ TEST_F(FlowNetworkTest, AResumedGameStartsAfterTheSummarysMoves)
 
 // An illegal move from the peer never leaves the game waiting: a game server judges it (log only), a
 // one-to-one client stops the game and tells the person.
-TEST_F(FlowNetworkTest, AnIllegalMoveAsAClient)
+// A peer's move or word that the rules refuse, this program the client. A game server judges it itself:
+// the game waits on. A one-to-one server loses as for an illegal move, whatever it then keeps open: the
+// record closes with the foul, the box names the winner, "LOGOUT" goes out and the link closes, and the
+// commands of a new game and of opening a record are free again. In a series the series ends there, said
+// in a box.
+TEST_F(FlowNetworkTest, APeersFoulAsTheClient)
 {
     const struct {
+        const char* szName;
         int nTcpMode;
-        int nStatus;
-        bool bMessage;
+        const char* szLine;
+        int nGames;
     } cases[] = {
-        {0, GAME_STATUS_WAIT_TCP, false},
-        {1, GAME_STATUS_STOPPED, true},
+        {"game server, illegal move", 0, "+7775FU\n", 1},
+        {"no piece to move", 1, "+5556FU\n", 1},
+        {"illegal move", 1, "+7775FU\n", 1},
+        {"declaration without an entering king", 1, "%KACHI\n", 1},
+        {"impasse claim", 1, "%JISHOGI\n", 1},
+        {"illegal move in a series", 1, "+7775FU\n", 3},
     };
     for (const auto& c : cases) {
         m_Sessions.clear();
         CSession& s = NewSession();
-        CScriptPeer server(Join(GameServerOpening("-"), {Send("+7775FU\n")}));
-        s.StartClient(PLAYER_TCP_CLIENT, PLAYER_HUMAN, server.Port(), c.nTcpMode, 0);
-        ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nTcpState == TCP_STATE_GAME; }));
-        PumpUntil([&] { return s.doc.m_nGameStatus != GAME_STATUS_WAIT_TCP; }, 300);
-        EXPECT_EQ(s.doc.m_nGameStatus, c.nStatus) << c.nTcpMode;
-        EXPECT_EQ(s.doc.m_nLastMove, 0) << c.nTcpMode;
-        EXPECT_EQ(Contains(s.view.m_Messages, "相手の指し手が反則"), c.bMessage) << c.nTcpMode;
+        const bool bOneToOne = c.nTcpMode == 1;
+        std::vector<SStep> script = Join(GameServerOpening("-"), {Send(c.szLine)});
+        if (bOneToOne)
+            script.push_back(Expect("LOGOUT"));
+        CScriptPeer server(script);  // it keeps the link open after its script
+        s.StartClient(PLAYER_TCP_CLIENT, PLAYER_HUMAN, server.Port(), c.nTcpMode, 0, c.nGames);
+        if (!bOneToOne) {
+            ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nTcpState == TCP_STATE_GAME; })) << c.szName;
+            PumpUntil([&] { return s.doc.m_nGameStatus != GAME_STATUS_WAIT_TCP; }, 300);
+            EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_WAIT_TCP) << c.szName;
+            EXPECT_EQ(s.doc.m_nLastMove, 0) << c.szName;
+            EXPECT_TRUE(s.view.m_Messages.empty()) << c.szName;
+            EXPECT_TRUE(s.flow.IsNetworkGameRunning()) << c.szName;
+            continue;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return server.Done() && s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }))
+            << c.szName << ": " << server.Failure();
+        EXPECT_TRUE(PumpUntil([&] { return s.tcp.GetConnectState() == 0; })) << c.szName;
+        PumpUntil([&] { return false; }, 100);
+        EXPECT_EQ(server.Failure(), "") << c.szName;
+        // After the peer's line it heard the logout and nothing else.
+        EXPECT_EQ(server.Received().back(), "LOGOUT") << c.szName;
+        EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CLOSED) << c.szName;
+        EXPECT_EQ(s.doc.m_nWinner, 1) << c.szName;
+        ASSERT_EQ(s.doc.m_nLastMove, 1) << c.szName;
+        EXPECT_EQ(s.LastStatus(), SST_FOUL_LOSS) << c.szName;
+        EXPECT_EQ(s.doc.m_Kifu[0].m_nSrcOwner, 0) << c.szName;  // the peer's entry
+        std::string kif;
+        s.doc.GetKifText(&kif);
+        CTavrineDoc readBack;
+        ASSERT_EQ(readBack.LoadKifText(KIF_KIND_KIF, kif), 1) << c.szName << kif;
+        ASSERT_EQ(readBack.m_nLastMove, 1) << c.szName;
+        EXPECT_EQ(readBack.m_Kifu[0].m_nStatus, SST_FOUL_LOSS) << c.szName;
+        if (c.nGames > 1) {
+            EXPECT_TRUE(s.view.m_Results.empty()) << c.szName;
+            EXPECT_EQ(s.view.m_Messages, std::vector<std::string>{"相手の指し手が反則のため連続対局を終了しました"})
+                << c.szName;
+            EXPECT_EQ(s.doc.m_nResultCount[0] + s.doc.m_nResultCount[1] + s.doc.m_nResultCount[2], 1) << c.szName;
+        } else {
+            EXPECT_EQ(s.view.m_Results, std::vector<std::string>{"反則 後手[Gote]の勝ち!"}) << c.szName;
+            EXPECT_TRUE(s.view.m_Messages.empty()) << c.szName;
+        }
+        // Nothing waits: the window's new game and open are free, and no start or login is under way.
+        EXPECT_FALSE(s.flow.IsNetworkGameRunning()) << c.szName;
+        EXPECT_FALSE(s.flow.IsGameUnderWay()) << c.szName;
+        EXPECT_EQ(s.flow.NetworkStartStage(), CGameFlow::ENetStart::NONE) << c.szName;
+        EXPECT_FALSE(s.flow.CanStop()) << c.szName;
+        EXPECT_TRUE(s.flow.CanTcpLoginOnly()) << c.szName;
     }
 }
 
