@@ -113,6 +113,7 @@ private:
     std::string m_strCloseWord;  // the "%" word that ended the game
     bool m_bRepeatedClose = false;  // the last statement repeated it; its time is not counted again
     int m_nCommentOf = -1;      // the position whose comment the last comment line went to
+    CReadAroundLines m_ReadAround;  // the lines before the moves read as far as they decoded
 };
 
 bool CCsaReader::Fail(const std::string& reason)
@@ -135,16 +136,19 @@ bool CCsaReader::StopBefore(const std::string& reason)
 }
 
 // A line that did not decode. After the first move it is a bad line. Before it, a line that sets up the
-// position or holds a move leaves nothing to read; any other (names, information, comments) is read as
-// far as it decoded, and the warning names it.
+// position (P lines, the side to move) or holds a move leaves nothing to read, and the text is refused
+// at that line; any other (names, information, comments) is read with the characters that decoded, and
+// the warning names it.
 bool CCsaReader::ReadUndecodedLine(std::string_view line, const std::string& reason)
 {
     if (!m_Rec.m_Moves.empty())
         return StopBefore(reason);
-    if (line.empty() || std::string_view("+-%PT").find(line[0]) != std::string_view::npos)
+    const std::string_view trimmed = TrimRight(TrimLeft(line));
+    if (StartsWith(trimmed, "P") || trimmed == "+" || trimmed == "-")
+        return Fail("開始局面を決める行に" + reason);
+    if (trimmed.empty() || std::string_view("+-%T").find(trimmed[0]) != std::string_view::npos)
         return Fail(reason);
-    if (m_Rec.m_strWarning.empty())
-        m_Rec.m_strWarning = m_Lines.Error(reason);
+    m_ReadAround.Add(m_Lines.Error(reason));
     return ReadLine(line);
 }
 
@@ -157,8 +161,10 @@ int CCsaReader::Read()
         return Fail(EMPTY_RECORD_TEXT), 0;
     std::string_view line;
     while (!m_bEnded && m_Lines.Next(line)) {
-        std::string strUndecoded;
-        const bool bUndecoded = TakeUndecodedMark(line, strUndecoded);
+        std::string strReadable, strUndecoded;
+        const bool bUndecoded = TakeUndecodedLine(line, strReadable, strUndecoded);
+        if (bUndecoded)
+            line = strReadable;
         const std::string fault = LineFault(line, CSA_LINE_MAX);
         if (!fault.empty())
             return Fail(fault), 0;
@@ -172,6 +178,11 @@ int CCsaReader::Read()
     m_Rec.m_strComment.resize(m_Rec.m_Moves.size() + 1);
     if (!m_Rec.m_Moves.empty() && m_Rec.m_Moves.back().m_nStatus >= SST_RESIGN)
         m_Rec.m_nWinner = ClosingWinner(m_Rec.m_Moves.back());
+    if (!m_ReadAround.Empty()) {
+        m_Rec.m_strReadAround = m_ReadAround.Text();
+        if (!m_Rec.m_bCut)
+            m_Rec.m_strWarning = m_Rec.m_strReadAround;
+    }
     return 1;
 }
 
@@ -460,6 +471,6 @@ bool DecodeCsaBytes(std::string_view bytes, std::string& text, std::string& erro
         DecodeRecordLines(bytes, encoding == "UTF-8", text);
         return true;
     }
-    error = "読めない文字コード (CSA encoding=" + encoding + ")";
+    error = "1行目: 読めない文字コード (CSA encoding=" + encoding + ")";
     return false;
 }

@@ -161,7 +161,10 @@ int CTavrineDoc::LoadKifText(int nKind, const std::string& text)
     if (!record.m_strWarning.empty()) {
         const char* szWhat = record.m_bCut ? READ_UP_TO : READ_AROUND;
         m_strLoadWarning = std::string(szWhat) + "\n" + record.m_strWarning;
-        OutputLog(szWhat + std::string(" ") + record.m_strWarning + "\r\n", 0x000080);
+        // A cut record may have had lines read around before the moves as well: both are told.
+        if (record.m_bCut && !record.m_strReadAround.empty())
+            m_strLoadWarning += std::string("\n") + READ_AROUND + "\n" + record.m_strReadAround;
+        OutputLog(m_strLoadWarning + "\r\n", 0x000080);
     }
     return 1;
 }

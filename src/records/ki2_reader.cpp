@@ -86,7 +86,7 @@ bool CKi2Reader::ReadLine(std::string_view line)
 bool CKi2Reader::ReadMoveLine(std::string_view line)
 {
     std::size_t nPos = 0;
-    while (nPos < line.size() && m_Rec.m_strWarning.empty()) {
+    while (nPos < line.size() && !m_Rec.m_bCut) {
         const std::size_t nNext = NextMark(line, nPos + 1);
         if (!AddMove(line.substr(nPos, nNext - nPos)))
             return false;

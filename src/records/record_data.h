@@ -35,10 +35,12 @@ struct CRecordData {
     int m_nStartIdx = 0;            // TEAI_OTHER .. TEAI_KYUMAI
     int m_nWinner = WINNER_UNKNOWN; // reader output
     std::string m_strError;         // reader output: why the text was refused (one line)
-    std::string m_strWarning;       // reader output: the bad line a text was read up to, when it was
-                                    // read only that far ("12行目: 指し手エラー [...]"), or a line before
-                                    // the moves read only as far as it decoded; empty when whole
+    std::string m_strWarning;       // reader output: the bad line a text was read up to ("12行目: 指し手
+                                    // エラー [...]"), else the lines before the moves read only as far as
+                                    // they decoded (as m_strReadAround); empty when whole
     bool m_bCut = false;            // reader output: the warning's line ended the reading
+    std::string m_strReadAround;    // reader output: the lines read only as far as they decoded (also
+                                    // when the reading was cut), empty when none
 
     // The comment of position k, empty when the record has none.
     const std::string& Comment(int k) const;

@@ -71,14 +71,78 @@ int FindLineStart(std::string_view text, std::string_view start, int nMaxWidth)
     return 0;
 }
 
-bool TakeUndecodedMark(std::string_view& line, std::string& reason)
+namespace {
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// The line after its mark with each undecoded byte dropped (readable) or shown as \xHH.
+std::string UndecodedText(std::string_view line, bool bShowBytes)
 {
-    if (line.empty() || (line[0] != UNDECODED_CP932_MARK && line[0] != UNDECODED_UTF8_MARK))
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); i++) {
+        if (line[i] == UNDECODED_BYTE_MARK && i + 2 < line.size() && IsHexDigit(line[i + 1]) &&
+            IsHexDigit(line[i + 2])) {
+            if (bShowBytes)
+                out.append("\\x").append(line.substr(i + 1, 2));
+            i += 2;
+            continue;
+        }
+        out += line[i];
+    }
+    return out;
+}
+
+bool IsUndecodedLine(std::string_view line)
+{
+    return !line.empty() && (line[0] == UNDECODED_CP932_MARK || line[0] == UNDECODED_UTF8_MARK);
+}
+
+}  // namespace
+
+bool TakeUndecodedLine(std::string_view line, std::string& readable, std::string& reason)
+{
+    if (!IsUndecodedLine(line))
         return false;
     const bool bCp932 = line[0] == UNDECODED_CP932_MARK;
     line.remove_prefix(1);
-    reason = std::string(bCp932 ? "Shift_JIS(CP932)" : "UTF-8") + "として読めない文字がある [" + QuotedText(line) + "]";
+    readable = UndecodedText(line, false);
+    reason = std::string(bCp932 ? "Shift_JIS(CP932)" : "UTF-8") + "として読めない文字がある [" +
+             QuotedText(UndecodedText(line, true)) + "]";
     return true;
+}
+
+std::string ShownLine(std::string_view line)
+{
+    return IsUndecodedLine(line) ? UndecodedText(line.substr(1), true) : std::string(line);
+}
+
+int FirstUndecodedLine(std::string_view text, std::string& reason)
+{
+    CRecordLineReader lines(text);
+    std::string_view line;
+    std::string readable;
+    for (int n = 1; lines.Next(line); n++)
+        if (TakeUndecodedLine(line, readable, reason))
+            return n;
+    return 0;
+}
+
+void CReadAroundLines::Add(const std::string& message)
+{
+    // A long list would fill the message box: three lines are named, the rest counted.
+    if (m_nShown >= 3) {
+        m_nMore++;
+        return;
+    }
+    if (m_nShown > 0)
+        m_strText += "\n";
+    m_strText += message;
+    m_nShown++;
+}
+
+std::string CReadAroundLines::Text() const
+{
+    return m_nMore > 0 ? m_strText + "\nほかにも" + std::to_string(m_nMore) + "行に読めない文字がある" : m_strText;
 }
 
 int ClosingWinner(const CSST& sst)

@@ -37,12 +37,34 @@ constexpr const char* EMPTY_RECORD_TEXT = "棋譜が空 (中身のないファ�
 int FindLineStart(std::string_view text, std::string_view start, int nMaxWidth);
 
 // A line of a decoded record text that did not decode in the encoding chosen for the text: the decoder
-// (record_text.h) writes the mark of that encoding before it and shows each byte that did not decode as
-// \xHH. The marks are bytes that valid UTF-8 never holds, so no decoded line can begin with one.
+// (record_text.h) writes the mark of that encoding before it, and each byte that did not decode as
+// UNDECODED_BYTE_MARK and its two hex digits. The marks are bytes that valid UTF-8 never holds, so no
+// decoded line can begin with one, nor hold one.
 constexpr char UNDECODED_CP932_MARK = '\xFE';
 constexpr char UNDECODED_UTF8_MARK = '\xFF';
-// When the line is such a line: true, the mark taken off and the reason in reason (the line quoted).
-bool TakeUndecodedMark(std::string_view& line, std::string& reason);
+constexpr char UNDECODED_BYTE_MARK = '\xFD';
+// When the line is such a line: true, with the characters that decoded in readable and the reason in
+// reason (the line quoted, each byte that did not decode shown as \xHH).
+bool TakeUndecodedLine(std::string_view line, std::string& readable, std::string& reason);
+// The text of a line that did not decode, each byte that did not decode shown as \xHH (the mark of the
+// line taken off); other lines as they are.
+std::string ShownLine(std::string_view line);
+// The number of the first line of the text that did not decode (the reason in reason), 0 when none.
+int FirstUndecodedLine(std::string_view text, std::string& reason);
+
+// The lines a reader read as far as they decoded, for the record's warning: the first few named with
+// their reasons, the rest counted.
+class CReadAroundLines {
+public:
+    void Add(const std::string& message);
+    bool Empty() const { return m_strText.empty(); }
+    std::string Text() const;
+
+private:
+    std::string m_strText;
+    int m_nShown = 0;
+    int m_nMore = 0;
+};
 
 // The winner a closing entry names (WINNER_SENTE or WINNER_GOTE by its status and side), else
 // WINNER_UNKNOWN: resignation, mate, loss on time and loss by foul lose for their side, a win by foul

@@ -75,8 +75,10 @@ int CRecordReader::ReadAll(const char* szNoMoves)
         return Fail(EMPTY_RECORD_TEXT), 0;
     std::string_view line;
     while (!m_bEnded && m_Lines.Next(line)) {
-        std::string strUndecoded;
-        const bool bUndecoded = TakeUndecodedMark(line, strUndecoded);
+        std::string strReadable, strUndecoded;
+        const bool bUndecoded = TakeUndecodedLine(line, strReadable, strUndecoded);
+        if (bUndecoded)
+            line = strReadable;
         const std::string fault = LineFault(line, KIF_LINE_MAX);
         if (!fault.empty())
             return Fail(fault), 0;
@@ -90,6 +92,11 @@ int CRecordReader::ReadAll(const char* szNoMoves)
             return 0;
     }
     m_Rec.m_strComment.resize(m_Rec.m_Moves.size() + 1);
+    if (!m_ReadAround.Empty()) {
+        m_Rec.m_strReadAround = m_ReadAround.Text();
+        if (!m_Rec.m_bCut)
+            m_Rec.m_strWarning = m_Rec.m_strReadAround;
+    }
     return 1;
 }
 
@@ -112,14 +119,21 @@ bool CRecordReader::StopBefore(const std::string& reason)
 }
 
 // A line that did not decode. After the first move it is a bad line, as a bad move line is; where the
-// first move would be read it refuses the text. A header or comment line before the moves is read as far
-// as it decoded (the bytes that did not shown as \xHH), and the warning names it.
+// first move would be read it refuses the text. A line that sets up the start position (手合割, the
+// diagram) refuses it too, naming the line: read around, it would give another start, and the moves
+// after it would fail far from the cause. Any other header or comment line is read with the characters
+// that decoded, and the warning names it.
 bool CRecordReader::ReadUndecodedLine(std::string_view line, const std::string& reason)
 {
     if (!m_Rec.m_Moves.empty() || IsMovePlace(line))
         return StopBefore(reason);
-    if (m_Rec.m_strWarning.empty())
-        m_Rec.m_strWarning = m_Lines.Error(reason);
+    // Inside a diagram a line with nothing readable left may have been any line of it.
+    const bool bComment = line.starts_with("*") || line.starts_with("#");
+    const bool bStart = line.find("手合割") != std::string_view::npos || IsBodLine(line) || line.starts_with("手数＝") ||
+                        (!m_strDiagram.empty() && IsBlankText(line));
+    if (!bComment && bStart)
+        return Fail("開始局面を決める行に" + reason);
+    m_ReadAround.Add(m_Lines.Error(reason));
     OutputLog("読めない文字を飛ばして読みます: " + m_Lines.Error(reason) + "\r\n", 0x000080);
     return ReadLine(line);
 }

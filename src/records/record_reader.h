@@ -50,6 +50,7 @@ private:
     bool ReadTeai(std::string_view value);
     bool ReadUndecodedLine(std::string_view line, const std::string& reason);
 
+    CReadAroundLines m_ReadAround;  // the header and comment lines read as far as they decoded
     std::string m_strDiagram;
     bool m_bKeySeen = false;  // a header key or diagram line was read
     int m_nKeyTeai = 0;     // the index 手合割 named

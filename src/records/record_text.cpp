@@ -16,11 +16,15 @@ constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 void AppendByte(std::string& out, unsigned char c)
 {
     char sz[8];
-    std::snprintf(sz, sizeof sz, "\\x%02X", c);
+    std::snprintf(sz, sizeof sz, "%c%02X", UNDECODED_BYTE_MARK, c);
     out += sz;
 }
 
-// A line that does not decode as CP932: each character that does, and \xHH for each byte that does not.
+bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// A line that does not decode as CP932: each character that does, and each byte that does not marked.
+// A lead byte with a trail byte after it is one character: when the pair has no character, both bytes
+// are undecoded (the trail byte is not read as the ASCII letter it would be alone).
 std::string LenientCp932(std::string_view line)
 {
     std::string out, one;
@@ -36,6 +40,10 @@ std::string LenientCp932(std::string_view line)
         if (i + n <= line.size() && Cp932ToUtf8(line.substr(i, n), one)) {
             out += one;
             i += n;
+        } else if (bLead && i + 1 < line.size() && IsCp932Trail(static_cast<unsigned char>(line[i + 1]))) {
+            AppendByte(out, c);
+            AppendByte(out, static_cast<unsigned char>(line[i + 1]));
+            i += 2;
         } else {
             AppendByte(out, c);
             i++;
@@ -44,7 +52,7 @@ std::string LenientCp932(std::string_view line)
     return out;
 }
 
-// A line that is not valid UTF-8: its characters, and \xHH for each byte that begins none.
+// A line that is not valid UTF-8: its characters, and each byte that begins none marked.
 std::string LenientUtf8(std::string_view line)
 {
     std::string out;

@@ -136,6 +136,12 @@ int ReadUSI(std::string_view text, CRecordData& record)
         Fail(record, "NUL文字(0x00)がある [" + QuotedText(text) + "]");
         return 0;
     }
+    // The line gives the start position and the moves: one that did not decode is never read around.
+    std::string strUndecoded;
+    if (const int nLine = FirstUndecodedLine(text, strUndecoded); nLine > 0) {
+        Fail(record, std::to_string(nLine) + "行目: " + strUndecoded);
+        return 0;
+    }
     return ReadStart(text, record) && ReadMoves(text, record) ? 1 : 0;
 }
 

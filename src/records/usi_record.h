@@ -19,8 +19,8 @@ void WriteUSI(std::string& out, const CRecordData& record);
 // Reads a USI text into record (emptied first): the start position and its index, and the moves after
 // the first "moves" word. A special word (resign, win, draw) ends the record and gives its winner;
 // "pass" is a pass. 1 when read; 0 with the
-// reason in record.m_strError (a position the board refuses, a token too long, an illegal move, more
-// entries than a record holds).
+// reason in record.m_strError (a line with bytes that did not decode, a position the board refuses, a
+// token too long, an illegal move, more entries than a record holds).
 int ReadUSI(std::string_view text, CRecordData& record);
 // ReadUSI on a scratch record; its result.
 int DetectSFEN(std::string_view text);

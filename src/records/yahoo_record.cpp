@@ -85,6 +85,10 @@ int CYahooReader::Read()
         const std::string fault = LineFault(line, YAHOO_LINE_MAX);
         if (!fault.empty())
             return Fail(fault), 0;
+        // Every line is a name or a move: one that did not decode is never read around.
+        std::string strReadable, strUndecoded;
+        if (TakeUndecodedLine(line, strReadable, strUndecoded))
+            return Fail(strUndecoded), 0;
         // Pasted texts carry blank lines between their parts.
         if (StartsWith(line, "#") || IsBlankLine(line))
             continue;

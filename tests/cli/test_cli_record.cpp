@@ -51,6 +51,9 @@ TEST(CliRecord, ExitStatusTellsHowFarTheRecordWasRead)
         {"NUL byte", "nul.kif", kKifHead + "   1 ７六歩(77)\r\n*ab\0cd\r\n"s, {}, 1, "",
          "6行目: NUL文字(0x00)がある [*ab\\0cd]\n"},
         {"empty file", "empty.csa", "", {}, 1, "", "record: 読み込みに失敗しました。ファイル内容に問題があります。\n棋譜が空"},
+        {"handicap line with bytes of no character", "damaged.ki2",
+         Cp932("手合割：八") + "\x85\x40" + Cp932("枚落ち\r\n△５二玉 ▲７六歩\r\n"), {"--to", "ki2"}, 1, "",
+         "1行目: 開始局面を決める行にShift_JIS(CP932)として読めない文字がある [手合割：八\\x85\\x40枚落ち]"},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);

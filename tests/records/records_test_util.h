@@ -46,6 +46,29 @@ inline void AddUsiMoves(CRecordData& record, const std::string& usi)
     record.m_strComment.resize(record.m_Moves.size() + 1);
 }
 
+// The legal moves of the side to move (the generator needs the board to try them on).
+inline std::vector<CSST> LegalMoves(CBoard& board)
+{
+    CSST buf[SST_LIST_MAX];
+    CSSTBase list{buf, SST_LIST_MAX};
+    list.GenAll(board, board.m_nSide, 0, 0);
+    std::vector<CSST> legal;
+    for (int i = 0; i < list.m_nSize; i++)
+        if (list.m_pSST[i].IsValid(board))
+            legal.push_back(list.m_pSST[i]);
+    return legal;
+}
+
+// Appends a move to the record with no time and makes it on board.
+inline void PlayMove(CRecordData& record, CBoard& board, const CSST& sst)
+{
+    record.m_Moves.push_back(sst);
+    record.m_nTime.push_back(0);
+    CBoardUndo undo;
+    undo.ClearLog();
+    board.Move(sst, undo);
+}
+
 // A record from a start-position index (0..11) and USI moves.
 inline CRecordData MakeRecord(int nStartIdx, const std::string& usi)
 {

@@ -1,10 +1,11 @@
 // One bad word or one bad byte costs a line, never the record: a special word the CSA reader does not
 // know and a line that does not decode are bad lines. After the first move the record is read up to the
-// line; a header or comment line before the moves is read as far as it decodes; where the first move
-// would stand, nothing is readable and the file is refused. Every message names the line.
+// line; a header or comment line before the moves is read as far as it decodes; a line that sets the start
+// or stands where the first move would, is refused. Every message names the line.
 #include <filesystem>
 
 #include "records/csa.h"
+#include "records/record_lines.h"
 #include "records/record_text.h"
 #include "records_test_util.h"
 
@@ -61,8 +62,8 @@ std::vector<BadLineRow> Rows()
          CUT, "7g7f", "7行目: Shift_JIS(CP932)として読めない文字がある [-3334\\xFDFU]"},
         {"KIF: cut inside a two-byte character", "cut.kif", cutKif, CUT, "7g7f 3c3d",
          "7行目: Shift_JIS(CP932)として読めない文字がある [   3 ２\\x98]"},
-        {"KIF: stray byte in the first line", "first.kif", StrayByteAfter(kif, "平"), READ_AROUND, "7g7f 3c3d 2g2f",
-         "1行目: Shift_JIS(CP932)として読めない文字がある [手合割：平\\xFD手]"},
+        {"KIF: stray byte in the handicap line", "first.kif", StrayByteAfter(kif, "平"), REFUSED, "",
+         "1行目: 開始局面を決める行にShift_JIS(CP932)として読めない文字がある [手合割：平\\xFD手]"},
         {"KIF: stray byte in a name", "name.kif", StrayByteAfter(kif, "甲"), READ_AROUND, "7g7f 3c3d 2g2f",
          "2行目: Shift_JIS(CP932)として読めない文字がある [先手：甲\\xFD]"},
         {"KIF: stray byte in a comment after moves", "comment.kif",
@@ -72,8 +73,8 @@ std::vector<BadLineRow> Rows()
          CUT, "7g7f", "6行目: Shift_JIS(CP932)として読めない文字がある"},
         {"KIF: stray byte in the first move", "move.kif", StrayByteAfter(kif, "７六"), REFUSED, "",
          "5行目: Shift_JIS(CP932)として読めない文字がある"},
-        {"KIF: UTF-8 with a stray byte", "utf8.kif", utf8Kif, READ_AROUND, "7g7f 3c3d 2g2f",
-         "1行目: UTF-8として読めない文字がある [手合割：\\xFD平手]"},
+        {"KIF: UTF-8 with a stray byte in the handicap line", "utf8.kif", utf8Kif, REFUSED, "",
+         "1行目: 開始局面を決める行にUTF-8として読めない文字がある [手合割：\\xFD平手]"},
         {"KI2: stray byte on the second move line", "line.ki2", StrayByteAfter(kKi2, "▲２六"), CUT, "7g7f 3c3d",
          "5行目: Shift_JIS(CP932)として読めない文字がある"},
     };
@@ -132,20 +133,23 @@ TEST_F(BadLines, TheEncodingIsChosenFromTheWholeText)
     const std::string cp932 = Cp932("先手：甲\r\n後手：乙\r\n") + Cp932("歩").substr(0, 1);
     ASSERT_TRUE(DecodeRecordBytes(cp932, text, error));
     EXPECT_EQ(text.substr(0, text.rfind('\n') + 1), "先手：甲\r\n後手：乙\r\n");
-    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "\xFE\\x95");
+    // The line keeps its mark and each byte that did not decode, which the readers show as \xHH.
+    const std::string kByte(1, UNDECODED_BYTE_MARK);
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "\xFE" + kByte + "95");
+    EXPECT_EQ(ShownLine(text.substr(text.rfind('\n') + 1)), "\\x95");
     // Among many lines, only the lines that hold the bad bytes are marked; every other comes back as it was.
     std::string many, want;
     for (int i = 1; i <= 100; i++) {
         const std::string line = "*" + std::to_string(i) + "行目の歩";
         const bool bBad = i == 3 || i == 70;
         many += Cp932(line) + (bBad ? "\xFD" : "") + "\r\n";
-        want += (bBad ? "\xFE" + line + "\\xFD" : line) + "\r\n";
+        want += (bBad ? "\xFE" + line + kByte + "FD" : line) + "\r\n";
     }
     ASSERT_TRUE(DecodeRecordBytes(many, text, error));
     EXPECT_EQ(text, want);
     // UTF-8 text with one stray byte stays UTF-8, though its lines would pass as CP932 bytes.
     ASSERT_TRUE(DecodeRecordBytes("先手：甲\r\n後手：乙\r\n\xFD\r\n", text, error));
-    EXPECT_EQ(text, "先手：甲\r\n後手：乙\r\n\xFF\\xFD\r\n");
+    EXPECT_EQ(text, "先手：甲\r\n後手：乙\r\n\xFF" + kByte + "FD\r\n");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::vector<MalformedRow> Rows()
          "開始局面"},
         {"bytes of no encoding where the first move stands", kHead + "+7776\xFD\r\n",
          "6行目: UTF-8として読めない文字がある"},
-        {"unknown encoding", "'CSA encoding=EUC-JP\r\n" + kHead, "読めない文字コード"},
+        {"unknown encoding", "'CSA encoding=EUC-JP\r\n" + kHead, "1行目: 読めない文字コード (CSA encoding=EUC-JP)"},
         {"bad first move", kHead + "+7775FU\r\n", "指し手エラー"},
         {"first move of the wrong side", kHead + "-3334FU\r\n", "手番が違う"},
         {"move text too long", kHead + "+7776FUU\r\n", "指し手エラー"},

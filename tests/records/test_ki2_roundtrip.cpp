@@ -124,22 +124,11 @@ TEST_F(Ki2RoundTrip, RandomGamesReadBackUnchanged)
         SCOPED_TRACE(game);
         CRecordData rec = MakeRecord(TEAI_HIRATE, "");
         CBoard board = rec.m_StartBoard;
-        CSST buf[SST_LIST_MAX];
         for (int ply = 0; ply < 160; ply++) {
-            CSSTBase list{buf, SST_LIST_MAX};
-            list.GenAll(board, board.m_nSide, 0, 0);
-            std::vector<CSST> legal;
-            for (int i = 0; i < list.m_nSize; i++)
-                if (list.m_pSST[i].IsValid(board))
-                    legal.push_back(list.m_pSST[i]);
+            const std::vector<CSST> legal = LegalMoves(board);
             if (legal.empty())
                 break;
-            const CSST sst = legal[rng() % legal.size()];
-            rec.m_Moves.push_back(sst);
-            rec.m_nTime.push_back(0);
-            CBoardUndo undo;
-            undo.ClearLog();
-            board.Move(sst, undo);
+            PlayMove(rec, board, legal[rng() % legal.size()]);
         }
         rec.m_strComment.resize(rec.m_Moves.size() + 1);
         std::string text;
