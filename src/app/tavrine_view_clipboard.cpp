@@ -178,8 +178,10 @@ void CTavrineView::PastePosition(EPasteKind kind, const std::string& text)
     update();
 }
 
-void CTavrineView::PasteFailed(const std::string& text)
+void CTavrineView::PasteFailed(const std::string& decoded)
 {
+    // Bytes that did not decode are shown as \xHH, in the log and in the box.
+    const std::string text = ShownText(decoded);
     Log("クリップボードからのペースト失敗\r\n");
     Log(SEPARATOR);
     Log(text + "\r\n");

@@ -5,6 +5,7 @@
 #include "records/csa.h"
 #include "records/ki2.h"
 #include "records/kif.h"
+#include "records/record_lines.h"
 #include "records/record_text.h"
 #include "records/tavrine_doc.h"
 #include "records/usi_record.h"
@@ -78,8 +79,28 @@ std::string FirstLines(const std::string& text, int nLines)
     for (int i = 0; i < nLines; i++) {
         pos = text.find('\n', pos);
         if (pos == std::string::npos)
-            return text;
+            return ShownText(text);
         pos++;
     }
-    return text.substr(0, pos);
+    return ShownText(text.substr(0, pos));
+}
+
+std::string ShownText(const std::string& text)
+{
+    std::string shown;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string_view line(text.data() + pos, end - pos);
+        std::string_view ending;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            ending = std::string_view(line.data() + line.size() - 1, ending.size() + 1);
+            line.remove_suffix(1);
+        }
+        shown += ShownLine(line);
+        shown += ending;
+        pos = end;
+    }
+    return shown;
 }

@@ -27,5 +27,9 @@ bool IsRecordKind(EPasteKind kind);
 int RecordKindOf(EPasteKind kind);
 // The log's name of a record kind: "KIF", "KI2", "CSA", "Yahoo", "SFEN"; empty for the others.
 const char* RecordKindName(EPasteKind kind);
-// The beginning of a text up to and including its nth line feed (the whole text when it has fewer).
+// The beginning of a text up to and including its nth line feed (the whole text when it has fewer), as
+// ShownText gives it.
 std::string FirstLines(const std::string& text, int nLines);
+// A decoded text as a person may read it: each byte that did not decode shown as \xHH, the decoder's
+// marks taken off.
+std::string ShownText(const std::string& text);

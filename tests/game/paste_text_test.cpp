@@ -103,6 +103,20 @@ TEST(PasteTextLines, FirstLinesKeepsUpToTheNthLineFeed)
     EXPECT_EQ(FirstLines(twelve, 10), twelve.substr(0, twelve.find("10\r\n")));
 }
 
+// What the failure box and the log show of a pasted text: bytes that did not decode as \xHH, never the
+// decoder's marks, and every other line and line end as it came.
+TEST(PasteTextLines, BytesThatDidNotDecodeAreShownAsHex)
+{
+    // Lines of "先" alone do not decode as CP932 (its last byte leads a pair that the line end cuts), so
+    // the text is taken as UTF-8 with one damaged line.
+    static const char bytes[] = "\xE5\x85\x88\r\n\xE5\x85\x88\r\n\xE5\x85\x88\xE3\x81X\r\nok\n";
+    std::string text;
+    ASSERT_TRUE(DecodePasteBytes(std::string(bytes, sizeof bytes - 1), text));
+    const std::string shown = ShownText(text);
+    EXPECT_EQ(shown, "先\r\n先\r\n先\\xE3\\x81X\r\nok\n") << shown;
+    EXPECT_EQ(FirstLines(text, 3), shown.substr(0, shown.find("ok")));
+}
+
 TEST(PasteTextUrl, UrlEncodeKeepsOnlyTheUnreservedBytes)
 {
     EXPECT_EQ(UrlEncode("position startpos moves 7g7f"), "position%20startpos%20moves%207g7f");
