@@ -29,12 +29,15 @@ std::string CleanPeerName(const std::string& name)
 
 CsaTimeRead ReadCsaMoveTime(const std::string& line, long long nMaxCount, long long* pCount)
 {
-    // A move text is seven characters: sign, from, to and the piece.
+    // A move text is seven characters: sign, from, to and the piece; a special word ("%TORYO") runs to
+    // the comma.
     *pCount = 0;
-    if (line.size() <= 9 || line[7] != ',' || line[8] != 'T' || line[9] < '0' || line[9] > '9')
+    const std::size_t nComma = !line.empty() && line[0] == '%' ? line.find(',') : 7;
+    if (nComma == std::string::npos || line.size() <= nComma + 2 || line[nComma] != ',' ||
+        line[nComma + 1] != 'T' || line[nComma + 2] < '0' || line[nComma + 2] > '9')
         return CSA_TIME_NONE;
     long long nCount = 0;
-    for (std::size_t i = 9; i < line.size() && line[i] >= '0' && line[i] <= '9'; i++) {
+    for (std::size_t i = nComma + 2; i < line.size() && line[i] >= '0' && line[i] <= '9'; i++) {
         nCount = nCount * 10 + (line[i] - '0');
         if (nCount > nMaxCount) {
             *pCount = nMaxCount;

@@ -16,7 +16,7 @@ bool IsValidPeerName(const std::string& name);
 // A summary's name made fit to be a player name: the characters above only, at most 32 bytes.
 std::string CleanPeerName(const std::string& name);
 
-// The time ",T<n>" after a CSA move text, in the sender's unit.
+// The time ",T<n>" after a CSA move text or a special word ("%TORYO,T5"), in the sender's unit.
 enum CsaTimeRead {
     CSA_TIME_NONE,       // no time after the move text
     CSA_TIME_OK,         // *pCount holds it ("T0" included)
