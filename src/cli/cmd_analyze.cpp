@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kMaxFixedLevel = 40;
 constexpr int kExitReadUpToABadLine = 3;  // as record: the record was read up to a bad line
+constexpr const char* kNoMoveText = "棋譜に指し手がありません";
 
 int Usage()
 {
@@ -123,10 +124,10 @@ int RunAnalyze(const std::vector<std::string>& args)
     CRecordData record;
     pDoc->GetRecordData(record);
     const CKifuAnalysisOutcome outcome = CKifuAnalysis(search, settings, hooks, run).Run(record, 0);
+    // The record was read: from its start, either refusal means it holds no move to analyse (none at
+    // all, or only a closing entry).
     if (outcome.m_nEnd == KIFU_ANALYSIS_NO_RECORD || outcome.m_nEnd == KIFU_ANALYSIS_LAST_POSITION) {
-        std::fprintf(stderr, "analyze: %s: %s\n", strInput.c_str(),
-                     outcome.m_nEnd == KIFU_ANALYSIS_NO_RECORD ? KIFU_ANALYSIS_NO_RECORD_TEXT
-                                                               : KIFU_ANALYSIS_LAST_POSITION_TEXT);
+        std::fprintf(stderr, "analyze: %s: %s\n", strInput.c_str(), kNoMoveText);
         return 1;
     }
     // Only the comments changed: they go back into the document, which writes the record.

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/board.h"
 #include "cli/cli_file_ui.h"
 #include "cli/command.h"
+#include "records/kif.h"
+#include "records/record_data.h"
 #include "records/record_text.h"
 #include "records/tavrine_doc.h"
 
@@ -51,16 +54,20 @@ std::string SfenAfterLastMove(const CTavrineDoc& doc)
     return board.GetSFENString(1);
 }
 
+// How the game ended, in the words of the record's closing line: "まで64手で後手の勝ち" gives "後手の勝ち",
+// a draw "千日手", "持将棋" or "引き分け" with no side named.
 std::string ResultText(const CTavrineDoc& doc)
 {
-    static const char* const s_szWord[12] = {"", "パス", "投了", "中断", "持将棋", "千日手", "詰み", "切れ負け",
-                                             "反則勝ち", "入玉勝ち", "引き分け", "反則負け"};
     if (doc.m_Kifu.m_nSize == 0)
         return "なし";
-    const CSST& last = doc.m_Kifu[doc.m_Kifu.m_nSize - 1];
-    if (last.m_nStatus < SST_RESIGN || last.m_nStatus > SST_FOUL_LOSS)
+    CRecordData record;
+    doc.GetRecordData(record);
+    const std::string line = RecordSummaryLine(record);
+    constexpr std::string_view kHeadEnd = "手で";
+    const std::size_t nHeadEnd = line.find(kHeadEnd);
+    if (!line.starts_with("まで") || nHeadEnd == std::string::npos)
         return "終局していない";
-    return std::string(last.m_nSrcOwner == 0 ? "先手の" : "後手の") + s_szWord[last.m_nStatus];
+    return line.substr(nHeadEnd + kHeadEnd.size());
 }
 
 void PrintSummary(const CTavrineDoc& doc, const std::string& path)

@@ -271,7 +271,13 @@ void CGameFlow::SpecialMove(int nCode)
         return;
     }
     const int nSide = m_Doc.m_CurrentBoard.m_nSide & 1;
-    const int nSeconds = std::min(m_TurnClock.ChargedSeconds(), RECORD_SECONDS_MAX);
+    int nSeconds = std::min(m_TurnClock.ChargedSeconds(), RECORD_SECONDS_MAX);
+    // A network opponent's resignation takes the time the server or the peer sent with it.
+    if (nCode == SST_RESIGN && NetworkSide() == nSide) {
+        const SNetMoveTime time = m_pProtocol->TakeResignTime(nSide);
+        if (time.bTimed)
+            nSeconds = time.nSeconds;
+    }
     m_Doc.m_nTotalTime[nSide] = AddedTotal(m_Doc.m_nTotalTime[nSide], nSeconds);
     if (m_Doc.m_nLastMove < KIFU_MAX)
         m_Doc.m_nTime[m_Doc.m_nLastMove] = m_Doc.m_nTotalTime[nSide];

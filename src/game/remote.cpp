@@ -198,7 +198,7 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
     }
     // This program declared: only the server's verdict ends the game now.
     if (m_bVerdictPending) {
-        Log("入玉宣言の判定待ちのため無視:[" + EscapeForLog(line) + "]\r\n", 0x000080, 0);
+        Log("入玉宣言の判定待ちのため無視:[" + EscapeForLog(MaskLoginLine(line)) + "]\r\n", 0x000080, 0);
         return;
     }
     if (StartsWith(line, "%TORYO")) {

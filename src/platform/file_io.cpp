@@ -203,7 +203,16 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 
 bool AppendToFile(const std::string& path, std::string_view bytes, std::string* pError)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    // A file made here is removed again when its bytes do not go in (a full disk leaves no empty file).
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+    bool bCreated = false;
+    int fd = open(path.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+        bCreated = fd >= 0;
+        if (fd < 0 && errno == EEXIST)  // made meanwhile, or a link to a missing file: made through it
+            fd = open(path.c_str(), kFlags | O_CREAT, 0666);
+    }
     if (fd < 0) {
         SetErrnoError(pError, path);
         return false;
@@ -231,6 +240,8 @@ bool AppendToFile(const std::string& path, std::string_view bytes, std::string* 
         SetErrnoError(pError, path);
         bOk = false;
     }
+    if (!bOk && bCreated)
+        unlink(path.c_str());
     return bOk;
 }
 

@@ -22,7 +22,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 
 // Appends bytes to a regular file, creating it when it is missing; never waits on a FIFO or device in its
 // place (refused as not a regular file). A write or close that fails takes the file back to its old size,
-// so no half line is left; false with the reason in *pError.
+// so no half line is left, and removes a file it made; false with the reason in *pError.
 bool AppendToFile(const std::string& path, std::string_view bytes, std::string* pError = nullptr);
 
 // Empty when AppendToFile could add to path: a regular file there that may be written, or nothing there

@@ -111,6 +111,9 @@ public:
     // side's Time_Unit on the server's clock, and the whole seconds the side's total grows by. A time
     // past RECORD_SECONDS_MAX is taken as that bound and logged.
     SNetMoveTime ChargeMoveTime(int nSide, const std::string& line);
+    // The time an opponent's resignation came with ("%TORYO,T<n>", charged as a move's), for the entry
+    // the game records for side nSide; given once, then none until the next one arrives.
+    SNetMoveTime TakeResignTime(int nSide);
 
     // After a "LOGOUT" the link closes in the background once the line went out, giving the peer this long
     // to close its side (0: closed at once).
@@ -155,6 +158,8 @@ private:
     // Moves, results and the time echo while the game runs (net_protocol_game.cpp).
     void OnGameLine(const std::string& line);
     void CorrectTimeFromEcho(const std::string& line);
+    void ChargeResignTime(const std::string& line);
+    void CorrectRecordedTime(int nMover, const std::string& line);
     void RewriteKifuTime(int nLine, int nSeconds, int nTotal);
 
     // The extended mode (net_protocol_ext.cpp).
@@ -179,6 +184,7 @@ private:
         SNetTimeRule counts;         // in units
         long long nUnitMs = 1000;    // milliseconds per unit
         long long nUsedUnits = 0;    // the server's clock, at most RECORD_SECONDS_MAX seconds
+        SNetMoveTime resign;         // an opponent's resignation received and not yet recorded
     };
     SSideTime m_Time[2];
     int m_nTimeBlock = -1;               // the Time block being read: 0 "Time+", 1 "Time-", -1 both sides

@@ -70,6 +70,7 @@ void CNetProtocol::OnGameLine(const std::string& line)
     }
     if (LineBegins(line, "%TORYO")) {
         Log("%TORYO 受信\r\n");
+        ChargeResignTime(line);
         // A game server ends the game with its result lines; a one-to-one peer's resignation ends it here.
         if (m_Doc.m_nTcpMode == 1)
             m_Host.ProcessReceivedMove("%TORYO", 0);
@@ -120,14 +121,47 @@ void CNetProtocol::OnGameLine(const std::string& line)
 void CNetProtocol::CorrectTimeFromEcho(const std::string& line)
 {
     m_Host.OwnMoveEchoed();
+    CorrectRecordedTime(m_Doc.m_CurrentBoard.m_nSide == 0 ? 1 : 0, line);
+}
+
+// "%TORYO" from the server or the peer: the side to move resigned. This program's own resignation is
+// already the record's last entry and takes the line's time as an echoed move does; an opponent's keeps
+// it for the entry the game records when it ends the game.
+void CNetProtocol::ChargeResignTime(const std::string& line)
+{
+    const int nSide = m_Doc.m_CurrentBoard.m_nSide & 1;
+    const int nLast = m_Doc.m_nLastMove - 1;
+    if (nLast >= 0 && nLast < m_Doc.m_Kifu.m_nSize && m_Doc.m_Kifu[nLast].m_nStatus == SST_RESIGN &&
+        m_Doc.m_Kifu[nLast].m_nSrcOwner == nSide) {
+        CorrectRecordedTime(nSide, line);
+        return;
+    }
+    // A resignation off the opponent's turn (a one-to-one peer may send one any time) is recorded on the
+    // side to move with that side's own clock: the opponent's time is not its.
+    const int nKind = m_Doc.m_nPlayerKind[nSide];
+    if (m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME || (nKind != PLAYER_TCP_SERVER && nKind != PLAYER_TCP_CLIENT))
+        return;
+    m_Time[nSide].resign = ChargeMoveTime(nSide, line);
+}
+
+SNetMoveTime CNetProtocol::TakeResignTime(int nSide)
+{
+    const SNetMoveTime time = m_Time[nSide & 1].resign;
+    m_Time[nSide & 1].resign = SNetMoveTime{};
+    return time;
+}
+
+// The server's measure of the record's last entry, a move or a resignation of nMover, replaces the own
+// one in the record, the mover's total and the record list.
+void CNetProtocol::CorrectRecordedTime(int nMover, const std::string& line)
+{
     // The server's clock counts the move whatever the record holds. A move it timed "T0" took no time
     // by that clock: charged 0, not the own measure.
-    const int nMover = m_Doc.m_CurrentBoard.m_nSide == 0 ? 1 : 0;
     const SNetMoveTime time = ChargeMoveTime(nMover, line);
     if (!time.bTimed)
         return;
     const int nServer = time.nSeconds;
-    // The move just made is the record's last entry, whatever move number the start position had.
+    // The entry just made is the record's last, whatever move number the start position had.
     const int nIndex = m_Doc.m_nLastMove - 1;
     if (nIndex < 0 || nIndex >= KIFU_MAX) {
         Log("TCP:エコーに対応する指し手が棋譜にない\r\n", 0x000080);

@@ -1,15 +1,5 @@
 #include "protocol/peer_text.h"
 
-namespace {
-
-bool IsNameChar(char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' ||
-           ch == '@' || ch == '.' || ch == '-';
-}
-
-}  // namespace
-
 bool LineBegins(const std::string& line, const char* szWord)
 {
     return line.rfind(szWord, 0) == 0;
@@ -37,42 +27,17 @@ std::string CleanPeerName(const std::string& name)
     return out;
 }
 
-std::string MaskLoginLine(const std::string& line)
-{
-    auto isBlank = [](char ch) { return ch == ' ' || ch == '\t'; };
-    std::size_t i = 0;
-    while (i < line.size() && isBlank(line[i]))
-        i++;
-    const std::size_t wordStart = i;
-    std::string word;
-    for (; i < line.size() && !isBlank(line[i]); i++) {
-        if (line[i] != '\0')
-            word += line[i] >= 'A' && line[i] <= 'Z' ? static_cast<char>(line[i] - 'A' + 'a') : line[i];
-    }
-    if (word != "login" || i == line.size())
-        return line;
-    const std::string first = line.substr(wordStart, i - wordStart);
-    // The name is read as the server reads it: after one blank, up to the next; it may be empty. All
-    // after it is masked (a password may hold blanks, or follow more than one), the flag " x1" kept.
-    const std::size_t nameStart = ++i;
-    while (i < line.size() && !isBlank(line[i]))
-        i++;
-    const std::string name = line.substr(nameStart, i - nameStart);
-    if (line.find_first_not_of(" \t", i) == std::string::npos)
-        return line;  // no password sent
-    const std::string rest = line.substr(i);
-    const bool bExt = rest.size() > 3 && rest.compare(rest.size() - 3, 3, " x1") == 0;
-    return first + line[nameStart - 1] + name + " ********" + (bExt ? " x1" : "");
-}
-
 CsaTimeRead ReadCsaMoveTime(const std::string& line, long long nMaxCount, long long* pCount)
 {
-    // A move text is seven characters: sign, from, to and the piece.
+    // A move text is seven characters: sign, from, to and the piece; a special word ("%TORYO") runs to
+    // the comma.
     *pCount = 0;
-    if (line.size() <= 9 || line[7] != ',' || line[8] != 'T' || line[9] < '0' || line[9] > '9')
+    const std::size_t nComma = !line.empty() && line[0] == '%' ? line.find(',') : 7;
+    if (nComma == std::string::npos || line.size() <= nComma + 2 || line[nComma] != ',' ||
+        line[nComma + 1] != 'T' || line[nComma + 2] < '0' || line[nComma + 2] > '9')
         return CSA_TIME_NONE;
     long long nCount = 0;
-    for (std::size_t i = 9; i < line.size() && line[i] >= '0' && line[i] <= '9'; i++) {
+    for (std::size_t i = nComma + 2; i < line.size() && line[i] >= '0' && line[i] <= '9'; i++) {
         nCount = nCount * 10 + (line[i] - '0');
         if (nCount > nMaxCount) {
             *pCount = nMaxCount;

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "remote/tcp_text.h"  // MaskLoginLine, for the lines the protocol logs
+
 // True when the line's first characters equal the word (exact, case-sensitive); a shorter line never does.
 bool LineBegins(const std::string& line, const char* szWord);
 
@@ -14,12 +16,7 @@ bool IsValidPeerName(const std::string& name);
 // A summary's name made fit to be a player name: the characters above only, at most 32 bytes.
 std::string CleanPeerName(const std::string& name);
 
-// A login line as the log may show it: when its first word reads "login" in any case (zero bytes in it
-// not counted), whatever follows the name is masked, "LOGIN name ********[ x1]", however the words are
-// spaced. Other lines unchanged.
-std::string MaskLoginLine(const std::string& line);
-
-// The time ",T<n>" after a CSA move text, in the sender's unit.
+// The time ",T<n>" after a CSA move text or a special word ("%TORYO,T5"), in the sender's unit.
 enum CsaTimeRead {
     CSA_TIME_NONE,       // no time after the move text
     CSA_TIME_OK,         // *pCount holds it ("T0" included)

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "remote/tcp_text.h"
+
 #include "platform/codepage.h"
 #include "remote/tcp.h"
 
@@ -50,7 +52,61 @@ constexpr SErrorText kErrorTexts[] = {
     {EPIPE, "既に閉じたソケットです"},
 };
 
+// Bytes a reader could skip around or inside a word: blanks, control bytes (zero bytes among them) and
+// bytes outside ASCII (a byte-order mark, a stray code-page byte).
+bool IsSkippable(unsigned char ch)
+{
+    return ch <= ' ' || ch >= 0x7f;
+}
+
 }  // namespace
+
+bool IsNameChar(char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+           ch == '@' || ch == '.' || ch == '-';
+}
+
+std::string MaskLoginLine(std::string_view line)
+{
+    // The word: the first five letters, skippable bytes left out, spell "login" in any case.
+    constexpr std::string_view kWord = "login";
+    std::size_t i = 0;
+    std::size_t wordStart = std::string_view::npos;
+    for (std::size_t nLetters = 0; nLetters < kWord.size(); i++) {
+        if (i == line.size())
+            return std::string(line);
+        const unsigned char ch = static_cast<unsigned char>(line[i]);
+        if (IsSkippable(ch))
+            continue;
+        if ((ch | 0x20) != kWord[nLetters])
+            return std::string(line);
+        if (nLetters++ == 0)
+            wordStart = i;
+    }
+    // The name: right after the word, or after the one byte that parts them ("LOGIN\0name" as well as
+    // "LOGIN name"; "LOGIN  x" sends an empty name). What follows it is the password and the flag.
+    const bool bReply = i < line.size() && line[i] == ':';
+    const std::size_t nameStart = i < line.size() && !IsNameChar(line[i]) ? i + 1 : i;
+    std::size_t nameEnd = nameStart;
+    while (nameEnd < line.size() && IsNameChar(line[nameEnd]))
+        nameEnd++;
+    std::string_view rest = line.substr(std::min(nameEnd, line.size()));
+    while (!rest.empty() && (static_cast<unsigned char>(rest.back()) <= ' ' || rest.back() == 0x7f))
+        rest.remove_suffix(1);
+    if (rest.empty() || (bReply && rest == " OK"))
+        return std::string(line);  // nothing secret: no password sent, or the server's answer
+    constexpr std::string_view kExt = " x1";
+    const bool bExt = rest.size() > kExt.size() && rest.substr(rest.size() - kExt.size()) == kExt;
+    return std::string(line.substr(wordStart, nameEnd - wordStart)) + " ********" + std::string(bExt ? kExt : "");
+}
+
+std::string CTcp::SendLogText(std::string_view text)
+{
+    const auto nEnd = text.find_last_not_of(" \t\r\n\v\f");
+    text = nEnd == std::string_view::npos ? std::string_view() : text.substr(0, nEnd + 1);
+    return "TCP送信:[" + EscapeForLog(MaskLoginLine(text)) + "]\r\n";
+}
 
 std::string CTcp::GetErrorText(int nError)
 {
@@ -62,25 +118,4 @@ std::string CTcp::GetErrorText(int nError)
         }
     }
     return std::string(pszText) + "(" + std::to_string(nError) + ")";
-}
-
-
-std::string CTcp::SendLogText(std::string_view text)
-{
-    const auto nEnd = text.find_last_not_of(" \t\r\n\v\f");
-    text = nEnd == std::string_view::npos ? std::string_view() : text.substr(0, nEnd + 1);
-    constexpr std::string_view kLogin = "LOGIN ";
-    if (text.substr(0, kLogin.size()) == kLogin) {
-        // "LOGIN <user> <password>[ x1]": all after the user but the extended-mode flag is masked, so a
-        // password with blanks in it does not show either.
-        const std::string_view rest = text.substr(kLogin.size());
-        const auto nUserEnd = rest.find(' ');
-        if (nUserEnd != std::string_view::npos) {
-            constexpr std::string_view kExt = " x1";
-            const bool bExt = rest.size() >= nUserEnd + kExt.size() && rest.substr(rest.size() - kExt.size()) == kExt;
-            return "TCP送信:[LOGIN " + EscapeForLog(rest.substr(0, nUserEnd)) + " ********" +
-                   std::string(bExt ? kExt : "") + "]\r\n";
-        }
-    }
-    return "TCP送信:[" + EscapeForLog(text) + "]\r\n";
 }

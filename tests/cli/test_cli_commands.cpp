@@ -370,6 +370,16 @@ TEST(CliCommands, AnalyzeWritesTheAnalysedRecordAndRefusesWhatItCannotRead)
     EXPECT_NE(refusedWide.err.find("の文字「🀄」はShift_JIS(CP932)で保存できません"), std::string::npos) << refusedWide.err;
     EXPECT_FALSE(std::filesystem::exists(dir.Path("wide.kif")));
 
+    // A record read without a move to analyse is said to be so, not to be missing; nothing is written.
+    const std::string kifHead = "手合割：平手\r\n手数----指手---------消費時間--\r\n";
+    for (const std::string& moveless : {dir.Write("none.kif", Cp932(kifHead)), dir.Write("none.csa", "V2.2\r\nPI\r\n+\r\n"),
+                                        dir.Write("resigned.kif", Cp932(kifHead + "   1 投了\r\n"))}) {
+        const CRun none = RunCli({"analyze", moveless, "--level", "1", "--out", dir.Path("none_out.kif")});
+        EXPECT_EQ(none.nExit, 1) << moveless;
+        EXPECT_EQ(none.err, "analyze: " + moveless + ": 棋譜に指し手がありません\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("none_out.kif"))) << moveless;
+    }
+
     dir.Write("bad.kif", "garbage\r\n");
     const struct {
         std::string path;

@@ -10,7 +10,8 @@ namespace {
 using namespace nettest;
 
 // A whole game against a game server: the engine plays the first side, the server's echoes correct its
-// times, the opponent resigns and the server's "#RESIGN" and "#WIN" end the game won by this program.
+// times, the opponent resigns with the server's time for it and the server's "#RESIGN" and "#WIN" end
+// the game won by this program.
 TEST_F(FlowNetworkTest, AWholeGameAgainstAGameServerWonByThisProgram)
 {
     CSession& s = NewSession();
@@ -18,7 +19,7 @@ TEST_F(FlowNetworkTest, AWholeGameAgainstAGameServerWonByThisProgram)
                                                         Expect("+7776FU"),
                                                         Send("+7776FU,T3\n-3334FU,T2\n"),
                                                         Expect("+2726FU"),
-                                                        Send("+2726FU,T4\n%TORYO,T1\n#RESIGN\n#WIN\n"),
+                                                        Send("+2726FU,T4\n%TORYO,T9\n#RESIGN\n#WIN\n"),
                                                     }));
     s.search.m_Script = {"7g7f", "2g2f"};
     s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
@@ -38,6 +39,11 @@ TEST_F(FlowNetworkTest, AWholeGameAgainstAGameServerWonByThisProgram)
     ASSERT_GE(s.view.m_KifuLines.size(), 4u);
     EXPECT_NE(s.view.m_KifuLines[1].find("  3*00:03"), std::string::npos) << s.view.m_KifuLines[1];
     EXPECT_NE(s.view.m_KifuLines[3].find("  4*00:07"), std::string::npos) << s.view.m_KifuLines[3];
+    // The resignation is recorded with the 9 seconds the server charged it: 2 + 9.
+    EXPECT_EQ(s.doc.m_nTime[3], 11);
+    EXPECT_EQ(s.doc.m_nTotalTime[1], 11);
+    ASSERT_GE(s.view.m_KifuLines.size(), 5u);
+    EXPECT_NE(s.view.m_KifuLines[4].find("   9 00:11"), std::string::npos) << s.view.m_KifuLines[4];
 }
 
 // Every reason word of a game server with each result word, this program playing either side and being

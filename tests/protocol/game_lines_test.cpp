@@ -19,6 +19,13 @@ protected:
         m_pDoc->m_nGameStatus = GAME_STATUS_WAIT_TCP;
         m_pDoc->m_nTcpMode = 0;
     }
+    // The unit comes with the summary before the game.
+    void SetTimeUnit(const char* szUnit)
+    {
+        m_pDoc->m_nTcpState = TCP_STATE_WAIT_SUMMARY;
+        Feed({"BEGIN Game_Summary", "BEGIN Time", std::string("Time_Unit:") + szUnit, "Total_Time:600", "END Time"});
+        m_pDoc->m_nTcpState = TCP_STATE_GAME;
+    }
 };
 
 struct GameCase {
@@ -91,6 +98,46 @@ TEST_F(GameLinesTest, ReasonLineGoesBeforeTheResult)
 {
     Feed({"%TORYO", "#RESIGN", "#WIN"});
     EXPECT_EQ((Calls{"reason:5", "move:#WIN"}), TakeCalls());
+}
+
+// An opponent's "%TORYO,T<n>" is charged in the server's unit as its moves are, and given once to the
+// entry the game records; a resignation without a time, or on this program's turn, leaves it to the
+// game's own clock.
+TEST_F(GameLinesTest, OpponentsResignationTimeInTheServersUnit)
+{
+    const struct {
+        const char* szUnit;
+        const char* szLine;
+        int nSideToMove;
+        bool bTimed;
+        int nSeconds;
+    } cases[] = {
+        {"1sec", "%TORYO,T12", 1, true, 12},
+        {"1min", "%TORYO,T2", 1, true, 120},
+        {"500msec", "%TORYO,T5", 1, true, 2},
+        {"1msec", "%TORYO,T61999", 1, true, 61},
+        {"1sec", "%TORYO,T0", 1, true, 0},
+        {"1sec", "%TORYO,T99999999999", 1, true, RECORD_SECONDS_MAX},
+        {"1sec", "%TORYO", 1, false, 0},
+        {"1sec", "%TORYO,Tx", 1, false, 0},
+        {"1sec", "%TORYO,T12", 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        for (int nMode : {0, 1}) {
+            Reset();
+            SetTimeUnit(c.szUnit);
+            m_pDoc->m_nTcpMode = nMode;
+            m_pDoc->m_CurrentBoard.m_nSide = c.nSideToMove;
+            m_pProtocol->OnLine(c.szLine);
+            const std::string what = std::string(c.szUnit) + " " + c.szLine + " mode " + std::to_string(nMode);
+            const SNetMoveTime time = m_pProtocol->TakeResignTime(1);
+            EXPECT_EQ(c.bTimed, time.bTimed) << what;
+            EXPECT_EQ(c.nSeconds, time.nSeconds) << what;
+            EXPECT_EQ(c.nSeconds, static_cast<int>(m_pProtocol->ServerSeconds(1))) << what;
+            EXPECT_FALSE(m_pProtocol->TakeResignTime(1).bTimed) << what;
+            EXPECT_FALSE(m_pProtocol->TakeResignTime(0).bTimed) << what;
+        }
+    }
 }
 
 // The echo example: side 0 is this program and has just made the third move, 8 seconds by its own clock
@@ -176,10 +223,7 @@ TEST_F(EchoTest, EchoTimeInTheServersUnitAndBounded)
     for (const auto& c : cases) {
         Reset();
         // The unit comes with the summary before the game.
-        m_pDoc->m_nTcpState = TCP_STATE_WAIT_SUMMARY;
-        Feed({"BEGIN Game_Summary", "BEGIN Time", std::string("Time_Unit:") + c.szUnit, "Total_Time:600",
-              "END Time"});
-        m_pDoc->m_nTcpState = TCP_STATE_GAME;
+        SetTimeUnit(c.szUnit);
         TakeLog();
         m_pProtocol->OnLine(c.line);
         const std::string what = c.szUnit + std::string(" ") + c.line.substr(0, 24);
@@ -196,6 +240,43 @@ TEST_F(EchoTest, EchoTimeInTheServersUnitAndBounded)
         char field[64];
         std::snprintf(field, sizeof(field), " %3d*%02d:%02d -123", c.nServer, c.nTotal / 60, c.nTotal % 60);
         EXPECT_EQ(std::string("  3 ２二角成(88)") + field, m_host.m_KifuLines[3]) << what;
+    }
+}
+
+// This program resigned (side 0, after 15 and 4 seconds of the first two moves, 8 by its own clock): the
+// server's "%TORYO,T<n>" corrects the recorded resignation as an echo corrects a move.
+TEST_F(EchoTest, OwnResignationTakesTheServersTime)
+{
+    const struct {
+        const char* szUnit;
+        const char* szLine;
+        int nTotal;
+        const char* szTimeField;  // of the list line
+    } cases[] = {
+        {"1sec", "%TORYO,T10", 25, "  10*00:25"},
+        {"1min", "%TORYO,T1", 75, "  60*01:15"},
+        {"1sec", "%TORYO,T8", 23, "   8 00:23"},
+        {"1sec", "%TORYO", 23, "   8 00:23"},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        SetTimeUnit(c.szUnit);
+        m_pDoc->m_nGameStatus = GAME_STATUS_NO_GAME;
+        m_pDoc->m_CurrentBoard.m_nSide = 0;
+        m_pDoc->m_Kifu.m_nSize = 3;
+        m_pDoc->m_Kifu[2].Clear();
+        m_pDoc->m_Kifu[2].m_nSrcOwner = 0;
+        m_pDoc->m_Kifu[2].m_nStatus = SST_RESIGN;
+        m_host.m_KifuLines[3] = Line(3, "投了        ", 8, 23, "");
+        TakeLog();
+        m_pProtocol->OnLine(c.szLine);
+        const std::string what = std::string(c.szUnit) + " " + c.szLine;
+        EXPECT_EQ(Calls{}, TakeCalls()) << what;
+        EXPECT_EQ(c.nTotal, m_pDoc->m_nTime[2]) << what;
+        EXPECT_EQ(c.nTotal, m_pDoc->m_nTotalTime[0]) << what;
+        EXPECT_EQ(4, m_pDoc->m_nTotalTime[1]) << what;
+        EXPECT_EQ(std::string("  3 投了        ") + c.szTimeField, m_host.m_KifuLines[3]) << what;
+        EXPECT_FALSE(m_pProtocol->TakeResignTime(0).bTimed) << what;
     }
 }
 

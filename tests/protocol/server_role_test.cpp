@@ -51,6 +51,9 @@ TEST_F(ServerRoleTest, LoginLineIsAnsweredByNameAndPassword)
         {"LO\0GIN alice s3cret"s, TCP_STATE_CLOSED, "close:0", "TCP:NULを含む行はログインではない"},
         {"LOGIN al\0ice s3cret"s, TCP_STATE_CLOSED, "close:0", "TCP:NULを含む行はログインではない"},
         {"LOGIN alice s3c\0ret"s, TCP_STATE_CLOSED, "close:0", "TCP:NULを含む行はログインではない"},
+        {"LOGIN\0alice s3cret"s, TCP_STATE_CLOSED, "close:0", "TCP:NULを含む行はログインではない"},
+        {"LOGIN alice\0s3cret"s, TCP_STATE_CLOSED, "close:0", "TCP:NULを含む行はログインではない"},
+        {"\0LOGIN alice s3cret"s, TCP_STATE_CLOSED, "close:0", "TCP:NULを含む行はログインではない"},
     };
     for (const LoginCase& c : cases) {
         Reset();
@@ -82,36 +85,6 @@ TEST_F(ServerRoleTest, LoginLineIsAnsweredByNameAndPassword)
     EXPECT_EQ((Calls{"send:LOGIN:incorrect\n", "close:0", "ended:TCP:ユーザ名が不正"}), TakeCalls());
     EXPECT_EQ("Tavrine", m_pDoc->m_strName[1]);
     EXPECT_TRUE(m_pDoc->m_strName[0].empty());
-}
-
-// A login line as the log shows it: all after the name masked but the extended-mode flag, however the
-// words are spaced or cased, zero bytes in the word not counted.
-TEST(PeerText, LoginLinesAreMaskedHoweverSpacedOrCased)
-{
-    using namespace std::string_literals;
-    const struct {
-        std::string line, logged;
-    } cases[] = {
-        {"LOGIN alice s3cret", "LOGIN alice ********"},
-        {"LOGIN alice s3cret x1", "LOGIN alice ******** x1"},
-        {"LOGIN alice  s3cret", "LOGIN alice ********"},
-        {"LOGIN alice s3cret  ", "LOGIN alice ********"},
-        {"LOGIN  s3cret", "LOGIN  ********"},
-        {"LOGIN  alice\t s3cret  x1", "LOGIN  ******** x1"},
-        {"  login alice s3cret", "login alice ********"},
-        {"Login\talice\ts3cret", "Login\talice ********"},
-        {"LOGIN alice two words", "LOGIN alice ********"},
-        {"LO\0GIN alice s3cret"s, "LO\0GIN alice ********"s},
-        {"LOGIN alice s3\0cret"s, "LOGIN alice ********"},
-        {"LOGIN alice", "LOGIN alice"},
-        {"LOGIN alice  ", "LOGIN alice  "},
-        {"LOGIN", "LOGIN"},
-        {"LOGIN:alice OK", "LOGIN:alice OK"},
-        {"LOGINalice s3cret", "LOGINalice s3cret"},
-        {"+7776FU,T5", "+7776FU,T5"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.logged, MaskLoginLine(c.line)) << EscapeForLog(c.line);
 }
 
 TEST_F(ServerRoleTest, SummaryOffersTheCurrentPositionAndNamesTheLoggedInPlayer)

@@ -12,7 +12,9 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/codepage.h"
 #include "remote/tcp.h"
+#include "remote/tcp_text.h"
 #include "shared/info_window.h"
 #include "tcp_test_peer.h"
 
@@ -594,12 +596,61 @@ TEST(TcpText, SentLinesAreLoggedWithLoginPasswordsMasked)
         {"LOGIN alice two words\n", "TCP送信:[LOGIN alice ********]\r\n"},
         {"LOGIN alice  x1\n", "TCP送信:[LOGIN alice ******** x1]\r\n"},
         {"LOGIN alice\n", "TCP送信:[LOGIN alice]\r\n"},
-        {"LOGINalice s3cret\n", "TCP送信:[LOGINalice s3cret]\r\n"},
+        {"LOGINalice s3cret\n", "TCP送信:[LOGINalice ********]\r\n"},
+        {"LOGIN  s3cret\n", "TCP送信:[LOGIN  ********]\r\n"},
         {"+7776FU\n", "TCP送信:[+7776FU]\r\n"},
         {"\n", "TCP送信:[]\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CTcp::SendLogText(c.pszSent), c.pszLogged) << c.pszSent;
+}
+
+// A received line as the log shows it: a login's password is masked whatever bytes part or surround the
+// words, however they are spaced or cased; the flag " x1" and a server's reply stay.
+TEST(TcpText, LoginLinesAreMaskedWhateverBytesTheyHold)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string line, logged;
+    } cases[] = {
+        {"LOGIN alice s3cret", "LOGIN alice ********"},
+        {"LOGIN alice s3cret x1", "LOGIN alice ******** x1"},
+        {"LOGIN alice  s3cret", "LOGIN alice ********"},
+        {"LOGIN alice s3cret  ", "LOGIN alice ********"},
+        {"LOGIN  s3cret", "LOGIN  ********"},
+        {"LOGIN  alice\t s3cret  x1", "LOGIN  ******** x1"},
+        {"  login alice s3cret", "login alice ********"},
+        {"Login\talice\ts3cret", "Login\talice ********"},
+        {"LOGIN alice two words", "LOGIN alice ********"},
+        {"LOGIN alice\rs3cret", "LOGIN alice ********"},
+        {"LOGIN alice x1", "LOGIN alice ********"},
+        {"LOGIN alice パスワード", "LOGIN alice ********"},
+        {"LOGIN ali\x01" "ce s3cret", "LOGIN ali ********"},
+        {"LOGINalice s3cret", "LOGINalice ********"},
+        {"L O G I N alice s3cret", "L O G I N alice ********"},
+        {"\xEF\xBB\xBFLOGIN alice s3cret", "LOGIN alice ********"},
+        // Zero bytes anywhere: before, inside or after the word, between the words, in the password.
+        {"\0LOGIN alice s3cret"s, "LOGIN alice ********"},
+        {"LO\0GIN alice s3cret"s, "LO\0GIN alice ********"s},
+        {"LOGIN\0alice s3cret"s, "LOGIN\0alice ********"s},
+        {"LOGIN\0\0alice s3cret"s, "LOGIN\0 ********"s},
+        {"LOGIN al\0ice s3cret"s, "LOGIN al ********"},
+        {"LOGIN alice\0s3cret"s, "LOGIN alice ********"},
+        {"LOGIN alice s3\0cret"s, "LOGIN alice ********"},
+        {"LOGIN alice s3cret\0x1"s, "LOGIN alice ********"},
+        // Nothing secret: no password, the server's replies, other lines.
+        {"LOGIN alice", "LOGIN alice"},
+        {"LOGIN alice  ", "LOGIN alice  "},
+        {"LOGIN alice\0"s, "LOGIN alice\0"s},
+        {"LOGIN", "LOGIN"},
+        {"LOGIN:alice OK", "LOGIN:alice OK"},
+        {"LOGIN:incorrect", "LOGIN:incorrect"},
+        {"LOGOUT:completed", "LOGOUT:completed"},
+        {"+7776FU,T5", "+7776FU,T5"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.logged, MaskLoginLine(c.line)) << EscapeForLog(c.line);
 }
 
 TEST(TcpText, ErrorTexts)

@@ -3,7 +3,10 @@
 // without a mate, special moves), stops, missing and broken files, and the real engine at level 1.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <atomic>
@@ -459,6 +462,63 @@ TEST_F(MeasureTest, AllFilesEndWithTheSummaryOrNotAtAll)
     EXPECT_TRUE(lost.m_bSummaryWritten);
     EXPECT_EQ(lost.m_NotAppended, std::vector<std::string>{result03});
     EXPECT_EQ(lost.m_Appended.size(), 13u);
+}
+
+// A full disk for the regular files this process writes: no byte goes into any of them (EFBIG), as
+// ENOSPC would refuse them, while files can still be made. Undone when it goes out of scope.
+class CNoRoomForBytes {
+public:
+    CNoRoomForBytes()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_Old);
+        m_fnOldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none = {0, m_Old.rlim_max};
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0) << std::strerror(errno);
+    }
+    ~CNoRoomForBytes()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_fnOldSignal);
+    }
+
+private:
+    rlimit m_Old{};
+    void (*m_fnOldSignal)(int) = SIG_DFL;
+};
+
+// A run on a full disk: no line is written, the result files that were there keep their lines, and none
+// that was missing is left behind empty; neither is the summary file.
+TEST_F(MeasureTest, AFullDiskLeavesNoFileItCouldNotWrite)
+{
+    CScriptedSearch search(m_dClock, std::vector<CScriptStep>(20, {"7g7f", 1, 1, 1, 10.0}));
+    for (int i = 0; i < CMeasure::FILE_COUNT; i++) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Analysis%02d_pat.txt", i);
+        m_Dir.Write(name, Pattern("a", "歩76-77", kStart));
+        if (i < 7) {
+            std::snprintf(name, sizeof(name), "Analysis%02d_rst.txt", i);
+            m_Dir.Write(name, "an earlier line\r\n");
+        }
+    }
+    CMeasure measure(search, Settings(), Hooks());
+    CMeasureTotals totals;
+    {
+        CNoRoomForBytes full;
+        totals = measure.MeasureAll(m_Dir.Path(""));
+    }
+    EXPECT_TRUE(totals.m_Appended.empty());
+    EXPECT_EQ(totals.m_NotAppended.size(), 14u);
+    EXPECT_FALSE(totals.m_bSummaryWritten);
+    for (int i = 0; i < CMeasure::FILE_COUNT; i++) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Analysis%02d_rst.txt", i);
+        SCOPED_TRACE(name);
+        if (i < 7)
+            EXPECT_EQ(m_Dir.Read(name), "an earlier line\r\n");
+        else
+            EXPECT_FALSE(std::filesystem::exists(m_Dir.Path(name)));
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("AnalysisResult.txt")));
 }
 
 TEST(MeasureTime, MinutesAndTenthsNeverShowSixtySeconds)
