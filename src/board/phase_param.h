@@ -25,10 +25,11 @@ namespace PhaseParam {
 constexpr const char* FILE_NAME = "PhaseParam.dat";
 // Reads GetDataPath(FILE_NAME) into the block. 1 when the whole block was read; 0 (logged, the reason in
 // words for the person using the program in *pReason) when the file is no regular file, cannot be opened
-// or is shorter than the block; the block then keeps its previous values. Bytes after the block are not read.
+// or is not exactly PHASE_PARAM_BYTES long; the block then keeps its previous values.
 int Load(std::int16_t* pBlock, std::string* pReason = nullptr);
 int LoadFile(const std::string& path, std::int16_t* pBlock, std::string* pReason = nullptr);
-// Reads one block from an open file descriptor, with the same all-or-nothing rule and size message.
+// Reads one block from a file descriptor open at its start, with the same all-or-nothing rule, size check
+// and size message.
 int Read(int fd, std::int16_t* pBlock, std::string* pReason = nullptr);
 }  // namespace PhaseParam
 

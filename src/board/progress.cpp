@@ -158,11 +158,15 @@ int CBoard::CalcProgress(int bLog)
 
 int PhaseParam::Read(int fd, std::int16_t* pBlock, std::string* pReason)
 {
-    // Read into a scratch block so that a short file leaves the weights as they were.
+    // A file of another size is damaged: refused on its size, before anything is read. The block is read
+    // into a scratch block so that a failed read leaves the weights as they were.
+    std::string failure = DataFileSizeFailure(fd, PHASE_PARAM_BYTES);
     std::int16_t scratch[PHASE_PARAM_NUM];
-    if (ReadUpTo(fd, scratch, PHASE_PARAM_BYTES) != PHASE_PARAM_BYTES) {
+    if (failure.empty() && ReadUpTo(fd, scratch, PHASE_PARAM_BYTES) != PHASE_PARAM_BYTES)
+        failure = "ファイルを最後まで読めません";
+    if (!failure.empty()) {
         if (pReason)
-            *pReason = "ファイルサイズが想定外です";
+            *pReason = failure;
         OutputLog("★★★ファイルサイズが想定外\r\n", 0x000080, 0);
         return 0;
     }

@@ -101,6 +101,8 @@ int RunEngine(const std::vector<std::string>& args)
     PrintMemory("after the engine state");
     g_pEngineData->LoadBooks();
     PrintMemory("after the books");
+    // What the settings and the data lack, as every command that builds the engine tells it.
+    CCliEngineSession::PrintDataWarnings(*g_pEngineData);
 
     if (bLog)
         std::fputs(CCliEngineSession::TakeLog().c_str(), stdout);

@@ -1,7 +1,8 @@
 // Loading and saving of the two parameter sets. Each file holds words 1 .. N-1 of its set in word order,
 // little-endian, without header; the blocks of the sets are contiguous, so the whole file is read in one
-// pass. A file shorter than its set is refused as a whole: the evaluation must not run on half a set. Bytes
-// after the last word are not read.
+// pass. A file of any other size is damaged (cut short, or with something else written into or after it)
+// and is refused as a whole: the evaluation runs on the all-zero set, as without the file, never on half a
+// set or on a stranger's bytes.
 #include "eval/param_manager.h"
 
 #include "platform/codepage.h"
@@ -24,8 +25,9 @@ namespace {
 constexpr COLORREF COLOUR_LOG = 0x000000;
 constexpr COLORREF COLOUR_ERROR = 0x000080;
 
-// Reads words 1 .. nWords-1 of a set from the file. The set is zeroed first and stays zero on failure, with
-// the reason in *pReason; on success the two king words starting at nKingWord read KING_VALUE, whatever the
+// Reads words 1 .. nWords-1 of a set from the file, which must be exactly that long; its size is checked
+// before anything is read. The set is zeroed first and stays zero on failure, with the reason in *pReason;
+// on success the two king words starting at nKingWord read KING_VALUE, whatever the
 // file holds there (the exchange evaluation relies on a king never being worth less). Only a regular file
 // is opened: a FIFO or device in its place would block the start-up.
 bool LoadSet(std::int16_t* pSet, int nWords, int nKingWord, const char* szName, const std::string& path,
@@ -42,11 +44,13 @@ bool LoadSet(std::int16_t* pSet, int nWords, int nKingWord, const char* szName, 
         return false;
     }
     const long long nWant = static_cast<long long>(nWords - 1) * 2;
-    const long long nRead = ReadUpTo(fd, pSet + 1, static_cast<std::size_t>(nWant));
+    std::string failure = DataFileSizeFailure(fd, nWant);
+    if (failure.empty() && ReadUpTo(fd, pSet + 1, static_cast<std::size_t>(nWant)) != nWant)
+        failure = "ファイルを最後まで読めません";
     close(fd);
-    if (nRead != nWant) {
+    if (!failure.empty()) {
         if (pReason)
-            *pReason = "ファイルサイズが想定外です";
+            *pReason = failure;
         OutputLog("★★★ファイルサイズが想定外\r\n", COLOUR_ERROR, 0);
         std::memset(pSet, 0, sizeof(std::int16_t) * nWords);
         return false;

@@ -141,7 +141,8 @@ public:
     std::array<std::string, 2> LoadAll();
 
     // Load one set from GetDataPath(P0_FILE_NAME) / (PC_FILE_NAME). False when the file is no regular file,
-    // cannot be opened or is shorter than the set; the set is then all zero and *pReason says why.
+    // cannot be opened or is not exactly the set's size (2 bytes for each of words 1 .. N-1); the set is then
+    // all zero and *pReason says why.
     bool LoadP0(std::string* pReason = nullptr);
     bool LoadPC(std::string* pReason = nullptr);
     bool LoadP0File(const std::string& path, std::string* pReason = nullptr);

@@ -5,6 +5,8 @@
 #include "platform/system_info.h"
 #include "platform/textwidth.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -143,6 +145,17 @@ std::string DataFileOpenFailure(int nErrno)
     default:
         return "開けません (" + std::string(std::strerror(nErrno)) + ")";
     }
+}
+
+std::string DataFileSizeFailure(int fd, long long nBytes)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return "開けません (" + std::string(std::strerror(errno)) + ")";
+    if (st.st_size == nBytes)
+        return "";
+    return "ファイルサイズが想定外です (" + std::to_string(static_cast<long long>(st.st_size)) + "バイト、正しくは" +
+           std::to_string(nBytes) + "バイト)";
 }
 
 namespace {

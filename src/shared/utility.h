@@ -57,6 +57,10 @@ std::string GetDataPath(const std::string& fileName);  // GetExeDir() + "Data/" 
 // Why a data file could not be opened, in words for the person using the program, from the errno that a
 // failed OpenRegularFile left: "ファイルがありません", "通常のファイルではありません", ...
 std::string DataFileOpenFailure(int nErrno);
+// Empty when the open file fd is exactly nBytes long; otherwise why it is refused, in words for the person
+// using the program: "ファイルサイズが想定外です (N バイト、正しくは M バイト)". Only the size is looked at, so
+// a file with a huge appendix is refused without reading it.
+std::string DataFileSizeFailure(int fd, long long nBytes);
 std::string GetDateTimeText();    // "2020/05/03(日) 14:05:09"
 std::string GetTimeStamp();       // "20200503_140509"
 // The two texts for a given local time.

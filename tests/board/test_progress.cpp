@@ -230,7 +230,7 @@ TEST_F(ProgressTest, NoEngineMeansZeroWeights)
     EXPECT_EQ(m_Board.m_nProgress, 0);
 }
 
-// The weight file is taken whole or not at all.
+// The weight file is taken whole or not at all: a file of any other size is damaged, refused on its size.
 TEST(PhaseParamFile, LoadsWholeBlocksOnly)
 {
     CTempDir dir;
@@ -249,9 +249,11 @@ TEST(PhaseParamFile, LoadsWholeBlocksOnly)
         const char* szReason;  // told to the person using the program
     } cases[] = {
         {"exact", full, true, 1, nullptr, ""},
-        {"longer", full + "\x01\x02\x03\x04", true, 1, nullptr, ""},
-        {"10,000 bytes", full.substr(0, 10000), true, 0, "★★★ファイルサイズが想定外\r\n", "ファイルサイズが想定外です"},
-        {"empty", "", true, 0, "★★★ファイルサイズが想定外\r\n", "ファイルサイズが想定外です"},
+        {"one byte longer", full + "\x01", true, 0, "★★★ファイルサイズが想定外\r\n",
+         "ファイルサイズが想定外です (10631バイト、正しくは10630バイト)"},
+        {"10,000 bytes", full.substr(0, 10000), true, 0, "★★★ファイルサイズが想定外\r\n",
+         "ファイルサイズが想定外です (10000バイト、正しくは10630バイト)"},
+        {"empty", "", true, 0, "★★★ファイルサイズが想定外\r\n", "ファイルサイズが想定外です (0バイト、正しくは10630バイト)"},
         {"missing", "", false, 0, " が開けませんでした\r\n", "ファイルがありません"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -26,6 +27,19 @@ void FillPattern(std::int16_t* pSet, int nWords)
 {
     for (int w = 1; w < nWords; w++)
         pSet[w] = static_cast<std::int16_t>(static_cast<std::uint32_t>(w) * 40503u >> 3);
+}
+
+// The bytes this process has read from files so far (rchar of /proc/self/io); -1 when that is not known.
+long long BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long nValue = -1;
+    while (io >> key >> nValue) {
+        if (key == "rchar:")
+            return nValue;
+    }
+    return -1;
 }
 
 bool AllZero(const std::int16_t* pSet, int nWords)
@@ -156,23 +170,10 @@ TEST(ParamManager, SaveAndLoadRoundTrip)
     EXPECT_EQ(dir.Read("c_pc.dat"), dir.Read("d_pc.dat"));
 }
 
-// Surplus bytes after the last block are ignored.
-TEST(ParamManager, LongerFileLoads)
-{
-    CTempDir dir;
-    auto src = MakeEmpty();
-    FillPattern(src->P0, PM::P0_NUM);
-    ASSERT_EQ(src->SaveP0File(dir.Path("p0.dat")), 1);
-    dir.Write("long.dat", dir.Read("p0.dat") + std::string(10, '\x7f'));
-    auto dst = MakeEmpty();
-    EXPECT_TRUE(dst->LoadP0File(dir.Path("long.dat")));
-    EXPECT_EQ(dst->P0[PM::KAKU_BACK_KOMA + 19], src->P0[PM::KAKU_BACK_KOMA + 19]);
-    EXPECT_EQ(dst->P0[PM::KEIMA_NOT_MOVABLE], src->P0[PM::KEIMA_NOT_MOVABLE]);
-}
-
-// A short or missing file is a failure: logged, and the set is left all zero (no 9999 words, no half
-// set), even where it held values before.
-TEST(ParamManager, ShortOrMissingFileFailsAndLeavesZeros)
+// A file of the wrong size, short or long, or a missing one is a failure: logged, and the set is left all
+// zero (no 9999 words, no half set, no stranger's bytes), even where it held values before. A file with a
+// large appendix is refused on its size, without reading the appendix.
+TEST(ParamManager, WrongSizeOrMissingFileFailsAndLeavesZeros)
 {
     CTempDir dir;
     auto full = MakeEmpty();
@@ -188,11 +189,16 @@ TEST(ParamManager, ShortOrMissingFileFailsAndLeavesZeros)
         std::size_t nBytes;  // SIZE_MAX: no file
         const char* szMessage;
     };
+    constexpr std::size_t LARGE_APPENDIX = std::size_t{300} << 20;
     const Case cases[] = {
         {false, 0, "★★★ファイルサイズが想定外\r\n"},
         {false, 100, "★★★ファイルサイズが想定外\r\n"},
         {false, P0_FILE_BYTES - 1, "★★★ファイルサイズが想定外\r\n"},
         {true, PC_FILE_BYTES - 1, "★★★ファイルサイズが想定外\r\n"},
+        {false, P0_FILE_BYTES + 1, "★★★ファイルサイズが想定外\r\n"},
+        {true, PC_FILE_BYTES + 1, "★★★ファイルサイズが想定外\r\n"},
+        {false, P0_FILE_BYTES + LARGE_APPENDIX, "★★★ファイルサイズが想定外\r\n"},
+        {true, PC_FILE_BYTES + LARGE_APPENDIX, "★★★ファイルサイズが想定外\r\n"},
         {false, SIZE_MAX, " が開けませんでした\r\n"},
         {true, SIZE_MAX, " が開けませんでした\r\n"},
     };
@@ -201,8 +207,12 @@ TEST(ParamManager, ShortOrMissingFileFailsAndLeavesZeros)
         CLogCapture log;
         const std::string path = dir.Path("cut.dat");
         std::filesystem::remove(path);
-        if (c.nBytes != SIZE_MAX)
+        if (c.nBytes != SIZE_MAX) {
+            // The set's own bytes, then (for a longer file) a zero appendix that is a hole on the disk.
             dir.Write("cut.dat", (c.bPC ? pc : p0).substr(0, c.nBytes));
+            std::filesystem::resize_file(path, c.nBytes);
+        }
+        const long long nReadBefore = BytesReadSoFar();
         auto pm = MakeEmpty();
         FillPattern(pm->P0, PM::P0_NUM);
         FillPattern(pm->PC, PM::PC_NUM);
@@ -219,8 +229,15 @@ TEST(ParamManager, ShortOrMissingFileFailsAndLeavesZeros)
             EXPECT_TRUE(log.Contains("局面評価パラメータ(P0)読み込み\r\n"));
         }
         EXPECT_EQ(log.Count(c.szMessage), 1);
-        // The reason told to the person using the program.
-        EXPECT_EQ(reason, c.nBytes == SIZE_MAX ? "ファイルがありません" : "ファイルサイズが想定外です");
+        // The reason told to the person using the program, with the file's size and the size it must have.
+        const std::size_t nFileBytes = c.bPC ? PC_FILE_BYTES : P0_FILE_BYTES;
+        EXPECT_EQ(reason, c.nBytes == SIZE_MAX ? "ファイルがありません"
+                                               : "ファイルサイズが想定外です (" + std::to_string(c.nBytes) +
+                                                     "バイト、正しくは" + std::to_string(nFileBytes) + "バイト)");
+        // Refused on its size: not even the set's own bytes were read.
+        if (nReadBefore >= 0) {
+            EXPECT_LT(BytesReadSoFar() - nReadBefore, 4096);
+        }
         if (c.nBytes == SIZE_MAX) {
             EXPECT_TRUE(log.Contains(path + " が開けませんでした\r\n"));
         }
