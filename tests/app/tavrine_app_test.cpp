@@ -228,6 +228,9 @@ TEST_F(TavrineAppTest, ToolWindowsBelongToTheMainWindow)
     for (QWidget* pTool : tools) {
         ASSERT_NE(pTool, nullptr);
         EXPECT_TRUE(pTool->isWindow()) << pTool->windowTitle().toStdString();
+        // A close box and no minimize box: the window manager would minimize the main window with it.
+        EXPECT_TRUE(pTool->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << pTool->windowTitle().toStdString();
+        EXPECT_FALSE(pTool->windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) << pTool->windowTitle().toStdString();
         ASSERT_NE(pTool->windowHandle(), nullptr) << pTool->windowTitle().toStdString();
         EXPECT_EQ(pTool->windowHandle()->transientParent(), pMain) << pTool->windowTitle().toStdString();
         pTool->show();
