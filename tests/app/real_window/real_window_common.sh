@@ -18,9 +18,31 @@ start_window_manager() {
   local start=$SECONDS
   until xdotool search --class Openbox >/dev/null 2>&1; do
     kill -0 "$wm_pid" 2>/dev/null || { echo "openbox did not start"; exit 1; }
-    [ $((SECONDS - start)) -lt 10 ] || { echo "openbox did not come up"; exit 1; }
+    [ $((SECONDS - start)) -lt 60 ] || { echo "openbox did not come up"; exit 1; }
     sleep 0.2
   done
+}
+
+# framed NAME...: a shown window of each title (a pattern) has been taken in by the window manager, which
+# set its frame's extents on it: from then on its title bar is there and the manager moves it no more.
+# Before that a window may show unframed at the place the program asked for.
+framed() {
+  local name id
+  for name in "$@"; do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = ' || return 1
+  done
+}
+
+# menu_shown: a menu of the program ($pid) is open on the screen: the program shows more windows than the
+# $windows_before it showed before the click (a menu is a window of its own).
+menu_shown() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
+# open_menu X Y: clicks the menu bar at (X, Y) and returns once its menu is open, so that the keys that
+# follow go to it; 1 when no menu opened.
+open_menu() {
+  windows_before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+  xdotool mousemove "$1" "$2" click 1
+  wait_for 20 menu_shown
 }
 
 # need_tools TOOL...: ends the test when one of the tools is missing.
