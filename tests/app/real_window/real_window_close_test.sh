@@ -21,13 +21,7 @@ need_tools xdotool openbox xprop
 keep_data_files "$tavrine" close
 pid=
 wm_pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  restore_files "$work" "$ini" "$log"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap stop_and_restore EXIT
 start_window_manager
 unset QT_QPA_PLATFORM
 

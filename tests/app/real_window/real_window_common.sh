@@ -81,6 +81,15 @@ restore_files() {
   done
 }
 
+# stop_and_restore: a script's cleanup at its exit: the program ($pid) and the window manager ($wm_pid)
+# end, when they run; the kept data files come back and the work folder goes.
+stop_and_restore() {
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  restore_files "$work" "$ini" "$log"
+  rm -rf "$work"
+}
+
 # wait_for SECONDS COMMAND...: polls the command twice a second until it succeeds (0) or the time is up
 # (1); between polls it calls the script's own `alive`, which ends the test when the program has ended.
 wait_for() {

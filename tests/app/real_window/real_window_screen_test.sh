@@ -27,13 +27,7 @@ need_tools xdotool openbox xprop
 keep_data_files "$tavrine" screen
 pid=
 wm_pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  restore_files "$work" "$ini" "$log"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap stop_and_restore EXIT
 # A first start: the graph is shown as by default, no place is saved for it or the main window.
 printf '[SETTING]\r\nOUTPUT_LEVEL=0\r\n' >"$ini"
 
