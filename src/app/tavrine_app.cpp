@@ -147,11 +147,12 @@ bool CTavrineApp::EndToolWork(std::chrono::milliseconds bound)
     const QList<CToolWorker*> workers = m_pMainFrame->findChildren<CToolWorker*>();
     for (CToolWorker* pWorker : workers)
         pWorker->Stop();
+    using std::chrono::milliseconds;
     const auto deadline = std::chrono::steady_clock::now() + bound;
     bool bAllEnded = true;
     for (CToolWorker* pWorker : workers) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        bAllEnded = pWorker->StopAndWait(std::max(left, std::chrono::milliseconds(0))) && bAllEnded;
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        bAllEnded = pWorker->StopAndWait(std::max(left, milliseconds(0))) && bAllEnded;
     }
     return bAllEnded;
 }
