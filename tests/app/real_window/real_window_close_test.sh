@@ -67,6 +67,8 @@ analyse() {
   local dialog
   dialog=$(xdotool search --onlyvisible --name '^棋譜解析$' | head -n 1)
   xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
+  # Like the tool windows, the dialog has no minimize button of its own.
+  minimizable '^棋譜解析$' && fail "the kifu analysis dialog can be minimized by itself"
   xdotool key space
   wait_for 30 grep -a -q '棋譜解析開始' "$log" || fail "the analysis did not start"
 }

@@ -34,6 +34,15 @@ framed() {
   done
 }
 
+# minimizable NAME: the shown window of that title may be minimized by itself: its Motif hints (functions
+# and decorations, the second and third numbers) hold the minimize bit or "all", or are missing.
+minimizable() {
+  local hints functions decorations
+  hints=$(xprop -id "$(xdotool search --onlyvisible --name "$1" | head -n 1)" _MOTIF_WM_HINTS)
+  read -r functions decorations < <(echo "$hints" | sed -n 's/.* = 0x[0-9a-f]*, \(0x[0-9a-f]*\), \(0x[0-9a-f]*\),.*/\1 \2/p')
+  [ -z "$functions" ] || [ $((functions & 0x9)) -ne 0 ] || [ $((decorations & 0x21)) -ne 0 ]
+}
+
 # menu_shown: a menu of the program ($pid) is open on the screen: the program shows more windows than the
 # $windows_before it showed before the click (a menu is a window of its own).
 menu_shown() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }

@@ -119,13 +119,9 @@ wait_for 30 turned || fail "Ctrl+T did not turn the board"
 echo "Ctrl+T: 88 from $before88% to $(mark 88)% not wood, 22 from $before22% to $(mark 22)%"
 
 # The tool windows' frames offer no minimize button: the window manager's minimize of a window that
-# belongs to the main window takes the main window and all the others away with it. The window's
-# functions and decorations (its Motif hints, second and third numbers) lack the minimize bit and "all".
+# belongs to the main window takes the main window and all the others away with it.
 for name in '評価値グラフ' 'アウトプット'; do
-  hints=$(xprop -id "$(xdotool search --onlyvisible --name "$name" | head -n 1)" _MOTIF_WM_HINTS)
-  read -r functions decorations < <(echo "$hints" | sed -n 's/.* = 0x[0-9a-f]*, \(0x[0-9a-f]*\), \(0x[0-9a-f]*\),.*/\1 \2/p')
-  [ -n "$functions" ] && [ $((functions & 0x9)) -eq 0 ] && [ $((decorations & 0x21)) -eq 0 ] ||
-    fail "the window $name can be minimized by itself: $hints"
+  minimizable "$name" && fail "the window $name can be minimized by itself"
 done
 echo "the tool windows have no minimize button"
 
