@@ -2,7 +2,7 @@
 set -euo pipefail
 
 TAVRINE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-ipafont
-                  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick xdotool xclip python3
+                  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick xdotool xclip x11-utils openbox python3
                   libsecret-1-0 desktop-file-utils qt6-translations-l10n)
 
 ensure_packages() {

@@ -37,7 +37,8 @@ QPushButton* Button(const char* szText, QWidget* pParent)
 }  // namespace
 
 CDlgKifAnalysis::CDlgKifAnalysis(MessageReceiver* pViewWnd, QWidget* pOwner)
-    : QDialog(pOwner, Qt::Window), m_hViewWnd(pViewWnd)
+    : QDialog(pOwner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_hViewWnd(pViewWnd)
 {
     setWindowTitle(QStringLiteral("棋譜解析"));
     if (g_pSetting != nullptr && g_pSetting->m_nKifAnalysisLevel >= 1 && g_pSetting->m_nKifAnalysisLevel <= kLevels)

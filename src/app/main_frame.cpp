@@ -332,4 +332,6 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
         return;
     }
     QMainWindow::closeEvent(pEvent);
+    if (pEvent->isAccepted())
+        emit Closed();
 }

@@ -121,6 +121,10 @@ public:
     // The "デバッグ" menu, null without the DEBUG setting; the board view adds its debug commands to it.
     QMenu* GetDebugMenu() const { return m_pDebugMenu; }
 
+signals:
+    // The window has accepted its close (the close guard let it go): the program ends.
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
 

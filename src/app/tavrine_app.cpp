@@ -1,5 +1,6 @@
 #include "app/tavrine_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,6 +14,7 @@
 #include "app/main_frame.h"
 #include "app/startup_report.h"
 #include "app/tavrine_view.h"
+#include "app/tool_worker.h"
 #include "app/tree_view_dlg.h"
 #include "app/window_placement.h"
 #include "board/board.h"
@@ -24,6 +26,9 @@
 #include "shared/setting.h"
 #include "shared/tree_view.h"
 #include "shared/utility.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 QTranslator* InstallJapaneseTranslations()
 {
@@ -90,6 +95,9 @@ int CTavrineApp::InitInstance(const QStringList& args)
     m_pMainFrame->SetBoardView(pView);
     pView->AttachToFrame(*m_pMainFrame);
     m_pMainFrame->SetCloseGuard([pView] { return pView->ConfirmDiscardRecord(); });
+    // The program ends with its main window, whatever other windows are shown or shown again later.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(m_pMainFrame.get(), &CMainFrame::Closed, m_pMainFrame.get(), [this] { OnMainWindowClosed(); });
     pView->OnInitialUpdate({GetSearchDoor(), m_strCommandLinePath});
     m_pMainFrame->show();
     KeepToolWindowsAboveTheMainWindow();
@@ -117,6 +125,36 @@ void CTavrineApp::KeepToolWindowsAboveTheMainWindow()
         if (QWindow* pHandle = pTool->windowHandle())
             pHandle->setTransientParent(pMain);
     }
+}
+
+// The main window has closed: the tool jobs are told to stop, every other window goes with it, and the
+// event loop ends (a nested one too), which the exit handling follows.
+void CTavrineApp::OnMainWindowClosed()
+{
+    for (CToolWorker* pWorker : m_pMainFrame->findChildren<CToolWorker*>())
+        pWorker->Stop();
+    for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+        if (pWindow != m_pMainFrame.get() && pWindow->isVisible())
+            pWindow->hide();
+    }
+    QCoreApplication::exit(0);
+}
+
+bool CTavrineApp::EndToolWork(std::chrono::milliseconds bound)
+{
+    if (!m_pMainFrame)
+        return true;
+    const QList<CToolWorker*> workers = m_pMainFrame->findChildren<CToolWorker*>();
+    for (CToolWorker* pWorker : workers)
+        pWorker->Stop();
+    using std::chrono::milliseconds;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool bAllEnded = true;
+    for (CToolWorker* pWorker : workers) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        bAllEnded = pWorker->StopAndWait(std::max(left, milliseconds(0))) && bAllEnded;
+    }
+    return bAllEnded;
 }
 
 void CTavrineApp::CreateChatWindow()
@@ -181,6 +219,12 @@ int CTavrineApp::ExitInstance(int nExitCode)
     // The main window's place is kept for the next start; the document goes with the window.
     if (m_pMainFrame) {
         m_pMainFrame->SavePos();
+        // A tool job stuck after its stop still uses the engine and the view: nothing can be freed, and
+        // the process ends here rather than wait for ever (the settings and the log are written already).
+        if (!EndToolWork(m_toolWait)) {
+            OutputLog("ツールの処理が終わらないため、そのまま終了します\r\n", 0x000080, 0);
+            std::_Exit(nExitCode);
+        }
         m_pMainFrame.reset();
     }
     m_pDoc.reset();

@@ -2,6 +2,7 @@
 // CProgramObjects) with the windows that show them, the evaluation graph, the chat window and the document, writes the
 // start-up report, opens the main window, and frees everything again in reverse order at exit.
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -32,8 +33,16 @@ public:
     // Start-up, on the UI thread after the QApplication exists; args as QCoreApplication::arguments().
     // 1 when the main window was created and shown.
     int InitInstance(const QStringList& args);
-    // Exit: frees the program-wide objects; returns nExitCode.
+    // Exit: frees the program-wide objects; returns nExitCode. A tool job that has not ended within the
+    // tool wait after its stop still uses the engine: then the process ends at once with nExitCode,
+    // nothing freed.
     int ExitInstance(int nExitCode = 0);
+
+    // Stops every tool job of the main window and waits for them, all within the bound; true when all
+    // have ended (none running is true).
+    bool EndToolWork(std::chrono::milliseconds bound);
+    // The longest the exit waits for the tool jobs to end after their stop.
+    void SetToolWait(std::chrono::milliseconds bound) { m_toolWait = bound; }
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
     CInfoWindowDlg* GetInfoWindowDlg() const { return m_pInfoWindowDlg.get(); }
@@ -54,9 +63,11 @@ private:
     void KeepToolWindowsAboveTheMainWindow();
     void ShowEvalGraphAsSaved();
     void ShowLoaderErrors();
+    void OnMainWindowClosed();
 
     std::string m_strDataDir;
     QString m_strCommandLinePath;
+    std::chrono::milliseconds m_toolWait{10000};
     CProgramObjects m_objects;  // the program-wide objects the windows below show
     std::unique_ptr<CInfoWindowDlg> m_pInfoWindowDlg;
     std::unique_ptr<CTreeViewDlg> m_pTreeViewDlg;

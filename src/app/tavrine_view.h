@@ -244,6 +244,7 @@ public:
     CTcp m_tcp;
     CSikouDll m_sikouDll;
     int m_nTimerId = 0;
+    int m_nStatusShownFor = -1;  // the game status pane 0 last showed the text of; -1: none yet
     // The move input: the pick state lives there; the view keeps where the lifted piece is drawn: the
     // point of the pick relative to the piece's cell, and the top-left corner of the dragged piece.
     CMoveInput m_moveInput{*this};

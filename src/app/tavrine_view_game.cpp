@@ -55,7 +55,12 @@ void CTavrineView::MakeFlow(CSearchDoor* pDoor)
 void CTavrineView::Redraw()
 {
     update();
-    UpdateCommandStates();
+    // The status bar follows a game status changed on the way here (a stop, a record opened); a text
+    // put there for the same status stays.
+    if (m_pDocument && m_pDocument->m_nGameStatus != m_nStatusShownFor)
+        UpdateStatusText();
+    else
+        UpdateCommandStates();
 }
 
 void CTavrineView::SetStatusText(int nPane, const std::string& text)

@@ -238,8 +238,10 @@ void CTavrineView::UpdateStatusText()
 {
     // While a network game's start waits, pane 0 keeps what the start and the protocol say.
     const bool bNetStart = m_pFlow && m_pFlow->NetworkStartStage() != CGameFlow::ENetStart::NONE;
-    if (m_pDocument && !bNetStart)
+    if (m_pDocument && !bNetStart) {
         m_moveInput.UpdateStatusText();
+        m_nStatusShownFor = m_pDocument->m_nGameStatus;
+    }
     UpdateCommandStates();
 }
 

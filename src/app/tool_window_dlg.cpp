@@ -5,7 +5,10 @@
 
 #include "app/window_placement.h"
 
-CToolWindowDlg::CToolWindowDlg(const QString& strTitle) : QDialog(nullptr, Qt::Tool)
+// A title bar with its close box and nothing else: the window manager's minimize would take the main
+// window and all its tool windows away with it.
+CToolWindowDlg::CToolWindowDlg(const QString& strTitle)
+    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(strTitle);
     // The window never keeps the program running once the main window has closed.

@@ -1,7 +1,7 @@
 // What the program's tool windows (the output window, the search-tree window) have in common: an
-// ownerless tool dialog that never keeps the program running, that Enter and Esc leave alone and whose
-// close box only asks the object behind the window to hide it. The placement calls run on the UI thread
-// and, called from any other thread, never wait for it.
+// ownerless tool dialog without a minimize box that never keeps the program running, that Enter and Esc
+// leave alone and whose close box only asks the object behind the window to hide it. The placement calls
+// run on the UI thread and, called from any other thread, never wait for it.
 #pragma once
 #include <functional>
 

@@ -37,7 +37,11 @@ bool CToolWorker::Start(Job job, Progress fnProgress, std::function<void()> fnDo
         }
         job(run);
         m_pSearch = nullptr;
-        m_bRunning = false;
+        {
+            std::lock_guard<std::mutex> guard(m_endLock);
+            m_bRunning = false;
+        }
+        m_ended.notify_all();
         QMetaObject::invokeMethod(
             this,
             [self, fnDone] {
@@ -61,4 +65,17 @@ void CToolWorker::StopAndJoin()
     Stop();
     if (m_thread.joinable())
         m_thread.join();
+}
+
+bool CToolWorker::StopAndWait(std::chrono::milliseconds bound)
+{
+    Stop();
+    {
+        std::unique_lock<std::mutex> guard(m_endLock);
+        if (!m_ended.wait_for(guard, bound, [this] { return !m_bRunning.load(); }))
+            return false;
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    return true;
 }

@@ -5,7 +5,10 @@
 #pragma once
 #include <QObject>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -15,6 +18,7 @@
 constexpr const char* TOOL_BUSY_TEXT = "ほかのツールが実行中です。終わってから実行してください。";
 
 class CToolWorker : public QObject {
+    Q_OBJECT
 public:
     using Job = std::function<void(const CToolRun& run)>;
     using Progress = std::function<void(int nDone, int nTotal, const std::string& text)>;
@@ -30,6 +34,9 @@ public:
     void Stop();
     // Stops and waits for the job to return (fnDone is still delivered later by the event loop).
     void StopAndJoin();
+    // Stops and waits at most for the bound: true once the job has returned (its thread joined), false
+    // while it still runs, the thread left to it.
+    bool StopAndWait(std::chrono::milliseconds bound);
     bool IsRunning() const { return m_bRunning.load(); }
     bool IsStopRequested() const { return m_bStop.load(); }
 
@@ -37,5 +44,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bRunning{false};
+    std::mutex m_endLock;  // with m_ended: the job's return, for a bounded wait
+    std::condition_variable m_ended;
     std::atomic<IToolSearch*> m_pSearch{nullptr};
 };

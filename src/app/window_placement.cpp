@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <QApplication>
 #include <QDialog>
@@ -34,8 +35,10 @@ QMargins MarginsOf(const QWidget* pWindow)
 // added to its size. The window manager answers requests a while after they were sent, and a window
 // framed where its inside already stands gets no move event, so the watcher looks every tenth of a
 // second, sets the window again while it stands where framing leaves it, and goes once it has found it
-// in place a few times running (or after five seconds). A window anywhere else, or of another size, was
-// moved or sized by the person: the watcher goes at once and leaves it there.
+// in place a few times running (or five seconds after it was framed). A busy machine's window manager
+// frames a window late: the watcher waits for the frame up to two minutes (with no window manager there
+// is none). A window anywhere else, or of another size, was moved or sized by the person: the watcher
+// goes at once and leaves it there.
 class CFrameWatcher : public QObject {
 public:
     CFrameWatcher(QWidget* pWindow, const QRect& outer, const QMargins& assumed)
@@ -50,22 +53,26 @@ public:
 
     void Want(const QRect& outer, const QMargins& assumed)
     {
+        m_earlier.push_back({m_outer, m_assumed, m_insideSet});
         m_outer = outer;
         m_assumed = assumed;
         m_insideSet = InnerRect(outer, assumed).size();
         m_nPolls = 0;
+        m_nFramedAt = -1;
         m_nInPlace = 0;
         m_poll.start();
     }
 
 private:
     static constexpr int POLL_MS = 100;
-    static constexpr int MAX_POLLS = 50;
+    static constexpr int MAX_POLLS = 50;            // once framed
+    static constexpr int MAX_UNFRAMED_POLLS = 1200;  // waiting for the frame
     static constexpr int IN_PLACE_POLLS = 3;
 
     void Poll()
     {
-        if (++m_nPolls >= MAX_POLLS) {
+        ++m_nPolls;
+        if (m_nFramedAt < 0 ? m_nPolls >= MAX_UNFRAMED_POLLS : m_nPolls - m_nFramedAt >= MAX_POLLS) {
             Finish();
             return;
         }
@@ -74,15 +81,23 @@ private:
         const QMargins frame = MarginsOf(m_pWindow);
         if (frame.isNull())
             return;
+        if (m_nFramedAt < 0)
+            m_nFramedAt = m_nPolls;
         s_lastFrame = frame;
         if (m_pWindow->frameGeometry() == m_outer) {
             if (++m_nInPlace >= IN_PLACE_POLLS)
                 Finish();
             return;
         }
-        if (!LeftByFraming(frame)) {
-            Finish();
-            return;
+        if (!LeftByFraming(frame, {m_outer, m_assumed, m_insideSet})) {
+            // A busy window system may still report a place or size the program asked for before:
+            // not the person's hand, the window is set again.
+            const bool bEarlier = std::any_of(m_earlier.begin(), m_earlier.end(),
+                                              [&](const SPlace& place) { return LeftByFraming(frame, place); });
+            if (!bEarlier) {
+                Finish();
+                return;
+            }
         }
         m_nInPlace = 0;
         m_assumed = frame;
@@ -95,15 +110,22 @@ private:
     // rectangle (the frame added to the size) or as the frame leaves it, and the corner within twice the
     // frame's thickness of the place (the inside where the outer corner belongs, or the frame put around
     // an inside that stood there). The person's hand gives any other size, or a place further off.
-    bool LeftByFraming(const QMargins& frame) const
+    // A place the window was set for: the outer rectangle, the frame assumed and the inside size given.
+    struct SPlace {
+        QRect outer;
+        QMargins assumed;
+        QSize insideSet;
+    };
+
+    bool LeftByFraming(const QMargins& frame, const SPlace& place) const
     {
         const QSize inside = m_pWindow->geometry().size();
-        const bool bFramedSize =
-            inside == m_insideSet || inside == m_outer.size() || inside == InnerRect(m_outer, frame).size();
+        const bool bFramedSize = inside == place.insideSet || inside == place.outer.size() ||
+                                 inside == InnerRect(place.outer, frame).size();
         // The frame may differ from the one assumed when the window was set: both count.
-        const int nSlackX = 2 * (frame.left() + frame.right()) + m_assumed.left() + m_assumed.right();
-        const int nSlackY = 2 * (frame.top() + frame.bottom()) + m_assumed.top() + m_assumed.bottom();
-        const QPoint offset = m_pWindow->frameGeometry().topLeft() - m_outer.topLeft();
+        const int nSlackX = 2 * (frame.left() + frame.right()) + place.assumed.left() + place.assumed.right();
+        const int nSlackY = 2 * (frame.top() + frame.bottom()) + place.assumed.top() + place.assumed.bottom();
+        const QPoint offset = m_pWindow->frameGeometry().topLeft() - place.outer.topLeft();
         return bFramedSize && std::abs(offset.x()) <= nSlackX && std::abs(offset.y()) <= nSlackY;
     }
 
@@ -120,8 +142,10 @@ private:
     // The frame the window was last set for, and the inside size it was given.
     QMargins m_assumed;
     QSize m_insideSet;
+    std::vector<SPlace> m_earlier;  // the places set before, while this watcher was at work
     QTimer m_poll;
     int m_nPolls = 0;
+    int m_nFramedAt = -1;  // the poll that first found the frame
     int m_nInPlace = 0;
 };
 

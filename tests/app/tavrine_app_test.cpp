@@ -29,7 +29,12 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTranslator>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/chat_dlg.h"
 #include "app/dlg_eval_graph.h"
@@ -38,6 +43,8 @@
 #include "app/startup_report.h"
 #include "app/tavrine_app.h"
 #include "app/tavrine_view.h"
+#include "app/tool_worker.h"
+#include "app/tree_view_dlg.h"
 #include "platform/system_info.h"
 #include "platform/textwidth.h"
 #include "shared/info_window.h"
@@ -228,12 +235,109 @@ TEST_F(TavrineAppTest, ToolWindowsBelongToTheMainWindow)
     for (QWidget* pTool : tools) {
         ASSERT_NE(pTool, nullptr);
         EXPECT_TRUE(pTool->isWindow()) << pTool->windowTitle().toStdString();
+        // A close box and no minimize box: the window manager would minimize the main window with it.
+        EXPECT_TRUE(pTool->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << pTool->windowTitle().toStdString();
+        EXPECT_FALSE(pTool->windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) << pTool->windowTitle().toStdString();
         ASSERT_NE(pTool->windowHandle(), nullptr) << pTool->windowTitle().toStdString();
         EXPECT_EQ(pTool->windowHandle()->transientParent(), pMain) << pTool->windowTitle().toStdString();
         pTool->show();
         EXPECT_EQ(pTool->windowHandle()->transientParent(), pMain) << pTool->windowTitle().toStdString();
     }
     m_app.ExitInstance();
+}
+
+namespace {
+
+// The board view's tool worker, which the study and tool commands run their jobs in.
+CToolWorker* ViewToolWorker(const CTavrineApp& app)
+{
+    QWidget* pView = app.GetMainFrame()->GetBoardView();
+    return pView->findChild<CToolWorker*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// A job that runs until it is stopped, or with bIgnoreStop for ever.
+CToolWorker::Job EndlessJob(std::atomic<bool>& bStarted, std::atomic<bool>& bEnded, bool bIgnoreStop = false)
+{
+    return [&bStarted, &bEnded, bIgnoreStop](const CToolRun& run) {
+        bStarted = true;
+        while (bIgnoreStop || !run.Stopped())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bEnded = true;
+    };
+}
+
+}  // namespace
+
+// Closing the main window ends the event loop whatever else is on the screen (the graph, the output
+// window, the measuring dialog, a window of no owner) and whatever tool job runs; every other window goes
+// with it, and the exit waits for the stopped job before it frees the engine.
+TEST_F(TavrineAppTest, ClosingTheMainWindowEndsTheProgramWhateverIsShownOrRunning)
+{
+    m_dataDir.WriteIni("[SETTING]\nEVAL_GRAPH_DISP=YES\n");
+    ASSERT_EQ(m_app.InitInstance({"tavrine"}), 1);
+    CMainFrame* pFrame = m_app.GetMainFrame();
+    auto* pView = qobject_cast<CTavrineView*>(pFrame->GetBoardView());
+    ASSERT_NE(pView, nullptr);
+    pView->GetCommandAction(ID_SHOW_OUTPUT_WINDOW)->trigger();
+    pView->GetCommandAction(ID_SHOW_ANALYSIS_DLG)->trigger();
+    QWidget ownerless;
+    ownerless.setWindowTitle(QStringLiteral("no owner"));
+    ownerless.show();
+    std::atomic<bool> bStarted{false};
+    std::atomic<bool> bEnded{false};
+    CToolWorker* pWorker = ViewToolWorker(m_app);
+    ASSERT_NE(pWorker, nullptr);
+    ASSERT_TRUE(pWorker->Start(EndlessJob(bStarted, bEnded), {}, {}));
+    while (!bStarted)
+        std::this_thread::yield();
+    int nShown = 0;
+    for (QWidget* pWindow : QApplication::topLevelWidgets())
+        nShown += pWindow != pFrame && pWindow->isVisible() ? 1 : 0;
+    ASSERT_GE(nShown, 4) << "the graph, the output window, the measuring dialog and the ownerless window";
+
+    QTimer::singleShot(0, pFrame, [pFrame] { pFrame->close(); });
+    // Only a broken close gets here: the loop ended by this timer reports it.
+    bool bLoopWentOn = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        bLoopWentOn = true;
+        QCoreApplication::exit(99);
+    });
+    watchdog.start(60000);
+    const int nExitCode = QApplication::exec();
+    EXPECT_FALSE(bLoopWentOn) << "the event loop went on after the main window closed";
+    EXPECT_EQ(nExitCode, 0);
+    for (QWidget* pWindow : QApplication::topLevelWidgets())
+        EXPECT_FALSE(pWindow->isVisible()) << pWindow->windowTitle().toStdString();
+    EXPECT_TRUE(pWorker->IsStopRequested());
+
+    EXPECT_EQ(m_app.ExitInstance(), 0);
+    EXPECT_TRUE(bEnded.load()) << "the exit waited for the stopped job";
+}
+
+// A tool job that never ends after its stop (a search that does not come back) does not keep the
+// process: the exit waits the bound, then ends the process with its exit code, nothing freed.
+TEST(TavrineAppExit, AToolJobThatDoesNotEndDoesNotKeepTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TempDataDir dir;
+            CTavrineApp app(dir.Path());
+            app.InitInstance({"tavrine"});
+            static std::atomic<bool> s_bStarted{false};
+            static std::atomic<bool> s_bEnded{false};
+            ViewToolWorker(app)->Start(EndlessJob(s_bStarted, s_bEnded, true), {}, {});
+            while (!s_bStarted)
+                std::this_thread::yield();
+            app.SetToolWait(std::chrono::milliseconds(200));
+            // This process ends without its destructors: its folder goes now (the exit's writes to it fail).
+            std::filesystem::remove_all(dir.Path());
+            app.ExitInstance(3);
+            std::exit(0);  // not reached: the exit ended the process
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 // Exit frees the objects in order, leaves the globals null, keeps the window's place and

@@ -3,6 +3,7 @@
 // text; and its first showing with a record named on the command line.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/board_geometry.h"
+#include "app/command_ids.h"
 #include "app/kifu_list.h"
 #include "app/qt_message_receiver.h"
 #include "app/screen_dpi.h"
@@ -305,6 +307,38 @@ TEST_F(TavrineViewTest, RepaintsLeaveTheStatusBarAlone)
     pView->repaint();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].second, QStringLiteral("TCP:ログイン成功 (対局条件待ち)"));
+}
+
+// Once the game status changes on the way to a redraw (a stop, another record opened), pane 0 no longer
+// shows the text of the status before.
+TEST_F(TavrineViewTest, StopAndAnOpenedRecordEndTheThinkingText)
+{
+    auto pView = MakeView();
+    pView->OnInitialUpdate({nullptr, QString()});
+    QString pane0;
+    QObject::connect(pView.get(), &CTavrineView::StatusBarTextChanged, [&](int nPane, const QString& text) {
+        if (nPane == 0)
+            pane0 = text;
+    });
+    const auto think = [&] {
+        m_pDoc->m_nGameStatus = GAME_STATUS_THINKING;
+        m_pDoc->m_nLevel[0] = m_pDoc->m_nLevel[1] = 40;
+        pView->UpdateStatusText();
+        ASSERT_TRUE(pane0.endsWith(QStringLiteral("(Tavrine LV40) 思考中"))) << pane0.toStdString();
+    };
+
+    think();
+    QAction* pStop = pView->GetCommandAction(ID_STOP);
+    ASSERT_TRUE(pStop->isEnabled());
+    pStop->trigger();
+    EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_STOPPED);
+    EXPECT_EQ(pane0, QStringLiteral("停止中 再開を選択してください"));
+
+    think();
+    ASSERT_EQ(m_pDoc->LoadKifFile(HANDICAP_KIF.c_str()), 1);
+    pView->RefreshAfterLoad();
+    EXPECT_FALSE(pane0.contains(QStringLiteral("思考中"))) << pane0.toStdString();
+    EXPECT_EQ(pane0.toStdString(), pView->m_moveInput.StatusText());
 }
 
 // Started with a record file, the view shows that record from its start with the list filled, names

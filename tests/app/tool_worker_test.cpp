@@ -92,3 +92,38 @@ TEST(ToolWorker, DestroyingTheWorkerStopsAndJoinsItsJob)
     }
     EXPECT_TRUE(bEnded.load());
 }
+
+// The exit's bounded wait: a job that ends at its stop is joined within the bound; one that does not is
+// left running and the wait comes back, the worker still usable for the join once the job has ended.
+TEST(ToolWorker, BoundedWaitJoinsAStoppedJobAndLeavesAStuckOne)
+{
+    struct Case {
+        const char* szName;
+        bool bHonoursStop;
+    };
+    for (const Case& c : {Case{"ends at its stop", true}, Case{"ignores its stop", false}}) {
+        SCOPED_TRACE(c.szName);
+        std::atomic<bool> bStarted{false};
+        std::atomic<bool> bRelease{false};
+        CToolWorker worker;
+        ASSERT_TRUE(worker.Start(
+            [&, c](const CToolRun& run) {
+                bStarted = true;
+                while (!(c.bHonoursStop ? run.Stopped() : bRelease.load()))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            {}, {}));
+        while (!bStarted)
+            std::this_thread::yield();
+        if (c.bHonoursStop) {
+            EXPECT_TRUE(worker.StopAndWait(std::chrono::minutes(2)));
+            EXPECT_FALSE(worker.IsRunning());
+        } else {
+            EXPECT_FALSE(worker.StopAndWait(std::chrono::milliseconds(50)));
+            EXPECT_TRUE(worker.IsRunning());
+            EXPECT_TRUE(worker.IsStopRequested());
+            bRelease = true;
+            EXPECT_TRUE(worker.StopAndWait(std::chrono::minutes(2)));
+        }
+    }
+}

@@ -75,3 +75,21 @@ TEST(FrameWatcherTest, PullsBackWhatFramingLeftAndLeavesWhatThePersonDid)
             EXPECT_EQ(window.frameGeometry(), left) << c.pName;
     }
 }
+
+// A busy window system may report a place the program asked for before the latest one (its answer to
+// the earlier request comes late): the watcher sets the window to the latest place again rather than take
+// the old place for the person's hand.
+TEST(FrameWatcherTest, ALateReportOfAnEarlierPlaceIsSetRight)
+{
+    const QRect first(0, 0, 900, 300);
+    const QRect second(420, 0, 320, 500);
+    QDialog window;
+    PlaceWindow(&window, first);
+    window.show();
+    PlaceWindow(&window, second);
+    ASSERT_TRUE(Watched(window));
+    // The first place's inside, as the window system confirms the first request after the second.
+    window.setGeometry(InnerRect(first, FrameMarginsOf(&window)));
+    ASSERT_TRUE(PumpUntil([&] { return !Watched(window); }));
+    EXPECT_EQ(window.frameGeometry(), second);
+}

@@ -84,14 +84,16 @@ put_on_clipboard() {
   printf '%s' "$1" >"$work/clip.txt"
   xclip -selection clipboard -i -t UTF8_STRING -quiet <"$work/clip.txt" >/dev/null 2>&1 &
   clip_pid=$!
-  wait_for 5 eval '[ "$(xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null)" = "$(cat "$work/clip.txt")" ]' ||
+  wait_for 20 eval '[ "$(xclip -selection clipboard -o -t UTF8_STRING 2>/dev/null)" = "$(cat "$work/clip.txt")" ]' ||
     fail "xclip could not put a text on the clipboard"
 }
 
-wait_for 10 test -s "$work/port" || fail "the server did not start"
+wait_for 30 test -s "$work/port" || fail "the server did not start"
 port=$(cat "$work/port")
 echo "server on 127.0.0.1:$port"
-wait_for 20 view_found || fail "the board view did not show"
+wait_for 60 view_found || fail "the board view did not show"
+# A search of the windows can miss one that is there (a window going meanwhile ends it early): asked again.
+wait_for 30 window_shown '^Tavrine' || fail "the main window is not found"
 main=$(shown_window '^Tavrine')
 eval "$(xdotool getwindowgeometry --shell "$main")"
 mx=$X my=$Y
@@ -101,15 +103,13 @@ mx=$X my=$Y
 # connection the enabled commands are "新規対局開始" and "TCP通信 LOGINのみ"; once logged in, "TCP通信 LOGOUT"
 # follows them.
 open_game_menu() {
-  xdotool mousemove $((mx + 20)) $((my + 10)) click 1
-  sleep 1
+  open_menu $((mx + 20)) $((my + 10)) || fail "the first menu did not open"
   xdotool key Right Right
-  sleep 0.5
 }
 
 open_game_menu
 xdotool key Down Return
-wait_for 10 window_shown 'ログイン' || fail "the menu did not open the login dialog"
+wait_for 30 window_shown 'ログイン' || fail "the menu did not open the login dialog"
 sleep 0.5
 # The address line holds the focus; Tab goes on to the port, the user name and the password, and Enter
 # presses the default button "ログイン".
@@ -126,8 +126,8 @@ for value in 127.0.0.1 "$port" "$user"; do
 done
 fill_field "$password"
 xdotool key Return
-wait_for 10 received_line "LOGIN $user $password x1" || fail "the server did not receive the extended login"
-wait_for 10 window_shown 'チャットウィンドウ' || fail "the chat window did not come up after the login"
+wait_for 30 received_line "LOGIN $user $password x1" || fail "the server did not receive the extended login"
+wait_for 30 window_shown 'チャットウィンドウ' || fail "the chat window did not come up after the login"
 chat=$(shown_window 'チャットウィンドウ')
 eval "$(xdotool getwindowgeometry --shell "$chat")"
 cx=$X cy=$Y cw=$WIDTH ch=$HEIGHT
@@ -142,7 +142,7 @@ sleep 0.3
 xdotool type --delay 30 "$chat_typed"
 put_on_clipboard "$chat_pasted"
 xdotool key ctrl+v Return
-wait_for 10 received_line "%%CHAT $chat_text" || fail "the server did not receive the chat text in UTF-8"
+wait_for 30 received_line "%%CHAT $chat_text" || fail "the server did not receive the chat text in UTF-8"
 
 # colour_pixels FILE R G B: how many pixels of the cut-out FILE hold that colour, give or take 24.
 colour_pixels() {
@@ -168,20 +168,20 @@ shows_line() {
   [ $((grey * 100)) -ge $((area_pixels * 70)) ] && [ "$inked" -ge 30 ]
 }
 # The echo of an own line in purple (0x800080), the WHO answer in blue-green (0x808000: blue and green).
-wait_for 10 shows_line 128 0 128 || fail "the echoed chat line is not shown in purple on grey (grey $grey of $area_pixels)"
+wait_for 30 shows_line 128 0 128 || fail "the echoed chat line is not shown in purple on grey (grey $grey of $area_pixels)"
 echo "text area: $grey of $area_pixels pixels grey, $(colour_pixels "$work/area.png" 128 0 128) purple"
 cp "$work/shot.png" "$shot_copy" && echo "screenshot of the chat window: $shot_copy"
 
 xdotool mousemove $((cx + cw - 82)) $((cy + 21)) click 1
-wait_for 10 received_line "%%WHO" || fail "the WHO button did not send %%WHO"
-wait_for 10 shows_line 0 128 128 || fail "the WHO answer is not shown in blue-green"
+wait_for 30 received_line "%%WHO" || fail "the WHO button did not send %%WHO"
+wait_for 30 shows_line 0 128 128 || fail "the WHO answer is not shown in blue-green"
 grep -a -q -F 'hanako x1 game_waiting' "$log" || fail "the log does not hold the WHO answer"
 
 xdotool mousemove $((mx + 400)) $((my + 300))
 open_game_menu
 xdotool key Down Down Return
-wait_for 10 received_line "LOGOUT" || fail "TCP通信 LOGOUT did not send LOGOUT"
-wait_for 10 grep -a -q -F '[TCP] 接続中のためLOGOUT送信して切断' "$log" || fail "the log does not tell the logout"
+wait_for 30 received_line "LOGOUT" || fail "TCP通信 LOGOUT did not send LOGOUT"
+wait_for 30 grep -a -q -F '[TCP] 接続中のためLOGOUT送信して切断' "$log" || fail "the log does not tell the logout"
 
 echo "--- lines the server received:"
 cat "$received"

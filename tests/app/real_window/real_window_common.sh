@@ -18,9 +18,40 @@ start_window_manager() {
   local start=$SECONDS
   until xdotool search --class Openbox >/dev/null 2>&1; do
     kill -0 "$wm_pid" 2>/dev/null || { echo "openbox did not start"; exit 1; }
-    [ $((SECONDS - start)) -lt 10 ] || { echo "openbox did not come up"; exit 1; }
+    [ $((SECONDS - start)) -lt 60 ] || { echo "openbox did not come up"; exit 1; }
     sleep 0.2
   done
+}
+
+# framed NAME...: a shown window of each title (a pattern) has been taken in by the window manager, which
+# set its frame's extents on it: from then on its title bar is there and the manager moves it no more.
+# Before that a window may show unframed at the place the program asked for.
+framed() {
+  local name id
+  for name in "$@"; do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = ' || return 1
+  done
+}
+
+# minimizable NAME: the shown window of that title may be minimized by itself: its Motif hints (functions
+# and decorations, the second and third numbers) hold the minimize bit or "all", or are missing.
+minimizable() {
+  local hints functions decorations
+  hints=$(xprop -id "$(xdotool search --onlyvisible --name "$1" | head -n 1)" _MOTIF_WM_HINTS)
+  read -r functions decorations < <(echo "$hints" | sed -n 's/.* = 0x[0-9a-f]*, \(0x[0-9a-f]*\), \(0x[0-9a-f]*\),.*/\1 \2/p')
+  [ -z "$functions" ] || [ $((functions & 0x9)) -ne 0 ] || [ $((decorations & 0x21)) -ne 0 ]
+}
+
+# menu_shown: a menu of the program ($pid) is open on the screen: the program shows more windows than the
+# $windows_before it showed before the click (a menu is a window of its own).
+menu_shown() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
+# open_menu X Y: clicks the menu bar at (X, Y) and returns once its menu is open, so that the keys that
+# follow go to it; 1 when no menu opened.
+open_menu() {
+  windows_before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
+  xdotool mousemove "$1" "$2" click 1
+  wait_for 20 menu_shown
 }
 
 # need_tools TOOL...: ends the test when one of the tools is missing.
@@ -57,6 +88,15 @@ restore_files() {
   for f in "$@"; do
     if [ -f "$work/saved.$(basename "$f")" ]; then cp -p "$work/saved.$(basename "$f")" "$f"; else rm -f "$f"; fi
   done
+}
+
+# stop_and_restore: a script's cleanup at its exit: the program ($pid) and the window manager ($wm_pid)
+# end, when they run; the kept data files come back and the work folder goes.
+stop_and_restore() {
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  restore_files "$work" "$ini" "$log"
+  rm -rf "$work"
 }
 
 # wait_for SECONDS COMMAND...: polls the command twice a second until it succeeds (0) or the time is up

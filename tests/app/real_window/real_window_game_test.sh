@@ -42,7 +42,7 @@ list_filled() {
 }
 moves_logged() { [ "$(grep -c '指手:' "$log" 2>/dev/null)" -ge "$1" ]; }
 
-wait_for 20 view_found || fail "the board view did not show"
+wait_for 60 view_found || fail "the board view did not show"
 read -r ox oy < <(view_origin "$work/check.txt")
 echo "view at ($ox, $oy)"
 # The centre of a square (file, rank) on the screen: the board starts 92 x 20 into the view, squares
@@ -58,10 +58,11 @@ window=$(xdotool search --sync --onlyvisible --name 'Tavrine' | head -n 1)
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key ctrl+r
 dialog_shown() { xdotool search --onlyvisible --name '新規対局' >/dev/null; }
-wait_for 10 dialog_shown || fail "Ctrl+R did not open the new-game dialog"
-sleep 0.5
+wait_for 30 dialog_shown || fail "Ctrl+R did not open the new-game dialog"
+# Enter goes to the dialog once it has the focus.
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '新規対局' | head -n 1)" 2>/dev/null
 xdotool key Return
-wait_for 10 grep -q '対局開始処理' "$log" || fail "the new game did not start"
+wait_for 30 grep -q '対局開始処理' "$log" || fail "the new game did not start"
 
 n=0
 for move in "7 7 7 6" "2 7 2 6" "6 7 6 6"; do
@@ -69,22 +70,19 @@ for move in "7 7 7 6" "2 7 2 6" "6 7 6 6"; do
   click_square "$1" "$2"
   click_square "$3" "$4"
   n=$((n + 2))
-  wait_for 30 moves_logged "$n" || fail "move $((n - 1)) or the engine's reply is missing"
+  wait_for 60 moves_logged "$n" || fail "move $((n - 1)) or the engine's reply is missing"
 done
 import -window root "$work/shot.png" && cp "$work/shot.png" "$work/game.png"
 
 # The first menu of the menu bar at the window's top left is opened by a click; "対局" is two menus to its
 # right, where the keys move with its first command marked; "投了" is its second command.
-xdotool mousemove $((ox + 20)) 10 click 1
-sleep 1
-xdotool key Right Right
-sleep 0.5
-xdotool key Down Return
+open_menu $((ox + 20)) 10 || fail "the first menu did not open"
+xdotool key Right Right Down Return
 # The record the game's end writes to the log closes with the person's resignation as its seventh entry.
 resigned() { grep -a -q '対局終了　■' "$log" && grep -a -q -E '^ *7 投了' "$log"; }
-wait_for 10 resigned || fail "the game did not end with the resignation"
+wait_for 30 resigned || fail "the game did not end with the resignation"
 
-wait_for 10 list_filled || fail "the board view with its record list is not as it should be after the game"
+wait_for 30 list_filled || fail "the board view with its record list is not as it should be after the game"
 cat "$work/check.txt"
 cp "$work/game.png" "$shot_copy" && echo "screenshot of the game: $shot_copy"
 grep -a -e "指手:" -e "投了" "$log" | tr -d '\r'

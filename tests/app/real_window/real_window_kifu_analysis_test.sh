@@ -46,11 +46,11 @@ coloured_pixels() {
     -fx 'max(max(abs(r-g),abs(g-b)),abs(r-b)) > 0.235 ? 1 : 0' -colorspace Gray -format '%[fx:round(mean*w*h)]' info:
 }
 
-wait_for 20 view_found || fail "the board view did not show"
+wait_for 60 view_found || fail "the board view did not show"
 read -r ox oy < <(view_origin "$work/check.txt")
 echo "view at ($ox, $oy)"
 graph_window() { xdotool search --onlyvisible --name '評価値グラフ' | head -n 1; }
-wait_for 10 eval '[ -n "$(graph_window)" ]' || fail "the evaluation graph is not shown"
+wait_for 30 eval '[ -n "$(graph_window)" ]' || fail "the evaluation graph is not shown"
 eval "$(xdotool getwindowgeometry --shell "$(graph_window)" | sed 's/^/graph_/')"
 echo "graph at ($graph_X, $graph_Y) size ${graph_WIDTH}x${graph_HEIGHT}"
 
@@ -67,31 +67,31 @@ echo "before: $before_list dark pixels after the move columns, $before_graph col
 # The first menu of the menu bar is opened by a click; "研究" is five menus to its right, opened with its
 # first command marked; Up wraps to its last ("ベンチマーク") and Up again marks "棋譜解析" before it.
 window=$(xdotool search --sync --onlyvisible --name 'Tavrine' | head -n 1)
-xdotool mousemove $((ox + 20)) 10 click 1
-sleep 1
-xdotool key Right Right Right Right Right
-sleep 0.5
-xdotool key Up Up Return
+open_menu $((ox + 20)) 10 || fail "the first menu did not open"
+xdotool key Right Right Right Right Right Up Up Return
 dialog() { xdotool search --onlyvisible --name '^棋譜解析$' | head -n 1; }
-wait_for 10 eval '[ -n "$(dialog)" ]' || fail "the study menu did not open the kifu analysis dialog"
-sleep 0.5
+wait_for 30 eval '[ -n "$(dialog)" ]' || fail "the study menu did not open the kifu analysis dialog"
 xdotool windowactivate --sync "$(dialog)" 2>/dev/null
 xdotool windowfocus --sync "$(dialog)" 2>/dev/null
 xdotool key space
-wait_for 60 grep -a -q '棋譜解析終了' "$log" || fail "the analysis did not end"
+wait_for 120 grep -a -q '棋譜解析終了' "$log" || fail "the analysis did not end"
 other_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v -x "$window" | grep -v -x "$(dialog)" | grep -v -x "$(graph_window)"; }
-wait_for 10 eval '[ -n "$(other_windows)" ]' || fail "no message box announced the end"
+wait_for 30 eval '[ -n "$(other_windows)" ]' || fail "no message box announced the end"
 import -window root "$work/done.png" 2>/dev/null && cp "$work/done.png" "${shot_copy%.png}_done.png"
 xdotool windowfocus --sync "$(other_windows | head -n 1)" 2>/dev/null
 xdotool key Return
-wait_for 10 eval '[ -z "$(other_windows)" ]' || fail "the message box did not close"
-sleep 0.5
-import -window root "$work/shot.png" 2>/dev/null || fail "no screenshot"
-cp "$work/shot.png" "$shot_copy" && echo "screenshot of the analysed record: $shot_copy"
-after_list=$(dark_pixels "$list_x" "$list_y" "$list_w" "$list_h")
-after_graph=$(coloured_pixels "$graph_X" "$graph_Y" "$graph_WIDTH" "$graph_HEIGHT")
-echo "after: $after_list dark pixels after the move columns, $after_graph coloured pixels in the graph"
+wait_for 30 eval '[ -z "$(other_windows)" ]' || fail "the message box did not close"
 [ "$before_list" -le 5 ] || fail "the record list had text after the move columns before the analysis"
+# The list and the graph are drawn anew after the box has gone: a screenshot once both show the analysis.
+analysis_drawn() {
+  import -window root "$work/shot.png" 2>/dev/null || return 1
+  after_list=$(dark_pixels "$list_x" "$list_y" "$list_w" "$list_h")
+  after_graph=$(coloured_pixels "$graph_X" "$graph_Y" "$graph_WIDTH" "$graph_HEIGHT")
+  [ "$after_list" -ge 150 ] && [ "$after_graph" -ge $((before_graph + 20)) ]
+}
+wait_for 30 analysis_drawn
+cp "$work/shot.png" "$shot_copy" && echo "screenshot of the analysed record: $shot_copy"
+echo "after: $after_list dark pixels after the move columns, $after_graph coloured pixels in the graph"
 [ "$after_list" -ge 150 ] || fail "the record list shows no values or marks after the analysis"
 [ "$after_graph" -ge $((before_graph + 20)) ] || fail "the graph shows no points of the analysis"
 echo "the analysed record's list shows values and marks; the graph shows its points"

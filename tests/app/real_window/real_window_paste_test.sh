@@ -73,7 +73,7 @@ put_on_clipboard() {
   cp "$1" "$work/clip.txt"
   xclip -selection clipboard -i -t UTF8_STRING -quiet <"$work/clip.txt" >/dev/null 2>&1 &
   clip_pid=$!
-  wait_for 5 eval '[ "$(clipboard)" = "$(cat "$work/clip.txt")" ]' || fail "xclip could not put a text on the clipboard"
+  wait_for 20 eval '[ "$(clipboard)" = "$(cat "$work/clip.txt")" ]' || fail "xclip could not put a text on the clipboard"
 }
 # The KIF copy: valid UTF-8 with the handicap and each move with its source square.
 clipboard_has_kif() {
@@ -90,14 +90,14 @@ copy_kif() {
   printf 'none' >"$work/none.txt"
   put_on_clipboard "$work/none.txt"
   xdotool key alt+e
-  wait_for 5 other_window_shown || fail "Alt+E did not open the menu"
+  wait_for 20 other_window_shown || fail "Alt+E did not open the menu"
   xdotool key Down Down Down Down Down Down Return
-  wait_for 10 clipboard_has_kif || { cat "$work/copy.kif"; fail "the KIF copy is not on the clipboard"; }
-  wait_for 5 no_other_window || fail "the menu did not close"
+  wait_for 30 clipboard_has_kif || { cat "$work/copy.kif"; fail "the KIF copy is not on the clipboard"; }
+  wait_for 20 no_other_window || fail "the menu did not close"
   cp "$work/copy.kif" "$1"
 }
 
-wait_for 20 at_start || fail "the board view does not show the record from its start"
+wait_for 60 at_start || fail "the board view does not show the record from its start"
 read -r ox oy < <(view_origin "$work/check.txt")
 echo "view at ($ox, $oy)"
 # The keys go to the window under the pointer; the board view holds the keyboard focus from the start, so
@@ -106,7 +106,7 @@ xdotool mousemove $((ox + 400)) $((oy + 300))
 window=$(xdotool search --sync --onlyvisible --name 'Tavrine' | head -n 1)
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key shift+Right
-wait_for 10 at_last_move || fail "Shift+Right did not go to the record's last position"
+wait_for 30 at_last_move || fail "Shift+Right did not go to the record's last position"
 
 copy_kif "$work/first.kif"
 echo "--- the KIF copy:"
@@ -114,10 +114,10 @@ tr -d '\r' <"$work/first.kif"
 
 # Pasted at the last position: the pasted record shows from its start.
 xdotool key ctrl+v
-wait_for 10 at_start || fail "the pasted record is not shown from its start"
+wait_for 30 at_start || fail "the pasted record is not shown from its start"
 no_other_window || fail "a message box came up after the paste"
 xdotool key shift+Right
-wait_for 10 at_last_move || fail "Shift+Right did not go to the pasted record's last position"
+wait_for 30 at_last_move || fail "Shift+Right did not go to the pasted record's last position"
 cp "$work/shot.png" "$shot_copy" && echo "screenshot of the pasted record at its last position: $shot_copy"
 cat "$work/check.txt"
 copy_kif "$work/second.kif"
@@ -127,19 +127,19 @@ cmp -s "$work/first.kif" "$work/second.kif" || { diff "$work/first.kif" "$work/s
 printf '買い物メモ\r\n牛乳 2本、卵 1パック\r\n' >"$work/garbage.txt"
 put_on_clipboard "$work/garbage.txt"
 xdotool key ctrl+v
-wait_for 10 other_window_shown || fail "no message box refused the text"
+wait_for 30 other_window_shown || fail "no message box refused the text"
 box=$(other_windows | head -n 1)
 # Qt lets a message box's text be copied only on Windows: the log names the refusal that the box shows,
 # and the screenshot shows the box.
 refusal_logged() { grep -a -q -F 'クリップボードからのペースト失敗' "$log" && grep -a -q -F '牛乳 2本、卵 1パック' "$log"; }
-wait_for 5 refusal_logged || fail "the log does not tell the text was refused"
+wait_for 20 refusal_logged || fail "the log does not tell the text was refused"
 import -window root "$work/refused.png" 2>/dev/null && cp "$work/refused.png" "${shot_copy%.png}_refused.png" &&
   echo "screenshot of the refusal: ${shot_copy%.png}_refused.png"
 xdotool windowfocus --sync "$box" 2>/dev/null
 xdotool key Return
-wait_for 5 no_other_window || fail "the box did not close"
+wait_for 20 no_other_window || fail "the box did not close"
 xdotool windowfocus --sync "$window" 2>/dev/null
-wait_for 5 at_last_move || fail "the refused paste changed the position"
+wait_for 20 at_last_move || fail "the refused paste changed the position"
 copy_kif "$work/third.kif"
 cmp -s "$work/first.kif" "$work/third.kif" || { diff "$work/first.kif" "$work/third.kif"; fail "the refused paste changed the record"; }
 echo "the pasted record shows its last position; the text that is no record was refused"

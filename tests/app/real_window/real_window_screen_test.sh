@@ -5,7 +5,9 @@
 # stands at the first start, so the two are checked one after the other). The screenshots must show the
 # whole board view (board, hands, record list and comment box) inside the screen, each tool window with
 # room for its title bar and its bottom edge inside it, the graph clear of the main window's menus and
-# the output window clear of the record list. Ctrl+T must then turn the board: the bishop's square and
+# the output window clear of the record list; the screenshots are taken once the window manager has framed
+# the windows and nothing moves, however long that takes on a busy machine. The tool windows offer no
+# minimize button. Ctrl+T must then turn the board: the bishop's square and
 # the empty square point-symmetric to it change places. Started again, the program must show the graph
 # at the same place and size. The screenshot with both tool windows is kept as SHOT_COPY. Usage:
 #   real_window_screen_test.sh TAVRINE CHECKER RECORD SHOT_COPY
@@ -20,18 +22,12 @@ shot_copy=$4
 xvfb_screen=1366x768x24
 source "$(dirname "$0")/real_window_common.sh"
 in_xvfb "$0" "$@"
-need_tools xdotool openbox
+need_tools xdotool openbox xprop
 
 keep_data_files "$tavrine" screen
 pid=
 wm_pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  restore_files "$work" "$ini" "$log"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap stop_and_restore EXIT
 # A first start: the graph is shown as by default, no place is saved for it or the main window.
 printf '[SETTING]\r\nOUTPUT_LEVEL=0\r\n' >"$ini"
 
@@ -66,8 +62,20 @@ on_screen() {
   [ $(($2 + $4)) -le "$sw" ] || fail "the $1 window reaches past the screen's right edge"
 }
 
-wait_for 20 with_graph || fail "the board view with the evaluation graph did not show"
-sleep 2
+# settled CHECK NAME...: the check holds on a screenshot taken once the named windows are framed, and
+# its report is the one of the screenshot before: the window manager has placed them, nothing moves.
+last_report=
+settled() {
+  local check=$1; shift
+  framed "$@" && "$check" || return 1
+  local report
+  report=$(cat "$work/check.txt")
+  [ "$report" = "$last_report" ] && return 0
+  last_report=$report
+  return 1
+}
+wait_for 60 settled with_graph 'Tavrine Ver' '評価値グラフ' ||
+  fail "the board view with the evaluation graph did not show in the window manager's frames"
 with_graph || fail "the evaluation graph went after it showed"
 cp "$work/shot.png" "$work/graph.png"
 read -r ox oy < <(view_origin "$work/check.txt")
@@ -81,13 +89,9 @@ fi
 
 # The first menu of the menu bar (over the toolbar, above the view) is opened by a click; "表示" is four
 # menus to its right, where the keys move with its first command, "アウトプットウィンドウ表示", marked.
-xdotool mousemove $((ox + 20)) $((oy - 40)) click 1
-sleep 1
-xdotool key Right Right Right Right
-sleep 0.5
-xdotool key Return
-wait_for 10 with_both || fail "the output window did not show"
-sleep 2
+open_menu $((ox + 20)) $((oy - 40)) || fail "the first menu did not open"
+xdotool key Right Right Right Right Return
+wait_for 60 settled with_both 'アウトプット' || fail "the output window did not show in the window manager's frame"
 with_both || fail "the output window went after it showed"
 cp "$work/shot.png" "$shot_copy" && echo "screenshot: $shot_copy (the graph alone: $work/graph.png)"
 cat "$work/check.txt"
@@ -106,20 +110,28 @@ echo "board view at ($ox, $oy) inside the ${sw} x ${sh} screen; graph at ($gx, $
 before88=$(mark 88)
 before22=$(mark 22)
 [ "${before88:-0}" -ge 4 ] && [ "${before22:-100}" -lt 4 ] || fail "the handicap start is not shown (88: $before88%, 22: $before22%)"
-window=$(xdotool search --onlyvisible --name 'Tavrine Ver' | head -n 1)
+window=$(xdotool search --sync --onlyvisible --name 'Tavrine Ver' | head -n 1)
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 xdotool mousemove $((ox + 400)) $((oy + 300))
 xdotool key ctrl+t
 turned() { shot 22 88 && [ "$(mark 22)" -ge 4 ] && [ "$(mark 88)" -lt 4 ]; }
-wait_for 10 turned || fail "Ctrl+T did not turn the board"
+wait_for 30 turned || fail "Ctrl+T did not turn the board"
 echo "Ctrl+T: 88 from $before88% to $(mark 88)% not wood, 22 from $before22% to $(mark 22)%"
+
+# The tool windows' frames offer no minimize button: the window manager's minimize of a window that
+# belongs to the main window takes the main window and all the others away with it.
+for name in '評価値グラフ' 'アウトプット'; do
+  minimizable "$name" && fail "the window $name can be minimized by itself"
+done
+echo "the tool windows have no minimize button"
 
 # The graph keeps its place and outer size in the settings: started again, the program shows it where
 # and as large as it was, not larger by its frame.
 kill "$pid" && wait "$pid" 2>/dev/null
 "$tavrine" "$record" >"$work/program.txt" 2>&1 &
 pid=$!
+last_report=
 graph_back() { with_graph && [ "$(area_of "$graph_colour")" = "$gx $gy $gw $gh" ]; }
-wait_for 20 graph_back || fail "the graph came back at $(area_of "$graph_colour"), not at $gx $gy $gw $gh"
+wait_for 60 settled graph_back 'Tavrine Ver' '評価値グラフ' || fail "the graph came back at $(area_of "$graph_colour"), not at $gx $gy $gw $gh"
 echo "started again: the graph at ($gx, $gy) ${gw} x ${gh} as before"
 exit 0

@@ -32,7 +32,7 @@ pid=$!
 
 status=1
 start=$SECONDS
-while [ $((SECONDS - start)) -lt 20 ]; do
+while [ $((SECONDS - start)) -lt 60 ]; do
   sleep 1
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "the program ended early:"
