@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/tool_window_dlg.h"
 #include "search/engine_data.h"
 #include "search/search.h"
 #include "shared/info_window.h"
@@ -130,7 +131,7 @@ std::string AnalysisSearchStatus()
                   LoadRelaxed(root.m_nNode), LoadRelaxed(root.m_nLeaf), LoadRelaxed(root.m_nMaxPly));
 }
 
-CDlgAnalysis::CDlgAnalysis(SAnalysisDlgSetup setup) : QDialog(nullptr), m_Setup(std::move(setup))
+CDlgAnalysis::CDlgAnalysis(SAnalysisDlgSetup setup) : QDialog(nullptr, TOOL_DIALOG_FLAGS), m_Setup(std::move(setup))
 {
     m_pWorker = m_Setup.pWorker;
     setWindowTitle(QStringLiteral("分析"));

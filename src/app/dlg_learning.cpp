@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/tool_window_dlg.h"
 #include "search/engine_data.h"
 #include "shared/info_window.h"
 
@@ -60,7 +61,7 @@ void BuildControls(QDialog& dlg, std::initializer_list<int> edits, std::initiali
 // ---- CDialogGA
 
 CDialogGA::CDialogGA(SLearningDialogHost host)
-    : QDialog(nullptr), m_hViewWnd(host.pViewWnd), m_fnStopSearch(std::move(host.fnStopSearch))
+    : QDialog(nullptr, TOOL_DIALOG_FLAGS), m_hViewWnd(host.pViewWnd), m_fnStopSearch(std::move(host.fnStopSearch))
 {
     setWindowTitle(QStringLiteral("GAによる学習"));
     setModal(false);
@@ -95,7 +96,7 @@ void CDialogGA::done(int nResult)
 // ---- CDlgLearn
 
 CDlgLearn::CDlgLearn(SLearningDialogHost host, std::string strDataDir)
-    : QDialog(nullptr), m_hViewWnd(host.pViewWnd), m_fnMessage(std::move(host.fnMessage)),
+    : QDialog(nullptr, TOOL_DIALOG_FLAGS), m_hViewWnd(host.pViewWnd), m_fnMessage(std::move(host.fnMessage)),
       m_strDataDir(std::move(strDataDir))
 {
     setWindowTitle(QStringLiteral("機械学習"));

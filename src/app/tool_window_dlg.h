@@ -8,6 +8,11 @@
 #include <QDialog>
 #include <QString>
 
+// The program's modeless tool dialogs: a title bar with a close box only. A minimize box on a dialog
+// that belongs to the main window would minimize the whole program.
+inline constexpr Qt::WindowFlags TOOL_DIALOG_FLAGS =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 class CToolWindowDlg : public QDialog {
     Q_OBJECT
 public:
