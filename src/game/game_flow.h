@@ -99,8 +99,9 @@ public:
     static constexpr int EXECUTE_NO_SECONDS = -1;
     void ExecuteMove(CSST move, int nSeconds);
     void SpecialMove(int nCode);
-    // A person's checked move from move input.
-    void ExecuteHumanMove(const CSST& move) { ExecuteMove(move, 0); }
+    // A person's checked move from move input; dropped unless a person is to move in a running game (a
+    // box before it, the promotion question, may have let the game end).
+    void ExecuteHumanMove(const CSST& move);
 
     // ---- Start and end (start.cpp, end.cpp).
     void GameStart();
@@ -207,6 +208,12 @@ public:
     // Why a command that takes the engine for a run of searches of its own (the benchmark, the kifu
     // analysis) may not start now: a game is under way (IsGameUnderWay). Empty when it may.
     std::string GameToolRefusal() const;
+
+    // ---- A game the protocol starts (net_host.cpp): why it may not begin now, or empty. The same guard
+    // as every other way into a game, and no game of this program's own may be running.
+    std::string NetworkGameRefusal() const;
+    // "START" came but the game may not begin: the link is given up, nothing of the game starts.
+    void RefuseNetworkGame(const std::string& reason);
 
     // ---- Analysis searches and the search tree (analysis.cpp).
     // The document's analysis level and time set, then an analysis search of the position on the board
@@ -327,6 +334,16 @@ private:
     // navigation.cpp
     void MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent);
     // commands.cpp
+    // The game under way, taken before a box: while a box is open the event loop runs, and a peer's or a
+    // server's end, the clock or a series may end that game or begin another.
+    struct SGameMark {
+        int nGeneration;
+        int nLastMove;
+        int nStatus;
+    };
+    SGameMark MarkGame() const;
+    // After the box: the game is still the one marked, where it was.
+    bool IsSameGame(const SGameMark& mark) const;
     void LogConditions(int nStartIdx) const;
     // The lasting conditions into the settings file (pondering as the dialog had it); a failure is shown.
     void SaveConditions(int bExpectThinkChosen) const;

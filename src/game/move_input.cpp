@@ -125,6 +125,11 @@ bool CMoveInput::ResumeIfInterrupted()
         m_bLButtonDown = 0;
         return false;
     }
+    // While the question was open the game may have ended (a peer's word) or another begun.
+    if (doc.m_nGameStatus != GAME_STATUS_STOPPED) {
+        m_bLButtonDown = 0;
+        return false;
+    }
     m_host.Resume();
     return true;
 }

@@ -3,7 +3,6 @@
 // thinks, and no tool beside a game that runs or waits for its network stage.
 #include "game_test_util.h"
 #include "game/analysis.h"
-#include "game/move_input.h"
 #include "remote/tcp.h"
 
 namespace {
@@ -11,32 +10,6 @@ namespace {
 using namespace gametest;
 
 constexpr const char* BUSY = "ツールが実行中";
-
-// The move input on the flow, as the window wires it.
-class CFlowInputHost : public IMoveInputHost {
-public:
-    CFlowInputHost(CGameFlow& flow, CTavrineDoc& doc) : m_flow(flow), m_doc(doc) {}
-    CTavrineDoc& GetDoc() override { return m_doc; }
-    void ExecuteHumanMove(const CSST& sst) override { m_flow.ExecuteHumanMove(sst); }
-    bool AskPromotion() override { return false; }
-    bool AskQuestion(const std::string&) override
-    {
-        m_nQuestions++;
-        return true;
-    }
-    void ShowRefusal(const std::string& text) override { m_Refusals.push_back(text); }
-    void SetStatusText(const std::string&) override {}
-    void RedrawInput() override {}
-    void GoToMove(int nWhere) override { m_flow.GoToMove(nWhere, 1); }
-    void Resume() override { m_flow.OnResume(); }
-    std::string GameEntryRefusal() override { return m_flow.GameEntryRefusal(); }
-    void EndAtMoveLimit() override {}
-
-    CGameFlow& m_flow;
-    CTavrineDoc& m_doc;
-    std::vector<std::string> m_Refusals;
-    int m_nQuestions = 0;
-};
 
 enum ESituation {
     ENGINE_THINKS,
@@ -50,15 +23,7 @@ enum ECommand { STUDY_SEARCH, RESUME, CLICK_ON_BOARD, NEW_GAME };
 
 class GameGuardTest : public GameFlowTest {
 protected:
-    // A new document, window, engine and flow for the next case of a table.
-    void Fresh()
-    {
-        m_pFlow.reset();
-        m_search = CScriptedSearch();
-        m_view = CFakeView();
-        m_pDoc = std::make_unique<CTavrineDoc>();
-        MakeFlow(CGameLinks{});
-    }
+    void Fresh() { Renew(); }
     void Reach(ESituation situation)
     {
         switch (situation) {
@@ -137,7 +102,7 @@ TEST_F(GameGuardTest, EveryWayIntoAGameAndEveryStudySearchPassesTheOneGuard)
         const int nLastBefore = m_pDoc->m_nLastMove;
         const std::size_t nRequestsBefore = m_search.m_Requests.size();
         const bool bSearchRan = m_search.m_bRunning;
-        CFlowInputHost host(*m_pFlow, *m_pDoc);
+        CFlowInputHost host(*m_pFlow, *m_pDoc, m_view);
         CMoveInput input(host);
 
         switch (c.command) {
