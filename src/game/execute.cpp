@@ -106,18 +106,6 @@ void CGameFlow::AppendMoveLine(const CSST& move, int nSeconds, int nTotal)
     m_View.AppendKifuLine(line);
 }
 
-void CGameFlow::ExecuteHumanMove(const CSST& move)
-{
-    const int nStatus = m_Doc.m_nGameStatus;
-    const bool bPersonToMove = (nStatus == GAME_STATUS_WAIT_INPUT || nStatus == GAME_STATUS_PICKED) &&
-                               m_Doc.m_nPlayerKind[m_Doc.m_CurrentBoard.m_nSide & 1] == PLAYER_HUMAN;
-    if (!bPersonToMove) {
-        Log("指し手が無効(人の手番ではない)\r\n", 0x000080, 0);
-        return;
-    }
-    ExecuteMove(move, 0);
-}
-
 void CGameFlow::ExecuteMove(CSST move, int nSeconds)
 {
     if (move.m_nSrcOwner == 255) {

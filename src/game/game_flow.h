@@ -99,9 +99,8 @@ public:
     static constexpr int EXECUTE_NO_SECONDS = -1;
     void ExecuteMove(CSST move, int nSeconds);
     void SpecialMove(int nCode);
-    // A person's checked move from move input; dropped unless a person is to move in a running game (a
-    // box before it, the promotion question, may have let the game end).
-    void ExecuteHumanMove(const CSST& move);
+    // A person's checked move from move input.
+    void ExecuteHumanMove(const CSST& move) { ExecuteMove(move, 0); }
 
     // ---- Start and end (start.cpp, end.cpp).
     void GameStart();

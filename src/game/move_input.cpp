@@ -255,6 +255,9 @@ int CMoveInput::InputMove(int nSquare)
         sst.m_bAfterNari = 1;
     if (!PassesRepetition(sst))
         return 0;
+    // The questions let the event loop run: the game may have ended meanwhile (a server's time-up).
+    if (m_host.GetDoc().m_nGameStatus != GAME_STATUS_PICKED)
+        return 0;
     m_host.ExecuteHumanMove(sst);
     return 1;
 }
