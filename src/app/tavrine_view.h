@@ -380,6 +380,8 @@ private:
     // The commands that read the books ("定跡表示", "盤面情報表示"): greyed while a job in the worker may
     // free, rebuild or write them.
     static bool IsBookReadingCommand(int nId);
+    // 局面の左右反転, 局面の回転, 手番変更.
+    static bool IsPositionTransformCommand(int nId);
     // Why the study, book or debug command may not run now (its menu entry greyed with this as its
     // status tip), or empty.
     std::string CommandRefusal(int nId) const;
@@ -465,7 +467,7 @@ private:
     void ShowMoveCandidates(int bSorted);
     void OnMoveCandidatesByDepth();
     void OnMovesByPhase();
-    void OnTransformPosition(int (CBoard::*pTransform)());
+    void OnTransformPosition(int nId, int (CBoard::*pTransform)());
 
     // ---- Learning dialogs (tavrine_view_learning.cpp).
     // Each opens once (a second command does nothing while it is open); its closed message deletes it.

@@ -21,9 +21,10 @@ void CTavrineView::CreateDebugDisplayCommands()
     AddViewCommand(ID_MOVE_CANDIDATES_BY_DEPTH, "深さによる指し手候補表示", [this] { OnMoveCandidatesByDepth(); }, {},
                    bDisplay);
     AddViewCommand(ID_MOVES_BY_PHASE, "指し手表示(フェーズ毎)", [this] { OnMovesByPhase(); }, {}, bDisplay);
-    AddViewCommand(ID_MIRROR_BOARD, "局面の左右反転", [this] { OnTransformPosition(&CBoard::MirrorLR); });
-    AddViewCommand(ID_ROTATE_POSITION, "局面の回転", [this] { OnTransformPosition(&CBoard::Reverse); });
-    AddViewCommand(ID_CHANGE_SIDE, "手番変更", [this] { OnTransformPosition(&CBoard::ToggleSide); });
+    // The transforms change the position: refused while a game is under way (CommandRefusal).
+    AddViewCommand(ID_MIRROR_BOARD, "局面の左右反転", [this] { OnTransformPosition(ID_MIRROR_BOARD, &CBoard::MirrorLR); });
+    AddViewCommand(ID_ROTATE_POSITION, "局面の回転", [this] { OnTransformPosition(ID_ROTATE_POSITION, &CBoard::Reverse); });
+    AddViewCommand(ID_CHANGE_SIDE, "手番変更", [this] { OnTransformPosition(ID_CHANGE_SIDE, &CBoard::ToggleSide); });
 }
 
 void CTavrineView::ShowOutputWindowForDisplay()
@@ -87,10 +88,16 @@ void CTavrineView::OnMovesByPhase()
         debug_display::ShowMovesByPhase(m_pDocument->m_CurrentBoard);
 }
 
-void CTavrineView::OnTransformPosition(int (CBoard::*pTransform)())
+void CTavrineView::OnTransformPosition(int nId, int (CBoard::*pTransform)())
 {
     if (!m_pDocument)
         return;
+    // Reached by a key or a menu opened before the game began: the game's board stays as it is.
+    const std::string refusal = CommandRefusal(nId);
+    if (!refusal.empty()) {
+        ShowMessage(refusal);
+        return;
+    }
     // The record stays as it is; the transform rebuilds the board's derived data from its pieces. A
     // board the rebuild refuses is left as it was rather than half changed.
     CBoard board = m_pDocument->m_CurrentBoard;

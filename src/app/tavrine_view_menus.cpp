@@ -87,13 +87,22 @@ std::string CTavrineView::CommandRefusal(int nId) const
     // A study search never takes the place of the game's.
     if (IsStudySearchCommand(nId))
         return m_pFlow->AnalysisRefusal();
-    // The benchmark and the kifu analysis search on their own: never beside a game.
-    if (nId == ID_BENCHMARK || nId == ID_KIF_ANALYSIS)
+    // The benchmark and the kifu analysis search on their own: never beside a game. The position
+    // transforms would turn the board under it.
+    if (nId == ID_BENCHMARK || nId == ID_KIF_ANALYSIS || IsPositionTransformCommand(nId))
         return m_pFlow->GameToolRefusal();
+    // The move analysis runs in the tool worker, refused by its handler for the same reason.
+    if (nId == ID_MOVE_ANALYSIS)
+        return ToolBusyReason();
     // The books are freed and rebuilt, or written, by a job in the worker.
     if (IsBookReadingCommand(nId) && IsBookJobRunning())
         return TOOL_BUSY_TEXT;
     return {};
+}
+
+bool CTavrineView::IsPositionTransformCommand(int nId)
+{
+    return nId == ID_MIRROR_BOARD || nId == ID_ROTATE_POSITION || nId == ID_CHANGE_SIDE;
 }
 
 bool CTavrineView::IsBookReadingCommand(int nId)

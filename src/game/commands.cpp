@@ -226,9 +226,18 @@ void CGameFlow::OnResign()
 
 void CGameFlow::OnDeclareWin()
 {
+    if (!CanDeclareWin())
+        return;
     const int s = m_Doc.m_CurrentBoard.m_nSide & 1;
     const std::string label = s == 0 ? "先手" : "後手";
+    const SGameMark mark = MarkGame();
     m_View.ShowMessage(label + " 入玉で勝ちを宣言します");
+    // The peer, the server or the clock may have ended the game while the box was open: it has had its
+    // end, and the declaration is no longer to be made.
+    if (!IsSameGame(mark) || !CanDeclareWin()) {
+        Log(label + " 入玉宣言：確認の間に対局が終わったため取り消し\r\n", 0x000080, 0);
+        return;
+    }
     Log(label + " 入玉宣言勝ち\r\n", 0x000000, 0);
     m_Doc.m_nWinner = s;
     MoveCursor(0, 1, false);  // the opponent hears "%KACHI" only
@@ -243,6 +252,17 @@ void CGameFlow::OnDeclareWin()
         m_Doc.AddResult();
     SpecialMove(SST_NYUGYOKU_WIN);
     GameEnd();
+}
+
+CGameFlow::SGameMark CGameFlow::MarkGame() const
+{
+    return {m_nGeneration, m_Doc.m_nLastMove, m_Doc.m_nGameStatus};
+}
+
+bool CGameFlow::IsSameGame(const SGameMark& mark) const
+{
+    return m_nGeneration == mark.nGeneration && m_Doc.m_nLastMove == mark.nLastMove &&
+           m_Doc.m_nGameStatus == mark.nStatus;
 }
 
 bool CGameFlow::CanResign() const

@@ -209,6 +209,12 @@ public:
     // analysis) may not start now: a game is under way (IsGameUnderWay). Empty when it may.
     std::string GameToolRefusal() const;
 
+    // ---- A game the protocol starts (net_host.cpp): why it may not begin now, or empty. The same guard
+    // as every other way into a game, and no game of this program's own may be running.
+    std::string NetworkGameRefusal() const;
+    // "START" came but the game may not begin: the link is given up, nothing of the game starts.
+    void RefuseNetworkGame(const std::string& reason);
+
     // ---- Analysis searches and the search tree (analysis.cpp).
     // The document's analysis level and time set, then an analysis search of the position on the board
     // with the view as its window: the search reports its result, its move is not played.
@@ -328,6 +334,16 @@ private:
     // navigation.cpp
     void MoveCursor(int nWhere, int bSaveComment, bool bTellOpponent);
     // commands.cpp
+    // The game under way, taken before a box: while a box is open the event loop runs, and a peer's or a
+    // server's end, the clock or a series may end that game or begin another.
+    struct SGameMark {
+        int nGeneration;
+        int nLastMove;
+        int nStatus;
+    };
+    SGameMark MarkGame() const;
+    // After the box: the game is still the one marked, where it was.
+    bool IsSameGame(const SGameMark& mark) const;
     void LogConditions(int nStartIdx) const;
     // The lasting conditions into the settings file (pondering as the dialog had it); a failure is shown.
     void SaveConditions(int bExpectThinkChosen) const;

@@ -125,6 +125,11 @@ bool CMoveInput::ResumeIfInterrupted()
         m_bLButtonDown = 0;
         return false;
     }
+    // While the question was open the game may have ended (a peer's word) or another begun.
+    if (doc.m_nGameStatus != GAME_STATUS_STOPPED) {
+        m_bLButtonDown = 0;
+        return false;
+    }
     m_host.Resume();
     return true;
 }
@@ -249,6 +254,9 @@ int CMoveInput::InputMove(int nSquare)
     if (bPromotable && !sst.m_bAfterNari && DecidePromotion(sst))
         sst.m_bAfterNari = 1;
     if (!PassesRepetition(sst))
+        return 0;
+    // The questions let the event loop run: the game may have ended meanwhile (a server's time-up).
+    if (m_host.GetDoc().m_nGameStatus != GAME_STATUS_PICKED)
         return 0;
     m_host.ExecuteHumanMove(sst);
     return 1;

@@ -114,8 +114,14 @@ bool CGameFlow::OnResumeFromBoard()
     if (RefuseGameEntry())
         return false;
     const bool bCuts = m_Doc.m_nGameStatus == GAME_STATUS_STOPPED && m_Doc.m_nCurrentMove < m_Doc.m_nLastMove;
-    if (bCuts && !m_View.AskYesNo("この局面から再開すると、これより後の指し手は削除されます。再開しますか？"))
-        return false;
+    if (bCuts) {
+        const SGameMark mark = MarkGame();
+        if (!m_View.AskYesNo("この局面から再開すると、これより後の指し手は削除されます。再開しますか？"))
+            return false;
+        // The game may have ended (a peer's word) or another begun while the question was open.
+        if (!IsSameGame(mark) || RefuseGameEntry())
+            return false;
+    }
     OnResume();
     return true;
 }

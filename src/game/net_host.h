@@ -19,6 +19,7 @@ public:
     void SetLinkExtMode(int bExtMode) override;
 
     void GameStart() override;
+    std::string GameRefusal() override;
     void ExchangeEnded(const std::string& reason) override;
     void OwnMoveEchoed() override;
     void ProcessReceivedMove(const std::string& line, int nEval) override;

@@ -4,9 +4,12 @@
 #include "game/game_flow.h"
 #include "game/game_search.h"
 #include "game/game_view.h"
+#include "game/net_host.h"
+#include "protocol/net_protocol.h"
 #include "records/tavrine_doc.h"
 #include "remote/com_port.h"
 #include "remote/sikou_dll.h"
+#include "remote/tcp.h"
 #include "search/search.h"
 #include "shared/info_window.h"
 #include "shared/utility.h"
@@ -281,4 +284,32 @@ void CGameFlow::StartComReceive()
         return;
     pPort->StopReceive();
     pPort->StartReceive();
+}
+
+std::string CGameFlow::NetworkGameRefusal() const
+{
+    std::string reason = GameEntryRefusal();
+    if (!reason.empty())
+        return reason;
+    // An offer on a login-only connection while a game of this program's own runs: that game is not
+    // replaced under the person.
+    const int nStatus = m_Doc.m_nGameStatus;
+    if (nStatus != GAME_STATUS_STOPPED && nStatus != GAME_STATUS_NO_GAME)
+        return "対局中は通信対局を開始できません。";
+    return {};
+}
+
+void CGameFlow::RefuseNetworkGame(const std::string& reason)
+{
+    Log("TCP:対局を開始できないため切断 (" + reason + ")\r\n", 0x000080, 0);
+    if (m_Links.pTcp != nullptr && m_Links.pTcp->IsClient()) {
+        LogoutAndClose();
+    } else {
+        m_pNetHost->CloseLink(0);
+        m_View.SetChatUser("");
+    }
+    m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+    m_View.ChatAppend("TCP:接続を閉じました\r\n", 0x000080);
+    m_View.SetStatusText(0, reason);
+    m_View.ShowMessage("TCP:対局を開始できません。\n" + reason);
 }

@@ -55,6 +55,9 @@ public:
     // ---- The game.
     // The login and the summary are done: the game begins (or the next game of a series).
     virtual void GameStart() = 0;
+    // Why no game may begin now (the engine is taken, another game runs), or empty: a summary is then
+    // answered "REJECT".
+    virtual std::string GameRefusal() { return {}; }
     // The exchange before a game ended without one (a refusal, a rejected summary, a failed send, no game
     // chosen); the state is 0 and the link may still be open. reason: what the person is told, empty when
     // the person chose it or was told already.

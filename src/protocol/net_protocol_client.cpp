@@ -50,6 +50,18 @@ void CNetProtocol::OnSummaryLine(const std::string& line)
             m_Doc.m_nTcpState = TCP_STATE_WAIT_START;
             return;
         }
+        // No game may begin now: the offer is declined. A login-only connection stays logged in and
+        // waits for the next offer; the server's "REJECT:" answer is then only logged.
+        const std::string refusal = m_Host.GameRefusal();
+        if (!refusal.empty()) {
+            Log("TCP:対局を開始できないため REJECT 送信 (" + refusal + ")\r\n", 0x000080);
+            m_Host.SetStatusText("TCP:対局を開始できないため REJECT 送信");
+            if (!Send("REJECT\n", "REJECT"))
+                return;
+            if (m_Doc.m_nTcpState != TCP_STATE_LOGIN_ONLY_EXT)
+                m_Doc.m_nTcpState = TCP_STATE_WAIT_START;
+            return;
+        }
         m_Host.SetStatusText("TCP:対局条件の受信終了 (START待ち)");
         if (!Send("AGREE\n", "AGREE"))
             return;

@@ -1,8 +1,8 @@
 // One user of the engine at a time, through the board view over the real engine: in every state a game
-// can be in, the benchmark and the kifu analysis are greyed (their reason the status tip) and refused by
-// their handlers while the game is under way, and run with the game stopped or with none; a study search
-// is refused only while the game's engine thinks; and a command that reads the books is greyed and refused
-// while a book reload frees and rebuilds them.
+// can be in, the benchmark, the kifu analysis, the move analysis and the position transforms are greyed
+// (their reason the status tip) and refused by their handlers while the game is under way, and run with
+// the game stopped or with none; a study search is refused only while the game's engine thinks; and a
+// command that reads the books is greyed and refused while a book reload frees and rebuilds them.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -37,6 +37,8 @@ struct SOwnerCase {
 
 const char* const kGameRefusal = "対局中は実行できません。対局を中断してから実行してください。";
 const char* const kBookChangeRefusal = "探索中・対局中は定跡を変更できません。";
+const char* const kToolRefusal = "対局中・探索中・通信対局中はツールを実行できません。";
+const int kTransforms[] = {ID_MIRROR_BOARD, ID_ROTATE_POSITION, ID_CHANGE_SIDE};
 
 // A serial-port opponent that never answers: the slave side of a pty pair for the view's link.
 class CSilentSerialPeer {
@@ -189,6 +191,14 @@ TEST_P(ViewEngineOwnerTest, ToolsWaitForTheGameAndBookReadersForTheBookJob)
     }
     EXPECT_EQ(IsEnabled(ID_LEVEL_SEARCH[0]), !c.bEngineThinks);
     EXPECT_EQ(IsEnabled(ID_SHOW_BOARD_INFO), true);
+    // The position transforms would turn the board under the game; the move analysis is a tool.
+    for (const int nId : kTransforms) {
+        SCOPED_TRACE(nId);
+        EXPECT_EQ(IsEnabled(nId), !c.bGameUnderWay);
+        EXPECT_EQ(Action(nId)->statusTip().toStdString(), c.bGameUnderWay ? kGameRefusal : "");
+    }
+    EXPECT_EQ(IsEnabled(ID_MOVE_ANALYSIS), !c.bGameUnderWay);
+    EXPECT_EQ(Action(ID_MOVE_ANALYSIS)->statusTip().toStdString(), c.bGameUnderWay ? kToolRefusal : "");
 
     if (c.bGameUnderWay) {
         // Reached anyway, each says why and leaves the game as it was: not interrupted, nothing searched
@@ -197,6 +207,15 @@ TEST_P(ViewEngineOwnerTest, ToolsWaitForTheGameAndBookReadersForTheBookJob)
         TriggerStale(ID_KIF_ANALYSIS);
         m_pView->OnKifAnalysisRequest(0, 0);  // the open dialog's start button
         EXPECT_EQ(m_Messages, std::vector<std::string>(3, kGameRefusal));
+        // A transform, reached anyway, says why and leaves the game's board as it is.
+        m_Messages.clear();
+        const std::string position = m_pDoc->m_CurrentBoard.GetSFENString(1);
+        for (const int nId : kTransforms)
+            TriggerStale(nId);
+        EXPECT_EQ(m_Messages, std::vector<std::string>(3, kGameRefusal));
+        if (!c.bEngineThinks) {  // else the engine's move may come while a box is open
+            EXPECT_EQ(m_pDoc->m_CurrentBoard.GetSFENString(1), position);
+        }
         EXPECT_NE(m_pDoc->m_nGameStatus, GAME_STATUS_STOPPED);
         if (!c.bEngineThinks) {
             EXPECT_EQ(m_pDoc->m_nGameStatus, nStatus);

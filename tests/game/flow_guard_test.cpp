@@ -1,42 +1,22 @@
 // One engine, one user at a time: the guard on every way into a game (new game, 再開, a click on the board
-// of a stopped game) while a tool holds the engine, the study searches refused while the game's engine
-// thinks, and no tool beside a game that runs or waits for its network stage.
+// of a stopped game, a game the network protocol starts) while a tool holds the engine, the study searches
+// refused while the game's engine thinks, and no tool beside a game that runs or waits for its network
+// stage.
+#include "csa_script_server.h"
 #include "game_test_util.h"
 #include "game/analysis.h"
-#include "game/move_input.h"
+#include "protocol/net_protocol.h"
 #include "remote/tcp.h"
 
 namespace {
 
 using namespace gametest;
+using namespace csatest;
 
 constexpr const char* BUSY = "ツールが実行中";
-
-// The move input on the flow, as the window wires it.
-class CFlowInputHost : public IMoveInputHost {
-public:
-    CFlowInputHost(CGameFlow& flow, CTavrineDoc& doc) : m_flow(flow), m_doc(doc) {}
-    CTavrineDoc& GetDoc() override { return m_doc; }
-    void ExecuteHumanMove(const CSST& sst) override { m_flow.ExecuteHumanMove(sst); }
-    bool AskPromotion() override { return false; }
-    bool AskQuestion(const std::string&) override
-    {
-        m_nQuestions++;
-        return true;
-    }
-    void ShowRefusal(const std::string& text) override { m_Refusals.push_back(text); }
-    void SetStatusText(const std::string&) override {}
-    void RedrawInput() override {}
-    void GoToMove(int nWhere) override { m_flow.GoToMove(nWhere, 1); }
-    void Resume() override { m_flow.OnResume(); }
-    std::string GameEntryRefusal() override { return m_flow.GameEntryRefusal(); }
-    void EndAtMoveLimit() override {}
-
-    CGameFlow& m_flow;
-    CTavrineDoc& m_doc;
-    std::vector<std::string> m_Refusals;
-    int m_nQuestions = 0;
-};
+const std::string kUser = "tavrine";
+const std::string kPassword = "pw";
+const std::string kGameId = "wdoor+testgame-600-10+tavrine+opponent+20260101000000";
 
 enum ESituation {
     ENGINE_THINKS,
@@ -46,19 +26,56 @@ enum ESituation {
     STOPPED_WITH_MOVES_AFTER,
     NO_GAME
 };
-enum ECommand { STUDY_SEARCH, RESUME, CLICK_ON_BOARD, NEW_GAME };
+// PROTOCOL_GAME: a game server offers a game on a login-only connection.
+enum ECommand { STUDY_SEARCH, RESUME, CLICK_ON_BOARD, NEW_GAME, PROTOCOL_GAME };
 
 class GameGuardTest : public GameFlowTest {
 protected:
-    // A new document, window, engine and flow for the next case of a table.
+    // A new document, window, engine, link and flow for the next case of a table.
     void Fresh()
     {
-        m_pFlow.reset();
-        m_search = CScriptedSearch();
-        m_view = CFakeView();
-        m_pDoc = std::make_unique<CTavrineDoc>();
-        MakeFlow(CGameLinks{});
+        m_pFlow.reset();  // before the link it holds
+        m_pTcp = std::make_unique<CTcp>();
+        m_pTcp->m_nConnectAttempts = 1;
+        Renew(CGameLinks{{nullptr, nullptr}, m_pTcp.get(), nullptr});
     }
+    void TearDown() override
+    {
+        m_pFlow.reset();  // before the link it holds
+        m_pTcp.reset();
+        GameFlowTest::TearDown();
+    }
+    // The link's lines to the flow until the condition holds; false after the guard (only against a hang).
+    bool PumpUntil(const std::function<bool()>& pred, int nGuardMs = 10000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nGuardMs);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            m_receiver.waitForMessage(2);
+            m_receiver.pump([this](const PostedMessage& msg) {
+                if (msg.nMsg == WM_TCP_RECEIVED)
+                    m_pFlow->OnTcpReceived(msg.wParam, msg.lParam);
+                else if (msg.nMsg == WM_TCP_CLOSED)
+                    m_pFlow->OnTcpClosed(msg.wParam, msg.lParam);
+            });
+        }
+        return true;
+    }
+    // A login-only connection to a game server that then offers a game: the summary answered with
+    // szAnswer, after which the server sends szReply.
+    static std::vector<SStep> OfferOnLoginOnly(const char* szAnswer, const std::string& reply)
+    {
+        SSummary summary;
+        summary.strId = kGameId;
+        summary.strSente = kUser;
+        summary.strGote = "opponent";
+        return {Expect("LOGIN " + kUser + " " + kPassword + " x1"),
+                Send("LOGIN:" + kUser + " OK\n" + SummaryText(summary)), Expect(szAnswer), Send(reply)};
+    }
+    void LoginOnly(int nPort) { m_pFlow->TcpLoginOnly(CTcpLoginValues{0, kPassword, "127.0.0.1", nPort, kUser}); }
+
+    std::unique_ptr<CTcp> m_pTcp;
     void Reach(ESituation situation)
     {
         switch (situation) {
@@ -121,6 +138,9 @@ TEST_F(GameGuardTest, EveryWayIntoAGameAndEveryStudySearchPassesTheOneGuard)
         {"a click that would drop moves while a tool runs", STOPPED_WITH_MOVES_AFTER, true, CLICK_ON_BOARD, false},
         {"a new game", NO_GAME, false, NEW_GAME, true},
         {"a new game while a tool runs", NO_GAME, true, NEW_GAME, false},
+        {"a game the protocol starts", NO_GAME, false, PROTOCOL_GAME, true},
+        {"a game the protocol starts while a tool runs", NO_GAME, true, PROTOCOL_GAME, false},
+        {"a game the protocol starts while the person plays one", PERSON_TO_MOVE, false, PROTOCOL_GAME, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -137,7 +157,7 @@ TEST_F(GameGuardTest, EveryWayIntoAGameAndEveryStudySearchPassesTheOneGuard)
         const int nLastBefore = m_pDoc->m_nLastMove;
         const std::size_t nRequestsBefore = m_search.m_Requests.size();
         const bool bSearchRan = m_search.m_bRunning;
-        CFlowInputHost host(*m_pFlow, *m_pDoc);
+        CFlowInputHost host(*m_pFlow, *m_pDoc, m_view);
         CMoveInput input(host);
 
         switch (c.command) {
@@ -184,6 +204,31 @@ TEST_F(GameGuardTest, EveryWayIntoAGameAndEveryStudySearchPassesTheOneGuard)
             EXPECT_EQ(Status() == GAME_STATUS_THINKING, c.bRuns);
             EXPECT_EQ(m_view.m_Messages.empty(), c.bRuns);
             break;
+        case PROTOCOL_GAME: {
+            // Refused, the offer is answered REJECT and the connection stays logged in for the next.
+            CScriptPeer server(c.bRuns ? OfferOnLoginOnly("AGREE", "START:" + kGameId + "\n")
+                                       : OfferOnLoginOnly("REJECT", "REJECT:" + kGameId + " by " + kUser + "\n"));
+            const int nClears = m_search.m_nClears;
+            const int nGeneration = m_pFlow->GetGeneration();
+            LoginOnly(server.Port());
+            ASSERT_TRUE(PumpUntil([&] {
+                return server.Done() && (!c.bRuns || m_pDoc->m_nTcpState == TCP_STATE_GAME);
+            })) << server.Failure();
+            PumpUntil([] { return false; }, 100);  // the server's last line, if any, handled
+            EXPECT_EQ(server.Failure(), "");
+            EXPECT_EQ(m_pFlow->GetGeneration() != nGeneration, c.bRuns);
+            if (c.bRuns) {
+                EXPECT_NE(Status(), GAME_STATUS_NO_GAME);
+            } else {
+                EXPECT_EQ(m_pDoc->m_nTcpState, TCP_STATE_LOGIN_ONLY_EXT);
+                EXPECT_EQ(Status(), nStatusBefore);
+                EXPECT_EQ(m_pDoc->m_nLastMove, nLastBefore);
+                // The tables the tool or the game searches with were never cleared under it.
+                EXPECT_EQ(m_search.m_nClears, nClears);
+            }
+            m_pTcp->Close();
+            break;
+        }
         }
         // Whatever was refused started no search on the engine the tool holds.
         if (!c.bRuns && c.command != STUDY_SEARCH) {
@@ -191,6 +236,25 @@ TEST_F(GameGuardTest, EveryWayIntoAGameAndEveryStudySearchPassesTheOneGuard)
             EXPECT_EQ(m_search.m_bRunning, bSearchRan);
         }
     }
+}
+
+// A tool that takes the engine after this program agreed: the server's START does not start the game
+// beside it; the connection is logged out and the person told why.
+TEST_F(GameGuardTest, AToolThatStartsAfterTheAgreementKeepsTheServersGameOut)
+{
+    Fresh();
+    m_pFlow->m_fnGameEntryBlocker = [this] { return std::string(m_pDoc->m_nTcpState == TCP_STATE_GAME ? BUSY : ""); };
+    std::vector<SStep> script = OfferOnLoginOnly("AGREE", "START:" + kGameId + "\n");
+    script.push_back(Expect("LOGOUT"));
+    CScriptPeer server(script);
+    LoginOnly(server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return server.Done(); })) << server.Failure();
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(m_pDoc->m_nTcpState, TCP_STATE_CLOSED);
+    EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
+    EXPECT_EQ(m_search.m_nClears, 0);
+    EXPECT_TRUE(m_search.m_Requests.empty());
+    EXPECT_EQ(m_view.m_Messages, std::vector<std::string>{std::string("TCP:対局を開始できません。\n") + BUSY});
 }
 
 TEST_F(GameGuardTest, NoToolBesideAGameThatRunsOrWaitsForItsNetworkStage)

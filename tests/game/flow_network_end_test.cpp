@@ -62,14 +62,6 @@ struct SFirstEnding {
     const char* szLastSent;  // the last line this program sent the server
 };
 
-int ClosingEntries(const CTavrineDoc& doc)
-{
-    int n = 0;
-    for (int i = 0; i < doc.m_nLastMove; i++)
-        n += doc.m_Kifu[i].m_nStatus >= SST_RESIGN ? 1 : 0;
-    return n;
-}
-
 // Every first ending followed by every second one, then the link lost: the record has the one closing
 // entry of the first ending, the person saw one result, nothing went back to the server after the end,
 // and the saved KIF and the CSA text read back with that entry last.

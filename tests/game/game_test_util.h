@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "game/game_flow.h"
 #include "game/game_search.h"
 #include "game/game_view.h"
+#include "game/move_input.h"
 #include "records/tavrine_doc.h"
 #include "remote/com_port.h"
 
@@ -46,8 +48,25 @@ public:
     void SetEvalData(const int*, int nCount) override { m_nEvalCount = nCount; }
     void SetEvalHandicap(int) override {}
     void ShowResult(const std::string& text) override { m_Results.push_back(text); }
-    void ShowMessage(const std::string& text) override { m_Messages.push_back(text); }
-    bool AskYesNo(const std::string&) override { return m_bAnswerYes; }
+    void ShowMessage(const std::string& text) override
+    {
+        m_Messages.push_back(text);
+        WhileBoxOpen();
+    }
+    bool AskYesNo(const std::string&) override
+    {
+        WhileBoxOpen();
+        return m_bAnswerYes;
+    }
+    // A box's event loop: what the test set to arrive while the next box is open (a peer's word), once.
+    void WhileBoxOpen()
+    {
+        if (!m_fnWhileBoxOpen)
+            return;
+        const std::function<void()> fn = std::move(m_fnWhileBoxOpen);
+        m_fnWhileBoxOpen = nullptr;
+        fn();
+    }
     void PlayPieceSound(int) override { m_nSounds++; }
     // The fake scheduler: kept until the test advances the time past it.
     void ScheduleOnce(int nMilliseconds, std::function<void()> fn) override
@@ -96,7 +115,44 @@ public:
     std::string m_strChatUser;
     int m_nGameNameChoice = -1;  // the entry the game-name dialog picks; -1 cancels
     long long m_nNowMs = 0;
+    std::function<void()> m_fnWhileBoxOpen;
     std::multimap<long long, std::function<void()>> m_Scheduled;
+};
+
+// The closing entries (投了, 中断, a verdict) in the record.
+inline int ClosingEntries(const CTavrineDoc& doc)
+{
+    int n = 0;
+    for (int i = 0; i < doc.m_nLastMove; i++)
+        n += doc.m_Kifu[i].m_nStatus >= SST_RESIGN ? 1 : 0;
+    return n;
+}
+
+// The move input on the flow, as the window wires it: its questions are the window's boxes.
+class CFlowInputHost : public IMoveInputHost {
+public:
+    CFlowInputHost(CGameFlow& flow, CTavrineDoc& doc, CFakeView& view) : m_flow(flow), m_doc(doc), m_view(view) {}
+    CTavrineDoc& GetDoc() override { return m_doc; }
+    void ExecuteHumanMove(const CSST& sst) override { m_flow.ExecuteHumanMove(sst); }
+    bool AskPromotion() override { return m_view.AskYesNo("成りますか？"); }
+    bool AskQuestion(const std::string& text) override
+    {
+        m_nQuestions++;
+        return m_view.AskYesNo(text);
+    }
+    void ShowRefusal(const std::string& text) override { m_Refusals.push_back(text); }
+    void SetStatusText(const std::string&) override {}
+    void RedrawInput() override {}
+    void GoToMove(int nWhere) override { m_flow.GoToMove(nWhere, 1); }
+    void Resume() override { m_flow.OnResume(); }
+    std::string GameEntryRefusal() override { return m_flow.GameEntryRefusal(); }
+    void EndAtMoveLimit() override {}
+
+    CGameFlow& m_flow;
+    CTavrineDoc& m_doc;
+    CFakeView& m_view;
+    std::vector<std::string> m_Refusals;
+    int m_nQuestions = 0;
 };
 
 // The engine as a script of USI moves: every search answers the next one ("resign" answers the mated
@@ -215,6 +271,15 @@ public:  // the cases of a table reach them
         RulesTest::SetUp();
         m_pDoc = std::make_unique<CTavrineDoc>();
         MakeFlow(CGameLinks{});
+    }
+    // A new document, window, engine and flow for the next case of a table.
+    void Renew(const CGameLinks& links = CGameLinks{})
+    {
+        m_pFlow.reset();
+        m_search = CScriptedSearch();
+        m_view = CFakeView();
+        m_pDoc = std::make_unique<CTavrineDoc>();
+        MakeFlow(links);
     }
     void MakeFlow(const CGameLinks& links)
     {
