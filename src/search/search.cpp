@@ -222,22 +222,72 @@ CSearch::SProgress CSearch::GetProgress() const
 
 void CSearch::Stop()
 {
-    // A thread object left from a search that has just ended is joined too: the search thread clears
-    // m_bRunning a moment before it returns.
-    if (m_bRunning.load() || m_pThread != nullptr) {
+    // The search runs below this very call (a stop from inside it): it ends when it sees the request, and
+    // its own end clears it.
+    if (IsSyncRunOfThisThread()) {
         m_bStopRequest.exchange(1);
-        WaitForEndThread();
-        for (int i = 0; i < m_nThreads && i < SEARCH_THREAD_MAX; i++)
-            if (m_pSearchThread[i] != nullptr && m_pSearchThread[i]->m_bRunning.load())
-                m_pSearchThread[i]->Stop();
-        m_bRunning.exchange(0);
+        return;
     }
+    // Asked before the lock is taken: a Start that holds it while it waits for a predicted search to end
+    // (or prepares a new one) sees the request, so this stop is never held up by a search that runs on.
+    m_bStopRequest.exchange(1);
+    std::lock_guard<std::mutex> lock(m_StopLock);
+    StopLocked();
+}
+
+void CSearch::StopLocked()
+{
+    // A thread object left from a search that has just ended is joined too: the search thread clears
+    // m_bRunning a moment before it returns. The additional threads are stopped by the search itself
+    // when it ends, never from here: a worker taken away while the search runs would leave a split point
+    // waiting for its share, and two threads would join it.
+    m_bStopRequest.exchange(1);
+    WaitForEndThread();
+    m_bRunning.exchange(0);
     m_bStopRequest.exchange(0);
 }
 
 void CSearch::WaitForEndThread()
 {
-    JoinAndDelete(m_pThread, "■■■ スレッド終了時にエラー: CSearchThread::WaitForEndThread() \r\n");
+    std::unique_lock<std::mutex> lock(m_EndLock);
+    for (;;) {
+        if (m_pThread != nullptr) {
+            // This caller joins; any other waits until it is done.
+            std::thread* pThread = m_pThread;
+            m_pThread = nullptr;
+            m_bJoining = true;
+            lock.unlock();
+            JoinAndDelete(pThread, "■■■ スレッド終了時にエラー: CSearchThread::WaitForEndThread() \r\n");
+            lock.lock();
+            m_bJoining = false;
+            m_EndSignal.notify_all();
+        } else if (m_bJoining || (m_bSyncRun && m_SyncThreadId != std::this_thread::get_id())) {
+            m_EndSignal.wait(lock);
+        } else {
+            return;
+        }
+    }
+}
+
+void CSearch::BeginSyncRun()
+{
+    std::lock_guard<std::mutex> lock(m_EndLock);
+    m_bSyncRun = true;
+    m_SyncThreadId = std::this_thread::get_id();
+}
+
+void CSearch::EndSyncRun()
+{
+    std::lock_guard<std::mutex> lock(m_EndLock);
+    m_bSyncRun = false;
+    m_SyncThreadId = std::thread::id();
+    m_EndSignal.notify_all();
+}
+
+bool CSearch::IsSyncRunOfThisThread()
+{
+    std::lock_guard<std::mutex> lock(m_EndLock);
+    return m_bSyncRun && m_SyncThreadId == std::this_thread::get_id();
 }
 
 void CSearch::StartSearchThread(SearchBody body)
@@ -247,11 +297,13 @@ void CSearch::StartSearchThread(SearchBody body)
     const int nProcessors = g_pSetting != nullptr ? g_pSetting->m_nProcessors : GetSystemFacts().nLogicalProcessors;
     const int nStartCore = g_pSetting != nullptr ? g_pSetting->m_nStartCore : 0;
     const int nCore = GetSearchThreadCore(0, nProcessors, nStartCore);
-    m_pThread = new std::thread([this, nCore, body = std::move(body)] {
+    auto* pThread = new std::thread([this, nCore, body = std::move(body)] {
         LowerCurrentThreadPriority();
         PinCurrentThreadToCore(nCore);
         SearchThread(body);
     });
+    std::lock_guard<std::mutex> lock(m_EndLock);
+    m_pThread = pThread;
 }
 
 int CSearch::SearchThread(const SearchBody& body)
@@ -267,9 +319,10 @@ int CSearch::SearchThread(const SearchBody& body)
         MarkStopped();
         nCode = SCORE_STOPPED;
     }
-    for (int i = 0; i < m_nThreads && i < SEARCH_THREAD_MAX; i++)
-        if (m_pSearchThread[i] != nullptr && m_pSearchThread[i]->m_bRunning.load())
-            m_pSearchThread[i]->Stop();
+    // The thread that runs the search is the only one that starts and stops its additional threads.
+    for (CSearchThread* pThread : m_pSearchThread)
+        if (pThread != nullptr && pThread->m_bRunning.load())
+            pThread->Stop();
 
     if (nCode == RESULT_MOVE) {
         if (!m_sstBest.IsMove())

@@ -4,8 +4,10 @@
 // lives in CEngineData.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -182,7 +184,8 @@ public:
 
     // Starts the worker (not for thread 0, nor when it runs), below normal priority, pinned.
     void Start();
-    // Ends a running worker and joins it; 0 when it was not running.
+    // Ends a running worker and joins it; 0 when it was not running. Called only by the thread that runs
+    // the search (at its end) and by the record's destructor: one joiner.
     int Stop();
     // Joins the worker; non-zero when there was one.
     int WaitForEndThread();
@@ -235,10 +238,13 @@ public:
                int bUseBook, int bBookSearch, int bRandom, int bHint, int nOwnTime, int nEnemyTime, int bPredicted,
                CSST* pPredictedMove, int bSennichiteSel, const CSST* pAnalyze, const CBoard* pStartBoard,
                const CSSTBase* pRecord, int nRecordCount, int bNyuugyoku, int bSync);
-    // Ends a running search: the request is set, the search thread joined, the additional threads
-    // stopped; the request is cleared in every case.
+    // Ends a running search from any thread: the request is set, the search thread joined or the search
+    // running in another caller's thread waited for (it stops its additional threads itself); the request
+    // is cleared in every case. Returns as soon as the search has answered the request. Called from
+    // within a search running in the caller's own thread, it only sets the request.
     void Stop();
-    // Joins the search thread when there is one.
+    // Joins the search thread when there is one, and waits for a search running in another thread's
+    // Start to return; one caller joins, any other waits for it.
     void WaitForEndThread();
     // Runs the body on a new search thread (below normal priority, pinned to START_CORE).
     void StartSearchThread(SearchBody body);
@@ -359,7 +365,7 @@ public:
     mutable std::uint8_t m_nProgressLock = 0;
     SProgress m_Progress;                // under m_nProgressLock
     MessageReceiver* m_hNotifyWnd;       // receives WM_SEARCH_FINISH
-    std::thread* m_pThread;              // the search thread, null when none
+    std::thread* m_pThread;              // the search thread, null when none; under m_EndLock
     int m_bSync;
     CSearchThread* m_pSearchThread[SEARCH_THREAD_MAX];
     int m_nMaxThreads;
@@ -380,6 +386,23 @@ public:
     std::atomic<double> m_dPonderElapsed;
 
 private:
+    void StopLocked();
+    // A search in the calling thread (Start with bSync) is registered while it runs, so that Stop and
+    // WaitForEndThread from other threads can wait for it.
+    void BeginSyncRun();
+    void EndSyncRun();
+    bool IsSyncRunOfThisThread();
+
+    // Serialises Stop with Start's preparation: a stop never clears the request of a search started while
+    // it waits, and a search is never started half-way through a stop.
+    std::mutex m_StopLock;
+    // The end of a search: the search thread's object, who joins it, the search in a caller's thread.
+    std::mutex m_EndLock;
+    std::condition_variable m_EndSignal;
+    bool m_bJoining = false;
+    bool m_bSyncRun = false;
+    std::thread::id m_SyncThreadId;
+
     CSST m_PVStore[SEARCH_PV_MAX];
     CSST m_TsumePVStore[SEARCH_PV_MAX];
     CSST m_AnalyzePVStore[SEARCH_PV_MAX];

@@ -58,6 +58,9 @@ void CSearch::Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dS
                     const CBoard* pStartBoard, const CSSTBase* pRecord, int nRecordCount, int bNyuugyoku, int bSync)
 {
     CEngineData& engine = *g_pEngineData;
+    // Held until the search runs: a stop from another thread waits for the new search to be there and
+    // then stops it, or comes before and finds nothing.
+    std::unique_lock<std::mutex> stopLock(m_StopLock);
 
     // 1.-2.
     if (bPredicted)
@@ -70,7 +73,7 @@ void CSearch::Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dS
     if (m_bRunning.load()) {
         if (!m_bPredicted) {
             OutputLog("■予測読みでもなく、何らかの思考中 .... 現在の思考を停止して、思考を開始\r\n", 0x006400, 4);
-            Stop();
+            StopLocked();
         } else if (bSame) {
             OutputLog("■予測読み中 .... 予測読みを継続\r\n", 0x006400, 4);
             const double dElapsed = GetElapsed();
@@ -90,7 +93,7 @@ void CSearch::Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dS
             }
         } else {
             OutputLog("■予測読み中 .... 予測読みを停止して、思考を開始\r\n", 0x006400, 4);
-            Stop();
+            StopLocked();
             m_bPredicted = 0;
         }
     } else if (m_bPredicted) {
@@ -166,8 +169,17 @@ void CSearch::Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dS
 
     // 14. Run.
     m_bSync = bSync;
-    if (bSync)
-        SearchThread(&ThinkBody);
-    else
+    if (!bSync) {
         StartSearchThread(&ThinkBody);
+        return;
+    }
+    // In the calling thread: registered first, so that a stop from another thread, let in when the lock
+    // goes, waits for this search to return.
+    BeginSyncRun();
+    stopLock.unlock();
+    struct SyncRunEnd {
+        CSearch* pSearch;
+        ~SyncRunEnd() { pSearch->EndSyncRun(); }
+    } end{this};
+    SearchThread(&ThinkBody);
 }
