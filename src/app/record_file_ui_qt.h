@@ -1,12 +1,14 @@
 // The record files' dialogs for the program: the desktop's open and save dialogs and an OK message box,
 // installed into a document for as long as this object lives.
 #pragma once
+#include <QFileDialog>
+#include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "records/record_file_ui.h"
 
 class CTavrineDoc;
-class QFileDialog;
 class QWidget;
 
 class CRecordFileUiQt : public IRecordFileUi {
@@ -31,5 +33,12 @@ private:
 // ("*.*" is every file). Every file dialog of the program that filters takes its filters from here.
 QStringList QtNameFilters(const std::string& filter);
 
-// A file dialog's list in Japanese, its columns wide enough to read (every file dialog of the program).
-void UseJapaneseFileColumns(QFileDialog& dialog);
+// A file dialog's list in Japanese, its columns wide enough to read (every file dialog of the program):
+// the name column keeps room for the program's own record names and for strName.
+void UseJapaneseFileColumns(QFileDialog& dialog, const QString& strName = QString());
+
+// The record files' open or save dialog for a request, Qt's own. Saving, a name whose extension is none
+// of the filters' gets the chosen filter's (".kif" first), as the document writes the format the
+// extension names.
+std::unique_ptr<QFileDialog> MakeRecordFileDialog(QWidget* pParent, const CFileDialogSpec& request,
+                                                  QFileDialog::AcceptMode mode);

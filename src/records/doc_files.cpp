@@ -1,6 +1,8 @@
-// The document's record files and record texts: loading a file by its extension, the open and save
-// dialogs, replacing the record with a text a reader accepted, and the KIF text of the record.
+// The document's record files and record texts: loading and saving a file in the format of its
+// extension, the open and save dialogs, replacing the record with a text a reader accepted, and the
+// record's texts.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 
@@ -47,15 +49,18 @@ void ShowMessage(IRecordFileUi* pUi, const std::string& text)
         pUi->MessageBox(text);
 }
 
-std::string DefaultSaveName()
+// The record format a saved file's own name asks for by its extension; -1 for a name without one
+// (a dot in a folder's name is no extension) or with another.
+int SaveKindOfName(const std::string& path)
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char szName[64];
-    std::snprintf(szName, sizeof(szName), "Tavrine_%d%02d%02d_%02d%02d.kif", t.tm_year + 1900, t.tm_mon + 1,
-                  t.tm_mday, t.tm_hour, t.tm_min);
-    return szName;
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return -1;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return KindOfExtension(ext);
 }
 
 // The name proposed for saving a loaded record as KIF: a file of another format (.csa, .ki2) keeps its
@@ -111,15 +116,37 @@ int CTavrineDoc::OpenKifFile()
     return LoadKifFile(path.c_str());
 }
 
+std::string DefaultRecordFileName(std::time_t now)
+{
+    std::tm t{};
+    localtime_r(&now, &t);
+    char szName[64];
+    std::snprintf(szName, sizeof(szName), "Tavrine_%d%02d%02d_%02d%02d.kif", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min);
+    return szName;
+}
+
+std::string RecordSavePath(const std::string& path)
+{
+    return SaveKindOfName(path) < 0 ? path + ".kif" : path;
+}
+
 int CTavrineDoc::SaveKifFile()
 {
     std::string path;
-    const CFileDialogSpec dialog{"KIF", m_strFileName.empty() ? DefaultSaveName() : KifSaveName(m_strFileName),
-                               "KIF Files (*.kif;*.kifu)|*.kif; *.kifu||"};
+    const CFileDialogSpec dialog{"KIF",
+                                 m_strFileName.empty() ? DefaultRecordFileName(std::time(nullptr)) : KifSaveName(m_strFileName),
+                                 RECORD_SAVE_FILTER};
     if (!m_pFileUi || !m_pFileUi->AskSavePath(dialog, path))
         return 0;
+    // The file holds the format its name says, so that it opens again by that name.
+    path = RecordSavePath(path);
     std::string text, bytes, strError;
-    GetKifText(&text);
+    switch (SaveKindOfName(path)) {
+    case KIF_KIND_KI2: GetKi2Text(&text, 1); break;
+    case KIF_KIND_CSA: GetCsaText(&text); break;
+    default: GetKifText(&text); break;
+    }
     if (!EncodeRecordText(path, text, bytes, strError)) {
         ShowMessage(m_pFileUi, path + "に保存できません。\n" + strError);
         return 0;

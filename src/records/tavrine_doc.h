@@ -72,6 +72,8 @@ public:
     // ---- Record files and texts (doc_files.cpp). Texts are UTF-8; files CP932 (UTF-8 when the bytes are).
     int LoadKifFile(const char* pszPath);
     int OpenKifFile();
+    // Saves through the save dialog in the format of the chosen name's extension (.kif/.kifu KIF,
+    // .ki2/.ki2u KI2, .csa CSA); any other name gets ".kif" added (RecordSavePath).
     int SaveKifFile();
     int LoadKifText(int nKind, const std::string& text);
     void GetKifText(std::string* pOut) const;

@@ -9,7 +9,11 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
 #include <QTreeView>
@@ -19,6 +23,7 @@
 
 #include "../platform/temp_dir.h"
 #include "app/record_file_ui_qt.h"
+#include "records/record_file_ui.h"
 
 namespace {
 
@@ -131,6 +136,49 @@ TEST(RecordFileUiQt, FileListColumnsReadInJapaneseAndWholly)
         for (int nRow = 0; nRow < pModel->rowCount(root); nRow++)
             nWidest = std::max(nWidest, pTree->fontMetrics().horizontalAdvance(pModel->index(nRow, nColumn, root).data().toString()));
         EXPECT_GT(pTree->header()->sectionSize(nColumn), nWidest) << nColumn;
+    }
+}
+
+// Saving, the name typed keeps an extension of the formats offered; any other name gets the chosen
+// format's extension, so that the file is written in a format it opens again by.
+TEST(RecordFileUiQt, SaveDialogGivesATypedNameAFormatsExtension)
+{
+    CTempDir dir;
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dir.Path("棋譜"))));
+    struct SCase {
+        const char* szTyped;
+        int nFilter;  // 0 KIF, 1 KI2, 2 CSA
+        const char* szChosen;
+    };
+    const SCase cases[] = {
+        {"game.kif", 0, "game.kif"}, {"game.kifu", 0, "game.kifu"}, {"game.csa", 0, "game.csa"},
+        {"GAME.KI2", 0, "GAME.KI2"}, {"game", 0, "game.kif"},        {"game.txt", 0, "game.txt.kif"},
+        {"game", 2, "game.csa"},     {"game.txt", 1, "game.txt.ki2"}, {"棋譜/game", 0, "棋譜/game.kif"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.szTyped);
+        const CFileDialogSpec request{"KIF", dir.Path("Tavrine_20261213_1956.kif"), RECORD_SAVE_FILTER};
+        const std::unique_ptr<QFileDialog> pDialog = MakeRecordFileDialog(nullptr, request, QFileDialog::AcceptSave);
+        pDialog->setDirectory(QString::fromStdString(dir.Path("")));
+        pDialog->show();
+        auto* pEdit = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* pTypes = pDialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(pEdit, nullptr);
+        ASSERT_NE(pTypes, nullptr);
+        ASSERT_EQ(pTypes->count(), 3);
+        EXPECT_EQ(pTypes->itemText(0).toStdString(), "KIF Files");
+        EXPECT_EQ(pEdit->text().toStdString(), "Tavrine_20261213_1956.kif");
+        // Chosen as a person chooses it.
+        pTypes->setCurrentIndex(c.nFilter);
+        emit pTypes->activated(c.nFilter);
+        emit pTypes->textActivated(pTypes->currentText());
+        pEdit->setText(QString::fromUtf8(c.szTyped));
+        auto* pButtons = pDialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(pButtons, nullptr);
+        pButtons->button(QDialogButtonBox::Save)->click();
+        EXPECT_EQ(pDialog->result(), QDialog::Accepted);
+        ASSERT_EQ(pDialog->selectedFiles().size(), 1);
+        EXPECT_EQ(pDialog->selectedFiles().front().toStdString(), dir.Path(c.szChosen));
     }
 }
 

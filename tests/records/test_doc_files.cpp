@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "records/record_text.h"
 #include "records_test_util.h"
 
 namespace {
@@ -130,6 +131,93 @@ TEST_F(DocFiles, OpeningByExtension)
     EXPECT_EQ(m_pDoc->m_strFileName, Path("game.kif"));
     m_Ui.m_strPath.clear();
     EXPECT_EQ(m_pDoc->OpenKifFile(), 0);
+}
+
+// Whatever name the save dialog answers, the file written opens again by that name with every move, the
+// result, the start position, the names and (where the format has them) the times and comments.
+TEST_F(DocFiles, SavedFileOpensAgainInTheFormatOfItsName)
+{
+    struct NameRow {
+        const char* m_szTyped;
+        const char* m_szWritten;  // the path the file ends up under
+        int m_nKind;              // the format the file must hold
+        bool m_bUtf8;
+        bool m_bTimes;            // the format keeps times and move comments
+    };
+    const NameRow kNames[] = {
+        {"game.kif", "game.kif", KIF_KIND_KIF, false, true},
+        {"game.kifu", "game.kifu", KIF_KIND_KIF, true, true},
+        {"GAME.KI2", "GAME.KI2", KIF_KIND_KI2, false, false},
+        {"game.ki2u", "game.ki2u", KIF_KIND_KI2, true, false},
+        {"game.csa", "game.csa", KIF_KIND_CSA, false, true},
+        {"game", "game.kif", KIF_KIND_KIF, false, true},
+        {"game.txt", "game.txt.kif", KIF_KIND_KIF, false, true},
+        {"v1.0/game", "v1.0/game.kif", KIF_KIND_KIF, false, true},
+    };
+    struct GameRow {
+        int m_nStartIdx;
+        const char* m_szMoves;
+        int m_nClosing;
+    };
+    const GameRow kGames[] = {
+        {TEAI_HIRATE, "7g7f 3c3d 2g2f", SST_RESIGN},        {TEAI_HIRATE, "7g7f 3c3d", SST_SENNICHITE},
+        {TEAI_HIRATE, "7g7f 3c3d", SST_JISHOGI},            {TEAI_HIRATE, "7g7f", SST_NYUGYOKU_WIN},
+        {TEAI_HIRATE, "7g7f 3c3d", SST_SUSPEND},            {TEAI_HIRATE, "7g7f 3c3d", SST_FOUL_LOSS},
+        {TEAI_HIRATE, "7g7f", SST_FOUL_WIN},                {TEAI_HIRATE, "7g7f 3c3d", SST_TIME_LOSS},
+        {TEAI_KAKU, "5a5b 7g7f", SST_RESIGN},               {TEAI_NIMAI, "5a5b 7g7f 5b5a", SST_SENNICHITE},
+        {TEAI_KAKU, "5a5b", SST_MOVE},
+    };
+    fs::create_directories(Path("v1.0"));
+    for (const GameRow& game : kGames) {
+        CRecordData rec = MakeRecord(game.m_nStartIdx, game.m_szMoves);
+        if (game.m_nClosing != SST_MOVE)
+            AddSpecial(rec, game.m_nClosing);
+        rec.m_strName[0] = "先手の人";
+        rec.m_strName[1] = "後手の人";
+        rec.m_strComment[1] = "初手の感想";
+        for (const NameRow& name : kNames) {
+            SCOPED_TRACE(std::string(name.m_szTyped) + " start " + std::to_string(game.m_nStartIdx) + " closing " +
+                         std::to_string(game.m_nClosing));
+            auto doc = MakeDoc();
+            doc->m_pFileUi = &m_Ui;
+            doc->SetRecordData(rec);
+            fs::remove(Path(name.m_szWritten));
+            m_Ui.m_strPath = Path(name.m_szTyped);
+            ASSERT_EQ(doc->SaveKifFile(), 1);
+            EXPECT_TRUE(m_Ui.m_Messages.empty());
+            EXPECT_EQ(m_Ui.m_LastSpec.m_strFilter.rfind("KIF Files", 0), 0u);
+            if (std::string(name.m_szTyped) != name.m_szWritten) {
+                EXPECT_FALSE(fs::exists(Path(name.m_szTyped)));
+            }
+
+            const std::string bytes = ReadBytes(Path(name.m_szWritten));
+            EXPECT_EQ(IsValidUtf8(bytes), name.m_bUtf8);
+            std::string text, strError;
+            ASSERT_TRUE(DecodeRecordBytes(bytes, text, strError));
+            EXPECT_EQ(text.find("手数----指手") != std::string::npos, name.m_nKind == KIF_KIND_KIF) << text;
+            EXPECT_EQ(text.find("△") != std::string::npos, name.m_nKind == KIF_KIND_KI2) << text;
+            EXPECT_EQ(text.rfind("V2.2", 0) == 0, name.m_nKind == KIF_KIND_CSA) << text;
+
+            auto back = MakeDoc();
+            CTestFileUi ui;
+            back->m_pFileUi = &ui;
+            ASSERT_EQ(back->LoadKifFile(Path(name.m_szWritten).c_str()), 1)
+                << (ui.m_Messages.empty() ? "" : ui.m_Messages[0]) << "\n" << text;
+            EXPECT_TRUE(back->m_strLoadWarning.empty()) << back->m_strLoadWarning;
+            ASSERT_EQ(back->m_nLastMove, static_cast<int>(rec.m_Moves.size())) << text;
+            for (int i = 0; i < back->m_nLastMove; i++)
+                ExpectSameMove(back->m_Kifu.m_pSST[i], rec.m_Moves[i], i);
+            EXPECT_EQ(back->m_nStartIdx, game.m_nStartIdx);
+            EXPECT_EQ(back->m_StartBoard.m_nHash, rec.m_StartBoard.m_nHash);
+            EXPECT_EQ(back->m_StartBoard.m_nSide, rec.m_StartBoard.m_nSide);
+            EXPECT_EQ(back->m_strName[0], "先手の人");
+            EXPECT_EQ(back->m_strName[1], "後手の人");
+            if (name.m_bTimes) {
+                EXPECT_EQ(std::vector<int>(back->m_nTime, back->m_nTime + back->m_nLastMove), rec.m_nTime);
+            }
+            EXPECT_EQ(back->m_strComment[1], "初手の感想");
+        }
+    }
 }
 
 }  // namespace

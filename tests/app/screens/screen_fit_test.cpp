@@ -10,13 +10,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTreeView>
 
 #include "../../platform/temp_dir.h"
 #include "../pump_events.h"
@@ -39,6 +45,7 @@
 #include "app/record_file_ui_qt.h"
 #include "app/tavrine_view.h"
 #include "app/window_placement.h"
+#include "records/record_file_ui.h"
 #include "search/program_objects.h"
 
 namespace {
@@ -181,6 +188,57 @@ TEST_F(ScreenFitTest, NewGameButtonsStayOutsideTheScrollArea)
         EXPECT_FALSE(InsideScrollArea(pButton, &dialog)) << pszName;
         EXPECT_TRUE(pButton->isVisible()) << pszName;
     }
+}
+
+// The record files' dialogs show the program's own record names whole, and the save dialog the name it
+// proposes (a loaded record's), in a folder whose files have long type texts, with every column in
+// sight; the dialog stays on the screen.
+TEST_F(ScreenFitTest, RecordFileDialogsShowTheProgramsRecordNamesWhole)
+{
+    const QString strDefault = QStringLiteral("Tavrine_20261213_1956.kif");
+    const QString strLoaded = QStringLiteral("Tavrine_20261213_1956_練習対局_先手番.kif");
+    for (const QString& strName : {strDefault, strLoaded}) {
+        QFile file(QString::fromStdString(m_dir.Path("")) + strName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# text\r\n");
+    }
+    // In Japanese as the program runs, the type texts as long as the person sees them.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    CMainFrame owner;
+    owner.show();
+    PumpUntil([&] { return owner.isVisible(); });
+    const struct {
+        CFileDialogSpec request;
+        QString strWhole;  // the longest name that must show whole
+    } cases[] = {
+        {{"KIF", m_dir.Path(strLoaded.toStdString()), RECORD_SAVE_FILTER}, strLoaded},
+        {{"KIF", "", "KIF Files (*.kif;*.kifu;*.ki2;*.ki2u;*.csa)|*.kif; *.kifu; *.ki2; *.ki2u; *.csa||"}, strDefault},
+    };
+    for (const auto& c : cases) {
+        const bool bSave = !c.request.m_strFileName.empty();
+        SCOPED_TRACE(bSave ? "save" : "open");
+        const std::unique_ptr<QFileDialog> pDialog =
+            MakeRecordFileDialog(&owner, c.request, bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        pDialog->setDirectory(QString::fromStdString(m_dir.Path("")));
+        auto* pTree = pDialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(pTree, nullptr);
+        const int nIcon = pTree->iconSize().isValid() ? pTree->iconSize().width()
+                                                      : pTree->style()->pixelMetric(QStyle::PM_SmallIconSize);
+        const int nNeeded = pTree->fontMetrics().horizontalAdvance(c.strWhole) + nIcon + 12;
+        pDialog->show();
+        QHeaderView* pHeader = pTree->header();
+        auto fnListed = [&] {
+            const QModelIndex root = pTree->rootIndex();
+            return pTree->model()->rowCount(root) == 2 && !pTree->model()->index(0, 2, root).data().toString().isEmpty();
+        };
+        PumpUntil([&] { return fnListed() && pHeader->sectionSize(0) >= nNeeded; });
+        ASSERT_TRUE(fnListed());
+        EXPECT_GE(pHeader->sectionSize(0), nNeeded);
+        EXPECT_LE(pHeader->length(), pTree->viewport()->width());
+        EXPECT_TRUE(AvailableArea().contains(pDialog->frameGeometry()));
+    }
+    QLocale::setDefault(before);
 }
 
 namespace {
