@@ -18,6 +18,8 @@ bool CToolWorker::Start(Job job, Progress fnProgress, std::function<void()> fnDo
         m_thread.join();
     m_bStop = false;
     m_pSearch = pSearch;
+    if (pSearch != nullptr)
+        pSearch->SetJobStop(&m_bStop);
     m_bRunning = true;
     QPointer<CToolWorker> self(this);
     m_thread = std::thread([this, self, job = std::move(job), fnProgress = std::move(fnProgress),
@@ -36,7 +38,8 @@ bool CToolWorker::Start(Job job, Progress fnProgress, std::function<void()> fnDo
             };
         }
         job(run);
-        m_pSearch = nullptr;
+        if (IToolSearch* pJobSearch = m_pSearch.exchange(nullptr))
+            pJobSearch->SetJobStop(nullptr);
         {
             std::lock_guard<std::mutex> guard(m_endLock);
             m_bRunning = false;

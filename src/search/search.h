@@ -384,6 +384,9 @@ public:
     // that an adopted one keeps to the real clock from then on.
     std::atomic<int> m_nPonderExtra;
     std::atomic<double> m_dPonderElapsed;
+    // The stop flag of the caller of a search in its own thread (Start with bSync), set by that caller
+    // around its Start; null otherwise.
+    std::atomic<const std::atomic<bool>*> m_pSyncRunStop{nullptr};
 
 private:
     void StopLocked();

@@ -99,10 +99,12 @@ void CSearchDoor::Start(const CSearchRequest& request)
     CallStart(request, 0);
 }
 
-CSearchResult CSearchDoor::Run(const CSearchRequest& request)
+CSearchResult CSearchDoor::Run(const CSearchRequest& request, const std::atomic<bool>* pStop)
 {
     Prepare(request);
+    m_Search.m_pSyncRunStop = pStop;
     CallStart(request, 1);
+    m_Search.m_pSyncRunStop = nullptr;
     return ReadResult(m_Search, EndCode(m_Search));
 }
 

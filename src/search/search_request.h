@@ -96,8 +96,10 @@ public:
 
     // Starts a search; a result not yet taken is dropped (its message is stale).
     void Start(const CSearchRequest& request);
-    // Searches in the calling thread and returns the result.
-    CSearchResult Run(const CSearchRequest& request);
+    // Searches in the calling thread and returns the result. pStop, when given, is the caller's own stop
+    // flag: raised before the search has begun, the search ends at once (a Stop from another thread that
+    // came first finds nothing to stop).
+    CSearchResult Run(const CSearchRequest& request, const std::atomic<bool>* pStop = nullptr);
     // Ends a running search; it posts nothing.
     void Stop();
     bool IsRunning() const;

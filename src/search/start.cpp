@@ -176,6 +176,10 @@ void CSearch::Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dS
     // In the calling thread: registered first, so that a stop from another thread, let in when the lock
     // goes, waits for this search to return.
     BeginSyncRun();
+    // A caller's stop raised before this point found no search to stop: it is taken here. One raised
+    // later finds this search registered.
+    if (const std::atomic<bool>* pStop = m_pSyncRunStop.load(); pStop != nullptr && pStop->load())
+        m_bStopRequest.exchange(1);
     stopLock.unlock();
     struct SyncRunEnd {
         CSearch* pSearch;

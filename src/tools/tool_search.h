@@ -15,17 +15,23 @@ public:
     virtual CSearchResult Run(const CSearchRequest& request) = 0;
     // Ends a running Run early; safe from any thread.
     virtual void Stop() = 0;
+    // The stop flag of the job that runs its searches through this object (null: none). A Run that
+    // begins after the flag was raised ends at once, so a stop that falls between two searches of the
+    // job, when Stop finds nothing running, is not lost.
+    virtual void SetJobStop(const std::atomic<bool>* pStop) { (void)pStop; }
 };
 
 // Over the program's search door.
 class CDoorToolSearch : public IToolSearch {
 public:
     explicit CDoorToolSearch(CSearchDoor& door) : m_Door(door) {}
-    CSearchResult Run(const CSearchRequest& request) override { return m_Door.Run(request); }
+    CSearchResult Run(const CSearchRequest& request) override { return m_Door.Run(request, m_pJobStop.load()); }
     void Stop() override { m_Door.Stop(); }
+    void SetJobStop(const std::atomic<bool>* pStop) override { m_pJobStop = pStop; }
 
 private:
     CSearchDoor& m_Door;
+    std::atomic<const std::atomic<bool>*> m_pJobStop{nullptr};
 };
 
 // The caller's side of a long run: a stop flag it may raise at any time (the tool ends at the next step and
