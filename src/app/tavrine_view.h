@@ -136,6 +136,7 @@ public:
     void ShowResult(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
+    bool IsBoxOpen() override;
     void PlayPieceSound(int nVolume) override;
     void ScheduleOnce(int nMilliseconds, std::function<void()> fn) override;
     std::string GetKifuLine(int nLine) override;

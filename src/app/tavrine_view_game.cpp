@@ -1,6 +1,7 @@
 // The view as the game flow's window: the flow is made over the engine's door and the view's links, and
 // what it asks of the window (drawing, the status bar, the record list, the comment box, the evaluation
 // graph, messages and questions, the piece sound, pauses) is done with the controls and Qt's timers.
+#include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -135,6 +136,13 @@ void CTavrineView::ShowMessage(const std::string& text)
 bool CTavrineView::AskYesNo(const std::string& text)
 {
     return AskQuestion(text);
+}
+
+// Any modal box or dialog of the program: the program's own, the person's file and settings dialogs,
+// a question.
+bool CTavrineView::IsBoxOpen()
+{
+    return QApplication::activeModalWidget() != nullptr;
 }
 
 // Played in the background; a machine without sound loses only the click, noted once in the log.

@@ -210,7 +210,8 @@ public:
     std::string GameToolRefusal() const;
 
     // ---- A game the protocol starts (net_host.cpp): why it may not begin now, or empty. The same guard
-    // as every other way into a game, and no game of this program's own may be running.
+    // as every other way into a game; no game of this program's own may be running, and no box or
+    // dialog of the person's may be open.
     std::string NetworkGameRefusal() const;
     // "START" came but the game may not begin: the link is given up, nothing of the game starts.
     void RefuseNetworkGame(const std::string& reason);

@@ -39,6 +39,8 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
+    // A box or dialog (modal) is open: its event loop is delivering what arrives now.
+    virtual bool IsBoxOpen() = 0;
     // The piece sound by the volume setting (1..3; anything else no sound), played without waiting.
     virtual void PlayPieceSound(int nVolume) = 0;
 

@@ -30,13 +30,6 @@ void CNetHost::SetLinkExtMode(int bExtMode)
 
 void CNetHost::GameStart()
 {
-    // The same guard as every way into a game: the summary was answered before a tool or a game took
-    // the engine, but "START" may come after.
-    const std::string refusal = m_Flow.NetworkGameRefusal();
-    if (!refusal.empty()) {
-        m_Flow.RefuseNetworkGame(refusal);
-        return;
-    }
     m_Flow.MarkRecordAccepted();
     m_Flow.GameStart();
 }
@@ -44,6 +37,11 @@ void CNetHost::GameStart()
 std::string CNetHost::GameRefusal()
 {
     return m_Flow.NetworkGameRefusal();
+}
+
+void CNetHost::GameRefused(const std::string& reason)
+{
+    m_Flow.RefuseNetworkGame(reason);
 }
 
 void CNetHost::ExchangeEnded(const std::string& reason)

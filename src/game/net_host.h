@@ -20,6 +20,7 @@ public:
 
     void GameStart() override;
     std::string GameRefusal() override;
+    void GameRefused(const std::string& reason) override;
     void ExchangeEnded(const std::string& reason) override;
     void OwnMoveEchoed() override;
     void ProcessReceivedMove(const std::string& line, int nEval) override;

@@ -296,6 +296,10 @@ std::string CGameFlow::NetworkGameRefusal() const
     const int nStatus = m_Doc.m_nGameStatus;
     if (nStatus != GAME_STATUS_STOPPED && nStatus != GAME_STATUS_NO_GAME)
         return "対局中は通信対局を開始できません。";
+    // A box or dialog of the person's runs its event loop under the line: a game begun there would be
+    // overrun by the dialog's own action (a new game, a file opened) once it closes.
+    if (m_View.IsBoxOpen())
+        return "ダイアログを開いている間は通信対局を開始できません。";
     return {};
 }
 

@@ -53,11 +53,16 @@ public:
     virtual void SetLinkExtMode(int bExtMode) = 0;
 
     // ---- The game.
-    // The login and the summary are done: the game begins (or the next game of a series).
+    // The login and the summary are done and the guard let the game in: it begins (or the next game of
+    // a series).
     virtual void GameStart() = 0;
-    // Why no game may begin now (the engine is taken, another game runs), or empty: a summary is then
-    // answered "REJECT".
+    // Why no game may begin now (the engine is taken, another game runs, a box or dialog of the person's
+    // is open), or empty: the one guard on every way into a game. A summary is then answered "REJECT";
+    // at "START" (as the server, at the client's "AGREE") the game is refused with GameRefused.
     virtual std::string GameRefusal() { return {}; }
+    // "START" came (or, as the server, "AGREE") but the game may not begin: the connection is given up
+    // and the person told why; the state is 0.
+    virtual void GameRefused(const std::string& reason) = 0;
     // The exchange before a game ended without one (a refusal, a rejected summary, a failed send, no game
     // chosen); the state is 0 and the link may still be open. reason: what the person is told, empty when
     // the person chose it or was told already.
@@ -147,15 +152,21 @@ private:
     // Client role (net_protocol_client.cpp): states 2/7, 3/8 and 5.
     void OnLoginReply(const std::string& line);
     void OnSummaryLine(const std::string& line);
-    void OnYourTurn(const std::string& line);
+    void OnSummaryEnd();
+    void RejectOffer(const std::string& why);
     void OnTimeLine(const std::string& line);
     void OnTimeUnit(const std::string& text);
     void LogTimeRuleBounds();
     void ResetTimes();
     void OnWaitStart(const std::string& line);
+    // The guard once the game is to begin (both roles); false, with the game refused, when it may not.
+    bool GameMayBegin();
 
-    // The summary's position (net_protocol_position.cpp).
+    // The summary's position and the offer taken into the document (net_protocol_position.cpp).
     void OnSummaryPosition();
+    void TakeOffer();
+    void TakeOfferSides();
+    void TakeOfferPosition();
     void RecordSummaryMoves(const std::vector<std::string>& moves);
 
     // Moves, results and the time echo while the game runs (net_protocol_game.cpp).
@@ -175,11 +186,23 @@ private:
 
     CTavrineDoc& m_Doc;
     INetProtocolHost& m_Host;
-    std::string m_strSummaryName[2];     // Name+ and Name- of the summary being received
-    std::string m_strTcpPosition;        // the summary's position lines
-    // The summary's position could not be set up: the game is rejected, since it would start from
-    // another position than the server's.
-    bool m_bSummaryPositionRefused = false;
+    // The game summary being received, or the one agreed to and waiting for "START". Nothing of it
+    // reaches the document before the game is taken: an offer refused, rejected or given up leaves the
+    // start position, the record, the names and the sides as they were.
+    struct SOffer {
+        std::string strName[2];           // Name+ and Name-
+        char cYourTurn = '\0';            // the side the server gives this program, '\0' none given
+        bool bGameId = false;
+        std::string strGameId;
+        std::string strPositionLines;     // the position lines collected since "BEGIN Position"
+        bool bPosition = false;           // a position came: it becomes the start
+        std::string strPosition;          // its text without the moves of a resumed game
+        std::vector<std::string> moves;   // the moves of a resumed game, checked
+        // The position cannot be set up: the game is rejected, since it would start from another
+        // position than the server's.
+        bool bRefused = false;
+    };
+    SOffer m_Offer;
     int m_bTcpExtLogin = 0;
     // Each side's clock: its rule in the counts of the summary's Time block, its unit, and what the
     // server charged it so far. A "BEGIN Time+" or "BEGIN Time-" block sets one side, other lines both.

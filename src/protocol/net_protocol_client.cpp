@@ -29,6 +29,7 @@ void CNetProtocol::OnLoginReply(const std::string& line)
     m_bTcpExtLogin = 0;
     m_Host.SetLinkExtMode(0);
     m_Doc.m_strGameId.clear();
+    m_Offer = SOffer{};
 }
 
 void CNetProtocol::OnSummaryLine(const std::string& line)
@@ -38,88 +39,97 @@ void CNetProtocol::OnSummaryLine(const std::string& line)
         return;
     }
     if (LineBegins(line, "END Game_Summary")) {
-        Log("TCP:対局条件の受信終了 (START待ち)\r\n");
-        LogTimeRuleBounds();
-        if (m_bSummaryPositionRefused) {
-            m_bSummaryPositionRefused = false;
-            Log("TCP:対局条件の局面を設定できないため REJECT 送信\r\n", 0x000080);
-            m_Host.SetStatusText("TCP:対局条件の局面を設定できないため REJECT 送信");
-            if (!Send("REJECT\n", "REJECT"))
-                return;
-            // The server's "REJECT:" answer ends the exchange as a refusal of its own does.
-            m_Doc.m_nTcpState = TCP_STATE_WAIT_START;
-            return;
-        }
-        // No game may begin now: the offer is declined. A login-only connection stays logged in and
-        // waits for the next offer; the server's "REJECT:" answer is then only logged.
-        const std::string refusal = m_Host.GameRefusal();
-        if (!refusal.empty()) {
-            Log("TCP:対局を開始できないため REJECT 送信 (" + refusal + ")\r\n", 0x000080);
-            m_Host.SetStatusText("TCP:対局を開始できないため REJECT 送信");
-            if (!Send("REJECT\n", "REJECT"))
-                return;
-            if (m_Doc.m_nTcpState != TCP_STATE_LOGIN_ONLY_EXT)
-                m_Doc.m_nTcpState = TCP_STATE_WAIT_START;
-            return;
-        }
-        m_Host.SetStatusText("TCP:対局条件の受信終了 (START待ち)");
-        if (!Send("AGREE\n", "AGREE"))
-            return;
-        m_Doc.m_nTcpState = TCP_STATE_WAIT_START;
+        OnSummaryEnd();
         return;
     }
-    // A line may meet several of the tests below ("Name+:" is also an "N" line).
-    if (LineBegins(line, "Name+:"))
-        m_strSummaryName[0] = line.substr(6);
-    else if (LineBegins(line, "N+:"))
-        m_strSummaryName[0] = line.substr(3);
-    if (LineBegins(line, "Name-:"))
-        m_strSummaryName[1] = line.substr(6);
-    else if (LineBegins(line, "N-:"))
-        m_strSummaryName[1] = line.substr(3);
-    if (LineBegins(line, "Your_Turn:"))
-        OnYourTurn(line);
-    if (LineBegins(line, "Game_ID:")) {
-        m_Doc.m_strGameId = line.substr(8);
-        Log("TCP:GameID[" + EscapeForLog(m_Doc.m_strGameId) + "]\r\n", 0x006400);
-    }
+    // A line may meet several of the tests below ("Name+:" is also an "N" line). What the summary says
+    // is kept aside until the game is taken.
     if (LineBegins(line, "BEGIN Game_Summary")) {
-        m_bSummaryPositionRefused = false;
+        m_Offer = SOffer{};
         ResetTimes();
+    }
+    if (LineBegins(line, "Name+:"))
+        m_Offer.strName[0] = line.substr(6);
+    else if (LineBegins(line, "N+:"))
+        m_Offer.strName[0] = line.substr(3);
+    if (LineBegins(line, "Name-:"))
+        m_Offer.strName[1] = line.substr(6);
+    else if (LineBegins(line, "N-:"))
+        m_Offer.strName[1] = line.substr(3);
+    if (LineBegins(line, "Your_Turn:"))
+        m_Offer.cYourTurn = line.size() > 10 ? line[10] : '\0';
+    if (LineBegins(line, "Game_ID:")) {
+        m_Offer.bGameId = true;
+        m_Offer.strGameId = line.substr(8);
+        Log("TCP:GameID[" + EscapeForLog(m_Offer.strGameId) + "]\r\n", 0x006400);
     }
     OnTimeLine(line);
     if (LineBegins(line, "BEGIN Position"))
-        m_strTcpPosition.clear();
+        m_Offer.strPositionLines.clear();
     // The position's lines: rows and hands, the side, moves played already, a move number. "PI" and
     // other "P" lines stay out.
     const bool bPositionRow = line.size() >= 2 && line[0] == 'P' &&
                               ((line[1] >= '1' && line[1] <= '9') || line[1] == '+' || line[1] == '-');
     const bool bPositionLine = bPositionRow || LineBegins(line, "+") || LineBegins(line, "-") || LineBegins(line, "N");
-    if (bPositionLine && m_strTcpPosition.size() < SUMMARY_POSITION_MAX)
-        m_strTcpPosition += line + "\r\n";
-    if (LineBegins(line, "END Position") && !m_strTcpPosition.empty())
+    if (bPositionLine && m_Offer.strPositionLines.size() < SUMMARY_POSITION_MAX)
+        m_Offer.strPositionLines += line + "\r\n";
+    if (LineBegins(line, "END Position") && !m_Offer.strPositionLines.empty())
         OnSummaryPosition();
 }
 
-// The server gives this program its side: when it is not the one the remote player was set up for, the
-// two sides change places. The remote player's name then comes from the summary.
-void CNetProtocol::OnYourTurn(const std::string& line)
+// The offer is answered: "REJECT" when this program does not take it (its position cannot be set up, or
+// no game may begin now), else "AGREE". Nothing here opens a box, so an answer never comes from inside
+// one; the guard refuses while a box of the person's is open.
+void CNetProtocol::OnSummaryEnd()
 {
-    const char sign = line.size() > 10 ? line[10] : '\0';
-    if ((sign == '+' && m_Doc.m_nPlayerKind[0] == PLAYER_TCP_CLIENT) ||
-        (sign == '-' && m_Doc.m_nPlayerKind[1] == PLAYER_TCP_CLIENT)) {
-        Log("TCP:手番が想定と異なるため入れ替える\r\n", 0x006400);
-        m_Doc.SwapSides();
+    Log("TCP:対局条件の受信終了 (START待ち)\r\n");
+    LogTimeRuleBounds();
+    if (m_Offer.bRefused) {
+        RejectOffer("TCP:対局条件の局面を設定できないため REJECT 送信");
+        return;
     }
-    if (m_Doc.m_nPlayerKind[0] == PLAYER_TCP_CLIENT)
-        m_Doc.m_strName[0] = CleanPeerName(m_strSummaryName[0]);
-    else if (m_Doc.m_nPlayerKind[1] == PLAYER_TCP_CLIENT)
-        m_Doc.m_strName[1] = CleanPeerName(m_strSummaryName[1]);
+    // No game may begin now: the offer is declined. A login-only connection stays logged in and waits
+    // for the next offer; the server's "REJECT:" answer is then only logged.
+    const std::string refusal = m_Host.GameRefusal();
+    if (!refusal.empty()) {
+        Log("TCP:対局を開始できないため REJECT 送信 (" + refusal + ")\r\n", 0x000080);
+        RejectOffer("TCP:対局を開始できないため REJECT 送信");
+        return;
+    }
+    m_Host.SetStatusText("TCP:対局条件の受信終了 (START待ち)");
+    if (!Send("AGREE\n", "AGREE"))
+        return;
+    m_Doc.m_nTcpState = TCP_STATE_WAIT_START;
+}
+
+// "REJECT" for an offer this program does not take; the offer is dropped with the document untouched.
+void CNetProtocol::RejectOffer(const std::string& why)
+{
+    m_Offer = SOffer{};
+    Log(why + "\r\n", 0x000080);
+    m_Host.SetStatusText(why);
+    if (!Send("REJECT\n", "REJECT"))
+        return;
+    // The server's "REJECT:" answer ends a game's start as a refusal of its own does; a login-only
+    // connection stays as it was.
+    if (m_Doc.m_nTcpState != TCP_STATE_LOGIN_ONLY_EXT)
+        m_Doc.m_nTcpState = TCP_STATE_WAIT_START;
+}
+
+bool CNetProtocol::GameMayBegin()
+{
+    const std::string refusal = m_Host.GameRefusal();
+    if (refusal.empty())
+        return true;
+    m_Offer = SOffer{};
+    m_Host.GameRefused(refusal);
+    return false;
 }
 
 void CNetProtocol::OnWaitStart(const std::string& line)
 {
     if (LineBegins(line, "REJECT:")) {
+        m_Offer = SOffer{};
         Log("TCP:リジェクトされた\r\n", 0x000080);
         Log("[TCP] LOGOUT送信して切断\r\n");
         LogoutAndClose(m_nLogoutWaitMs);
@@ -133,6 +143,11 @@ void CNetProtocol::OnWaitStart(const std::string& line)
     }
     Log("TCP:対局開始\r\n");
     m_Doc.m_nTcpState = TCP_STATE_GAME;
+    // The same guard as every way into a game: the summary was answered before a tool, a game or a box
+    // took over, but "START" may come after. Only a game that begins takes the summary.
+    if (!GameMayBegin())
+        return;
+    TakeOffer();
     m_Host.GameStart();
 }
 

@@ -8,6 +8,7 @@
 #include "board/sst.h"
 #include "platform/codepage.h"
 #include "protocol/net_protocol.h"
+#include "protocol/peer_text.h"
 #include "records/record_data.h"
 #include "records/tavrine_doc.h"
 
@@ -50,8 +51,20 @@ bool PlayMoves(CBoard& board, const std::vector<std::string>& moves, std::string
     return true;
 }
 
-// The summary's position text without its moves, and the moves, checked: they can be played on it. False,
-// with the reason, when not.
+// The text holds rows of the board ("P1".."P9").
+bool HasBoardRows(const std::string& text)
+{
+    for (std::size_t n = text.find('P'); n != std::string::npos; n = text.find('P', n + 1)) {
+        const bool bLineStart = n == 0 || text[n - 1] == '\n';
+        if (bLineStart && n + 1 < text.size() && text[n + 1] >= '1' && text[n + 1] <= '9')
+            return true;
+    }
+    return false;
+}
+
+// The summary's position text without its moves, and the moves, checked: the rows read as a position
+// and the moves can be played on it. False, with the reason, when not. A text with no rows and no moves
+// (the even start given as "PI") is left to the document, which keeps its start position.
 bool CheckedPosition(const std::string& collected, std::string* pText, std::vector<std::string>* pMoves,
                      std::string* pError)
 {
@@ -62,7 +75,7 @@ bool CheckedPosition(const std::string& collected, std::string* pText, std::vect
         *pError = "局面が長すぎる";
         return false;
     }
-    if (pMoves->empty())
+    if (pMoves->empty() && !HasBoardRows(*pText))
         return true;
     CBoard board{};
     return board.InitCSA(*pText, pError) && PlayMoves(board, *pMoves, pError);
@@ -70,24 +83,65 @@ bool CheckedPosition(const std::string& collected, std::string* pText, std::vect
 
 }  // namespace
 
+// The position is checked as it comes and kept with the offer. One that cannot be set up marks the offer
+// refused before the person is told: an "END Game_Summary" handled while the box is open is answered
+// "REJECT".
 void CNetProtocol::OnSummaryPosition()
 {
     std::string text;
     std::vector<std::string> moves;
     std::string error;
-    if (!CheckedPosition(m_strTcpPosition, &text, &moves, &error)) {
+    if (!CheckedPosition(m_Offer.strPositionLines, &text, &moves, &error)) {
+        m_Offer.bRefused = true;
+        m_Offer.bPosition = false;
         error.resize(error.find_last_not_of("\r\n") + 1);
         const std::string message = "TCP:対局条件の局面を設定できません (" + error + ")";
         Log(message + "\r\n", 0x000080);
         m_Host.ShowMessage(message);
-        m_bSummaryPositionRefused = true;
         return;
     }
+    m_Offer.bPosition = true;
+    m_Offer.strPosition = std::move(text);
+    m_Offer.moves = std::move(moves);
+}
+
+// The game begins: the summary this program agreed to becomes the document's game (its sides and names,
+// its id, its start position and the moves of a resumed game).
+void CNetProtocol::TakeOffer()
+{
+    TakeOfferSides();
+    if (m_Offer.bGameId)
+        m_Doc.m_strGameId = m_Offer.strGameId;
+    if (m_Offer.bPosition)
+        TakeOfferPosition();
+    m_Offer = SOffer{};
+}
+
+// The server gives this program its side: when it is not the one the remote player was set up for, the
+// two sides change places. The remote player's name then comes from the summary.
+void CNetProtocol::TakeOfferSides()
+{
+    const char sign = m_Offer.cYourTurn;
+    if (sign == '\0')
+        return;
+    if ((sign == '+' && m_Doc.m_nPlayerKind[0] == PLAYER_TCP_CLIENT) ||
+        (sign == '-' && m_Doc.m_nPlayerKind[1] == PLAYER_TCP_CLIENT)) {
+        Log("TCP:手番が想定と異なるため入れ替える\r\n", 0x006400);
+        m_Doc.SwapSides();
+    }
+    if (m_Doc.m_nPlayerKind[0] == PLAYER_TCP_CLIENT)
+        m_Doc.m_strName[0] = CleanPeerName(m_Offer.strName[0]);
+    else if (m_Doc.m_nPlayerKind[1] == PLAYER_TCP_CLIENT)
+        m_Doc.m_strName[1] = CleanPeerName(m_Offer.strName[1]);
+}
+
+void CNetProtocol::TakeOfferPosition()
+{
     // The document reports a text it cannot read; the start position then stays as it was.
-    if (!m_Doc.SetStartBoardCSA(text.c_str()))
+    if (!m_Doc.SetStartBoardCSA(m_Offer.strPosition.c_str()))
         return;
     m_Doc.m_nStartIdx = m_Doc.m_CurrentBoard.m_nKomaNum < KOMA_MAX ? TEAI_OTHER : TEAI_CURRENT;
-    RecordSummaryMoves(moves);
+    RecordSummaryMoves(m_Offer.moves);
     Log("初期盤面設定\r\n");
     m_Doc.m_CurrentBoard.PrintBOD();
 }

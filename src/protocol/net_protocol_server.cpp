@@ -129,7 +129,8 @@ void CNetProtocol::OnWaitAgree(const std::string& line)
         if (!Send("START\n", "START"))
             return;
         m_Doc.m_nTcpState = TCP_STATE_GAME;
-        m_Host.GameStart();
+        if (GameMayBegin())
+            m_Host.GameStart();
     } else {
         Log("TCP:AGREE待ちでAGREE以外を受信 → クローズする\r\n", 0x000080);
         LogoutAndClose(m_nLogoutWaitMs);

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -254,5 +255,74 @@ TEST_F(ViewNetworkTest, GameNameChoiceByTheDialog)
         EXPECT_TRUE(bSeen);
         EXPECT_EQ(bResult, bOk);
         EXPECT_EQ(chosen, bOk ? entries[1] : "unchanged");
+    }
+}
+
+// A game server's offer on a login-only connection that arrives while a box or dialog of the person's is
+// open (a message box, the new-game dialog) is answered REJECT from inside it, never AGREE: the board
+// keeps its record and start, and nothing of the offer is left for the dialog's own action to run over.
+TEST_F(ViewNetworkTest, AnOfferWhileABoxIsOpenIsRejectedAndLeavesTheRecordAlone)
+{
+    using namespace csatest;
+    enum EBox { MESSAGE_BOX, NEW_GAME_DIALOG };
+    const struct {
+        const char* szName;
+        EBox box;
+    } cases[] = {
+        {"a message box", MESSAGE_BOX},
+        {"the new-game dialog", NEW_GAME_DIALOG},
+    };
+    InitHashKeyTable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        m_pDoc->SetRecordData(MakeRecord(0, "7g7f 3c3d 2g2f 8c8d"));
+        m_pView->RefreshAfterLoadAt(4, true);
+        ASSERT_EQ(m_pView->m_listKifu->count(), 5);
+        const std::string start = m_pDoc->m_StartBoard.GetSFENString(1);
+        const std::string current = m_pDoc->m_CurrentBoard.GetSFENString(1);
+
+        // A position of its own (a mate problem), with the moves of a game under way.
+        SSummary offer;
+        offer.strSente = "remote";
+        offer.strGote = "alice";
+        offer.strYourTurn = "-";
+        offer.strPosition = "P1 *  *  *  *  *  *  *  * -OU\nP2 *  *  *  *  *  *  *  *  * \n"
+                            "P3 *  *  *  *  *  *  *  * +FU\nP4 *  *  *  *  *  *  *  *  * \n"
+                            "P5 *  *  *  *  *  *  *  *  * \nP6 *  *  *  *  *  *  *  *  * \n"
+                            "P7 *  *  *  *  *  *  *  *  * \nP8 *  *  *  *  *  *  *  *  * \n"
+                            "P9+OU *  *  *  *  *  *  *  * \nP+00KI\nP-\n+\n+0012KI,T1\n";
+        CScriptPeer server({Expect("LOGIN alice pw x1"), Send("LOGIN:alice OK\n" + SummaryText(offer)),
+                            Expect("REJECT"), Send("REJECT:" + offer.strId + " by alice\n")});
+        // Inside the box's event loop: the login, the offer and its answer, then the box closed.
+        bool bInBox = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* pBox = QApplication::activeModalWidget();
+            if (pBox == nullptr)
+                return;
+            bInBox = true;
+            m_pView->GetFlow().TcpLoginOnly(CTcpLoginValues{0, "pw", "127.0.0.1", server.Port(), "alice"});
+            EXPECT_TRUE(PumpUntil([&] { return server.Done(); })) << server.Failure();
+            PumpUntil([] { return false; }, 100);  // the server's "REJECT:" handled
+            pBox->close();
+        });
+        if (c.box == MESSAGE_BOX) {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Tavrine"), QStringLiteral("box"),
+                            QMessageBox::Ok, m_pView.get());
+            box.exec();
+        } else {
+            m_pView->GetCommandAction(ID_NEW_GAME)->trigger();
+        }
+        EXPECT_TRUE(bInBox);
+        EXPECT_EQ(server.Failure(), "");
+        const std::vector<std::string> received = server.Received();
+        EXPECT_EQ(std::count(received.begin(), received.end(), "AGREE"), 0);
+        EXPECT_EQ(std::count(received.begin(), received.end(), "REJECT"), 1);
+        EXPECT_EQ(m_pDoc->m_nTcpState, TCP_STATE_LOGIN_ONLY_EXT);
+        EXPECT_EQ(m_pDoc->m_nGameStatus, GAME_STATUS_NO_GAME);
+        EXPECT_EQ(m_pDoc->m_StartBoard.GetSFENString(1), start);
+        EXPECT_EQ(m_pDoc->m_CurrentBoard.GetSFENString(1), current);
+        EXPECT_EQ(m_pDoc->m_nLastMove, 4);
+        EXPECT_EQ(m_pView->m_listKifu->count(), 5);
+        m_pView->m_tcp.Close();
     }
 }

@@ -2,6 +2,8 @@
 // of a stopped game, a game the network protocol starts) while a tool holds the engine, the study searches
 // refused while the game's engine thinks, and no tool beside a game that runs or waits for its network
 // stage.
+#include <algorithm>
+
 #include "csa_script_server.h"
 #include "game_test_util.h"
 #include "game/analysis.h"
@@ -255,6 +257,119 @@ TEST_F(GameGuardTest, AToolThatStartsAfterTheAgreementKeepsTheServersGameOut)
     EXPECT_EQ(m_search.m_nClears, 0);
     EXPECT_TRUE(m_search.m_Requests.empty());
     EXPECT_EQ(m_view.m_Messages, std::vector<std::string>{std::string("TCP:対局を開始できません。\n") + BUSY});
+}
+
+// A login-only connection's offer that this program does not take (a tool holds the engine, a game of its
+// own is under way, a box of the person's is open, the summary's position cannot be set up) is answered
+// REJECT, never AGREE, and leaves the document as it was: its start, its record, its names and sides,
+// the game going on. An offer taken becomes the document's game only once the server's START came.
+TEST_F(GameGuardTest, AnOfferNotTakenLeavesTheDocumentAlone)
+{
+    enum EWhy { TOOL_RUNS, GAME_UNDER_WAY, BOX_OPEN, BAD_POSITION, TAKEN };
+    const struct {
+        const char* szName;
+        EWhy why;
+    } whys[] = {
+        {"a tool runs", TOOL_RUNS},
+        {"a game of four moves is under way", GAME_UNDER_WAY},
+        {"a box of the person's is open", BOX_OPEN},
+        {"the position cannot be set up", BAD_POSITION},
+        {"nothing refuses it", TAKEN},
+    };
+    const auto csa = [](const char* szSfen) {
+        std::string text = FromSfen(szSfen).GetCSAString(0);
+        std::erase(text, '\r');
+        return text;
+    };
+    const std::string even = csa("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+    const std::string problem = csa("8k/9/8P/9/9/9/9/9/K8 b G 1");
+    std::string threeKings = problem;
+    threeKings.replace(threeKings.find("P5"), 2 + 27, "P5 *  *  *  * +OU *  *  *  * ");
+    const struct {
+        const char* szName;
+        std::string strPosition, strBad;
+        const char* szTakenStart;  // the start once taken (SFEN without its move number)
+        int nTakenMoves;
+    } summaries[] = {
+        {"a position of its own", problem, threeKings, "sfen 8k/9/8P/9/9/9/9/9/K8 b G 1", 0},
+        {"a resumed game", even + "+7776FU,T3\n-3334FU,T2\n", even + "+7776FU,T3\n-3334FU,T2\n+8811KA\n", "startpos",
+         2},
+    };
+    for (const auto& why : whys) {
+        for (const auto& summary : summaries) {
+            SCOPED_TRACE(std::string(why.szName) + ", " + summary.szName);
+            Fresh();
+            // Four moves of a game between the person and the engine; stopped unless it is to go on.
+            StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+            Human("7g7f");
+            EngineAnswers("3c3d");
+            Human("2g2f");
+            EngineAnswers("8c8d");
+            if (why.why != GAME_UNDER_WAY)
+                m_pFlow->OnStop();
+            m_pFlow->m_fnGameEntryBlocker = [&why] { return std::string(why.why == TOOL_RUNS ? BUSY : ""); };
+            const int nStatus = Status();
+            const std::string start = m_pDoc->m_StartBoard.GetSFENString(1);
+            const std::string current = m_pDoc->m_CurrentBoard.GetSFENString(1);
+            const std::size_t nKifuLines = m_view.m_KifuLines.size();
+            const std::size_t nRequests = m_search.m_Requests.size();
+
+            SSummary offer;
+            offer.strId = kGameId;
+            offer.strSente = "opponent";
+            offer.strGote = kUser;
+            offer.strYourTurn = "-";
+            offer.strPosition = why.why == BAD_POSITION ? summary.strBad : summary.strPosition;
+            const bool bTaken = why.why == TAKEN;
+            CScriptPeer server({Expect("LOGIN " + kUser + " " + kPassword + " x1"),
+                                Send("LOGIN:" + kUser + " OK\n" + SummaryText(offer)),
+                                Expect(bTaken ? "AGREE" : "REJECT"),
+                                Send(bTaken ? "START:" + kGameId + "\n" : "REJECT:" + kGameId + " by " + kUser + "\n")});
+            LoginOnly(server.Port());
+            const auto answered = [&] {
+                return server.Done() && (!bTaken || m_pDoc->m_nTcpState == TCP_STATE_GAME);
+            };
+            // The summary's lines come while a box's event loop runs: the person's own box, or the one
+            // that says the position cannot be set up.
+            bool bInBox = false;
+            if (why.why == BOX_OPEN || why.why == BAD_POSITION)
+                m_view.m_fnWhileBoxOpen = [&] { bInBox = PumpUntil(answered); };
+            if (why.why == BOX_OPEN)
+                m_view.ShowMessage("person's box");
+            ASSERT_TRUE(PumpUntil(answered)) << server.Failure();
+            PumpUntil([] { return false; }, 100);  // the server's last line handled
+            EXPECT_EQ(server.Failure(), "");
+            EXPECT_EQ(bInBox, why.why == BOX_OPEN || why.why == BAD_POSITION);
+            const std::vector<std::string> received = server.Received();
+            EXPECT_EQ(std::count(received.begin(), received.end(), "AGREE"), bTaken ? 1 : 0);
+            if (bTaken) {
+                EXPECT_EQ(m_pDoc->m_StartBoard.GetSFENString(0), summary.szTakenStart);
+                EXPECT_EQ(m_pDoc->m_nLastMove, summary.nTakenMoves);
+                m_pTcp->Close();
+                continue;
+            }
+            EXPECT_EQ(m_pDoc->m_nTcpState, TCP_STATE_LOGIN_ONLY_EXT);
+            EXPECT_EQ(Status(), nStatus);
+            EXPECT_EQ(m_pDoc->m_StartBoard.GetSFENString(1), start);
+            EXPECT_EQ(m_pDoc->m_CurrentBoard.GetSFENString(1), current);
+            EXPECT_EQ(m_pDoc->m_nStartIdx, TEAI_HIRATE);
+            EXPECT_EQ(m_pDoc->m_nLastMove, 4);
+            EXPECT_EQ(m_pDoc->m_nCurrentMove, 4);
+            EXPECT_EQ(m_view.m_KifuLines.size(), nKifuLines);
+            EXPECT_EQ(m_pDoc->m_nPlayerKind[0], PLAYER_HUMAN);
+            EXPECT_EQ(m_pDoc->m_nPlayerKind[1], PLAYER_ENGINE);
+            EXPECT_EQ(m_pDoc->m_strName[0], "Sente");
+            EXPECT_EQ(m_pDoc->m_strName[1], "Gote");
+            EXPECT_EQ(m_search.m_Requests.size(), nRequests);
+            if (why.why == GAME_UNDER_WAY) {
+                // The person's game goes on from where it was.
+                Human("2f2e");
+                EXPECT_EQ(m_pDoc->m_nLastMove, 5);
+                EXPECT_EQ(Status(), GAME_STATUS_THINKING);
+            }
+            m_pTcp->Close();
+        }
+    }
 }
 
 TEST_F(GameGuardTest, NoToolBesideAGameThatRunsOrWaitsForItsNetworkStage)

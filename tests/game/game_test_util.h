@@ -65,8 +65,11 @@ public:
             return;
         const std::function<void()> fn = std::move(m_fnWhileBoxOpen);
         m_fnWhileBoxOpen = nullptr;
+        m_nBoxesOpen++;
         fn();
+        m_nBoxesOpen--;
     }
+    bool IsBoxOpen() override { return m_nBoxesOpen > 0; }
     void PlayPieceSound(int) override { m_nSounds++; }
     // The fake scheduler: kept until the test advances the time past it.
     void ScheduleOnce(int nMilliseconds, std::function<void()> fn) override
@@ -106,6 +109,7 @@ public:
     }
 
     int m_nRedraws = 0, m_nInfoRedraws = 0, m_nSounds = 0, m_nSelected = -1, m_nEvalCount = 0;
+    int m_nBoxesOpen = 0;  // boxes whose event loop runs now (a test may hold one open)
     std::string m_strStatus[2], m_strTitle, m_strComment;
     std::vector<std::string> m_KifuLines, m_Results, m_Messages;
     std::vector<int> m_EvalPoints;

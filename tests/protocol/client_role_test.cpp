@@ -1,6 +1,7 @@
 // The client role: the login reply, the game summary with its sides, names and position, and the start.
 #include "protocol_test_util.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "board/board.h"
@@ -82,6 +83,20 @@ TEST_F(ProtocolTest, SummaryIsAgreedAndTheGameStarts)
     Feed(Summary("-", PositionLines(Hirate())));
     EXPECT_EQ((Calls{"send:AGREE\n"}), TakeCalls());
     EXPECT_EQ(TCP_STATE_WAIT_START, State());
+    EXPECT_EQ("TCP:対局条件の受信終了 (START待ち)", m_host.m_strStatus);
+    // Agreed, but not begun: the document is still the one the person set up.
+    EXPECT_EQ(PLAYER_ENGINE, m_pDoc->m_nPlayerKind[0]);
+    EXPECT_EQ("Tavrine", m_pDoc->m_strName[0]);
+    EXPECT_EQ("", m_pDoc->m_strGameId);
+    EXPECT_EQ(TEAI_HIRATE, m_pDoc->m_nStartIdx);
+
+    m_pProtocol->OnLine("BEGIN Game_Summary");
+    EXPECT_EQ(TCP_STATE_WAIT_START, State());
+    EXPECT_NE(std::string::npos, TakeLog().find("TCP:「START」で始まっていない"));
+    m_pProtocol->OnLine("START:wdoor+floodgate-300-10F+bob+alice+20261213070000");
+    EXPECT_EQ((Calls{"start"}), TakeCalls());
+    EXPECT_EQ(TCP_STATE_GAME, State());
+    // The game taken: the summary's sides, names, id and position.
     EXPECT_EQ(PLAYER_TCP_CLIENT, m_pDoc->m_nPlayerKind[0]);
     EXPECT_EQ(PLAYER_ENGINE, m_pDoc->m_nPlayerKind[1]);
     EXPECT_EQ("bob", m_pDoc->m_strName[0]);
@@ -92,14 +107,6 @@ TEST_F(ProtocolTest, SummaryIsAgreedAndTheGameStarts)
     const std::string log = TakeLog();
     EXPECT_NE(std::string::npos, log.find("TCP:手番が想定と異なるため入れ替える"));
     EXPECT_NE(std::string::npos, log.find("初期盤面設定"));
-    EXPECT_EQ("TCP:対局条件の受信終了 (START待ち)", m_host.m_strStatus);
-
-    m_pProtocol->OnLine("BEGIN Game_Summary");
-    EXPECT_EQ(TCP_STATE_WAIT_START, State());
-    EXPECT_NE(std::string::npos, TakeLog().find("TCP:「START」で始まっていない"));
-    m_pProtocol->OnLine("START:wdoor+floodgate-300-10F+bob+alice+20261213070000");
-    EXPECT_EQ((Calls{"start"}), TakeCalls());
-    EXPECT_EQ(TCP_STATE_GAME, State());
 }
 
 TEST_F(ProtocolTest, SummaryNamesAreBoundedBeforeTheyBecomePlayerNames)
@@ -117,7 +124,7 @@ TEST_F(ProtocolTest, SummaryNamesAreBoundedBeforeTheyBecomePlayerNames)
     for (const auto& c : cases) {
         Reset();
         Begin(PLAYER_TCP_CLIENT, PLAYER_ENGINE, TCP_STATE_WAIT_SUMMARY);
-        Feed({c.szLine, "Name-:alice", "Your_Turn:-"});
+        Feed({c.szLine, "Name-:alice", "Your_Turn:-", "END Game_Summary", "START"});
         EXPECT_EQ(PLAYER_TCP_CLIENT, m_pDoc->m_nPlayerKind[0]) << c.szLine;
         EXPECT_EQ(c.szName, m_pDoc->m_strName[0]) << c.szLine;
     }
@@ -220,14 +227,14 @@ TEST_F(ProtocolTest, RefusalsBeforeTheStart)
 }
 
 // The summary's position: its rows and hands, "PI" lines left out, and moves played already in a game
-// the server resumes (the record's own moves: see below).
+// the server resumes (the record's own moves: see below). It becomes the start once the game begins; one
+// that cannot be set up is rejected.
 struct PositionCase {
     const char* szName;
     std::vector<std::string> position;
-    int nStartIdx;   // after the summary; TEAI_KYO (unchanged) when refused
+    int nStartIdx;   // after the start; TEAI_KYO (unchanged) when refused or unread
     const char* szSfen;  // the start position expected (without its move number), "" when unchanged
-    int nTesu;
-    bool bMessage;
+    bool bRefused;
 };
 
 TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
@@ -241,6 +248,9 @@ TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
     badMove.insert(badMove.end(), {"+7776FU,T12", "-3334FU,T5", "+8811KA"});
     std::vector<std::string> wrongSide = hirate;
     wrongSide.push_back("-3334FU");
+    // Rows that do not read as a position: a third king.
+    std::vector<std::string> threeKings = hirate;
+    threeKings[4] = "P5 *  *  *  * +OU *  *  *  * ";
     // More moves than a record holds, and a position too long to keep.
     std::vector<std::string> tooManyMoves = hirate;
     tooManyMoves.insert(tooManyMoves.end(), KIFU_MOVE_MAX + 1, "+7776FU");
@@ -248,15 +258,16 @@ TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
     tooLong.insert(tooLong.end(), CNetProtocol::SUMMARY_POSITION_MAX / 8, "N123456");
     const CBoard mate = FromSfen("8k/9/8P/9/9/9/9/9/K8 b G 1");
     const PositionCase cases[] = {
-        {"even", hirate, TEAI_CURRENT, "startpos", 0, false},
-        {"PI lines left out", withPi, TEAI_CURRENT, "startpos", 0, false},
-        {"PI and side only", {"PI", "+"}, TEAI_KYO, "", 0, false},
-        {"few pieces", PositionLines(mate), TEAI_OTHER, "sfen 8k/9/8P/9/9/9/9/9/K8 b G 1", 0, false},
-        {"resumed", resumed, TEAI_CURRENT, "startpos", 0, false},
-        {"move that does not apply", badMove, TEAI_KYO, "", 0, true},
-        {"move of the wrong side", wrongSide, TEAI_KYO, "", 0, true},
-        {"more moves than a record", tooManyMoves, TEAI_KYO, "", 0, true},
-        {"too long", tooLong, TEAI_KYO, "", 0, true},
+        {"even", hirate, TEAI_CURRENT, "startpos", false},
+        {"PI lines left out", withPi, TEAI_CURRENT, "startpos", false},
+        {"PI and side only", {"PI", "+"}, TEAI_KYO, "", false},
+        {"few pieces", PositionLines(mate), TEAI_OTHER, "sfen 8k/9/8P/9/9/9/9/9/K8 b G 1", false},
+        {"resumed", resumed, TEAI_CURRENT, "startpos", false},
+        {"rows that do not read", threeKings, TEAI_KYO, "", true},
+        {"move that does not apply", badMove, TEAI_KYO, "", true},
+        {"move of the wrong side", wrongSide, TEAI_KYO, "", true},
+        {"more moves than a record", tooManyMoves, TEAI_KYO, "", true},
+        {"too long", tooLong, TEAI_KYO, "", true},
     };
     for (const PositionCase& c : cases) {
         Reset();
@@ -267,23 +278,144 @@ TEST_F(ProtocolTest, SummaryPositionSetsTheStart)
         lines.insert(lines.end(), c.position.begin(), c.position.end());
         lines.push_back("END Position");
         Feed(lines);
-        EXPECT_EQ(c.nStartIdx, m_pDoc->m_nStartIdx) << c.szName;
-        const std::string after = m_pDoc->m_StartBoard.GetSFENString(0);
-        if (*c.szSfen == '\0') {
-            EXPECT_EQ(before, m_pDoc->m_StartBoard.GetSFENString(1)) << c.szName;
-        } else {
-            EXPECT_EQ(c.szSfen, after) << c.szName;
-            EXPECT_EQ(c.nTesu, m_pDoc->m_StartBoard.m_nTesu) << c.szName;
-        }
         const Calls calls = TakeCalls();
-        EXPECT_EQ(c.bMessage, calls.size() == 1 && calls[0].rfind("message:TCP:対局条件の局面を設定できません", 0) == 0)
+        EXPECT_EQ(c.bRefused, calls.size() == 1 && calls[0].rfind("message:TCP:対局条件の局面を設定できません", 0) == 0)
             << c.szName;
         EXPECT_EQ(TCP_STATE_WAIT_SUMMARY, State());
         // A game that would start from another position than the server's is rejected, not agreed to.
         m_pProtocol->OnLine("END Game_Summary");
-        EXPECT_EQ((Calls{c.bMessage ? "send:REJECT\n" : "send:AGREE\n"}), TakeCalls()) << c.szName;
+        EXPECT_EQ((Calls{c.bRefused ? "send:REJECT\n" : "send:AGREE\n"}), TakeCalls()) << c.szName;
         EXPECT_EQ(TCP_STATE_WAIT_START, State()) << c.szName;
+        EXPECT_EQ(before, m_pDoc->m_StartBoard.GetSFENString(1)) << c.szName << ": changed before the start";
+        if (!c.bRefused) {
+            m_pProtocol->OnLine("START");
+            EXPECT_EQ((Calls{"start"}), TakeCalls()) << c.szName;
+        }
+        EXPECT_EQ(c.nStartIdx, m_pDoc->m_nStartIdx) << c.szName;
+        if (*c.szSfen == '\0') {
+            EXPECT_EQ(before, m_pDoc->m_StartBoard.GetSFENString(1)) << c.szName;
+        } else {
+            EXPECT_EQ(c.szSfen, m_pDoc->m_StartBoard.GetSFENString(0)) << c.szName;
+            EXPECT_EQ(0, m_pDoc->m_StartBoard.m_nTesu) << c.szName;
+        }
     }
+}
+
+// An offer this program does not take (the guard refuses it: a tool, a game of its own, a box open; or
+// its position cannot be set up; or the guard refuses at "START") changes nothing of the document: not
+// the start, the record, the names, the sides or the game's id. "REJECT" goes out, never "AGREE" (but
+// where the refusal comes at "START"), and a login-only connection stays logged in.
+TEST_F(ProtocolTest, AnOfferNotTakenLeavesTheDocumentAlone)
+{
+    enum ERefusal { GUARD, BAD_POSITION, GUARD_AT_START };
+    const struct {
+        const char* szName;
+        ERefusal refusal;
+    } refusals[] = {
+        {"the guard refuses", GUARD},
+        {"the position cannot be set up", BAD_POSITION},
+        {"the guard refuses at START", GUARD_AT_START},
+    };
+    // A position of its own (few pieces) with the sides given the other way, without and with the moves
+    // of a resumed game; a bad one has a move that does not apply.
+    std::vector<std::string> mate = PositionLines(FromSfen("8k/9/8P/9/9/9/9/9/K8 b G 1"));
+    std::vector<std::string> resumed = PositionLines(Hirate());
+    resumed.insert(resumed.end(), {"+7776FU,T12", "-3334FU,T5"});
+    const struct {
+        const char* szName;
+        std::vector<std::string> position;
+        const char* szBadMove;
+    } summaries[] = {
+        {"a position", mate, "+1112OU"},
+        {"a resumed game", resumed, "+8811KA"},
+    };
+    for (const int nState : {TCP_STATE_LOGIN_ONLY_EXT, TCP_STATE_WAIT_SUMMARY}) {
+        for (const auto& refusal : refusals) {
+            for (const auto& summary : summaries) {
+                SCOPED_TRACE(std::string(refusal.szName) + ", " + summary.szName + ", state " + std::to_string(nState));
+                Reset();
+                // Four moves of the person's own on the board.
+                m_pDoc->Init(TEAI_KAKU);
+                m_pDoc->m_strName[0] = "Person";
+                m_pDoc->m_strName[1] = "Engine";
+                for (const char* szMove : {"-5142OU", "+7776FU", "-3334FU", "+2726FU"}) {
+                    CSST move;
+                    ASSERT_TRUE(move.SetFromCSA(szMove, m_pDoc->m_CurrentBoard, nullptr)) << szMove;
+                    CBoard after = m_pDoc->m_CurrentBoard;
+                    rulestest::Play(after, move);
+                    ASSERT_TRUE(m_pDoc->AddMove(move, after, "", 0));
+                    m_pDoc->m_CurrentBoard = after;
+                }
+                m_pDoc->m_nTotalTime[0] = 7;
+                Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, nState);
+                const std::string start = m_pDoc->m_StartBoard.GetSFENString(1);
+                const std::string current = m_pDoc->m_CurrentBoard.GetSFENString(1);
+
+                std::vector<std::string> position = summary.position;
+                if (refusal.refusal == BAD_POSITION)
+                    position.push_back(summary.szBadMove);
+                if (refusal.refusal == GUARD)
+                    m_host.m_strRefusal = "ツールが実行中";
+                Feed(Summary("-", position));
+                if (refusal.refusal == GUARD_AT_START) {
+                    m_host.m_strRefusal = "ツールが実行中";
+                    Feed({"START:wdoor+floodgate-300-10F+bob+alice+20261213070000"});
+                }
+
+                const Calls calls = TakeCalls();
+                const bool bAgreed = std::find(calls.begin(), calls.end(), "send:AGREE\n") != calls.end();
+                EXPECT_EQ(bAgreed, refusal.refusal == GUARD_AT_START);
+                EXPECT_EQ(std::find(calls.begin(), calls.end(), "send:REJECT\n") != calls.end(), !bAgreed);
+                EXPECT_EQ(std::find(calls.begin(), calls.end(), "refused:ツールが実行中") != calls.end(), bAgreed);
+                EXPECT_EQ(std::find(calls.begin(), calls.end(), "start"), calls.end());
+                if (!bAgreed) {
+                    EXPECT_EQ(State(), nState == TCP_STATE_LOGIN_ONLY_EXT ? nState : TCP_STATE_WAIT_START);
+                }
+                // The document as it was.
+                EXPECT_EQ(m_pDoc->m_StartBoard.GetSFENString(1), start);
+                EXPECT_EQ(m_pDoc->m_CurrentBoard.GetSFENString(1), current);
+                EXPECT_EQ(m_pDoc->m_nStartIdx, TEAI_KAKU);
+                EXPECT_EQ(m_pDoc->m_nLastMove, 4);
+                EXPECT_EQ(m_pDoc->m_nCurrentMove, 4);
+                EXPECT_EQ(m_pDoc->m_Kifu.m_nSize, 4);
+                EXPECT_EQ(m_pDoc->m_nTotalTime[0], 7);
+                EXPECT_EQ(m_pDoc->m_nPlayerKind[0], PLAYER_ENGINE);
+                EXPECT_EQ(m_pDoc->m_nPlayerKind[1], PLAYER_TCP_CLIENT);
+                EXPECT_EQ(m_pDoc->m_strName[0], "Person");
+                EXPECT_EQ(m_pDoc->m_strName[1], "Engine");
+                EXPECT_EQ(m_pDoc->m_strGameId, "");
+                // A START that follows a refused offer takes nothing of it.
+                if (!bAgreed) {
+                    m_host.m_strRefusal.clear();
+                    m_pDoc->m_nTcpState = TCP_STATE_WAIT_START;
+                    m_pProtocol->OnLine("START");
+                    EXPECT_EQ(m_pDoc->m_StartBoard.GetSFENString(1), start);
+                    EXPECT_EQ(m_pDoc->m_nLastMove, 4);
+                    EXPECT_EQ(m_pDoc->m_strName[1], "Engine");
+                }
+            }
+        }
+    }
+}
+
+// The box that says a position cannot be set up runs an event loop, in which the rest of the summary
+// may arrive: the offer was refused before the box, so "END Game_Summary" is answered "REJECT" there.
+TEST_F(ProtocolTest, AnOfferAnsweredWhileThePositionsBoxIsOpenIsRejected)
+{
+    Begin(PLAYER_ENGINE, PLAYER_TCP_CLIENT, TCP_STATE_LOGIN_ONLY_EXT);
+    const std::string start = m_pDoc->m_StartBoard.GetSFENString(1);
+    std::vector<std::string> position = PositionLines(Hirate());
+    position.push_back("+8811KA");
+    m_host.m_fnWhileBoxOpen = [this] { m_pProtocol->OnLine("END Game_Summary"); };
+    std::vector<std::string> lines = Summary("+", position);
+    lines.pop_back();  // "END Game_Summary" comes while the box is open
+    Feed(lines);
+    const Calls calls = TakeCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("message:TCP:対局条件の局面を設定できません", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1], "send:REJECT\n");
+    EXPECT_EQ(State(), TCP_STATE_LOGIN_ONLY_EXT);
+    EXPECT_EQ(m_pDoc->m_StartBoard.GetSFENString(1), start);
 }
 
 }  // namespace
@@ -325,7 +457,7 @@ TEST_F(ProtocolTest, ResumedGameKeepsTheSummarysMoves)
         for (const std::string& line : PositionLines(Hirate()))
             lines.push_back(line);
         lines.insert(lines.end(), c.moves.begin(), c.moves.end());
-        lines.push_back("END Position");
+        lines.insert(lines.end(), {"END Position", "END Game_Summary", "START"});
         Feed(lines);
         const std::string what = c.moves[0] + " " + c.time[1];
         ASSERT_EQ(3, m_pDoc->m_nLastMove) << what;

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 namespace prototest {
 
 // Each call of the session as one entry: "send:<text>", "close:<ms>", "ext:<0|1>", "start",
-// "move:<line>", "reason:<n>", "suspended:<reason>", "message:<text>", "showchat",
+// "refused:<reason>", "move:<line>", "reason:<n>", "suspended:<reason>", "message:<text>", "showchat",
 // "chat:<text>", "append:<colour>:<text>", "user:<name>", "choose:<count>", "ended:<reason>", "echoed".
 class CFakeHost : public INetProtocolHost {
 public:
@@ -30,13 +31,24 @@ public:
     void CloseLink(int nWaitMs) override { m_Calls.push_back("close:" + std::to_string(nWaitMs)); }
     void SetLinkExtMode(int bExtMode) override { m_Calls.push_back("ext:" + std::to_string(bExtMode)); }
     void GameStart() override { m_Calls.push_back("start"); }
+    std::string GameRefusal() override { return m_strRefusal; }
+    void GameRefused(const std::string& reason) override { m_Calls.push_back("refused:" + reason); }
     void ExchangeEnded(const std::string& reason) override { m_Calls.push_back("ended:" + reason); }
     void OwnMoveEchoed() override { m_Calls.push_back("echoed"); }
     void ProcessReceivedMove(const std::string& line, int) override { m_Calls.push_back("move:" + line); }
     void SetTcpResultReason(int nReason) override { m_Calls.push_back("reason:" + std::to_string(nReason)); }
     void GameSuspended(const std::string& reason) override { m_Calls.push_back("suspended:" + reason); }
     void SetStatusText(const std::string& text) override { m_strStatus = text; }
-    void ShowMessage(const std::string& text) override { m_Calls.push_back("message:" + text); }
+    void ShowMessage(const std::string& text) override
+    {
+        m_Calls.push_back("message:" + text);
+        // The box's event loop: what the test set to arrive while it is open, once.
+        if (m_fnWhileBoxOpen) {
+            const std::function<void()> fn = std::move(m_fnWhileBoxOpen);
+            m_fnWhileBoxOpen = nullptr;
+            fn();
+        }
+    }
     std::string GetKifuLine(int nLine) override
     {
         return nLine >= 0 && nLine < static_cast<int>(m_KifuLines.size()) ? m_KifuLines[nLine] : std::string();
@@ -74,9 +86,11 @@ public:
     std::vector<std::string> m_KifuLines;
     std::vector<std::string> m_Entries;
     std::string m_strStatus;
+    std::string m_strRefusal;  // what the guard answers; empty: a game may begin
     bool m_bChatShown = false;
     int m_nChoice = -1;      // the entry the game-name dialog picks; -1 cancels
     int m_nSendsLeft = -1;   // sends that still go out; -1 all
+    std::function<void()> m_fnWhileBoxOpen;
 };
 
 class ProtocolTest : public rulestest::RulesTest {
