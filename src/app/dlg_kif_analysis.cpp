@@ -10,6 +10,7 @@
 #include <QTimerEvent>
 #include <cstdio>
 
+#include "app/tool_window_dlg.h"
 #include "shared/setting.h"
 
 namespace {
@@ -36,9 +37,10 @@ QPushButton* Button(const char* szText, QWidget* pParent)
 
 }  // namespace
 
+// A dialog of its owner's window: the window manager keeps it above the main window, so that a click on
+// the board does not hide it with its stop button.
 CDlgKifAnalysis::CDlgKifAnalysis(MessageReceiver* pViewWnd, QWidget* pOwner)
-    : QDialog(pOwner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_hViewWnd(pViewWnd)
+    : QDialog(pOwner, TOOL_DIALOG_FLAGS), m_hViewWnd(pViewWnd)
 {
     setWindowTitle(QStringLiteral("棋譜解析"));
     if (g_pSetting != nullptr && g_pSetting->m_nKifAnalysisLevel >= 1 && g_pSetting->m_nKifAnalysisLevel <= kLevels)

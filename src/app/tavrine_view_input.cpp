@@ -163,8 +163,7 @@ std::string CTavrineView::GameEntryRefusal()
 // The record is full: the game is closed as interrupted.
 void CTavrineView::EndAtMoveLimit()
 {
-    m_pFlow->SpecialMove(SST_SUSPEND);
-    m_pFlow->GameEnd();
+    m_pFlow->EndAtMoveLimit();
 }
 
 // ---- Drawing.

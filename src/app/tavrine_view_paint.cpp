@@ -65,6 +65,16 @@ std::string FormatTimes(int nTotal, int nElapsed)
     return sz;
 }
 
+// Record entry i is a closing entry (投了, 中断, a verdict...): it ends the record without handing the
+// turn over, as the document's replay stops before it.
+bool KeepsTheTurn(const CTavrineDoc& doc, int i)
+{
+    if (i < 0 || i >= doc.m_Kifu.m_nSize)
+        return false;
+    const CSST& sst = doc.m_Kifu[i];
+    return !sst.IsMove() || sst.m_nStatus >= SST_RESIGN;
+}
+
 }  // namespace
 
 bool CTavrineView::IsHandicapSides() const
@@ -193,9 +203,11 @@ std::array<std::string, 6> CTavrineView::GetInfoLines()
             nTotal[nSide] += nElapsed[nSide];
         }
     } else if (doc.m_nCurrentMove >= 3 && doc.m_nCurrentMove <= KIFU_MAX) {
-        // A stopped game shows the time of the last move for the side that made it.
+        // A stopped game shows the time of the last entry for the side that made it. A closing entry
+        // (投了, 中断...) is the side to move's own and leaves the turn with it.
         const int p = doc.m_nCurrentMove;
-        nElapsed[nSide ^ 1] = doc.m_nTime[p - 1] - doc.m_nTime[p - 3];
+        const int nMover = KeepsTheTurn(doc, p - 1) ? nSide : nSide ^ 1;
+        nElapsed[nMover] = doc.m_nTime[p - 1] - doc.m_nTime[p - 3];
     }
 
     const bool bHandicap = IsHandicapSides();

@@ -254,6 +254,22 @@ void CGameFlow::OnDeclareWin()
     GameEnd();
 }
 
+void CGameFlow::EndAtMoveLimit()
+{
+    char text[128];
+    std::snprintf(text, sizeof(text), "%d手までしか対応していません。対局を終了します。", KIFU_MAX);
+    const SGameMark mark = MarkGame();
+    m_View.ShowMessage(text);
+    // The peer, the server or a series may have ended this game or begun the next while the box was
+    // open: that end was the game's own.
+    if (!IsSameGame(mark)) {
+        Log("最大手数の終局：確認の間に対局が終わったため取り消し\r\n", 0x000080, 0);
+        return;
+    }
+    SpecialMove(SST_SUSPEND);
+    GameEnd();
+}
+
 CGameFlow::SGameMark CGameFlow::MarkGame() const
 {
     return {m_nGeneration, m_Doc.m_nLastMove, m_Doc.m_nGameStatus};

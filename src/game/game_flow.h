@@ -179,6 +179,9 @@ public:
     void NewGame(const CNewGameConditions& conditions);
     void OnResign();
     void OnDeclareWin();
+    // The record is full at a person's move: a box says so, then the game ends as interrupted, unless it
+    // ended or another began while the box was open.
+    void EndAtMoveLimit();
     bool CanResign() const;
     bool CanDeclareWin() const;
     bool CanResume() const;

@@ -184,10 +184,7 @@ bool CMoveInput::DropOnBoard(int nSquare)
         return true;
     }
     if (m_host.GetDoc().m_nLastMove >= KIFU_MOVE_MAX) {
-        char sz[128];
-        std::snprintf(sz, sizeof(sz), "%d手までしか対応していません。対局を終了します。", KIFU_MAX);
         EndPick();
-        m_host.ShowRefusal(sz);
         m_host.EndAtMoveLimit();
         return true;
     }

@@ -22,7 +22,7 @@ public:
     virtual bool AskPromotion() = 0;
     // A Yes/No question (the repetition question, dropping the moves after the cursor); true for Yes.
     virtual bool AskQuestion(const std::string& strText) = 0;
-    // A message box with an OK button: a refused move or the move limit.
+    // A message box with an OK button: a refused move.
     virtual void ShowRefusal(const std::string& strText) = 0;
     // Pane 0 of the status bar.
     virtual void SetStatusText(const std::string& strText) = 0;
@@ -34,7 +34,7 @@ public:
     virtual void Resume() = 0;
     // Why no game may resume now (the game flow's guard on every way into a game), or empty.
     virtual std::string GameEntryRefusal() { return {}; }
-    // The record is full: the game ends as interrupted.
+    // The record is full: the game ends as interrupted, after a box that tells so.
     virtual void EndAtMoveLimit() = 0;
 };
 

@@ -37,6 +37,7 @@
 #include <thread>
 
 #include "app/chat_dlg.h"
+#include "app/dlg_kif_analysis.h"
 #include "app/dlg_eval_graph.h"
 #include "app/info_window_dlg.h"
 #include "app/main_frame.h"
@@ -224,25 +225,39 @@ TEST_F(TavrineAppTest, ShowOutputWindowCommandTogglesAndPlacesTheWindow)
     EXPECT_FALSE(pAction->isChecked());
 }
 
-// The tool windows are windows of their own that belong to the main window, before and after they show:
-// the window manager keeps them above it, so a click on the board does not hide them.
+// The tool windows and the kifu analysis dialog are windows of their own that belong to the main window,
+// before and after they show: the window manager keeps them above it, so a click on the board does not
+// hide them.
 TEST_F(TavrineAppTest, ToolWindowsBelongToTheMainWindow)
 {
     ASSERT_EQ(m_app.InitInstance({"tavrine"}), 1);
     const QWindow* pMain = m_app.GetMainFrame()->windowHandle();
     ASSERT_NE(pMain, nullptr);
-    const QList<QWidget*> tools = {m_app.GetInfoWindowDlg(), g_pDlgEvalGraph, g_pDlgChat};
-    for (QWidget* pTool : tools) {
+    const auto belongs = [pMain](QWidget* pTool) {
         ASSERT_NE(pTool, nullptr);
-        EXPECT_TRUE(pTool->isWindow()) << pTool->windowTitle().toStdString();
+        SCOPED_TRACE(pTool->windowTitle().toStdString());
+        EXPECT_TRUE(pTool->isWindow());
         // A close box and no minimize box: the window manager would minimize the main window with it.
-        EXPECT_TRUE(pTool->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << pTool->windowTitle().toStdString();
-        EXPECT_FALSE(pTool->windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) << pTool->windowTitle().toStdString();
-        ASSERT_NE(pTool->windowHandle(), nullptr) << pTool->windowTitle().toStdString();
-        EXPECT_EQ(pTool->windowHandle()->transientParent(), pMain) << pTool->windowTitle().toStdString();
+        EXPECT_TRUE(pTool->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_FALSE(pTool->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        // Only a dialog's or a tool window's owner reaches the window manager (WM_TRANSIENT_FOR on X11);
+        // a plain window's is dropped.
+        EXPECT_TRUE(pTool->windowType() == Qt::Dialog || pTool->windowType() == Qt::Tool);
+        ASSERT_NE(pTool->windowHandle(), nullptr);
+        EXPECT_EQ(pTool->windowHandle()->transientParent(), pMain);
         pTool->show();
-        EXPECT_EQ(pTool->windowHandle()->transientParent(), pMain) << pTool->windowTitle().toStdString();
-    }
+        EXPECT_EQ(pTool->windowHandle()->transientParent(), pMain);
+    };
+    for (QWidget* pTool : {static_cast<QWidget*>(m_app.GetInfoWindowDlg()), static_cast<QWidget*>(g_pDlgEvalGraph),
+                           static_cast<QWidget*>(g_pDlgChat)})
+        belongs(pTool);
+    // The kifu analysis dialog, made when the study menu first opens it.
+    auto* pView = qobject_cast<CTavrineView*>(m_app.GetMainFrame()->GetBoardView());
+    ASSERT_NE(pView, nullptr);
+    pView->GetCommandAction(ID_KIF_ANALYSIS)->trigger();
+    QWidget* pKifAnalysis = pView->findChild<CDlgKifAnalysis*>();
+    belongs(pKifAnalysis);
+    EXPECT_TRUE(pKifAnalysis->isVisible());
     m_app.ExitInstance();
 }
 

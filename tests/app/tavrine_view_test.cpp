@@ -275,6 +275,43 @@ TEST_F(TavrineViewTest, InfoPanelOfAStoppedRecordShowsTheLastMovesTime)
     EXPECT_EQ(check[5], "<対局終了>");
 }
 
+// A closing entry (投了, 中断) is made by the side to move and leaves the turn where it was: its time is
+// that side's, not the other's as a move's would be.
+TEST_F(TavrineViewTest, InfoPanelGivesAnEndedGamesLastTimeToTheSideThatTookIt)
+{
+    const std::string head = "手合割：平手\r\n先手：先手の人\r\n後手：後手の人\r\n手数----指手---------消費時間--\r\n"
+                             "   1 ７六歩(77)   ( 0:05/00:00:05)\r\n   2 ３四歩(33)   ( 0:07/00:00:07)\r\n"
+                             "   3 ２六歩(27)   ( 0:03/00:00:08)\r\n   4 ８四歩(83)   ( 0:04/00:00:11)\r\n";
+    const std::string fifth = "   5 ６八銀(79)   ( 0:02/00:00:10)\r\n";
+    struct Case {
+        const char* szName;
+        std::string strTail;
+        const char* szFirst;
+        const char* szSecond;
+        const char* szTurn;
+    };
+    const std::vector<Case> cases = {
+        {"先手 resigns after 9 s", "   5 投了         ( 0:09/00:00:17)\r\n", "    0:17 (00:09)", "    0:11 (00:00)",
+         "第5手 先手番"},
+        {"後手 resigns after 9 s", fifth + "   6 投了         ( 0:09/00:00:20)\r\n", "    0:10 (00:00)",
+         "    0:20 (00:09)", "第6手 後手番"},
+        {"the link lost on 後手's turn", fifth + "   6 中断         ( 0:07/00:00:18)\r\n", "    0:10 (00:00)",
+         "    0:18 (00:07)", "第6手 後手番"},
+        {"a move by 先手", fifth, "    0:10 (00:02)", "    0:11 (00:00)", "第6手 後手番"},
+    };
+    auto pView = MakeView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        ASSERT_EQ(m_pDoc->LoadKifText(KIF_KIND_KIF, head + c.strTail), 1);
+        m_pDoc->SetCurrentMove(m_pDoc->m_nLastMove);
+        m_pDoc->m_nGameStatus = GAME_STATUS_NO_GAME;
+        const std::array<std::string, 6> lines = pView->GetInfoLines();
+        EXPECT_EQ(lines[1], c.szFirst);
+        EXPECT_EQ(lines[3], c.szSecond);
+        EXPECT_EQ(lines[4], c.szTurn);
+    }
+}
+
 // The prompt itself comes from the move input; the view sends it to pane 0 of the status bar.
 TEST_F(TavrineViewTest, StatusBarTextGoesToPaneZero)
 {

@@ -1,6 +1,10 @@
 // A box never lets a game end twice: while a game handler's box or question is open the event loop runs,
 // and a network peer's or a game server's end may arrive. After the box the handler leaves the ended game
-// alone: no second end, no winner overwritten, nothing recorded after the end, no new-game dialog.
+// alone: no second end, no winner overwritten, nothing recorded after the end, no series record saved
+// twice, no new-game dialog.
+#include <filesystem>
+
+#include "../platform/temp_dir.h"
 #include "game_test_util.h"
 #include "protocol/net_protocol.h"
 
@@ -11,12 +15,16 @@ using namespace gametest;
 // The first player (the person, to move) has entered with 28 points and ten pieces in the camp; its
 // pawn on 9c may promote on 9b.
 const char* const kEnteringKingSfen = "RBGGSS3/4K4/PPPP5/9/9/9/9/9/8k b 10P 1";
+// The even position with the second player to move: a full record of kings going to and fro ends with
+// the first player (the person) to move.
+const char* const kSecondToMoveSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1";
 
 enum EBox {
     DECLARATION,      // "入玉で勝ちを宣言します" before the declaration
     PROMOTION,        // "成りますか？" before the person's move
     RESUME_QUESTION,  // a click on a stopped game's board that would drop the moves after the cursor
     RESUME_FROM_BOARD,
+    MOVE_LIMIT,       // "3000手までしか対応していません。" before the game ends at a full record
 };
 
 enum EEnd {
@@ -28,7 +36,8 @@ enum EEnd {
 class GameBoxTest : public GameFlowTest {
 protected:
     // A network game already under way (the protocol's stage done), the person first against the peer.
-    void StartNetworkGame(EEnd end, const char* szSfen)
+    // With bFullRecord the record holds as many moves as it can before the game starts.
+    void StartNetworkGame(EEnd end, const char* szSfen, bool bFullRecord = false)
     {
         CTavrineDoc& d = *m_pDoc;
         d.m_nPlayerKind[0] = PLAYER_HUMAN;
@@ -44,8 +53,26 @@ protected:
         } else {
             d.Init(0);
         }
+        if (bFullRecord)
+            FillRecord();
         d.m_nTcpState = TCP_STATE_GAME;
         m_pFlow->GameStart();
+        if (bFullRecord)
+            m_pFlow->MarkRecordAccepted();  // as a server's summary gives them
+    }
+    // A person's click on a board square.
+    static void Click(CMoveInput& input, int nFile, int nRank)
+    {
+        const SInputTarget target = SInputTarget::Square(MakePos(nFile, nRank));
+        input.LeftButtonDown(target, {300, 300});
+        input.LeftButtonUp(target, {300, 300});
+    }
+    // The kings to and fro, the second player's first, until the record is full.
+    void FillRecord()
+    {
+        static const char* const s_szCycle[4] = {"5a4b", "5i4h", "4b5a", "4h5i"};
+        for (int i = 0; i < KIFU_MOVE_MAX; i++)
+            RecordMove(*m_pDoc, Usi(s_szCycle[i % 4]));
     }
     void Deliver(EEnd end)
     {
@@ -74,6 +101,7 @@ TEST_F(GameBoxTest, AnEndThatArrivesWhileABoxIsOpenIsTheGamesOnlyEnd)
         {"the promotion question", PROMOTION},
         {"a click's question before resuming", RESUME_QUESTION},
         {"the board's question before resuming", RESUME_FROM_BOARD},
+        {"the move limit's box", MOVE_LIMIT},
     };
     const struct {
         const char* szEnd;
@@ -89,9 +117,12 @@ TEST_F(GameBoxTest, AnEndThatArrivesWhileABoxIsOpenIsTheGamesOnlyEnd)
             SCOPED_TRACE(std::string(box.szBox) + " with " + end.szEnd);
             Renew();
             const bool bResume = box.box == RESUME_QUESTION || box.box == RESUME_FROM_BOARD;
-            StartNetworkGame(end.end, bResume ? nullptr : kEnteringKingSfen);
+            const bool bLimit = box.box == MOVE_LIMIT;
+            StartNetworkGame(end.end, bResume ? nullptr : bLimit ? kSecondToMoveSfen : kEnteringKingSfen, bLimit);
             ASSERT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
-            if (bResume) {
+            if (bLimit) {
+                ASSERT_EQ(m_pDoc->m_nLastMove, KIFU_MOVE_MAX);
+            } else if (bResume) {
                 // Two moves, then the cursor back to the start: the game stops there.
                 Human("7g7f");
                 m_pFlow->ProcessReceivedMove("-3334FU", 0);
@@ -114,24 +145,23 @@ TEST_F(GameBoxTest, AnEndThatArrivesWhileABoxIsOpenIsTheGamesOnlyEnd)
 
             CFlowInputHost host(*m_pFlow, *m_pDoc, m_view);
             CMoveInput input(host);
-            const auto click = [&input](int nFile, int nRank) {
-                const SInputTarget target = SInputTarget::Square(MakePos(nFile, nRank));
-                input.LeftButtonDown(target, {300, 300});
-                input.LeftButtonUp(target, {300, 300});
-            };
             switch (box.box) {
             case DECLARATION:
                 m_pFlow->OnDeclareWin();
                 break;
             case PROMOTION:
-                click(9, 3);
-                click(9, 2);
+                Click(input, 9, 3);
+                Click(input, 9, 2);
                 break;
             case RESUME_QUESTION:
-                click(7, 7);
+                Click(input, 7, 7);
                 break;
             case RESUME_FROM_BOARD:
                 m_pFlow->OnResumeFromBoard();
+                break;
+            case MOVE_LIMIT:
+                Click(input, 7, 7);
+                Click(input, 7, 6);
                 break;
             }
 
@@ -165,11 +195,8 @@ TEST_F(GameBoxTest, WithNothingArrivingTheBoxesGoOn)
     StartNetworkGame(PEER_RESIGNS, kEnteringKingSfen);
     CFlowInputHost host(*m_pFlow, *m_pDoc, m_view);
     CMoveInput input(host);
-    for (const int nRank : {3, 2}) {
-        const SInputTarget target = SInputTarget::Square(MakePos(9, nRank));
-        input.LeftButtonDown(target, {300, 300});
-        input.LeftButtonUp(target, {300, 300});
-    }
+    Click(input, 9, 3);
+    Click(input, 9, 2);
     ASSERT_EQ(m_pDoc->m_nLastMove, 1);
     EXPECT_EQ(m_pDoc->m_Kifu[0].m_bAfterNari, 1);
     EXPECT_EQ(Status(), GAME_STATUS_WAIT_TCP);
@@ -183,6 +210,48 @@ TEST_F(GameBoxTest, WithNothingArrivingTheBoxesGoOn)
     EXPECT_TRUE(m_pFlow->OnResumeFromBoard());
     EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
     EXPECT_EQ(m_pDoc->m_nLastMove, 0);
+
+    Renew();
+    StartNetworkGame(PEER_RESIGNS, kSecondToMoveSfen, true);
+    const int nGeneration = m_pFlow->GetGeneration();
+    CFlowInputHost limitHost(*m_pFlow, *m_pDoc, m_view);
+    CMoveInput limitInput(limitHost);
+    Click(limitInput, 7, 7);
+    Click(limitInput, 7, 6);
+    EXPECT_EQ(m_view.m_Messages, std::vector<std::string>{"3000手までしか対応していません。対局を終了します。"});
+    EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
+    EXPECT_EQ(m_pFlow->GetGeneration(), nGeneration + 1);
+    EXPECT_EQ(m_pDoc->m_nLastMove, KIFU_MOVE_MAX);
+}
+
+// A game of a series that ends while the move limit's box is open has been saved and the series' next
+// game asked for: the box's close neither saves again nor ends the next game.
+TEST_F(GameBoxTest, ASeriesGameEndedUnderTheMoveLimitsBoxIsSavedOnce)
+{
+    CTempDir dir;
+    CGameFiles files;
+    files.strKifFolder = dir.Path("KIF");
+    m_pFlow->SetFiles(files);
+    StartNetworkGame(SERVER_TIME_UP, kSecondToMoveSfen, true);
+    m_pDoc->m_bRenzoku = 1;
+    m_pDoc->m_nRenzokuTotal = 2;
+    m_pDoc->m_nRenzokuRest = 1;
+    ASSERT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+    m_view.m_fnWhileBoxOpen = [this] { Deliver(SERVER_TIME_UP); };
+    CFlowInputHost host(*m_pFlow, *m_pDoc, m_view);
+    CMoveInput input(host);
+    Click(input, 7, 7);
+    Click(input, 7, 6);
+
+    ASSERT_FALSE(m_view.m_fnWhileBoxOpen) << "no box was open";
+    std::vector<std::string> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(files.strKifFolder))
+        saved.push_back(entry.path().filename().string());
+    EXPECT_EQ(saved.size(), 1u) << "a second end would save the record again, numbered as the next game";
+    // The next game waits for the server's summary with an empty record.
+    EXPECT_EQ(m_pDoc->m_nTcpState, TCP_STATE_WAIT_SUMMARY);
+    EXPECT_EQ(m_pDoc->m_nLastMove, 0);
+    EXPECT_EQ(m_pDoc->m_nRenzokuRest, 0);
 }
 
 }  // namespace

@@ -129,15 +129,8 @@ TEST_F(GameFlowTest, ARemoteMoveAtTheLastEntryEndsTheGameAsADraw)
 {
     // A record one entry short of full, the serial-port player (first player) to move.
     static const char* const s_szCycle[4] = {"5i4h", "5a4b", "4h5i", "4b5a"};
-    for (int i = 0; i < KIFU_MOVE_MAX - 1; i++) {
-        const CSST sst = Usi(s_szCycle[i % 4]);
-        CBoard after = m_pDoc->m_CurrentBoard;
-        CBoardUndo undo;
-        after.SaveUndo(undo);
-        after.Move(sst, undo);
-        ASSERT_EQ(m_pDoc->AddMove(sst, after, "", 0), 1);
-        m_pDoc->m_CurrentBoard = after;
-    }
+    for (int i = 0; i < KIFU_MOVE_MAX - 1; i++)
+        RecordMove(*m_pDoc, Usi(s_szCycle[i % 4]));
     m_pDoc->m_nPlayerKind[0] = PLAYER_COM;
     m_pDoc->m_nPlayerKind[1] = PLAYER_HUMAN;
     m_pDoc->UpdateGameStatus();

@@ -123,6 +123,18 @@ public:
     std::multimap<long long, std::function<void()>> m_Scheduled;
 };
 
+// A move written into the record and made on the document's board, with no game flow: a record set up
+// as if it had been played.
+inline void RecordMove(CTavrineDoc& doc, const CSST& sst)
+{
+    CBoard after = doc.m_CurrentBoard;
+    CBoardUndo undo;
+    after.SaveUndo(undo);
+    after.Move(sst, undo);
+    ASSERT_EQ(doc.AddMove(sst, after, "", 0), 1);
+    doc.m_CurrentBoard = after;
+}
+
 // The closing entries (投了, 中断, a verdict) in the record.
 inline int ClosingEntries(const CTavrineDoc& doc)
 {
@@ -150,7 +162,7 @@ public:
     void GoToMove(int nWhere) override { m_flow.GoToMove(nWhere, 1); }
     void Resume() override { m_flow.OnResume(); }
     std::string GameEntryRefusal() override { return m_flow.GameEntryRefusal(); }
-    void EndAtMoveLimit() override {}
+    void EndAtMoveLimit() override { m_flow.EndAtMoveLimit(); }
 
     CGameFlow& m_flow;
     CTavrineDoc& m_doc;

@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "game/move_input.h"
+#include "game_test_util.h"
 #include "records/tavrine_doc.h"
 
 namespace {
@@ -100,12 +101,7 @@ protected:
         for (const std::string& usi : moves) {
             CSST sst;
             ASSERT_TRUE(sst.SetFromUSI(usi, m_pDoc->m_CurrentBoard)) << usi;
-            CBoard after = m_pDoc->m_CurrentBoard;
-            CBoardUndo undo;
-            after.SaveUndo(undo);
-            after.Move(sst, undo);
-            ASSERT_EQ(m_pDoc->AddMove(sst, after, "", 0), 1);
-            m_pDoc->m_CurrentBoard = after;
+            gametest::RecordMove(*m_pDoc, sst);
         }
     }
 
@@ -351,7 +347,6 @@ TEST_F(MoveInputTest, FullRecordEndsTheGameInsteadOfMoving)
     m_pDoc->m_nCurrentMove = KIFU_MOVE_MAX;
     Clicks({Sq(7, 7), Sq(7, 6)});
     EXPECT_TRUE(m_host.m_moves.empty());
-    EXPECT_EQ(m_host.m_refusals, std::vector<std::string>{"3000手までしか対応していません。対局を終了します。"});
     EXPECT_EQ(m_host.m_nLimitEnds, 1);
     EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
 }
