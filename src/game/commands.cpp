@@ -285,6 +285,8 @@ bool CGameFlow::CanResign() const
 {
     if (m_bVerdictPending)
         return false;  // this program's declaration is the server's to judge now
+    if (m_bPeerResignHeld)
+        return false;  // the peer has resigned: its turn ends the game
     const int nNetworkSide = NetworkSide();
     if (nNetworkSide >= 0 && (m_Doc.m_CurrentBoard.m_nSide & 1) == nNetworkSide)
         return false;  // the network player is to move: resigning is its word, not ours

@@ -92,6 +92,7 @@ void CGameFlow::GameEnd()
     m_Doc.m_nGameStatus = GAME_STATUS_NO_GAME;
     m_Doc.m_nTcpState = 0;
     m_bVerdictPending = false;
+    m_bPeerResignHeld = false;
     m_nGeneration++;  // whatever of this game still arrives is dropped
     m_nSearchTag = -1;
     LogEndReport();

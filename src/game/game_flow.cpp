@@ -113,8 +113,11 @@ void CGameFlow::StartMover()
         if (m_Links.pSikouDll != nullptr)
             m_Links.pSikouDll->Start(&m_Doc.m_CurrentBoard, &m_Doc.m_Kifu, m_Doc.m_nTime);
         break;
+    case GAME_STATUS_WAIT_TCP:
+        EndByHeldResignation();  // else the network receiver delivers the next move
+        break;
     default:
-        break;  // the network receiver and the mouse deliver the next move
+        break;  // the mouse delivers the next move
     }
 }
 

@@ -315,6 +315,10 @@ private:
     // server's verdict, which ends it. False, nothing done, when the opponent is no game server.
     bool DeclareToServer();
     void TakeBackOne();
+    // A network peer's "%TORYO" while this side is to move: held until the peer's turn (true), when
+    // EndByHeldResignation closes the game with it.
+    bool HoldPeerResignation();
+    bool EndByHeldResignation();
     void ReceiveMoveLine(const std::string& line, int nEval);
     // The side of the network player, -1 when neither side is one.
     int NetworkSide() const;
@@ -329,6 +333,7 @@ private:
     // The running network game ends where it stands, its record closed as interrupted (the link went:
     // bLinkLost; or the peer or the server suspended it).
     void StopNetworkGame(const std::string& reason, bool bLinkLost);
+    void KeepGameForHeldResignation(const std::string& reason, bool bLinkLost);
     void WatchServerLogin();
     // network_time.cpp: the longest the engine of nSide may think by the server's clock; 0 no bound.
     double NetworkThinkingCap(int nSide) const;
@@ -366,6 +371,7 @@ private:
     int m_nTcpResultReason = 0;
     int m_nTcpAcceptedMoves = 0;         // the record's length a game server has confirmed
     bool m_bVerdictPending = false;      // this program declared to a game server and awaits its verdict
+    bool m_bPeerResignHeld = false;      // the network peer resigned off its turn: its turn ends the game
     int m_nLoginWaitTicks = 0;           // ticks the one-to-one server's client has had to log in
     std::int16_t m_nLastBestScore = 0;   // the engine's last move: its score and line, for the extended mode
     std::string m_strLastPvCsa;

@@ -110,6 +110,10 @@ void CGameFlow::EndNetworkStart(const std::string& reason)
 // suspended the game keeps the connection, which the person may log out of.
 void CGameFlow::StopNetworkGame(const std::string& reason, bool bLinkLost)
 {
+    if (m_bPeerResignHeld && m_Doc.m_nGameStatus != GAME_STATUS_NO_GAME) {
+        KeepGameForHeldResignation(reason, bLinkLost);
+        return;
+    }
     Interrupt();
     m_Doc.m_nTcpState = TCP_STATE_CLOSED;
     m_bVerdictPending = false;
@@ -125,6 +129,19 @@ void CGameFlow::StopNetworkGame(const std::string& reason, bool bLinkLost)
     m_View.SetStatusText(0, reason);
     m_View.Redraw();
     m_View.ShowMessage(reason + "\n対局を中断しました。ここまでの棋譜は保存できます。");
+}
+
+// The peer resigned off its turn and then suspended the game or left: the game is decided, and no
+// interruption on this side's turn replaces the resignation. Nothing more goes to the peer; this side
+// plays its move as it would, and the peer's turn closes the game with the resignation.
+void CGameFlow::KeepGameForHeldResignation(const std::string& reason, bool bLinkLost)
+{
+    Log("相手の投了を受信済みのため中断せず、相手の手番で投了として終局する\r\n", 0x000080, 0);
+    m_Doc.m_nTcpState = TCP_STATE_CLOSED;
+    if (bLinkLost)
+        m_View.SetChatUser("");
+    m_View.ChatAppend(reason + "\r\n", 0x000080);
+    m_View.SetStatusText(0, reason + " (相手の投了を受信済み: 相手の手番で終局します)");
 }
 
 // A peer that keeps the start waiting is given up, once its time (the same for both roles) has passed: a

@@ -9,6 +9,7 @@
 #include "protocol/net_protocol.h"
 #include "records/tavrine_doc.h"
 #include "remote/tcp.h"
+#include "shared/info_window.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ void CGameFlow::CancelNetworkStart()
 void CGameFlow::StartFirstNetworkGame()
 {
     CTcp* pTcp = m_Links.pTcp;
+    // The game's password, the one a client must give this server or the one sent to the server, is
+    // never shown in the log, wherever a line of the peer or of this program carries it.
+    if (g_pInfoWindow != nullptr)
+        g_pInfoWindow->AddSecret(m_Doc.m_strTcpPassword);
     if (HasKind(m_Doc, PLAYER_TCP_SERVER)) {
         // Without a password every client would be refused: the server is not started at all.
         if (m_Doc.m_strTcpPassword.empty()) {

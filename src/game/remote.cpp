@@ -202,9 +202,11 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
         return;
     }
     if (StartsWith(line, "%TORYO")) {
+        if (HoldPeerResignation())
+            return;
         Log("投了受信 ---------------\r\n", 0x000000, 0);
         Interrupt();
-        // A network peer's resignation is its own whenever it comes; a serial opponent resigns its turn.
+        // A network peer's resignation is its own; a serial opponent resigns its turn.
         m_Doc.m_nWinner = nNetworkSide >= 0 ? 1 - nNetworkSide : 1 - s;
         CloseByWord(WinText("", m_Doc.m_nWinner), SST_RESIGN);
     } else if (StartsWith(line, "%MATTA")) {
@@ -249,6 +251,37 @@ void CGameFlow::ProcessReceivedMove(const std::string& line, int nEval)
     } else {
         ReceiveMoveLine(line, nEval);
     }
+}
+
+// A network peer may resign while this side is to move (a one-to-one peer's "%TORYO" is handed on
+// whenever it comes). A closing entry is the side to move's, in this record as in every KIF or CSA text,
+// so the resignation waits for the peer's turn, as a game server holds a word sent out of turn: this
+// side plays on as it would (its move goes to the peer as usual), and once the peer is to move the
+// resignation closes the game (EndByHeldResignation). Nothing is sent back for it. True when held.
+bool CGameFlow::HoldPeerResignation()
+{
+    const int nNetworkSide = NetworkSide();
+    if (nNetworkSide < 0 || (m_Doc.m_CurrentBoard.m_nSide & 1) == nNetworkSide)
+        return false;
+    Log("投了受信 (相手の手番ではない) -> 相手の手番まで保留 ---------------\r\n", 0x000000, 0);
+    m_bPeerResignHeld = true;
+    m_View.SetStatusText(0, "相手が投了しました (相手の手番で終局します)");
+    return true;
+}
+
+// The peer's held resignation, now that the peer is to move: the game ends as if it had come now.
+bool CGameFlow::EndByHeldResignation()
+{
+    const int nNetworkSide = NetworkSide();
+    if (!m_bPeerResignHeld || m_Doc.m_nGameStatus != GAME_STATUS_WAIT_TCP || nNetworkSide < 0 ||
+        (m_Doc.m_CurrentBoard.m_nSide & 1) != nNetworkSide)
+        return false;
+    m_bPeerResignHeld = false;
+    Log("投了受信 (保留していた投了) ---------------\r\n", 0x000000, 0);
+    Interrupt();
+    m_Doc.m_nWinner = 1 - nNetworkSide;
+    CloseByWord(WinText("", m_Doc.m_nWinner), SST_RESIGN);
+    return true;
 }
 
 // The declaring side is to move. A valid declaration wins with its entry; a network peer's invalid one

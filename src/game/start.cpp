@@ -200,6 +200,7 @@ void CGameFlow::GameStart()
     m_View.SetEvalData(m_Doc.m_nEval, m_Doc.m_nLastMove + 1);
     m_sstPredicted.Clear();
     m_bVerdictPending = false;
+    m_bPeerResignHeld = false;
     m_View.Redraw();
     m_Doc.m_strStartTime = GetDateTimeText();
     m_Doc.m_strEndTime.clear();  // a game has its end date once it has ended

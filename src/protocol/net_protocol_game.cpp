@@ -136,8 +136,8 @@ void CNetProtocol::ChargeResignTime(const std::string& line)
         CorrectRecordedTime(nSide, line);
         return;
     }
-    // A resignation off the opponent's turn (a one-to-one peer may send one any time) is recorded on the
-    // side to move with that side's own clock: the opponent's time is not its.
+    // A resignation off the opponent's turn (a one-to-one peer may send one any time) waits in the game
+    // for the peer's turn and is timed there: the time it came with is not kept.
     const int nKind = m_Doc.m_nPlayerKind[nSide];
     if (m_Doc.m_nGameStatus == GAME_STATUS_NO_GAME || (nKind != PLAYER_TCP_SERVER && nKind != PLAYER_TCP_CLIENT))
         return;

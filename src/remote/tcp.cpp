@@ -102,6 +102,8 @@ int CTcp::StartClient(MessageReceiver* pNotify, const STcpClientParams& params)
     m_bClient = 1;
     m_strUser = params.strUser;
     m_strPassword = params.strPassword;
+    if (g_pInfoWindow != nullptr)
+        g_pInfoWindow->AddSecret(m_strPassword);  // sent with the login: never shown in the log
     m_bExtMode.store(params.bExtMode ? 1 : 0);
     StartThread();
     return 1;

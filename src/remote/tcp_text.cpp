@@ -1,12 +1,14 @@
 // Texts of the TCP link: error texts and peer bytes made safe for the log.
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "remote/tcp_text.h"
 
 #include "platform/codepage.h"
 #include "remote/tcp.h"
+#include "shared/info_window.h"
 
 namespace {
 
@@ -59,15 +61,8 @@ bool IsSkippable(unsigned char ch)
     return ch <= ' ' || ch >= 0x7f;
 }
 
-}  // namespace
-
-bool IsNameChar(char ch)
-{
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' ||
-           ch == '@' || ch == '.' || ch == '-';
-}
-
-std::string MaskLoginLine(std::string_view line)
+// The login line as the rule shows it (all after its name masked); nullopt when the line is no login.
+std::optional<std::string> LoginLineShown(std::string_view line)
 {
     // The word: the first five letters, skippable bytes left out, spell "login" in any case.
     constexpr std::string_view kWord = "login";
@@ -75,12 +70,12 @@ std::string MaskLoginLine(std::string_view line)
     std::size_t wordStart = std::string_view::npos;
     for (std::size_t nLetters = 0; nLetters < kWord.size(); i++) {
         if (i == line.size())
-            return std::string(line);
+            return std::nullopt;
         const unsigned char ch = static_cast<unsigned char>(line[i]);
         if (IsSkippable(ch))
             continue;
         if ((ch | 0x20) != kWord[nLetters])
-            return std::string(line);
+            return std::nullopt;
         if (nLetters++ == 0)
             wordStart = i;
     }
@@ -99,6 +94,23 @@ std::string MaskLoginLine(std::string_view line)
     constexpr std::string_view kExt = " x1";
     const bool bExt = rest.size() > kExt.size() && rest.substr(rest.size() - kExt.size()) == kExt;
     return std::string(line.substr(wordStart, nameEnd - wordStart)) + " ********" + std::string(bExt ? kExt : "");
+}
+
+}  // namespace
+
+bool IsNameChar(char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+           ch == '@' || ch == '.' || ch == '-';
+}
+
+std::string MaskLoginLine(std::string_view line)
+{
+    const std::optional<std::string> shown = LoginLineShown(line);
+    if (!shown)
+        return std::string(line);  // the log masks the passwords it knows in any line
+    // A login line may carry this program's own password anywhere: as the name, glued to it, alone.
+    return g_pInfoWindow != nullptr ? g_pInfoWindow->MaskSecrets(*shown) : *shown;
 }
 
 std::string CTcp::SendLogText(std::string_view text)

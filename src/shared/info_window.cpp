@@ -1,6 +1,7 @@
 // The output window's headless core: level filter, coloured window text with its trim, and the log file.
 #include "shared/info_window.h"
 
+#include "platform/codepage.h"
 #include "platform/textwidth.h"
 #include "shared/setting.h"
 #include "shared/utility.h"
@@ -34,6 +35,33 @@ std::size_t ByteOffsetOfCharacter(std::string_view text, std::size_t nChars)
         --nChars;
     }
     return pos;
+}
+
+// The text with every occurrence of each secret of at least nMinLength bytes masked, overlapping ones
+// too: each run of masked bytes becomes one "********".
+std::string MaskedText(std::string_view text, const std::vector<std::string>& secrets, std::size_t nMinLength)
+{
+    std::vector<bool> masked;
+    for (const std::string& secret : secrets) {
+        if (secret.size() < nMinLength)
+            continue;
+        for (std::size_t pos = text.find(secret); pos != std::string_view::npos; pos = text.find(secret, pos + 1)) {
+            masked.resize(text.size(), false);
+            std::fill(masked.begin() + static_cast<std::ptrdiff_t>(pos),
+                      masked.begin() + static_cast<std::ptrdiff_t>(pos + secret.size()), true);
+        }
+    }
+    if (masked.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!masked[i])
+            out += text[i];
+        else if (i == 0 || !masked[i - 1])
+            out += "********";
+    }
+    return out;
 }
 
 // Output level 0 drops everything, but an answer's own lines of level 0 (see CAnswerOutput).
@@ -101,10 +129,12 @@ void CInfoWindow::Output(const std::string& text, COLORREF colour, int nLevel)
     Write(text, colour);
 }
 
-void CInfoWindow::Write(std::string_view text, COLORREF colour)
+void CInfoWindow::Write(std::string_view given, COLORREF colour)
 {
     // One lock around the whole call keeps window text and file lines whole and in one order.
     std::lock_guard<std::mutex> lock(m_mutex);
+    const std::string masked = m_secrets.empty() ? std::string() : MaskedText(given, m_secrets, SECRET_MIN_IN_TEXT);
+    const std::string_view text = m_secrets.empty() ? given : std::string_view(masked);
     bool bChanged = false;
     if (m_bWindowOutput.load(std::memory_order_relaxed) != 0) {
         AppendToWindow(text, colour);
@@ -210,6 +240,28 @@ void CInfoWindow::AttachView(IInfoWindowView* pView)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pView = pView;
+}
+
+void CInfoWindow::AddSecret(const std::string& secret)
+{
+    if (secret.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const std::string& form : {secret, EscapeForLog(secret)}) {
+        const auto known = std::find(m_secrets.begin(), m_secrets.end(), form);
+        if (known != m_secrets.end())
+            m_secrets.erase(known);  // kept as the latest
+        m_secrets.push_back(form);
+    }
+    // Each secret gives one or two forms; past SECRET_MAX_COUNT secrets' worth the oldest forms go.
+    while (m_secrets.size() > 2 * SECRET_MAX_COUNT)
+        m_secrets.erase(m_secrets.begin());
+}
+
+std::string CInfoWindow::MaskSecrets(std::string_view text) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return MaskedText(text, m_secrets, 1);
 }
 
 std::vector<OutputRun> CInfoWindow::GetRuns() const

@@ -52,6 +52,17 @@ public:
 
     void AttachView(IInfoWindowView* pView);
 
+    // The passwords this program knows (its own as the one-to-one server, the one it sends as a client)
+    // never show in the log: a text given to Output has each one of at least SECRET_MIN_IN_TEXT bytes
+    // masked wherever it stands, in the form given and as EscapeForLog writes it. A shorter one cannot be
+    // told from ordinary text (a move number, a time): MaskSecrets masks every one, however short, in a
+    // login line of the network link. An empty text is no secret; the latest SECRET_MAX_COUNT are kept.
+    void AddSecret(const std::string& secret);
+    // The text with every known secret masked: each run of bytes that belongs to one becomes "********".
+    std::string MaskSecrets(std::string_view text) const;
+    static constexpr std::size_t SECRET_MIN_IN_TEXT = 4;
+    static constexpr std::size_t SECRET_MAX_COUNT = 16;
+
     // The window text as coloured runs (texts as given, "\r\n" included; neighbouring texts of one
     // colour share a run), and its line count (for the window and tests).
     std::vector<OutputRun> GetRuns() const;
@@ -78,6 +89,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<OutputRun> m_runs;
     IInfoWindowView* m_pView = nullptr;
+    std::vector<std::string> m_secrets;  // under m_mutex
 };
 
 extern CInfoWindow* g_pInfoWindow;

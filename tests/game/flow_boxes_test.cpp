@@ -89,6 +89,51 @@ protected:
             break;
         }
     }
+    // The network game for the box: the resume boxes need two moves and the cursor back at the start
+    // (the game stops there), the others the entering king with the person to move.
+    void StartForBox(EEnd end, EBox box)
+    {
+        const bool bResume = box == RESUME_QUESTION || box == RESUME_FROM_BOARD;
+        const bool bLimit = box == MOVE_LIMIT;
+        StartNetworkGame(end, bResume ? nullptr : bLimit ? kSecondToMoveSfen : kEnteringKingSfen, bLimit);
+        ASSERT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+        if (bLimit) {
+            ASSERT_EQ(m_pDoc->m_nLastMove, KIFU_MOVE_MAX);
+        } else if (bResume) {
+            Human("7g7f");
+            m_pFlow->ProcessReceivedMove("-3334FU", 0);
+            ASSERT_EQ(m_pDoc->m_nLastMove, 2);
+            m_pFlow->GoToFirst();
+            ASSERT_EQ(Status(), GAME_STATUS_STOPPED);
+        } else {
+            ASSERT_TRUE(m_pFlow->CanDeclareWin());
+        }
+    }
+    // The person's command or clicks that open the box.
+    void OpenBox(EBox box)
+    {
+        CFlowInputHost host(*m_pFlow, *m_pDoc, m_view);
+        CMoveInput input(host);
+        switch (box) {
+        case DECLARATION:
+            m_pFlow->OnDeclareWin();
+            break;
+        case PROMOTION:
+            Click(input, 9, 3);
+            Click(input, 9, 2);
+            break;
+        case RESUME_QUESTION:
+            Click(input, 7, 7);
+            break;
+        case RESUME_FROM_BOARD:
+            m_pFlow->OnResumeFromBoard();
+            break;
+        case MOVE_LIMIT:
+            Click(input, 7, 7);
+            Click(input, 7, 6);
+            break;
+        }
+    }
 };
 
 TEST_F(GameBoxTest, AnEndThatArrivesWhileABoxIsOpenIsTheGamesOnlyEnd)
@@ -103,12 +148,12 @@ TEST_F(GameBoxTest, AnEndThatArrivesWhileABoxIsOpenIsTheGamesOnlyEnd)
         {"the board's question before resuming", RESUME_FROM_BOARD},
         {"the move limit's box", MOVE_LIMIT},
     };
+    // A one-to-one peer's resignation on the person's turn waits for the peer's turn (below).
     const struct {
         const char* szEnd;
         EEnd end;
         int nWinner;
     } ends[] = {
-        {"a one-to-one peer's %TORYO", PEER_RESIGNS, 0},
         {"a server's #TIME_UP", SERVER_TIME_UP, 1},
         {"a server's #LOSE", SERVER_LOSE, 1},
     };
@@ -116,22 +161,7 @@ TEST_F(GameBoxTest, AnEndThatArrivesWhileABoxIsOpenIsTheGamesOnlyEnd)
         for (const auto& end : ends) {
             SCOPED_TRACE(std::string(box.szBox) + " with " + end.szEnd);
             Renew();
-            const bool bResume = box.box == RESUME_QUESTION || box.box == RESUME_FROM_BOARD;
-            const bool bLimit = box.box == MOVE_LIMIT;
-            StartNetworkGame(end.end, bResume ? nullptr : bLimit ? kSecondToMoveSfen : kEnteringKingSfen, bLimit);
-            ASSERT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
-            if (bLimit) {
-                ASSERT_EQ(m_pDoc->m_nLastMove, KIFU_MOVE_MAX);
-            } else if (bResume) {
-                // Two moves, then the cursor back to the start: the game stops there.
-                Human("7g7f");
-                m_pFlow->ProcessReceivedMove("-3334FU", 0);
-                ASSERT_EQ(m_pDoc->m_nLastMove, 2);
-                m_pFlow->GoToFirst();
-                ASSERT_EQ(Status(), GAME_STATUS_STOPPED);
-            } else {
-                ASSERT_TRUE(m_pFlow->CanDeclareWin());
-            }
+            ASSERT_NO_FATAL_FAILURE(StartForBox(end.end, box.box));
             int nNewGameDialogs = 0;
             m_pFlow->m_fnRunNewGameCommand = [&nNewGameDialogs] { nNewGameDialogs++; };
             const int nGeneration = m_pFlow->GetGeneration();
@@ -142,28 +172,7 @@ TEST_F(GameBoxTest, AnEndThatArrivesWhileABoxIsOpenIsTheGamesOnlyEnd)
                 nEndedWinner = m_pDoc->m_nWinner;
                 nEndedLastMove = m_pDoc->m_nLastMove;
             };
-
-            CFlowInputHost host(*m_pFlow, *m_pDoc, m_view);
-            CMoveInput input(host);
-            switch (box.box) {
-            case DECLARATION:
-                m_pFlow->OnDeclareWin();
-                break;
-            case PROMOTION:
-                Click(input, 9, 3);
-                Click(input, 9, 2);
-                break;
-            case RESUME_QUESTION:
-                Click(input, 7, 7);
-                break;
-            case RESUME_FROM_BOARD:
-                m_pFlow->OnResumeFromBoard();
-                break;
-            case MOVE_LIMIT:
-                Click(input, 7, 7);
-                Click(input, 7, 6);
-                break;
-            }
+            OpenBox(box.box);
 
             ASSERT_FALSE(m_view.m_fnWhileBoxOpen) << "no box was open";
             EXPECT_EQ(nEndedWinner, end.nWinner);
@@ -177,6 +186,61 @@ TEST_F(GameBoxTest, AnEndThatArrivesWhileABoxIsOpenIsTheGamesOnlyEnd)
             EXPECT_EQ(nNewGameDialogs, 0);
             EXPECT_TRUE(m_search.m_Requests.empty());
         }
+    }
+}
+
+// A one-to-one peer's "%TORYO" while the person's box is open comes on the person's turn: it waits for
+// the peer's. The box goes on as the person answered: the declaration wins by itself; the promotion's
+// move hands the turn to the peer, and the resignation closes the game there; a resumed game waits for
+// the person's move, after which it does. The record names the peer as the side that resigned. Meanwhile
+// the person may not resign the decided game.
+TEST_F(GameBoxTest, APeersResignationWhileABoxIsOpenWaitsForThePeersTurn)
+{
+    const struct {
+        const char* szBox;
+        EBox box;
+        int nEntries;  // the record's entries, the closing one last
+        int nClosing;
+        int nOwner;    // the closing entry's side
+        std::size_t nResults;  // the declaration's own box said it: no result box follows
+    } cases[] = {
+        {"the declaration's box", DECLARATION, 1, SST_NYUGYOKU_WIN, 0, 0},
+        {"the promotion question", PROMOTION, 2, SST_RESIGN, 1, 1},
+        {"a click's question before resuming", RESUME_QUESTION, 2, SST_RESIGN, 1, 1},
+        {"the board's question before resuming", RESUME_FROM_BOARD, 2, SST_RESIGN, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szBox);
+        Renew();
+        ASSERT_NO_FATAL_FAILURE(StartForBox(PEER_RESIGNS, c.box));
+        const int nLastMove = m_pDoc->m_nLastMove;
+        bool bEndedInBox = true;
+        bool bCanResignInBox = true;
+        m_view.m_fnWhileBoxOpen = [&] {
+            Deliver(PEER_RESIGNS);
+            bEndedInBox = Status() == GAME_STATUS_NO_GAME || !m_view.m_Results.empty() ||
+                          m_pDoc->m_nLastMove != nLastMove;
+            bCanResignInBox = m_pFlow->CanResign();
+        };
+        OpenBox(c.box);
+        ASSERT_FALSE(m_view.m_fnWhileBoxOpen) << "no box was open";
+        EXPECT_FALSE(bEndedInBox);
+        EXPECT_FALSE(bCanResignInBox);
+        if (Status() != GAME_STATUS_NO_GAME) {
+            // A resumed game: the person is to move, and moves.
+            ASSERT_EQ(m_pDoc->m_CurrentBoard.m_nSide, 0);
+            Human("7g7f");
+        }
+        EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
+        EXPECT_EQ(m_pDoc->m_nWinner, 0);
+        ASSERT_EQ(m_pDoc->m_nLastMove, c.nEntries);
+        EXPECT_EQ(ClosingEntries(*m_pDoc), 1);
+        EXPECT_EQ(m_pDoc->m_Kifu[c.nEntries - 1].m_nStatus, c.nClosing);
+        EXPECT_EQ(m_pDoc->m_Kifu[c.nEntries - 1].m_nSrcOwner, c.nOwner);
+        ASSERT_EQ(m_view.m_Results.size(), c.nResults);
+        if (c.nResults > 0)  // 先手, or 下手 from the entering-king position
+            EXPECT_NE(m_view.m_Results[0].find("手[Sente]の勝ち!"), std::string::npos) << m_view.m_Results[0];
+        EXPECT_TRUE(m_search.m_Requests.empty());
     }
 }
 

@@ -62,6 +62,30 @@ struct SFirstEnding {
     const char* szLastSent;  // the last line this program sent the server
 };
 
+// The record saved as KIF and written as CSA reads back with nMoves moves and the closing entry for the
+// side nOwner last.
+void ExpectRecordReadsBack(CTavrineDoc& doc, const std::string& path, int nMoves, int nClosing, int nOwner,
+                           const std::string& name)
+{
+    CSavePathUi ui(path);
+    doc.m_pFileUi = &ui;
+    ASSERT_EQ(doc.SaveKifFile(), 1) << name;
+    doc.m_pFileUi = nullptr;
+    CTavrineDoc kif;
+    kif.m_pFileUi = &ui;
+    ASSERT_EQ(kif.LoadKifFile(path.c_str()), 1) << name << (ui.m_Messages.empty() ? "" : ui.m_Messages[0]);
+    std::filesystem::remove(path);
+    std::string csaText;
+    doc.GetCsaText(&csaText);
+    CTavrineDoc csa;
+    ASSERT_EQ(csa.LoadKifText(KIF_KIND_CSA, csaText), 1) << name << "\n" << csaText;
+    for (const CTavrineDoc* pRead : {&kif, &csa}) {
+        ASSERT_EQ(pRead->m_nLastMove, nMoves + 1) << name;
+        EXPECT_EQ(pRead->m_Kifu[nMoves].m_nStatus, nClosing) << name;
+        EXPECT_EQ(pRead->m_Kifu[nMoves].m_nSrcOwner, nOwner) << name;
+    }
+}
+
 // Every first ending followed by every second one, then the link lost: the record has the one closing
 // entry of the first ending, the person saw one result, nothing went back to the server after the end,
 // and the saved KIF and the CSA text read back with that entry last.
@@ -123,23 +147,7 @@ TEST_F(FlowNetworkTest, AGameHasOneEndWhateverFollows)
             EXPECT_TRUE(Contains(shown, first.szShown)) << name;
             EXPECT_EQ(server.Received().back(), first.szLastSent) << name;
 
-            const std::string path = m_logPath + ".kif";
-            CSavePathUi ui(path);
-            s.doc.m_pFileUi = &ui;
-            ASSERT_EQ(s.doc.SaveKifFile(), 1) << name;
-            CTavrineDoc kif;
-            kif.m_pFileUi = &ui;
-            ASSERT_EQ(kif.LoadKifFile(path.c_str()), 1) << name << (ui.m_Messages.empty() ? "" : ui.m_Messages[0]);
-            std::filesystem::remove(path);
-            std::string csaText;
-            s.doc.GetCsaText(&csaText);
-            CTavrineDoc csa;
-            ASSERT_EQ(csa.LoadKifText(KIF_KIND_CSA, csaText), 1) << name << "\n" << csaText;
-            for (const CTavrineDoc* pRead : {&kif, &csa}) {
-                ASSERT_EQ(pRead->m_nLastMove, first.nMoves + 1) << name;
-                EXPECT_EQ(pRead->m_Kifu[first.nMoves].m_nStatus, first.nClosing) << name;
-                EXPECT_EQ(pRead->m_Kifu[first.nMoves].m_nSrcOwner, first.nOwner) << name;
-            }
+            ExpectRecordReadsBack(s.doc, m_logPath + ".kif", first.nMoves, first.nClosing, first.nOwner, name);
         }
     }
 }
@@ -169,6 +177,107 @@ TEST_F(FlowNetworkTest, TheServersChudanEndsTheGame)
     EXPECT_EQ(s.tcp.GetConnectState(), 2);
     EXPECT_TRUE(s.flow.CanTcpLogout());
     EXPECT_EQ(server.Received().back(), "+7776FU");
+}
+
+// A one-to-one peer resigns while this program is to move: its move and "%TORYO" in one breath, then
+// maybe "%CHUDAN" or its side of the link closed. A record's closing entry is the side to move's, so the
+// resignation waits for the peer's turn: the engine moves as it would (its move goes out while the link
+// and the game stand), nothing else is sent, and the peer's turn closes the game with its resignation.
+// The box, the record's summary line and the KIF and CSA texts read back all name the peer as the side
+// that resigned. As the server and as the client.
+TEST_F(FlowNetworkTest, APeersResignationOnThisProgramsTurnIsRecordedAsItsOwn)
+{
+    const struct {
+        const char* szName;
+        bool bServer;
+        const char* szAfter;  // the peer's lines after its resignation
+        bool bClose;          // then the peer closes the link
+    } cases[] = {
+        {"server", true, "", false},
+        {"server, then %CHUDAN", true, "%CHUDAN\n", false},
+        {"server, then the link lost", true, "", true},
+        {"client", false, "", false},
+        {"client, then the link lost", false, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        m_Sessions.clear();
+        m_pLog->ClearOutput();
+        CSession& s = NewSession();
+        // The peer's side, the program's moves before the resignation, and the engine's move after it.
+        const int nPeer = c.bServer ? 0 : 1;
+        const std::vector<std::string> before = c.bServer ? std::vector<std::string>{} : std::vector<std::string>{"7g7f"};
+        const std::string reply = c.bServer ? "3c3d" : "2g2f";
+        const std::string replyCsa = c.bServer ? "-3334FU" : "+2726FU";
+        const std::string peerMove = c.bServer ? "+7776FU,T1\n" : "-3334FU,T1\n";
+        const std::string resignation = peerMove + "%TORYO,T1\n" + c.szAfter;
+        const bool bReplySent = *c.szAfter == '\0' && !c.bClose;
+        std::unique_ptr<CScriptPeer> pPeer;
+        if (c.bServer) {
+            const int nPort = s.StartServer(PLAYER_TCP_SERVER, PLAYER_ENGINE);
+            pPeer = std::make_unique<CScriptPeer>(
+                Steps{Send("LOGIN guest " + kPassword + "\n"), Expect("LOGIN:guest OK"), SkipTo("END Game_Summary"),
+                      Send("AGREE\n"), Expect("START"), Send(resignation)},
+                nPort);
+        } else {
+            SSummary summary;
+            summary.strSente = kUser;
+            pPeer = std::make_unique<CScriptPeer>(Steps{Expect("LOGIN " + kUser + " " + kPassword),
+                                                        Send("LOGIN:" + kUser + " OK\n" + SummaryText(summary)),
+                                                        Expect("AGREE"), Send("START\n"), Expect("+7776FU"),
+                                                        Send(resignation)});
+            s.search.m_Script.assign(before.begin(), before.end());
+            s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, pPeer->Port(), 1, 0);
+        }
+        CScriptPeer& peer = *pPeer;
+        // The engine thinks on until the resignation (and what followed it) has come.
+        const char* szLastSeen = *c.szAfter != '\0' || c.bClose ? "相手の投了を受信済みのため中断せず" : "相手の手番まで保留";
+        if (c.bClose)
+            ASSERT_TRUE(PumpUntil([&] { return peer.Done(); })) << peer.Failure();
+        if (c.bClose)
+            peer.Close();
+        ASSERT_TRUE(PumpUntil([&] { return m_pLog->GetText().find(szLastSeen) != std::string::npos; }))
+            << peer.Failure() << m_pLog->GetText();
+        EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_THINKING);
+        EXPECT_TRUE(s.view.m_Results.empty());
+        EXPECT_FALSE(s.flow.CanResign());
+        s.search.m_Script.push_back(reply);
+        ASSERT_TRUE(PumpUntil([&] { return s.doc.m_nGameStatus == GAME_STATUS_NO_GAME; }));
+        PumpUntil([&] { return false; }, 100);
+
+        EXPECT_EQ(peer.Failure(), "");
+        // After the game began the peer heard this program's moves, its reply only while the game and
+        // the link stood.
+        const std::vector<std::string> heard = peer.Received();
+        const std::string begun = c.bServer ? "START" : "AGREE";
+        const auto start =
+            std::find_if(heard.begin(), heard.end(), [&](const std::string& l) { return l.rfind(begun, 0) == 0; });
+        ASSERT_NE(start, heard.end());
+        const std::vector<std::string> moves(start + 1, heard.end());
+        std::vector<std::string> expected;
+        if (!c.bServer)
+            expected.push_back("+7776FU");
+        if (bReplySent)
+            expected.push_back(replyCsa);
+        EXPECT_EQ(moves, expected);
+        EXPECT_EQ(m_pLog->GetText().find("TCP送信:[%TORYO"), std::string::npos);
+
+        const int nMoves = static_cast<int>(before.size()) + 2;
+        ASSERT_EQ(s.doc.m_nLastMove, nMoves + 1);
+        EXPECT_EQ(ClosingEntries(s.doc), 1);
+        EXPECT_EQ(s.LastStatus(), SST_RESIGN);
+        EXPECT_EQ(s.doc.m_Kifu[nMoves].m_nSrcOwner, nPeer);
+        EXPECT_EQ(s.doc.m_nWinner, 1 - nPeer);
+        EXPECT_TRUE(s.view.m_Messages.empty()) << s.view.m_Messages[0];
+        const std::string winner = c.bServer ? "後手[Gote]の勝ち!" : "先手[Sente]の勝ち!";
+        EXPECT_EQ(s.view.m_Results, std::vector<std::string>{winner});
+        std::string kif;
+        s.doc.GetKifText(&kif);
+        const std::string summary =
+            "まで" + std::to_string(nMoves) + "手で" + (c.bServer ? "後手の勝ち" : "先手の勝ち");
+        EXPECT_NE(kif.find(summary), std::string::npos) << kif;
+        ExpectRecordReadsBack(s.doc, m_logPath + ".kif", nMoves, SST_RESIGN, nPeer, c.szName);
+    }
 }
 
 // A client of the one-to-one server declares on its first turn: from the even start it loses as an

@@ -4,6 +4,7 @@
 #include "flow_network_fixture.h"
 
 #include "board/board_text.h"
+#include "platform/codepage.h"
 #include "game/net_host.h"
 #include "records/record_data.h"
 #include "records/record_file_ui.h"
@@ -323,6 +324,79 @@ TEST_F(FlowNetworkTest, TheOneToOneServerNeedsAPassword)
     EXPECT_EQ(s.doc.m_nGameStatus, GAME_STATUS_NO_GAME);
     EXPECT_EQ(s.doc.m_nTcpState, TCP_STATE_CLOSED);
     EXPECT_EQ(s.tcp.GetConnectState(), 0);
+}
+
+// The one-to-one server's own password never reaches the log, wherever a client's login line puts it:
+// glued to the name, as the name, alone, before the flag. A client that logs in with the password as
+// its name plays under it: the reply, the summary, the start report and the record's text are logged
+// with it masked. The log file is looked at once more when the test ends (FlowNetworkTest).
+TEST_F(FlowNetworkTest, TheServersPasswordNeverReachesTheLog)
+{
+    using namespace std::string_literals;
+    const std::string pw = kPassword;
+    const struct {
+        std::string line;
+        bool bAccepted;
+    } cases[] = {
+        {"LOGIN bob" + pw, false},
+        {"LOGIN bob." + pw, false},
+        {"LOGIN " + pw, false},
+        {"LOGIN " + pw + " bob", false},
+        {"LOGIN " + pw + " x1", false},
+        {"LOGIN bob " + pw + pw, false},
+        {"login " + pw + " " + pw, false},
+        {"LOGIN\x01" + pw + " " + pw, false},
+        {"LOGIN " + pw + "\0"s + pw, false},
+        {"LOGIN " + pw + " " + pw, true},
+        {"LOGIN " + pw + " " + pw + " x1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EscapeForLog(c.line));
+        m_Sessions.clear();
+        m_pLog->ClearOutput();
+        CSession& s = NewSession();
+        const int nPort = s.StartServer(PLAYER_TCP_SERVER, PLAYER_ENGINE);
+        Steps script = {Send(c.line + "\n")};
+        if (c.bAccepted) {
+            // The client plays a game under the name and resigns on its first turn.
+            script.insert(script.end(), {Expect("LOGIN:" + pw + " OK"), SkipTo("END Game_Summary"), Send("AGREE\n"),
+                                         Expect("START"), Send("%TORYO\n")});
+        }
+        CScriptPeer client(script, nPort);
+        ASSERT_TRUE(PumpUntil([&] {
+            return client.Done() && (c.bAccepted ? s.doc.m_nGameStatus == GAME_STATUS_NO_GAME && s.doc.m_nLastMove == 1
+                                                 : m_pLog->GetText().find("次の接続を待つ") != std::string::npos);
+        })) << client.Failure();
+        EXPECT_EQ(client.Failure(), "");
+        const std::string log = m_pLog->GetText();
+        EXPECT_EQ(log.find(pw), std::string::npos) << log;
+        if (c.bAccepted) {
+            EXPECT_EQ(s.doc.m_strName[0], pw);  // the record keeps the name as given
+            EXPECT_NE(log.find("TCP送信:[Name+:********]"), std::string::npos) << log;
+        }
+    }
+}
+
+// The client's password never reaches the log, whatever a server sends back: its name, a chat line, an
+// error, a summary's names and clock.
+TEST_F(FlowNetworkTest, TheClientsPasswordNeverReachesTheLog)
+{
+    const std::string pw = kPassword;
+    CSession& s = NewSession();
+    SSummary summary;
+    summary.strSente = kUser;
+    summary.strGote = "x" + pw;
+    summary.strClock = "Total_Time:" + pw + "\n";
+    CScriptPeer server({Expect("LOGIN " + kUser + " " + pw),
+                        Send("LOGIN:" + pw + " OK\n##[CHAT] x: " + pw + "\n##[ERROR] " + pw + "\n" + SummaryText(summary))});
+    s.StartClient(PLAYER_ENGINE, PLAYER_TCP_CLIENT, server.Port(), 0, 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        return server.Done() && m_pLog->GetText().find("TCP受信(UI):<END Game_Summary>") != std::string::npos;
+    })) << server.Failure();
+    const std::string log = m_pLog->GetText();
+    EXPECT_EQ(log.find(pw), std::string::npos) << log;
+    EXPECT_NE(log.find("TCP送信:[LOGIN " + kUser + " ********]"), std::string::npos) << log;
+    EXPECT_NE(log.find("TCP受信(UI):<LOGIN:******** OK>"), std::string::npos) << log;
 }
 
 // The longest the engine may think on a move by the server's clock: the main time left (by the server's

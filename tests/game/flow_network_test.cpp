@@ -513,7 +513,7 @@ TEST_F(FlowNetworkTest, ResultWordsGiveTheWinnerByWhoThisProgramIs)
         {"#WIN", PLAYER_TCP_SERVER, PLAYER_HUMAN, 1, 1},
         {"#LOSE", PLAYER_ENGINE, PLAYER_TCP_CLIENT, 0, 1},
         {"#LOSE", PLAYER_TCP_CLIENT, PLAYER_HUMAN, 1, 0},
-        {"%TORYO", PLAYER_HUMAN, PLAYER_TCP_SERVER, 0, 0},  // a peer's resignation is its own at any time
+        {"%TORYO", PLAYER_HUMAN, PLAYER_TCP_SERVER, 1, 0},  // on the peer's own turn
     };
     for (const auto& c : cases) {
         m_Sessions.clear();

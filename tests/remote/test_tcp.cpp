@@ -653,6 +653,59 @@ TEST(TcpText, LoginLinesAreMaskedWhateverBytesTheyHold)
         EXPECT_EQ(c.logged, MaskLoginLine(c.line)) << EscapeForLog(c.line);
 }
 
+// The passwords this program knows (its own as the server, the one it sends as a client) are masked in a
+// login line wherever they stand: as the name, glued to it, alone, before the flag, between control
+// bytes, however the word is cased, however short. Other lines are the log's to mask: whatever a peer
+// sends, the log holds neither password.
+TEST(TcpText, KnownPasswordsAreMaskedWhereverTheyStand)
+{
+    using namespace std::string_literals;
+    CInfoWindow window(9, false, "");
+    CInfoWindow* pWas = g_pInfoWindow;
+    g_pInfoWindow = &window;
+    window.AddSecret("Zq7secret");  // the server's
+    window.AddSecret("cl1ent-Pw");  // the client's
+    window.AddSecret("pw");         // a short one
+    const struct {
+        std::string line, logged;
+    } cases[] = {
+        {"LOGIN bobZq7secret", "LOGIN bob********"},
+        {"LOGIN bob.Zq7secret", "LOGIN bob.********"},
+        {"LOGIN Zq7secret", "LOGIN ********"},
+        {"LOGIN Zq7secret bob", "LOGIN ******** ********"},
+        {"LOGIN Zq7secret x1", "LOGIN ******** ********"},
+        {"LOGIN Zq7secret Zq7secret x1", "LOGIN ******** ******** x1"},
+        {"LOGIN bob Zq7secretZq7secret", "LOGIN bob ********"},
+        {"LOGIN Zq7secretbob Zq7secret", "LOGIN ********bob ********"},
+        {"login Zq7secret", "login ********"},
+        {"LoGiN\tZq7secret", "LoGiN\t********"},
+        {"L O G I N Zq7secret", "L O G I N ********"},
+        {"LOGIN\x01Zq7secret\x01x1", "LOGIN\x01******** ********"},
+        {"\0LOGIN Zq7secret"s, "\0LOGIN ********"s},
+        {"LOGIN\0Zq7secret"s, "LOGIN\0********"s},
+        {"LOGIN:bobZq7secret OK", "LOGIN:bob******** OK"},
+        {"LOGIN:Zq7secret OK", "LOGIN:******** OK"},
+        {"LOGIN tavrine cl1ent-Pw x1", "LOGIN tavrine ******** x1"},
+        {"LOGIN cl1ent-Pw", "LOGIN ********"},
+        {"LOGIN pw pw x1", "LOGIN ******** ******** x1"},
+        {"LOGIN bobpw", "LOGIN bob********"},
+        // No login: unchanged here, masked by the log.
+        {"Name+:bobZq7secret", "Name+:bobZq7secret"},
+        {"%%CHAT Zq7secret", "%%CHAT Zq7secret"},
+        {"##[CHAT] bob: cl1ent-Pw", "##[CHAT] bob: cl1ent-Pw"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.logged, MaskLoginLine(c.line)) << EscapeForLog(c.line);
+        OutputLog("TCP受信(UI):<" + EscapeForLog(MaskLoginLine(c.line)) + ">\r\n");
+        OutputLog(CTcp::SendLogText(c.line + "\n"));
+    }
+    g_pInfoWindow = pWas;
+    const std::string log = window.GetText();
+    EXPECT_EQ(log.find("Zq7secret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cl1ent-Pw"), std::string::npos) << log;
+    EXPECT_NE(log.find("TCP受信(UI):<Name+:bob********>"), std::string::npos) << log;
+}
+
 TEST(TcpText, ErrorTexts)
 {
     EXPECT_EQ(CTcp::GetErrorText(ECONNREFUSED), "接続を拒否されました(" + std::to_string(ECONNREFUSED) + ")");

@@ -292,3 +292,39 @@ TEST(InfoWindow, LogFunctionWorksWithAndWithoutTheWindow)
     EXPECT_EQ(silent.m_nOutputLevel.load(), 0);
     EXPECT_EQ(silent.m_pLogFile, nullptr);
 }
+
+// A password the program knows never reaches the window or the file, wherever a line carries it, also
+// in the form the log's escaping gives it; one too short to be told from ordinary text is masked only
+// where MaskSecrets is asked (the login lines of the link).
+TEST(InfoWindow, KnownSecretsAreMaskedInEveryLine)
+{
+    CTempDir dir;
+    CInfoWindow window(9, true, dir.Path("Tavrine.log"));
+    window.AddSecret("");  // no secret: nothing masked
+    window.AddSecret("Zq7secret");
+    window.AddSecret("a\\b\x01");
+    window.AddSecret("pw1");
+    const struct {
+        const char* szGiven;
+        const char* szShown;
+    } cases[] = {
+        {"TCP受信(UI):<LOGIN Zq7secret bob>\r\n", "TCP受信(UI):<LOGIN ******** bob>\r\n"},
+        {"Name+:bobZq7secret\r\n", "Name+:bob********\r\n"},
+        {"Zq7secretZq7secret.Zq7secret\r\n", "********.********\r\n"},
+        {"Zq7Zq7secretsecret\r\n", "Zq7********secret\r\n"},
+        {"Zq7secre Zq7SECRET\r\n", "Zq7secre Zq7SECRET\r\n"},  // not the password
+        {"　先手：Zq7secret\r\n", "　先手：********\r\n"},
+        {"x a\\b\x01 y\r\n", "x ******** y\r\n"},
+        {"x a\\x5Cb\\x01 y\r\n", "x ******** y\r\n"},  // as EscapeForLog writes it
+        {"第1手 pw1 pw12\r\n", "第1手 pw1 pw12\r\n"},   // short: left to the login lines
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        window.Output(c.szGiven, 0, 0);
+        expected += c.szShown;
+    }
+    EXPECT_EQ(window.GetText(), expected);
+    EXPECT_EQ(dir.Read("Tavrine.log"), expected);
+    EXPECT_EQ(window.MaskSecrets("LOGIN pw1 pw1x"), "LOGIN ******** ********x");
+    EXPECT_EQ(window.MaskSecrets("LOGIN bob x1"), "LOGIN bob x1");
+}
