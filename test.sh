@@ -6,12 +6,10 @@ source scripts/common.sh
 ensure_packages
 jobs=$(nproc)
 
-configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure_and_build build "${TAVRINE_BUILD_OPTIONS[@]}"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
 
-# Line tables are enough for the sanitizers' reports and keep this second tree quick to build.
-configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_BUILD_APP=OFF \
-  -DTAVRINE_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=undefined" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+configure_and_build build-asan "${TAVRINE_BUILD_OPTIONS[@]}" -DTAVRINE_BUILD_APP=OFF \
+  -DTAVRINE_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=undefined"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"

@@ -19,6 +19,10 @@ ensure_packages() {
   fi
 }
 
+# The program's build, shared by run.sh and test.sh so that one tree serves both: optimised, with line
+# tables for backtraces and sanitizer reports (full debug information doubles the compile and link time).
+TAVRINE_BUILD_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
   local dir=$1; shift
