@@ -128,7 +128,7 @@ TEST_F(GameFlowPonderTest, AStudySearchStopsThePredictedMoveSearchBeforeClearing
 {
     CRealEngine real(2, &m_receiver);
     CSearch& search = *real.objects.Search();
-    OpenAgainstThePonderingEngine(real);
+    ASSERT_NO_FATAL_FAILURE(OpenAgainstThePonderingEngine(real));
     // The engine's reply at level 1; the predicted-move search after it has no time limit, only its depth,
     // so that it is still searching when the study search comes.
     m_pDoc->m_nLevel[1] = LEVEL_BASE;
@@ -159,7 +159,7 @@ TEST_F(GameFlowPonderTest, ThePredictedMoveReturnsAtOnceAndTheRunningSearchAnswe
     CReportGate gate;  // outlives the engine, whose searches it may hold
     CRealEngine real(2, &m_receiver);
     CSearch& search = *real.objects.Search();
-    OpenAgainstThePonderingEngine(real);
+    ASSERT_NO_FATAL_FAILURE(OpenAgainstThePonderingEngine(real));
     ASSERT_TRUE(m_receiver.waitForMessage(60000)) << "the engine did not answer";
     // The reply's search has passed its report: the next search to end is the predicted one.
     gate.Arm(search, CSearch::REPORT_HOOK_BEFORE);
