@@ -324,21 +324,15 @@ int CSearch::SearchThread(const SearchBody& body)
         if (pThread != nullptr && pThread->m_bRunning.load())
             pThread->Stop();
 
-    if (nCode == RESULT_MOVE) {
-        if (!m_sstBest.IsMove())
-            OutputLog("■■ SearchThread()エラー : m_sstBestが無効 ■■\r\n", 0x000080, 0);
-        else if (m_bPredicted)
-            OutputLog("■予測読み終了 -> 保存して終了\r\n", 0x006400, 4);
-        else if (!m_bSync)
-            PostMessage(m_hNotifyWnd, WM_SEARCH_FINISH, 0, nCode);
-    } else if (nCode == RESULT_NO_MOVE || nCode == RESULT_ALL_LOSE) {
-        if (m_bPredicted)
-            OutputLog("■予測読み終了(手がないので負け) -> 保存して終了\r\n", 0x006400, 4);
-        else if (!m_bSync)
-            PostMessage(m_hNotifyWnd, WM_SEARCH_FINISH, 0, nCode);
-    } else {
-        OutputLog("■■ 探索を停止 ■■\r\n", 0x000080, 0);
-    }
+    // The report is decided at one moment, against an adopting Start: either this thread posts, or it
+    // holds the result of a predicted search for the next Start, never both and never neither.
+    if (m_fnReportHook)
+        m_fnReportHook(REPORT_HOOK_BEFORE);
+    const bool bPost = DecideReport(nCode);
+    if (m_fnReportHook)
+        m_fnReportHook(REPORT_HOOK_AFTER);
+    if (bPost)
+        PostMessage(m_hNotifyWnd, WM_SEARCH_FINISH, 0, nCode);
     m_bRunning.exchange(0);
     return 0;
 }

@@ -234,6 +234,10 @@ public:
     CSearch& operator=(const CSearch&) = delete;
 
     // ---- Start, stop, wait.
+    // Starts a search. Start of the position a predicted search is on adopts that search and returns at
+    // once: it goes on as this Start's search and posts its finish once when it ends (nothing when it is
+    // stopped); one that has already ended posts its result now. Only a search in the calling thread
+    // (bSync) waits for the adopted one, since its caller reads the result when Start returns.
     void Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dSeconds, int nUnused1, int nUnused2,
                int bUseBook, int bBookSearch, int bRandom, int bHint, int nOwnTime, int nEnemyTime, int bPredicted,
                CSST* pPredictedMove, int bSennichiteSel, const CSST* pAnalyze, const CBoard* pStartBoard,
@@ -250,6 +254,12 @@ public:
     void StartSearchThread(SearchBody body);
     // The search thread's procedure around the body: time, stop handling, additional threads, report.
     int SearchThread(const SearchBody& body);
+
+    // The two moments of the search thread's report that a test may hold it at: before it decides
+    // whether it posts its result or holds it for an adopting Start, and after.
+    enum { REPORT_HOOK_BEFORE = 0, REPORT_HOOK_AFTER = 1 };
+    // Called on the search thread at those moments when set (tests only); set it while no search runs.
+    std::function<void(int nMoment)> m_fnReportHook;
 
     // ---- One search from the top, the root searches.
     int Think();
@@ -390,6 +400,16 @@ public:
 
 private:
     void StopLocked();
+    // The end of a search as it will be reported, under m_ReportLock: still searching, adopted by a Start
+    // while searching (it posts when it ends), ended as a predicted search holding its result for the next
+    // Start, or reported (posted, or nothing to post).
+    enum EReport { REPORT_SEARCHING, REPORT_ADOPTED, REPORT_HELD, REPORT_DONE };
+    // Start of the position a predicted search is on: adopts it without waiting. True when Start is done
+    // (the search posts when it ends, or its held result was posted now); false when it ended without one.
+    bool AdoptPredicted(int bSync);
+    void LogPonderContinued();
+    // On the search thread at its end: whether it posts its code; a predicted search holds it instead.
+    bool DecideReport(int nCode);
     // A search in the calling thread (Start with bSync) is registered while it runs, so that Stop and
     // WaitForEndThread from other threads can wait for it.
     void BeginSyncRun();
@@ -402,6 +422,8 @@ private:
     // The end of a search: the search thread's object, who joins it, the search in a caller's thread.
     std::mutex m_EndLock;
     std::condition_variable m_EndSignal;
+    std::mutex m_ReportLock;
+    EReport m_nReport = REPORT_DONE;
     bool m_bJoining = false;
     bool m_bSyncRun = false;
     std::thread::id m_SyncThreadId;

@@ -84,7 +84,8 @@ struct CSearchResult {
 // The door of one controller. Start runs a search on the search thread: when it ends with a result,
 // WM_SEARCH_FINISH (wParam 0, lParam the result code) reaches the receiver and the result waits in the
 // door for TakeResult. A stopped search posts nothing; a predicted search posts nothing when it ends, and
-// the next Start for its position adopts its result and posts at once. Run searches in the calling thread
+// the next Start for its position adopts it without waiting: a running one goes on and posts once when it
+// ends, one that has ended posts its result at once. Run searches in the calling thread
 // and posts nothing. The door is the controller's receiver while its search runs; destroying it stops a
 // search it started.
 class CSearchDoor : public MessageReceiver {

@@ -69,52 +69,36 @@ void CSearch::Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dS
     m_dPonderElapsed = 0;
     const bool bSame = IsSamePosition(*pBoard, engine.m_Board);
 
-    // 3. A running search: adopt a predicted search of this position, else stop it.
+    // 3.-4. A predicted search of this position is adopted: its time and result are this Start's. The
+    // caller never waits for it (the window's thread would freeze until it ends), except a caller that
+    // searches in its own thread and reads the result when Start returns.
+    if (bSame && m_bPredicted.load()) {
+        if (bSync && m_bRunning.load()) {
+            LogPonderContinued();
+            WaitForEndThread();
+        }
+        if (AdoptPredicted(bSync))
+            return;
+    }
+    // A running search that is not adopted is stopped; a finished predicted one is dropped.
     if (m_bRunning.load()) {
         if (!m_bPredicted) {
             OutputLog("■予測読みでもなく、何らかの思考中 .... 現在の思考を停止して、思考を開始\r\n", 0x006400, 4);
-            StopLocked();
-        } else if (bSame) {
-            OutputLog("■予測読み中 .... 予測読みを継続\r\n", 0x006400, 4);
-            const double dElapsed = GetElapsed();
-            char line[96];
-            std::snprintf(line, sizeof(line), "ここまでの処理時間：%.2f秒\r\n", dElapsed);
-            OutputLog(line, 0x808000, 4);
-            if (engine.m_nLevel == LEVEL_30SEC)
-                m_dPonderElapsed = dElapsed;
-            WaitForEndThread();
-            m_bPredicted = 0;
-            // Adopted only when it ended with a result; one stopped meanwhile is searched again.
-            if (IsPostable(m_nResult) && !IsStopped()) {
-                OutputLog("■予測読み結果を採用\r\n", 0x006400, 4);
-                if (!bSync)
-                    PostMessage(m_hNotifyWnd, WM_SEARCH_FINISH, 0, m_nResult);
-                return;
-            }
         } else {
             OutputLog("■予測読み中 .... 予測読みを停止して、思考を開始\r\n", 0x006400, 4);
-            StopLocked();
-            m_bPredicted = 0;
         }
-    } else if (m_bPredicted) {
-        // 4. A finished predicted search.
-        m_bPredicted = 0;
-        WaitForEndThread();
-        if (bSame && IsPostable(m_nResult) && !IsStopped()) {
-            OutputLog("■予測読み結果を採用\r\n", 0x006400, 4);
-            if (!bSync) {
-                OutputLog("+++ Start::PostMessage START\r\n", 0x800000, 5);
-                PostMessage(m_hNotifyWnd, WM_SEARCH_FINISH, 0, m_nResult);
-                OutputLog("+++ Start::PostMessage END\r\n", 0x800000, 5);
-            }
-            return;
-        }
+        StopLocked();
     }
+    m_bPredicted = 0;
     // The thread of the search before (ended, or just stopped) is joined before anything is reset.
     WaitForEndThread();
 
     // 5.-6. New search.
     m_bRunning.exchange(1);
+    {
+        std::lock_guard<std::mutex> reportLock(m_ReportLock);
+        m_nReport = REPORT_SEARCHING;
+    }
     RestartClock();
     m_bHint = bHint;
     m_sstAnalyze.Clear();
@@ -186,4 +170,67 @@ void CSearch::Start(int nSearchKind, const CBoard* pBoard, int nLevel, double dS
         ~SyncRunEnd() { pSearch->EndSyncRun(); }
     } end{this};
     SearchThread(&ThinkBody);
+}
+
+void CSearch::LogPonderContinued()
+{
+    OutputLog("■予測読み中 .... 予測読みを継続\r\n", 0x006400, 4);
+    const double dElapsed = GetElapsed();
+    char line[96];
+    std::snprintf(line, sizeof(line), "ここまでの処理時間：%.2f秒\r\n", dElapsed);
+    OutputLog(line, 0x808000, 4);
+    // At 30 seconds a move the adopted search's limit counts from now; elsewhere from its own start.
+    if (g_pEngineData->m_nLevel == LEVEL_30SEC)
+        m_dPonderElapsed = dElapsed;
+}
+
+bool CSearch::AdoptPredicted(int bSync)
+{
+    std::unique_lock<std::mutex> lock(m_ReportLock);
+    if (m_nReport == REPORT_SEARCHING) {
+        // Still searching: it goes on as this Start's search and posts when it ends.
+        LogPonderContinued();
+        m_bPredicted = 0;
+        m_nReport = REPORT_ADOPTED;
+        return true;
+    }
+    if (m_nReport != REPORT_HELD)
+        return false;  // it ended without a result (stopped): searched again
+    // It has ended (or is just ending) holding its result: posted here, once.
+    m_bPredicted = 0;
+    m_nReport = REPORT_DONE;
+    const int nResult = m_nResult;
+    lock.unlock();
+    OutputLog("■予測読み結果を採用\r\n", 0x006400, 4);
+    if (!bSync) {
+        OutputLog("+++ Start::PostMessage START\r\n", 0x800000, 5);
+        PostMessage(m_hNotifyWnd, WM_SEARCH_FINISH, 0, nResult);
+        OutputLog("+++ Start::PostMessage END\r\n", 0x800000, 5);
+    }
+    return true;
+}
+
+bool CSearch::DecideReport(int nCode)
+{
+    std::lock_guard<std::mutex> lock(m_ReportLock);
+    const bool bAdopted = m_nReport == REPORT_ADOPTED;
+    m_nReport = REPORT_DONE;
+    if (!IsPostable(nCode)) {
+        OutputLog("■■ 探索を停止 ■■\r\n", 0x000080, 0);
+        return false;
+    }
+    if (nCode == RESULT_MOVE && !m_sstBest.IsMove()) {
+        OutputLog("■■ SearchThread()エラー : m_sstBestが無効 ■■\r\n", 0x000080, 0);
+        return false;
+    }
+    if (m_bPredicted) {
+        OutputLog(nCode == RESULT_MOVE ? "■予測読み終了 -> 保存して終了\r\n"
+                                       : "■予測読み終了(手がないので負け) -> 保存して終了\r\n",
+                  0x006400, 4);
+        m_nReport = REPORT_HELD;
+        return false;
+    }
+    if (bAdopted)
+        OutputLog("■予測読み結果を採用\r\n", 0x006400, 4);
+    return !m_bSync;
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "../search/report_gate.h"
 #include "board/movegen.h"
 #include "game_test_util.h"
 #include "search/program_objects.h"
@@ -106,18 +107,28 @@ TEST_F(GameFlowTest, TheProgressTextShowsOnlyLegalRootMovesWhileEightThreadsSear
     EXPECT_GT(shown.size(), 1u);  // the root moves went by while the text was read
 }
 
+// A person plays the engine, which searches the person's expected reply between the moves (pondering
+// on): the person's first move is made, and the engine is thinking of its reply.
+class GameFlowPonderTest : public GameFlowTest {
+protected:
+    void OpenAgainstThePonderingEngine(CRealEngine& real)
+    {
+        m_pFlow = std::make_unique<CGameFlow>(*m_pDoc, &real.engine, CGameLinks{}, m_view);
+        StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
+        m_pDoc->m_bExpectThink = 1;
+        Human("7g7f");
+        ASSERT_EQ(Status(), GAME_STATUS_THINKING);
+    }
+};
+
 // Between the person's moves the engine searches the person's expected reply; a study search then takes
 // its place: the predicted-move search is stopped and its threads joined before the tables it reads are
 // cleared (run under ThreadSanitizer to see the threads meet nowhere). Its answer is shown, not played.
-TEST_F(GameFlowTest, AStudySearchStopsThePredictedMoveSearchBeforeClearingItsTables)
+TEST_F(GameFlowPonderTest, AStudySearchStopsThePredictedMoveSearchBeforeClearingItsTables)
 {
     CRealEngine real(2, &m_receiver);
     CSearch& search = *real.objects.Search();
-    m_pFlow = std::make_unique<CGameFlow>(*m_pDoc, &real.engine, CGameLinks{}, m_view);
-    StartGame(PLAYER_HUMAN, PLAYER_ENGINE);
-    m_pDoc->m_bExpectThink = 1;
-    Human("7g7f");
-    ASSERT_EQ(Status(), GAME_STATUS_THINKING);
+    ASSERT_NO_FATAL_FAILURE(OpenAgainstThePonderingEngine(real));
     // The engine's reply at level 1; the predicted-move search after it has no time limit, only its depth,
     // so that it is still searching when the study search comes.
     m_pDoc->m_nLevel[1] = LEVEL_BASE;
@@ -137,6 +148,44 @@ TEST_F(GameFlowTest, AStudySearchStopsThePredictedMoveSearchBeforeClearingItsTab
     EXPECT_FALSE(m_view.m_strStatus[1].empty()) << "the answer is shown";
     EXPECT_EQ(m_pDoc->m_nLastMove, 2);
     EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+    m_pFlow->OnStop();
+}
+
+// The person plays the very move the engine predicted: the engine's search of it is adopted, and the
+// person's move returns at once with that search still running (held at its end by the test), so the
+// window's thread never waits for it. Its finish then comes once, and its move is played.
+TEST_F(GameFlowPonderTest, ThePredictedMoveReturnsAtOnceAndTheRunningSearchAnswersIt)
+{
+    CReportGate gate;  // outlives the engine, whose searches it may hold
+    CRealEngine real(2, &m_receiver);
+    CSearch& search = *real.objects.Search();
+    ASSERT_NO_FATAL_FAILURE(OpenAgainstThePonderingEngine(real));
+    ASSERT_TRUE(m_receiver.waitForMessage(60000)) << "the engine did not answer";
+    // The reply's search has passed its report: the next search to end is the predicted one.
+    gate.Arm(search, CSearch::REPORT_HOOK_BEFORE);
+    m_receiver.pump([this](const PostedMessage& msg) { m_pFlow->OnSearchFinish(msg.lParam); });
+    ASSERT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+    ASSERT_EQ(search.m_bPredicted.load(), 1) << "no predicted-move search started";
+    ASSERT_NE(search.m_pPredictedMove, nullptr);
+
+    m_pFlow->ExecuteHumanMove(*search.m_pPredictedMove);
+    EXPECT_EQ(Status(), GAME_STATUS_THINKING);
+    EXPECT_TRUE(real.engine.IsRunning()) << "the person's move waited for the search";
+    EXPECT_EQ(search.m_bPredicted.load(), 0);
+    EXPECT_EQ(m_receiver.size(), 0u);
+
+    gate.Open();
+    int nFinishes = 0;
+    ASSERT_TRUE(m_receiver.waitForMessage(60000)) << "the adopted search did not answer";
+    m_receiver.pump([&](const PostedMessage& msg) {
+        nFinishes += msg.nMsg == WM_SEARCH_FINISH;
+        m_pFlow->OnSearchFinish(msg.lParam);
+    });
+    EXPECT_EQ(nFinishes, 1);
+    EXPECT_EQ(m_pDoc->m_nLastMove, 4) << "the adopted search's move was not played";
+    EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
+    // The next predicted-move search has joined the adopted one: a second finish of it would be here.
+    EXPECT_EQ(m_receiver.size(), 0u);
     m_pFlow->OnStop();
 }
 

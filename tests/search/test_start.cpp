@@ -148,9 +148,9 @@ TEST_F(SearchStart, RestartAndStopStormsPostOnlyForFinishedSearches)
     }
 }
 
-// Predicted searches: adopted while running (one message, after it ends, and no second search), adopted
-// after it ended (the message at once), or stopped for another position (no message from it; the new
-// search posts once).
+// Predicted searches: adopted while running (Start returns at once, one message when it ends, and no
+// second search), adopted after it ended (the message at once), or stopped for another position (no
+// message from it; the new search posts once).
 TEST_F(SearchStart, PredictedSearchIsAdoptedOrStopped)
 {
     const CBoard board = FromSfen(kMiddleGame);
@@ -158,17 +158,16 @@ TEST_F(SearchStart, PredictedSearchIsAdoptedOrStopped)
     const CBoard small = FromSfen("4k4/9/9/9/4r4/9/9/1B7/3K5 b - 1");
     CSearch& search = MakeSearch(2);
     for (int nRound = 0; nRound < 3; nRound++) {
-        // Running, same position: Start waits for it to end at its own limit and posts its result. The
-        // predicted move, kept by the door, names the search in the log.
+        // Running, same position: it ends at its own limit and posts its result. The predicted move, kept
+        // by the door, names the search in the log.
         CSearchRequest predicted = Request(board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 0.3, 1);
         predicted.m_PredictedMove.emplace();
         ASSERT_TRUE(predicted.m_PredictedMove->SetFromUSI("1c1d", other));
         m_pDoor->Start(predicted);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         StartSearch(board, SEARCH_NORMAL_TSUME, LEVEL_SECONDS, 30.0);
-        EXPECT_EQ(search.m_bRunning.load(), 0);
         EXPECT_EQ(search.m_bPredicted, 0);
-        auto messages = Pump();
+        auto messages = WaitForEnd();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].lParam, RESULT_MOVE);
 
