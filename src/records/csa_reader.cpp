@@ -251,11 +251,11 @@ bool CCsaReader::ReadPI(std::string_view line)
         const int file = rest[0] - '0';
         const int rank = rest[1] - '0';
         if (file < 1 || file > 9 || rank < 1 || rank > 9)
-            return Fail("PIの駒落ちの升が読めない [" + std::string(rest.substr(0, 4)) + "]");
+            return Fail("PIの駒落ちの升が読めない [" + std::string(WholeCharacters(rest, 0, 4)) + "]");
         // Row lines are "Pn" and nine three-character cells, file 9 first, each with its CR LF.
         const std::size_t cell = static_cast<std::size_t>(rank - 1) * 31 + 2 + static_cast<std::size_t>(9 - file) * 3;
         if (rows.compare(cell + 1, 2, rest.data() + 2, 2) != 0)
-            return Fail("PIで落とす駒がその升にない [" + std::string(rest.substr(0, 4)) + "]");
+            return Fail("PIで落とす駒がその升にない [" + std::string(WholeCharacters(rest, 0, 4)) + "]");
         rows.replace(cell, 3, " * ");
         rest.remove_prefix(4);
     }
