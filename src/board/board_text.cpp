@@ -352,7 +352,8 @@ bool ReadCsaRow(CBoard& board, std::string_view line, std::string* pError)
         if (p >= line.size())
             break;
         const std::string_view cell = line.substr(p, 3);
-        const std::string strWhere = strRow + "の" + std::to_string(col + 1) + "マス目" + Quoted(cell);
+        const std::string strWhere =
+            strRow + "の" + std::to_string(col + 1) + "マス目" + Quoted(WholeCharacters(line, p, 3));
         if (cell.find_first_not_of(" *") == std::string_view::npos && cell.find('*') == cell.rfind('*'))
             continue;
         if (line[p] != '+' && line[p] != '-')
@@ -384,17 +385,20 @@ bool ReadCsaPieces(CBoard& board, std::string_view text, int owner, std::vector<
     const std::string strLine = owner == 0 ? "P+の" : "P-の";
     for (std::size_t p = 0; p < text.size(); p += 4) {
         const std::string_view group = text.substr(p, 4);
+        // The groups quoted whole: a character past ASCII is never cut in the message.
+        const std::string strGroup = strLine + Quoted(WholeCharacters(text, p, 4));
         if (group.size() < 4 || group[0] < '0' || group[0] > '9' || group[1] < '0' || group[1] > '9')
-            return SetupFailure(pError, "持ち駒が未定義\r\n", strLine + Quoted(group));
+            return SetupFailure(pError, "持ち駒が未定義\r\n", strGroup);
         const int file = group[0] - '0';
         const int rank = group[1] - '0';
         const bool bHand = file == 0 && rank == 0;
         if (!bHand && (file == 0 || rank == 0))
-            return SetupFailure(pError, "駒の升が不正\r\n", strLine + Quoted(group));
+            return SetupFailure(pError, "駒の升が不正\r\n", strGroup);
         const std::string_view name = group.substr(2);
+        const std::string strName = strLine + Quoted(WholeCharacters(text, p + 2, 2));
         if (name == "AL") {
             if (!bHand)
-                return SetupFailure(pError, "盤面の駒が未定義\r\n", strLine + Quoted(name));
+                return SetupFailure(pError, "盤面の駒が未定義\r\n", strName);
             nAlOwners.push_back(owner);
             continue;
         }
@@ -402,11 +406,11 @@ bool ReadCsaPieces(CBoard& board, std::string_view text, int owner, std::vector<
         while (code < 16 && name != s_szCsaName[code])
             code++;
         if (code == 16 || (bHand && (code & 7) != code))
-            return SetupFailure(pError, bHand ? "持ち駒が未定義\r\n" : "盤面の駒が未定義\r\n", strLine + Quoted(name));
+            return SetupFailure(pError, bHand ? "持ち駒が未定義\r\n" : "盤面の駒が未定義\r\n", strName);
         const int pos = bHand ? POS_HAND : MakePos(file, rank);
         for (int i = 0; i < board.m_nKomaNum && !bHand; i++) {
             if (board.m_Koma[i].m_nPos == pos)
-                return SetupFailure(pError, "同じ升に２つの駒がある\r\n", strLine + Quoted(group));
+                return SetupFailure(pError, "同じ升に２つの駒がある\r\n", strGroup);
         }
         if (!AddKoma(board, code & 7, owner, pos, code > 8 ? 1 : 0, "駒数が40を超えた\r\n", pError))
             return false;
@@ -448,7 +452,8 @@ bool ReadSfenBoard(CBoard& board, std::string_view token, std::string* pError)
         int owner = 0;
         const int kind = SfenLetterKind(ch, owner);
         if (nari && (kind < 0 || kind == KIND_OU || kind == KIND_KIN))
-            return SetupFailure(pError, "盤駒に不明な駒\r\n", RankDetail(rank, "の") + Quoted(token.substr(i - 1, 2)));
+            return SetupFailure(pError, "盤駒に不明な駒\r\n",
+                                RankDetail(rank, "の") + Quoted(WholeCharacters(token, i - 1, 2)));
         if (ch == '/') {
             if (!endRank())
                 return false;
@@ -471,7 +476,8 @@ bool ReadSfenBoard(CBoard& board, std::string_view token, std::string* pError)
             col++;
             nari = 0;
         } else {
-            return SetupFailure(pError, "盤駒に不明な駒\r\n", RankDetail(rank, "の") + Quoted(token.substr(i, 1)));
+            return SetupFailure(pError, "盤駒に不明な駒\r\n",
+                                RankDetail(rank, "の") + Quoted(WholeCharacters(token, i, 1)));
         }
     }
     if (nari)
@@ -503,7 +509,7 @@ bool ReadSfenHands(CBoard& board, std::string_view token, std::string* pError)
         int owner = 0;
         const int kind = SfenLetterKind(ch, owner);
         if (kind < 0)
-            return SetupFailure(pError, "持ち駒に不明な駒\r\n", Quoted(std::string_view(&ch, 1)));
+            return SetupFailure(pError, "持ち駒に不明な駒\r\n", Quoted(WholeCharacters(token, i, 1)));
         if (count >= 0 && i - nCountAt > 2) {
             const std::string_view written = token.substr(nCountAt, i - nCountAt);
             return SetupFailure(pError, SZ_TOO_MANY_IN_HAND,

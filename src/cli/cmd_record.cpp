@@ -70,6 +70,25 @@ std::string ResultText(const CTavrineDoc& doc)
     return line.substr(nHeadEnd + kHeadEnd.size());
 }
 
+bool EndsWithClosingEntry(const CTavrineDoc& doc)
+{
+    return doc.m_nLastMove > 0 && doc.m_Kifu[doc.m_nLastMove - 1].m_nStatus >= SST_RESIGN;
+}
+
+// The entry that ends the game, with its side's mark ("△投了"), or "なし".
+std::string ClosingEntryText(const CTavrineDoc& doc)
+{
+    if (!EndsWithClosingEntry(doc))
+        return "なし";
+    std::string text;
+    doc.m_Kifu[doc.m_nLastMove - 1].GetStringWithMark(text);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// The moves and passes are counted apart from the entry that ends the game: a record of 85 moves and
+// 投了 ("まで85手") gives "moves: 85" and "end: ▲投了".
 void PrintSummary(const CTavrineDoc& doc, const std::string& path)
 {
     const std::string ext = UpperExtension(path);
@@ -82,8 +101,10 @@ void PrintSummary(const CTavrineDoc& doc, const std::string& path)
         start = g_szTeaiName[doc.m_nStartIdx];
     else
         start = doc.m_StartBoard.GetSFENString(0);
-    std::printf("kind: %s\nsente: %s\ngote: %s\nstart: %s\nmoves: %d\nresult: %s\n", kind.c_str(), name0.c_str(),
-                name1.c_str(), start.c_str(), doc.m_nLastMove, ResultText(doc).c_str());
+    const int nMoves = doc.m_nLastMove - (EndsWithClosingEntry(doc) ? 1 : 0);
+    std::printf("kind: %s\nsente: %s\ngote: %s\nstart: %s\nmoves: %d\nend: %s\nresult: %s\n", kind.c_str(),
+                name0.c_str(), name1.c_str(), start.c_str(), nMoves, ClosingEntryText(doc).c_str(),
+                ResultText(doc).c_str());
 }
 
 int RunRecord(const std::vector<std::string>& args)

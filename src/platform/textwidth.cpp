@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bitset>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,19 @@ std::size_t Utf8CharLength(std::string_view utf8, std::size_t pos)
     char32_t ch;
     std::size_t n;
     return DecodeUtf8At(utf8, pos, ch, n) ? n : 0;
+}
+
+std::string_view WholeCharacters(std::string_view utf8, std::size_t pos, std::size_t n)
+{
+    const auto isTrail = [&](std::size_t i) { return (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80; };
+    std::size_t begin = std::min(pos, utf8.size());
+    std::size_t end = begin + std::min(n, utf8.size() - begin);
+    // A character is at most four bytes: at most three trail bytes to step over at either end.
+    for (int i = 0; i < 3 && begin > 0 && begin < utf8.size() && isTrail(begin); i++)
+        begin--;
+    for (int i = 0; i < 3 && end > begin && end < utf8.size() && isTrail(end); i++)
+        end++;
+    return utf8.substr(begin, end - begin);
 }
 
 void AppendUtf8(std::string& out, char32_t ch)

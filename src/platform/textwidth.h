@@ -12,6 +12,9 @@ std::string PadRight(std::string_view utf8, int nWidth);
 std::string PadLeft(std::string_view utf8, int nWidth);
 // The longest prefix whose width is at most nWidth; never cuts inside a character.
 std::string CutToWidth(std::string_view utf8, int nWidth);
+// The bytes [pos, pos + n) widened to whole characters: a part of a text quoted by its byte offsets
+// never begins or ends inside a character.
+std::string_view WholeCharacters(std::string_view utf8, std::size_t pos, std::size_t n);
 // Byte length of the UTF-8 character that starts at pos (1 for a stray or malformed byte, 0 at the end).
 std::size_t Utf8CharLength(std::string_view utf8, std::size_t pos);
 // The character that starts at pos and its byte length; a stray or malformed byte decodes as

@@ -80,6 +80,26 @@ const std::string& HirateRows()
     return s_strRows;
 }
 
+// A line that sets up the start position: "P1".."P9", "P+", "P-", "PI", or the side to move alone.
+bool IsStartLine(std::string_view line)
+{
+    if (line == "+" || line == "-")
+        return true;
+    return line.size() >= 2 && line[0] == 'P' &&
+           std::string_view("123456789+-I").find(line[1]) != std::string_view::npos;
+}
+
+// A move or a closing word as it begins a line: "+7776FU", "%TORYO".
+bool IsMoveLine(std::string_view line)
+{
+    const auto isDigit = [&](std::size_t i) { return line[i] >= '0' && line[i] <= '9'; };
+    const auto isUpper = [&](std::size_t i) { return line[i] >= 'A' && line[i] <= 'Z'; };
+    if (line.size() >= 2 && line[0] == '%')
+        return isUpper(1);
+    return line.size() >= 7 && (line[0] == '+' || line[0] == '-') && isDigit(1) && isDigit(2) && isDigit(3) &&
+           isDigit(4) && isUpper(5) && isUpper(6);
+}
+
 // The state of one reading.
 class CCsaReader {
 public:
@@ -89,7 +109,7 @@ public:
 private:
     bool Fail(const std::string& reason);
     bool StopBefore(const std::string& reason);
-    bool ReadUndecodedLine(std::string_view line, const std::string& reason);
+    bool ReadUndecodedLine(std::string_view marked, const std::string& reason);
     bool ReadLine(std::string_view line);
     bool ReadInfo(std::string_view line);
     bool ReadPI(std::string_view line);
@@ -137,19 +157,32 @@ bool CCsaReader::StopBefore(const std::string& reason)
 
 // A line that did not decode. After the first move it is a bad line. Before it, a line that sets up the
 // position (P lines, the side to move) or holds a move leaves nothing to read, and the text is refused
-// at that line; any other (names, information, comments) is read with the characters that decoded, and
-// the warning names it.
-bool CCsaReader::ReadUndecodedLine(std::string_view line, const std::string& reason)
+// at that line, also where the damage left a character of its own before the line's key; any other
+// (names, information, comments) is read with the characters that decoded, a comment from its mark on,
+// and the warning names it.
+bool CCsaReader::ReadUndecodedLine(std::string_view marked, const std::string& reason)
 {
     if (!m_Rec.m_Moves.empty())
         return StopBefore(reason);
-    const std::string_view trimmed = TrimRight(TrimLeft(line));
-    if (StartsWith(trimmed, "P") || trimmed == "+" || trimmed == "-")
-        return Fail("開始局面を決める行に" + reason);
-    if (trimmed.empty() || std::string_view("+-%T").find(trimmed[0]) != std::string_view::npos)
-        return Fail(reason);
+    const std::vector<std::string> readings = UndecodedReadings(marked);
+    const auto comment = std::find_if(readings.begin(), readings.end(),
+                                      [](const std::string& reading) { return StartsWith(TrimLeft(reading), "'"); });
+    if (comment == readings.end()) {
+        const std::string_view trimmed = TrimRight(TrimLeft(readings.front()));
+        if (StartsWith(trimmed, "P") || trimmed == "+" || trimmed == "-")
+            return Fail("開始局面を決める行に" + reason);
+        if (trimmed.empty() || std::string_view("+-%T").find(trimmed[0]) != std::string_view::npos)
+            return Fail(reason);
+        for (const std::string& reading : readings) {
+            const std::string_view text = TrimRight(TrimLeft(reading));
+            if (IsStartLine(text))
+                return Fail("開始局面を決める行に" + reason);
+            if (IsMoveLine(text))
+                return Fail(reason);
+        }
+    }
     m_ReadAround.Add(m_Lines.Error(reason));
-    return ReadLine(line);
+    return ReadLine(comment != readings.end() ? *comment : readings.front());
 }
 
 int CCsaReader::Read()
@@ -162,13 +195,14 @@ int CCsaReader::Read()
     std::string_view line;
     while (!m_bEnded && m_Lines.Next(line)) {
         std::string strReadable, strUndecoded;
+        const std::string_view marked = line;
         const bool bUndecoded = TakeUndecodedLine(line, strReadable, strUndecoded);
         if (bUndecoded)
             line = strReadable;
         const std::string fault = LineFault(line, CSA_LINE_MAX);
         if (!fault.empty())
             return Fail(fault), 0;
-        if (!(bUndecoded ? ReadUndecodedLine(line, strUndecoded) : ReadLine(line)))
+        if (!(bUndecoded ? ReadUndecodedLine(marked, strUndecoded) : ReadLine(line)))
             return 0;
     }
     if (!m_bPositionSeen && m_Rec.m_Moves.empty())
@@ -251,11 +285,11 @@ bool CCsaReader::ReadPI(std::string_view line)
         const int file = rest[0] - '0';
         const int rank = rest[1] - '0';
         if (file < 1 || file > 9 || rank < 1 || rank > 9)
-            return Fail("PIの駒落ちの升が読めない [" + std::string(rest.substr(0, 4)) + "]");
+            return Fail("PIの駒落ちの升が読めない [" + std::string(WholeCharacters(rest, 0, 4)) + "]");
         // Row lines are "Pn" and nine three-character cells, file 9 first, each with its CR LF.
         const std::size_t cell = static_cast<std::size_t>(rank - 1) * 31 + 2 + static_cast<std::size_t>(9 - file) * 3;
         if (rows.compare(cell + 1, 2, rest.data() + 2, 2) != 0)
-            return Fail("PIで落とす駒がその升にない [" + std::string(rest.substr(0, 4)) + "]");
+            return Fail("PIで落とす駒がその升にない [" + std::string(WholeCharacters(rest, 0, 4)) + "]");
         rows.replace(cell, 3, " * ");
         rest.remove_prefix(4);
     }
@@ -294,6 +328,14 @@ bool CCsaReader::ReadStatement(std::string_view statement)
         return ReadMove(statement);
     if (!statement.empty() && (statement[0] == 'T' || statement[0] == 't'))
         return ReadTime(statement);
+    // No statement begins with anything else. Before the first move, one that sets up the start after a
+    // character or two of its own (bytes of another text that decoded as characters) would be passed
+    // over and the moves read from another start: the text is refused at its line.
+    if (m_Rec.m_Moves.empty()) {
+        for (std::string_view rest : RestsAfterStrayStart(statement))
+            if (IsStartLine(rest))
+                return Fail(StrayStartReason(statement));
+    }
     OutputLog("未定義の行 [" + std::string(statement) + "]\r\n");
     return true;
 }

@@ -79,7 +79,7 @@ bool CKi2Reader::ReadLine(std::string_view line)
         return true;
     }
     if (!m_bMoves)
-        return Fail("棋譜の先頭部分に読めない行がある [" + QuotedText(line) + "]");
+        return FailHeaderLine(line);
     return StopBefore("指し手エラー [" + QuotedText(line) + "]");
 }
 

@@ -66,7 +66,7 @@ bool CKifReader::ReadLine(std::string_view line)
     if (!m_bMoves) {
         if (StartsWith(line, "手数--"))
             return EndHeader();
-        return Fail("棋譜の先頭部分に読めない行がある [" + std::string(line) + "]");
+        return FailHeaderLine(line);
     }
     if (IsSummaryLine(line)) {
         ReadSummary(line);

@@ -22,12 +22,12 @@ bool CRecordLineReader::Next(std::string_view& line)
     return true;
 }
 
-std::string CRecordLineReader::Error(const std::string& reason) const
+std::string CRecordLineReader::ErrorAt(int nLine, const std::string& reason)
 {
-    if (m_nLine == 0)
+    if (nLine == 0)
         return reason;
     char szLine[32];
-    std::snprintf(szLine, sizeof(szLine), "%d行目: ", m_nLine);
+    std::snprintf(szLine, sizeof(szLine), "%d行目: ", nLine);
     return szLine + reason;
 }
 
@@ -97,6 +97,55 @@ bool IsUndecodedLine(std::string_view line)
     return !line.empty() && (line[0] == UNDECODED_CP932_MARK || line[0] == UNDECODED_UTF8_MARK);
 }
 
+// One piece of a line that did not decode (its mark taken off): a character that decoded, or a byte
+// that did not, as the decoder marked it.
+struct CLinePiece {
+    std::string_view m_Text;
+    bool m_bUndecoded;
+};
+
+std::vector<CLinePiece> LinePieces(std::string_view line)
+{
+    std::vector<CLinePiece> pieces;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == UNDECODED_BYTE_MARK && i + 2 < line.size() && IsHexDigit(line[i + 1]) &&
+            IsHexDigit(line[i + 2])) {
+            pieces.push_back({line.substr(i, 3), true});
+            i += 3;
+            continue;
+        }
+        const std::size_t n = std::max<std::size_t>(Utf8CharLength(line, i), 1);
+        pieces.push_back({line.substr(i, n), false});
+        i += n;
+    }
+    return pieces;
+}
+
+bool IsAsciiLetterOrDigit(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+// A character that a byte which did not decode leaves after itself: the byte after a lead byte that
+// takes no such trail byte is read alone (a sign, blank or control; a letter or digit may be the line's
+// own).
+bool IsLeftAfterBadByte(std::string_view ch)
+{
+    const auto c = static_cast<unsigned char>(ch[0]);
+    return ch.size() == 1 && c < 0x80 && !IsAsciiLetterOrDigit(c);
+}
+
+bool IsStrayCharacter(std::string_view ch)
+{
+    const auto c = static_cast<unsigned char>(ch[0]);
+    if (ch.size() > 1)
+        return ch != "　";
+    if (c >= 0x80)
+        return true;
+    // Blanks, letters and digits may begin a line's own text; "*", "#", "'" and "&" begin lines of their own.
+    return !IsAsciiLetterOrDigit(c) && c != ' ' && c != '\t' && c != '*' && c != '#' && c != '\'' && c != '&';
+}
+
 }  // namespace
 
 bool TakeUndecodedLine(std::string_view line, std::string& readable, std::string& reason)
@@ -125,6 +174,55 @@ int FirstUndecodedLine(std::string_view text, std::string& reason)
         if (TakeUndecodedLine(line, readable, reason))
             return n;
     return 0;
+}
+
+std::vector<std::string> UndecodedReadings(std::string_view line)
+{
+    if (!IsUndecodedLine(line))
+        return {};
+    const bool bCp932 = line[0] == UNDECODED_CP932_MARK;
+    const std::vector<CLinePiece> pieces = LinePieces(line.substr(1));
+    enum { DROP_AFTER = 1, DROP_BEFORE = 2 };
+    std::vector<std::string> readings;
+    for (int nDrop = 0; nDrop <= (DROP_AFTER | DROP_BEFORE); nDrop++) {
+        // Only CP932 reads a damaged byte together with the next one as a character of its own.
+        if ((nDrop & DROP_BEFORE) && !bCp932)
+            continue;
+        std::string text;
+        for (std::size_t i = 0; i < pieces.size(); i++) {
+            const CLinePiece& piece = pieces[i];
+            if (piece.m_bUndecoded)
+                continue;
+            const bool bAfterRun = i > 0 && pieces[i - 1].m_bUndecoded;
+            const bool bBeforeRun = i + 1 < pieces.size() && pieces[i + 1].m_bUndecoded;
+            if ((nDrop & DROP_AFTER) && bAfterRun && IsLeftAfterBadByte(piece.m_Text))
+                continue;
+            if ((nDrop & DROP_BEFORE) && bBeforeRun && piece.m_Text.size() > 1)
+                continue;
+            text.append(piece.m_Text);
+        }
+        readings.push_back(std::move(text));
+    }
+    return readings;
+}
+
+std::vector<std::string_view> RestsAfterStrayStart(std::string_view line)
+{
+    std::vector<std::string_view> rests;
+    std::size_t pos = 0;
+    for (int n = 0; n < 2 && pos < line.size(); n++) {
+        const std::size_t nLength = std::max<std::size_t>(Utf8CharLength(line, pos), 1);
+        if (!IsStrayCharacter(line.substr(pos, nLength)))
+            break;
+        pos += nLength;
+        rests.push_back(line.substr(pos));
+    }
+    return rests;
+}
+
+std::string StrayStartReason(std::string_view line)
+{
+    return "開始局面を決める行の頭に余分な文字がある [" + QuotedText(line) + "]";
 }
 
 void CReadAroundLines::Add(const std::string& message)

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/record_data.h"
 
@@ -13,7 +14,11 @@ public:
     explicit CRecordLineReader(std::string_view text) : m_Text(text) {}
     bool Next(std::string_view& line);
     // "N行目: " and the reason, N the line read last; the reason alone before the first line.
-    std::string Error(const std::string& reason) const;
+    std::string Error(const std::string& reason) const { return ErrorAt(m_nLine, reason); }
+    // The same for the line numbered nLine (a line read earlier).
+    static std::string ErrorAt(int nLine, const std::string& reason);
+    // The number of the line read last, 0 before the first.
+    int Number() const { return m_nLine; }
 
 private:
     std::string_view m_Text;
@@ -51,6 +56,19 @@ bool TakeUndecodedLine(std::string_view line, std::string& readable, std::string
 std::string ShownLine(std::string_view line);
 // The number of the first line of the text that did not decode (the reason in reason), 0 when none.
 int FirstUndecodedLine(std::string_view text, std::string& reason);
+// The readings of a line that did not decode, with what the bytes that did not decode may have left
+// beside them set aside: first the characters that decoded (TakeUndecodedLine's readable), then the same
+// without the character after each run of such bytes when it is a sign, blank or control (DEL from CP932
+// "81 7F", "(" from UTF-8 "C3 28"), without the character before each run in a CP932 line (a lead byte of
+// the damage read with the next byte as a kanji: "ED A0 80"), and without both. A line whose key stands
+// in one of them was that line before the damage. Empty for a line that decoded.
+std::vector<std::string> UndecodedReadings(std::string_view line);
+// What follows one, then two leading characters that begin no line of a record text (controls, signs
+// other than the comment marks, characters past ASCII other than blanks), as long as the line begins so:
+// where bytes that decoded as characters of their own stand before a line's key.
+std::vector<std::string_view> RestsAfterStrayStart(std::string_view line);
+// The reason of a line that sets up the start with such characters before its key.
+std::string StrayStartReason(std::string_view line);
 
 // The lines a reader read as far as they decoded, for the record's warning: the first few named with
 // their reasons, the rest counted.

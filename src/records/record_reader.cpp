@@ -3,6 +3,8 @@
 // refuses the whole text with the number of its line.
 #include "records/record_reader.h"
 
+#include <algorithm>
+
 #include "board/board_text.h"
 #include "platform/textwidth.h"
 #include "records/kif.h"
@@ -64,6 +66,21 @@ int ReadTextKey(std::string_view line, CRecordData& rec)
     return 0;
 }
 
+// A line that sets up the start position: 手合割, the diagram's hands (also as 持ち駒), rows, frame,
+// heading and side to move, and its move count. The key begins the line.
+bool IsStartLine(std::string_view line)
+{
+    static constexpr std::string_view s_Sides[] = {"先手", "後手", "上手", "下手"};
+    for (std::string_view side : s_Sides) {
+        if (line.starts_with(side)) {
+            const std::string_view rest = line.substr(side.size());
+            if (rest.starts_with("の持駒") || rest.starts_with("の持ち駒"))
+                return true;
+        }
+    }
+    return line.starts_with("手合割") || line.starts_with("手数＝") || IsBodLine(line);
+}
+
 }  // namespace
 
 int CRecordReader::ReadAll(const char* szNoMoves)
@@ -76,13 +93,14 @@ int CRecordReader::ReadAll(const char* szNoMoves)
     std::string_view line;
     while (!m_bEnded && m_Lines.Next(line)) {
         std::string strReadable, strUndecoded;
+        const std::string_view marked = line;
         const bool bUndecoded = TakeUndecodedLine(line, strReadable, strUndecoded);
         if (bUndecoded)
             line = strReadable;
         const std::string fault = LineFault(line, KIF_LINE_MAX);
         if (!fault.empty())
             return Fail(fault), 0;
-        if (!(bUndecoded ? ReadUndecodedLine(line, strUndecoded) : ReadLine(line)))
+        if (!(bUndecoded ? ReadUndecodedLine(marked, strUndecoded) : ReadLine(line)))
             return 0;
     }
     if (!m_bMoves) {
@@ -121,18 +139,24 @@ bool CRecordReader::StopBefore(const std::string& reason)
 // A line that did not decode. After the first move it is a bad line, as a bad move line is; where the
 // first move would be read it refuses the text. A line that sets up the start position (手合割, the
 // diagram) refuses it too, naming the line: read around, it would give another start, and the moves
-// after it would fail far from the cause. Any other header or comment line is read with the characters
-// that decoded, and the warning names it.
-bool CRecordReader::ReadUndecodedLine(std::string_view line, const std::string& reason)
+// after it would fail far from the cause. It is told by its key at its start, also where the damage
+// left a character of its own before the key. Any other header or comment line (a name or comment
+// that holds such a word further on) is read with the characters that decoded, a comment from its mark
+// on, and the warning names it.
+bool CRecordReader::ReadUndecodedLine(std::string_view marked, const std::string& reason)
 {
+    const std::vector<std::string> readings = UndecodedReadings(marked);
+    const auto comment = std::find_if(readings.begin(), readings.end(), [](const std::string& reading) {
+        return reading.starts_with("*") || reading.starts_with("#");
+    });
+    const std::string_view line = comment != readings.end() ? *comment : readings.front();
     if (!m_Rec.m_Moves.empty() || IsMovePlace(line))
         return StopBefore(reason);
-    // Inside a diagram a line with nothing readable left may have been any line of it.
-    const bool bComment = line.starts_with("*") || line.starts_with("#");
-    const bool bStart = line.find("手合割") != std::string_view::npos || IsBodLine(line) || line.starts_with("手数＝") ||
-                        (!m_strDiagram.empty() && IsBlankText(line));
-    if (!bComment && bStart)
-        return Fail("開始局面を決める行に" + reason);
+    if (comment == readings.end()) {
+        for (const std::string& reading : readings)
+            if (IsStartLine(reading) || IsBlankInDiagram(reading))
+                return Fail("開始局面を決める行に" + reason);
+    }
     m_ReadAround.Add(m_Lines.Error(reason));
     OutputLog("読めない文字を飛ばして読みます: " + m_Lines.Error(reason) + "\r\n", 0x000080);
     return ReadLine(line);
@@ -164,7 +188,7 @@ bool CRecordReader::ReadKeyLine(std::string_view line, bool bDiagram)
         if (m_bMoves && !m_Rec.m_Moves.empty())
             return StopBefore("指し手の後に手合割の行がある [" + QuotedText(line) + "]");
         m_bKeySeen = true;
-        return ReadTeai(TrimBlanks(line.substr(std::string_view("手合割：").size())));
+        return ReadTeai(line, TrimBlanks(line.substr(std::string_view("手合割：").size())));
     }
     if (m_bMoves && line.starts_with("変化：")) {
         OutputLog("分岐棋譜には対応していません(変化の手前まで読み込みます)\r\n");
@@ -178,11 +202,34 @@ bool CRecordReader::ReadKeyLine(std::string_view line, bool bDiagram)
             return Fail("初期盤面の図が長すぎる");
         return true;
     }
+    if (!m_bMoves && IsStrayStartLine(line))
+        return Fail(StrayStartReason(line));
     OutputLog("未定義キーワード [" + std::string(line) + "]\r\n");
     return true;
 }
 
-bool CRecordReader::ReadTeai(std::string_view value)
+bool CRecordReader::IsBlankInDiagram(std::string_view line) const
+{
+    // Inside a diagram a line with nothing readable left may have been any line of it.
+    return !m_strDiagram.empty() && IsBlankText(line);
+}
+
+bool CRecordReader::IsStrayStartLine(std::string_view line) const
+{
+    for (std::string_view rest : RestsAfterStrayStart(line))
+        if (IsStartLine(rest) || IsBlankInDiagram(rest))
+            return true;
+    return false;
+}
+
+bool CRecordReader::FailHeaderLine(std::string_view line)
+{
+    if (IsStrayStartLine(line))
+        return Fail(StrayStartReason(line));
+    return Fail("棋譜の先頭部分に読めない行がある [" + QuotedText(line) + "]");
+}
+
+bool CRecordReader::ReadTeai(std::string_view line, std::string_view value)
 {
     m_nKeyTeai = TEAI_HIRATE;
     bool bFound = false;
@@ -193,9 +240,17 @@ bool CRecordReader::ReadTeai(std::string_view value)
             break;
         }
     }
+    // A name this program does not know gives no start: unless a diagram gives it, the text is refused at
+    // this line when the header ends (read as the even game, the moves would fail far from the cause).
+    // An empty name names nothing and stays the even game.
+    m_nUnknownTeaiLine = 0;
     if (!bFound) {
         OutputLog("未定義の手合割:", 0x000080);
         OutputLog(std::string(value) + "\r\n", 0x000080);
+        if (!value.empty()) {
+            m_nUnknownTeaiLine = m_Lines.Number();
+            m_strUnknownTeai = "未定義の手合割 [" + QuotedText(line) + "]";
+        }
     }
     m_Rec.m_nStartIdx = m_nKeyTeai;
     if (m_nKeyTeai == TEAI_HIRATE) {
@@ -212,6 +267,10 @@ bool CRecordReader::ReadTeai(std::string_view value)
 bool CRecordReader::EndHeader()
 {
     m_bMoves = true;
+    if (m_strDiagram.empty() && m_nUnknownTeaiLine > 0) {
+        m_Rec.m_strError = CRecordLineReader::ErrorAt(m_nUnknownTeaiLine, m_strUnknownTeai);
+        return false;
+    }
     if (!m_strDiagram.empty()) {
         CBoard board{};
         std::string strError;

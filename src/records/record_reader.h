@@ -31,6 +31,11 @@ protected:
     bool ReadKeyLine(std::string_view line, bool bDiagram);
     // The move section begins: the start position from the diagram when there is one.
     bool EndHeader();
+    // True when the line, one the header does not read, sets up the start after a character or two that
+    // begin no line (bytes of another text that decoded as characters of their own).
+    bool IsStrayStartLine(std::string_view line) const;
+    // A line before the moves that is none of the record's lines refuses the text, naming the line.
+    bool FailHeaderLine(std::string_view line);
     // False, with the reason, when no further entry may follow (text: the line refused).
     bool CheckRoom(std::string_view text);
     // The entry made on the working position and appended, with its cumulative seconds.
@@ -47,8 +52,10 @@ protected:
     bool m_bMoves = false;
 
 private:
-    bool ReadTeai(std::string_view value);
-    bool ReadUndecodedLine(std::string_view line, const std::string& reason);
+    bool ReadTeai(std::string_view line, std::string_view value);
+    // marked: the line as the decoder gave it, with its encoding's mark.
+    bool ReadUndecodedLine(std::string_view marked, const std::string& reason);
+    bool IsBlankInDiagram(std::string_view line) const;
 
     CReadAroundLines m_ReadAround;  // the header and comment lines read as far as they decoded
     std::string m_strDiagram;
@@ -56,4 +63,6 @@ private:
     int m_nKeyTeai = 0;     // the index 手合割 named
     bool m_bEnded = false;  // a 変化 line or a bad move line was met
     int m_nCommentOf = -1;  // the position whose comment the last "*" line went to
+    int m_nUnknownTeaiLine = 0;     // the 手合割 line whose name is not known, 0 when none
+    std::string m_strUnknownTeai;  // its reason
 };

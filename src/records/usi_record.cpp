@@ -2,6 +2,7 @@
 #include "records/usi_record.h"
 
 #include "board/board_text.h"
+#include "platform/textwidth.h"
 #include "records/kif.h"
 #include "records/record_lines.h"
 #include "shared/info_window.h"
@@ -64,7 +65,7 @@ bool ReadMoves(std::string_view text, CRecordData& record)
         pos = end;
         if (static_cast<int>(token.size()) >= USI_TOKEN_MAX) {
             OutputLog("長すぎる指し手が存在する\r\n", 0x000080);
-            return Fail(record, "長すぎる指し手が存在する [" + token.substr(0, 16) + "]");
+            return Fail(record, "長すぎる指し手が存在する [" + std::string(WholeCharacters(token, 0, 16)) + "]");
         }
         if (static_cast<int>(record.m_Moves.size()) >= KIFU_MOVE_MAX)
             return Fail(record, "手数が多すぎる (最大" + std::to_string(KIFU_MOVE_MAX) + "手)");

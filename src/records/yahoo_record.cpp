@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/textwidth.h"
 #include "records/kif.h"
 #include "records/record_lines.h"
 
@@ -70,7 +71,7 @@ bool CYahooReader::ReadMoveLine(std::string_view line)
         return Fail("手数が多すぎる (最大" + std::to_string(KIFU_MOVE_MAX) + "手)");
     CSST sst;
     if (ParseYahooMove(line, sst, m_Work, n > 0 ? &m_Rec.m_Moves.back() : nullptr) != 0)
-        return Fail("指し手エラー [" + std::string(line.substr(0, 64)) + "]");
+        return Fail("指し手エラー [" + std::string(WholeCharacters(line, 0, 64)) + "]");
     AppendEntry(m_Rec, m_Work, sst, 0);
     return true;
 }

@@ -70,26 +70,28 @@ TEST(CliRecord, ExitStatusTellsHowFarTheRecordWasRead)
     }
 }
 
-// The summary's result is said in the words of the record's closing line: a win names the winner, a draw
-// or a suspension names no side.
-TEST(CliRecord, SummaryResultInTheRecordsWords)
+// The summary counts the moves apart from the entry that ends the game ("まで85手" is 85 moves and the
+// resignation), names that entry with its side, and says the result in the words of the record's
+// closing line: a win names the winner, a draw or a suspension names no side.
+TEST(CliRecord, SummaryCountsTheMovesApartFromTheEnd)
 {
     CTempDir dir;
     const struct {
         const char* szEnding;  // the CSA line after two moves, the first side to move
+        const char* szEnd;
         const char* szResult;
     } kRows[] = {
-        {"%TORYO", "後手の勝ち"},
-        {"%TSUMI", "後手の勝ち"},
-        {"%TIME_UP", "時間切れにより後手の勝ち"},
-        {"%ILLEGAL_MOVE", "後手の反則勝ち"},
-        {"%KACHI", "入玉宣言勝ち"},
-        {"%SENNICHITE", "千日手"},
-        {"%JISHOGI", "持将棋"},
-        {"%HIKIWAKE", "引き分け"},
-        {"%MAX_MOVES", "引き分け"},
-        {"%CHUDAN", "中断"},
-        {"", "終局していない"},
+        {"%TORYO", "▲投了", "後手の勝ち"},
+        {"%TSUMI", "▲詰み", "後手の勝ち"},
+        {"%TIME_UP", "▲切れ負け", "時間切れにより後手の勝ち"},
+        {"%ILLEGAL_MOVE", "▲反則負け", "後手の反則勝ち"},
+        {"%KACHI", "▲入玉勝ち", "入玉宣言勝ち"},
+        {"%SENNICHITE", "▲千日手", "千日手"},
+        {"%JISHOGI", "▲持将棋", "持将棋"},
+        {"%HIKIWAKE", "▲引き分け", "引き分け"},
+        {"%MAX_MOVES", "▲引き分け", "引き分け"},
+        {"%CHUDAN", "▲中断", "中断"},
+        {"", "なし", "終局していない"},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.szEnding);
@@ -97,14 +99,16 @@ TEST(CliRecord, SummaryResultInTheRecordsWords)
             dir.Write("ending.csa", std::string("V2.2\r\nPI\r\n+\r\n+7776FU\r\n-3334FU\r\n") + row.szEnding + "\r\n");
         const CRun run = RunCli({"record", path});
         EXPECT_EQ(run.nExit, 0) << run.err;
-        EXPECT_NE(run.out.find(std::string("\nresult: ") + row.szResult + "\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("\nmoves: 2\nend: ") + row.szEnd + "\nresult: " + row.szResult + "\n"),
+                  std::string::npos)
+            << run.out;
     }
-    // A handicap record names the sides as its closing line does.
-    const std::string path = dir.Write(
-        "kyo.kif", Cp932("手合割：香落ち\r\n手数----指手---------消費時間--\r\n   1 ３四歩(33)\r\n   2 投了\r\n"));
+    // A handicap record names the sides as its closing line does; its one move is the upper hand's.
+    const std::string path = dir.Write("kyo.kif", Cp932("手合割：香落ち\r\n手数----指手---------消費時間--\r\n"
+                                                      "   1 ３四歩(33)\r\n   2 投了\r\nまで1手で上手の勝ち\r\n"));
     const CRun run = RunCli({"record", path});
     EXPECT_EQ(run.nExit, 0) << run.err;
-    EXPECT_NE(run.out.find("\nresult: 上手の勝ち\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nmoves: 1\nend: ▲投了\nresult: 上手の勝ち\n"), std::string::npos) << run.out;
 }
 
 // The help names what each exit status of the commands that read one record means; analyze gives 3 for

@@ -199,8 +199,9 @@ struct MalformedRow {
 };
 
 // A refused record file: the bytes saved under path, loaded into a document that holds goodText (of
-// kind nKind, with the comment "一手目" on its first move), fail with one message holding szReason, and
-// the game stays exactly as it was.
+// kind nKind, with the comment "一手目" on its first move), fail with one message holding szReason, whole
+// (valid UTF-8: a part of a line it quotes is never cut inside a character), and the game stays exactly
+// as it was.
 inline void ExpectFileRefused(int nKind, const std::string& goodText, const std::string& path,
                               const std::string& bytes, const char* szReason)
 {
@@ -216,6 +217,7 @@ inline void ExpectFileRefused(int nKind, const std::string& goodText, const std:
     EXPECT_EQ(doc->LoadKifFile(path.c_str()), 0);
     ASSERT_EQ(ui.m_Messages.size(), 1u);
     EXPECT_NE(ui.m_Messages[0].find(szReason), std::string::npos) << ui.m_Messages[0];
+    EXPECT_TRUE(IsValidUtf8(ui.m_Messages[0])) << ui.m_Messages[0];
     EXPECT_EQ(ui.m_Messages[0].find("\n0行目"), std::string::npos) << "no line 0: " << ui.m_Messages[0];
     EXPECT_EQ(DocSnapshot(*doc), before);
     EXPECT_EQ(doc->m_strComment[1], "一手目");

@@ -27,6 +27,18 @@ const Damage kDamages[] = {
     {"CP932 pair", false, "\x85\x40", "\\x85\\x40", "Shift_JIS(CP932)"},
     {"broken UTF-8", true, "\xE3\x81", "\\xE3\\x81", "UTF-8"},
 };
+// Bytes that leave a character of their own beside those that do not decode: DEL after a CP932 lead byte
+// that takes no such trail byte, "(" after a UTF-8 lead byte, a kanji CP932 reads from a lead byte and
+// the next; a surrogate's bytes in UTF-8, which leave nothing. The last two CP932 reads whole, as
+// characters that begin no line (a half-width kana and "(", a kanji): m_szEncoding null.
+const Damage kJunkDamages[] = {
+    {"CP932 81 7F", false, "\x81\x7F", "\\x81", "Shift_JIS(CP932)"},
+    {"UTF-8 C3 28", true, "\xC3\x28", "\\xC3(", "UTF-8"},
+    {"CP932 ED A0 80", false, "\xED\xA0\x80", "恝\\x80", "Shift_JIS(CP932)"},
+    {"UTF-8 ED A0 80", true, "\xED\xA0\x80", "\\xED\\xA0\\x80", "UTF-8"},
+    {"CP932 C3 28, read as ﾃ(", false, "\xC3\x28", "ﾃ(", nullptr},
+    {"CP932 E3 81, read as 縺", false, "\xE3\x81", "縺", nullptr},
+};
 
 std::vector<std::string> LinesOf(const std::string& text)
 {
@@ -106,6 +118,14 @@ CRecordData RandomGame(int nStartIdx, int nPlies, unsigned nSeed, const char* sz
     return rec;
 }
 
+// The text with every from replaced by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 std::string KifOf(const CRecordData& rec)
 {
     std::string text;
@@ -129,6 +149,31 @@ std::string CsaOf(const CRecordData& rec)
 
 constexpr const char* kDiagramSfen = "sfen lnsgkgsnl/1r5b1/pppp1pppp/9/9/9/PP1PPPPPP/1B5R1/LNSGKGSNL w Pp 1";
 
+// The bytes of a record of kind nKind with its line nLine damaged: refused at that line, as a line that
+// sets up the start, its bytes quoted; the game held before stays. Never a move that failed after it.
+void ExpectRefusedAtItsLine(int nKind, const std::string& bytes, int nLine, const Damage& damage,
+                            const std::string& path)
+{
+    const std::string message =
+        std::to_string(nLine) + "行目: 開始局面を決める行" +
+        (damage.m_szEncoding ? std::string("に") + damage.m_szEncoding + "として読めない文字がある ["
+                             : std::string("の頭に余分な文字がある ["));
+    const char* szExt = nKind == KIF_KIND_KIF ? ".kif" : nKind == KIF_KIND_KI2 ? ".ki2" : ".csa";
+    const std::string good = nKind == KIF_KIND_CSA ? "PI\r\n+\r\n+7776FU\r\n'*一手目\r\n"
+                                                   : "手数----指手--\r\n   1 ７六歩(77)\r\n*一手目\r\n";
+    ExpectFileRefused(nKind == KIF_KIND_CSA ? KIF_KIND_CSA : KIF_KIND_KIF, good, path + szExt, bytes,
+                      message.c_str());
+    CRecordData rec;
+    std::string text;
+    DecodeRecordLines(bytes, damage.m_bUtf8, text);
+    const int bRead = nKind == KIF_KIND_KIF   ? ReadKIF(text, rec)
+                      : nKind == KIF_KIND_KI2 ? ReadKI2(text, rec)
+                                              : ReadCSA(text, rec);
+    EXPECT_EQ(bRead, 0);
+    EXPECT_NE(rec.m_strError.find(damage.m_szShown), std::string::npos) << rec.m_strError;
+    EXPECT_EQ(rec.m_strError.find("指し手"), std::string::npos) << rec.m_strError;
+}
+
 class DamagedLines : public RecordsTest {
 protected:
     std::filesystem::path Dir()
@@ -139,9 +184,11 @@ protected:
     }
 };
 
-// Every line that sets up the start, damaged in the middle with either kind of bytes, refuses the file
-// with the number of that line and its bytes; the game held before stays. The moves after it never
-// read as another game, nor as none.
+// Every line that sets up the start, damaged in the middle or before its key, refuses the file with the
+// number of that line and its bytes; the game held before stays. The moves after it never read as
+// another game, nor as none. Bytes that leave a character of their own before the key refuse it too,
+// and so do bytes that CP932 reads whole before it (the line holds no damage to see, but no line of a
+// record begins so).
 TEST_F(DamagedLines, ALineThatSetsTheStartRefusesTheFileByItsNumber)
 {
     const std::string kif = KifOf(RandomGame(TEAI_KAKU, 40, 3));
@@ -154,6 +201,12 @@ TEST_F(DamagedLines, ALineThatSetsTheStartRefusesTheFileByItsNumber)
     const std::string csaHandicap = "V2.2\r\nN+甲\r\nN-乙\r\n$EVENT:練習対局\r\nPI82HI22KA\r\n-\r\n" +
                                     csaNimai.substr(csaNimai.find("\n-\r\n") + 4);
     const std::string csaDiagram = CsaOf(RandomGame(TEAI_HIRATE, 20, 13, kDiagramSfen));
+    // The diagram's lines as other programs label them: 上手 and 下手, and hands written 持ち駒 (no hand
+    // line this program reads, but one all the same).
+    std::string ki2Uwate = Replaced(ki2Diagram, "後手の持駒", "上手の持駒");
+    ki2Uwate = Replaced(Replaced(ki2Uwate, "先手の持駒", "下手の持駒"), "後手番", "上手番");
+    std::string kifMochigoma = Replaced(kifDiagram, "後手の持駒", "後手の持ち駒");
+    kifMochigoma = Replaced(kifMochigoma, "先手の持駒", "先手の持ち駒");
     ASSERT_NE(ki2Hachimai.find("手合割：八枚落ち"), std::string::npos);
     ASSERT_NE(csaHandicap.find("PI"), std::string::npos);
 
@@ -169,36 +222,90 @@ TEST_F(DamagedLines, ALineThatSetsTheStartRefusesTheFileByItsNumber)
         {"KI2 角落ち of 151 moves", KIF_KIND_KI2, ki2Kaku, "手合割", "手合割"},
         {"KIF diagram, each of its lines", KIF_KIND_KIF, kifDiagram, "後手の持駒", "後手番"},
         {"KI2 diagram, each of its lines", KIF_KIND_KI2, ki2Diagram, "後手の持駒", "後手番"},
+        {"KI2 diagram of 上手 and 下手", KIF_KIND_KI2, ki2Uwate, "上手の持駒", "上手番"},
+        {"KIF hand written 持ち駒", KIF_KIND_KIF, kifMochigoma, "後手の持ち駒", "後手の持ち駒"},
         {"CSA PI with pieces taken off", KIF_KIND_CSA, csaHandicap, "PI", "PI"},
         {"CSA side to move after PI", KIF_KIND_CSA, csaHandicap, "-", "-"},
         {"CSA rows, hands and side to move", KIF_KIND_CSA, csaDiagram, "P1", "-"},
     };
+    std::vector<Damage> damages(std::begin(kDamages), std::end(kDamages));
+    damages.insert(damages.end(), std::begin(kJunkDamages), std::end(kJunkDamages));
     const std::string path = (Dir() / "bad").string();
     for (const Row& row : rows) {
         const int nFrom = LineStarting(row.m_strText, row.m_strFrom);
         const int nTo = LineStarting(row.m_strText, row.m_strTo);
         ASSERT_GT(nFrom, 0) << row.m_szName;
         ASSERT_GE(nTo, nFrom) << row.m_szName;
-        for (const Damage& damage : kDamages) {
-            for (int nLine = nFrom; nLine <= nTo; nLine++) {
-                SCOPED_TRACE(std::string(row.m_szName) + ", " + damage.m_szName + ", line " + std::to_string(nLine));
-                const std::string message = std::to_string(nLine) + "行目: 開始局面を決める行に" +
-                                            damage.m_szEncoding + "として読めない文字がある [";
-                const char* szExt = row.m_nKind == KIF_KIND_KIF ? ".kif" : row.m_nKind == KIF_KIND_KI2 ? ".ki2" : ".csa";
-                const std::string good = row.m_nKind == KIF_KIND_CSA ? "PI\r\n+\r\n+7776FU\r\n'*一手目\r\n"
-                                                                    : "手数----指手--\r\n   1 ７六歩(77)\r\n*一手目\r\n";
-                ExpectFileRefused(row.m_nKind == KIF_KIND_CSA ? KIF_KIND_CSA : KIF_KIND_KIF, good, path + szExt,
-                                  Damaged(row.m_strText, {nLine}, damage), message.c_str());
-                // The line is quoted with its bytes, never a move that failed after it.
-                CRecordData rec;
-                std::string text;
-                DecodeRecordLines(Damaged(row.m_strText, {nLine}, damage), damage.m_bUtf8, text);
-                const int bRead = row.m_nKind == KIF_KIND_KIF   ? ReadKIF(text, rec)
-                                  : row.m_nKind == KIF_KIND_KI2 ? ReadKI2(text, rec)
-                                                                : ReadCSA(text, rec);
-                EXPECT_EQ(bRead, 0);
-                EXPECT_NE(rec.m_strError.find(damage.m_szShown), std::string::npos) << rec.m_strError;
-                EXPECT_EQ(rec.m_strError.find("指し手"), std::string::npos) << rec.m_strError;
+        for (const Damage& damage : damages) {
+            // Bytes that decode whole are seen only before the key; in the middle they are the value's.
+            for (bool bAtStart : {false, true}) {
+                if (!damage.m_szEncoding && !bAtStart)
+                    continue;
+                for (int nLine = nFrom; nLine <= nTo; nLine++) {
+                    SCOPED_TRACE(std::string(row.m_szName) + ", " + damage.m_szName +
+                                 (bAtStart ? ", at the start" : "") + ", line " + std::to_string(nLine));
+                    ExpectRefusedAtItsLine(row.m_nKind, Damaged(row.m_strText, {nLine}, damage, bAtStart), nLine,
+                                           damage, path);
+                }
+            }
+        }
+    }
+}
+
+// Lines that name a start line's key or shape only further on (an event or a name holding 手合割, a
+// comment quoting a hand, a row or a P line) set up nothing: whole, or with any of the bytes above in
+// their middle or at their start, the record is read with its moves. Bytes that CP932 reads whole before
+// a comment's mark leave a line that is no line of a KI2 header, which is refused, but never as a line
+// that sets up the start.
+TEST_F(DamagedLines, LinesThatNameAStartKeyFurtherOnSetUpNothing)
+{
+    const std::string kifMoves = "手数----指手---------消費時間--\r\n   1 ７六歩(77)\r\n   2 ３四歩(33)\r\n";
+    // Enough lines of UTF-8 that a text of it is taken as UTF-8 with its damaged line.
+    const std::string csaStart = "N-佐藤\r\n$SITE:道場\r\nPI\r\n+\r\n+7776FU\r\n-3334FU\r\n";
+    struct Row {
+        const char* m_szName;
+        const char* m_szFile;
+        std::string m_strText;
+        int m_nLine;  // the line damaged
+    };
+    const Row rows[] = {
+        {"KIF event holding 手合割", "event.kif", "手合割：平手\r\n棋戦：手合割の研究会\r\n" + kifMoves, 2},
+        {"KIF name holding 後手の持駒", "name.kif", "先手：後手の持駒太郎\r\n" + kifMoves, 1},
+        {"KIF comment quoting a hand", "comment.kif", "*後手の持駒：なし、と書く\r\n" + kifMoves, 1},
+        {"KIF key of another program holding 手合割", "key.kif", "作戦：手合割は平手\r\n" + kifMoves, 1},
+        {"KI2 name holding 手合割", "name.ki2", "先手：手合割名人\r\n後手：乙\r\n▲７六歩 △３四歩\r\n", 1},
+        {"KI2 comment quoting a row", "comment.ki2",
+         "*| ・ ・ ・|一 は盤面の行\r\n先手：甲\r\n後手：乙\r\n▲７六歩 △３四歩\r\n", 1},
+        {"CSA comment quoting a hand", "comment.csa", "V2.2\r\n'P+00FU と書く\r\n" + csaStart, 2},
+        {"CSA event holding PI", "event.csa", "V2.2\r\n$EVENT:PI杯 P1の部\r\n" + csaStart, 2},
+        {"CSA name holding P1", "name.csa", "V2.2\r\nN+P1太郎\r\n" + csaStart, 2},
+    };
+    std::vector<Damage> damages(std::begin(kDamages), std::end(kDamages));
+    damages.insert(damages.end(), std::begin(kJunkDamages), std::end(kJunkDamages));
+    for (const Row& row : rows) {
+        for (std::size_t d = 0; d <= damages.size(); d++) {
+            for (bool bAtStart : {false, true}) {
+                const bool bWhole = d == damages.size();
+                if (bWhole && bAtStart)
+                    continue;
+                SCOPED_TRACE(std::string(row.m_szName) + ", " + (bWhole ? "whole" : damages[d].m_szName) +
+                             (bAtStart ? ", at the start" : ""));
+                const std::string bytes =
+                    bWhole ? Cp932(row.m_strText) : Damaged(row.m_strText, {row.m_nLine}, damages[d], bAtStart);
+                const std::string path = (Dir() / row.m_szFile).string();
+                std::ofstream(path, std::ios::binary) << bytes;
+                auto doc = MakeDoc();
+                CTestFileUi ui;
+                doc->m_pFileUi = &ui;
+                if (!doc->LoadKifFile(path.c_str())) {
+                    ASSERT_EQ(ui.m_Messages.size(), 1u);
+                    EXPECT_EQ(ui.m_Messages[0].find("開始局面を決める行"), std::string::npos) << ui.m_Messages[0];
+                    EXPECT_TRUE(!bWhole && !damages[d].m_szEncoding && bAtStart) << ui.m_Messages[0];
+                    continue;
+                }
+                ASSERT_EQ(doc->m_nLastMove, 2);
+                EXPECT_EQ(doc->m_nStartIdx, TEAI_HIRATE);
+                EXPECT_EQ(doc->m_strLoadWarning.empty(), bWhole || !damages[d].m_szEncoding) << doc->m_strLoadWarning;
             }
         }
     }

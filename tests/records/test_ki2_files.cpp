@@ -88,6 +88,8 @@ std::vector<MalformedRow> Rows()
         {"empty file", "", "棋譜が空"},
         {"over-long line", kHead + "▲７六歩" + std::string(10000, ' ') + "\r\n", "長すぎる行"},
         {"unreadable diagram", "後手の持駒：なし\r\n| ・ ・ ・|一\r\n" + kHead + "▲７六歩\r\n", "初期盤面エラー"},
+        {"unknown handicap name", "先手：甲\r\n手合割：左七枚落ち\r\n△５二玉 ▲７六歩\r\n",
+         "2行目: 未定義の手合割 [手合割：左七枚落ち]"},
         // Cut inside its first move: nothing before it to read, the line named.
         {"truncated CP932 bytes", Cp932(kHead + "▲７六歩\r\n").substr(0, Cp932(kHead).size() + 3),
          "4行目: Shift_JIS(CP932)として読めない文字がある [▲\\x82]"},

@@ -1,5 +1,6 @@
 // Files as other programs write them, each showing one quirk of real KIF files, loaded through the
 // document as the program opens them.
+#include "records/ki2.h"
 #include "records_test_util.h"
 
 namespace {
@@ -103,6 +104,48 @@ TEST_F(KifFixtures, MoveWordsOfOtherPrograms)
         ASSERT_EQ(rec.m_Moves.size(), 2u);
         EXPECT_EQ(rec.m_Moves[1].m_nStatus, row.m_nStatus);
         EXPECT_EQ(rec.m_Moves[1].m_nSrcOwner, 1);
+    }
+}
+
+// The handicap names under 手合割: every start the program knows by its name (also with the blanks
+// other programs pad it with), その他 and a name the program does not know with the diagram that gives
+// the start, and no name at all, read by KIF and KI2 alike. A name the program does not know without a
+// diagram is refused at its line (KifMalformed, Ki2Files), never read as the even game.
+TEST_F(KifFixtures, HandicapNamesGiveTheirStart)
+{
+    const std::string diagram = GetTeaiBOD(TEAI_NIMAI);
+    struct NameRow {
+        std::string m_strLines;  // the 手合割 line and what follows it before the moves
+        int m_nStartIdx;
+        int m_nSetUp;  // the set-up the start must be
+    };
+    std::vector<NameRow> rows;
+    for (int i = TEAI_HIRATE; i <= TEAI_KYUMAI; i++)
+        rows.push_back({std::string("手合割：") + g_szTeaiName[i] + "\r\n", i, i});
+    rows.push_back({"手合割：平手　　\r\n", TEAI_HIRATE, TEAI_HIRATE});
+    rows.push_back({"手合割： 香落ち \r\n", TEAI_KYO, TEAI_KYO});
+    rows.push_back({"手合割：\r\n", TEAI_HIRATE, TEAI_HIRATE});
+    rows.push_back({"手合割：その他\r\n" + diagram, TEAI_CURRENT, TEAI_NIMAI});
+    rows.push_back({"手合割：左七枚落ち\r\n" + diagram, TEAI_CURRENT, TEAI_NIMAI});
+    for (const NameRow& row : rows) {
+        SCOPED_TRACE(row.m_strLines);
+        CBoard want{};
+        if (row.m_nSetUp == TEAI_HIRATE)
+            want.InitHirate();
+        else
+            ASSERT_TRUE(want.Init(GetTeaiBOD(row.m_nSetUp)));
+        for (bool bKi2 : {false, true}) {
+            CRecordData rec;
+            const int bRead = bKi2 ? ReadKI2(row.m_strLines + "先手：甲\r\n", rec)
+                                   : ReadKIF(row.m_strLines + "手数----指手---------消費時間--\r\n", rec);
+            ASSERT_EQ(bRead, 1) << rec.m_strError;
+            EXPECT_EQ(rec.m_StartBoard.m_nHash, want.m_nHash);
+            EXPECT_EQ(rec.m_StartBoard.m_nSide, want.m_nSide);
+            if (row.m_nStartIdx != TEAI_CURRENT)
+                EXPECT_EQ(rec.m_nStartIdx, row.m_nStartIdx);
+            else
+                EXPECT_LT(rec.m_nStartIdx, 0);
+        }
     }
 }
 

@@ -43,6 +43,14 @@ std::vector<MalformedRow> Rows()
         {"blank lines only", "\r\n \r\n", "棋譜が空"},
         {"header without the move list", "先手：甲\r\n後手：乙\r\n", "手数----指手----"},
         {"unknown line before the moves", "これは棋譜ではない\r\n" + kHead, "読めない行"},
+        // A handicap the program does not know, without a diagram: its line, not the first move.
+        {"unknown handicap name", "手合割：トンボ\r\n先手：甲\r\n後手：乙\r\n手数----指手---------消費時間--\r\n"
+                                  "   1 ７六歩(77)\r\n",
+         "1行目: 未定義の手合割 [手合割：トンボ]"},
+        {"handicap of another program",
+         Cp932("# ---- Kifu for Windows V7 V7.70 棋譜ファイル ----\r\n開始日時：2021/05/05\r\n手合割：左七枚落ち\r\n"
+               "上手：甲\r\n下手：乙\r\n手数----指手---------消費時間--\r\n   1 ５二玉(51)   ( 0:01/00:00:01)\r\n"),
+         "3行目: 未定義の手合割 [手合割：左七枚落ち]"},
         // Bytes of no encoding where the first move stands: nothing before them to read, the line named.
         {"truncated CP932 bytes", Cp932(kHead + "   1 ７六歩(77)\r\n").substr(0, Cp932(kHead).size() + 6),
          "5行目: Shift_JIS(CP932)として読めない文字がある [   1 \\x82]"},

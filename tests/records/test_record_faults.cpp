@@ -1,6 +1,6 @@
 // Structure faults that must not be read as something else: a NUL byte, a diagram row of ten cells, a
-// hand count of three digits. Each is refused with its line (or its text), the message is whole, and
-// the game stays as it was.
+// hand count of three digits. Each is refused with its line (or its text), the message is whole (never
+// cut at a NUL, nor inside a character of the part it quotes), and the game stays as it was.
 #include <filesystem>
 
 #include "records/csa.h"
@@ -46,6 +46,12 @@ std::vector<FaultRow> Rows()
          "3段目が9マスを超える"},
         {"CSA NUL in a name", KIF_KIND_CSA, "V2.2\r\nN+甲\0\r\nN-乙\r\nPI\r\n+\r\n"s, "2行目: NUL文字(0x00)がある [N+甲\\0]"},
         {"CSA NUL in a move", KIF_KIND_CSA, kCsaHead + "+7776FU\0,T1\r\n"s, "6行目: NUL文字"},
+        // The groups and cells are quoted by their bytes: a kanji in them is quoted whole.
+        {"CSA hand piece cut by its group", KIF_KIND_CSA, "V2.2\r\nPI82HI\r\nP+00K金\r\n+\r\n",
+         "持ち駒が未定義：P+の「K金」"},
+        {"CSA hand group cut", KIF_KIND_CSA, "V2.2\r\nPI82HI\r\nP+00金\r\n+\r\n", "持ち駒が未定義：P+の「金」"},
+        {"CSA board cell cut", KIF_KIND_CSA, "V2.2\r\nP1-KY-KE-GI-KI-OU-KI-GI-KE- 香\r\n", "P1の9マス目「- 香」"},
+        {"CSA PI removal cut", KIF_KIND_CSA, "V2.2\r\nPI82飛\r\n+\r\n", "PIで落とす駒がその升にない [82飛]"},
     };
 }
 
@@ -66,8 +72,9 @@ TEST_F(RecordFaults, RefusedWithTheLineAndAWholeMessage)
     }
 }
 
-// The texts of a paste: the same faults are refused by every reader, the message never cut at the NUL.
-TEST_F(RecordFaults, PastedTextsWithANulAreRefused)
+// The texts of a paste: the same faults are refused by every reader, the message never cut at the NUL
+// nor inside a character.
+TEST_F(RecordFaults, PastedTextsAreRefusedWithAWholeMessage)
 {
     const struct {
         const char* m_szName;
@@ -81,6 +88,13 @@ TEST_F(RecordFaults, PastedTextsWithANulAreRefused)
          "先手の歩が「100」枚"},
         {"USI hand count of twenty digits", ReadUSI, "position sfen 4k4/9/9/9/9/9/9/9/4K4 b 99999999999999999999p 1"s,
          "後手の歩が「9999999999999999…」枚"},
+        {"USI kanji in the board", ReadUSI, "position sfen 4k4/9/9/9/9/9/9/9/4K歩 b - 1"s, "9段目の「歩」"},
+        {"USI promoted kanji in the board", ReadUSI, "position sfen 4k4/9/9/9/9/9/9/9/4K+歩 b - 1"s, "9段目の「+歩」"},
+        {"USI kanji in the hands", ReadUSI, "position sfen 4k4/9/9/9/9/9/9/9/4K4 b 歩 1"s, "持ち駒に不明な駒：「歩」"},
+        {"USI long move cut", ReadUSI, "position startpos moves 7g7f7金金金金"s, "長すぎる指し手が存在する [7g7f7金金金金]"},
+        // 66 bytes, quoted by its first 64.
+        {"Yahoo-style move line cut", ReadYahoo, "先手：甲\r\n▲ああああああああああああああああああああ金\r\n"s,
+         "指し手エラー [▲ああああああああああああああああああああ金]"},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);
@@ -88,6 +102,7 @@ TEST_F(RecordFaults, PastedTextsWithANulAreRefused)
         EXPECT_EQ(row.m_pRead(row.m_strText, rec), 0);
         EXPECT_NE(rec.m_strError.find(row.m_szReason), std::string::npos) << rec.m_strError;
         EXPECT_EQ(rec.m_strError.find('\0'), std::string::npos);
+        EXPECT_TRUE(IsValidUtf8(rec.m_strError)) << rec.m_strError;
         EXPECT_EQ(rec.m_strError.find("999枚"), std::string::npos) << rec.m_strError;
     }
     EXPECT_EQ(DetectKIF(kKifHead + "*\0\r\n"s), 0);
