@@ -25,7 +25,7 @@
 namespace {
 
 constexpr COLORREF PURPLE = 0x800080;
-constexpr COLORREF BLACK = 0x000000;
+constexpr COLORREF TEXT_BLACK = 0x000000;
 constexpr COLORREF NOTICE = 0x800000;
 
 class ChatDlgTest : public ::testing::Test {
@@ -150,7 +150,7 @@ TEST_F(ChatDlgTest, WithoutAnExtendedLinkNothingIsSent)
         EXPECT_EQ(m_dlg.GetEdit()->text(), QStringLiteral("hello")) << "the text stays";
         m_dlg.GetWhoButton()->click();
         EXPECT_EQ(m_dlg.GetText()->document()->lastBlock().previous().text(), QStringLiteral("現在WHOコマンドは使用できません"));
-        EXPECT_EQ(LastLineColour(), ColorFromColorref(BLACK));
+        EXPECT_EQ(LastLineColour(), ColorFromColorref(TEXT_BLACK));
         m_dlg.GetListButton()->click();
         EXPECT_NE(Text().find("現在LISTコマンドは使用できません\n"), std::string::npos);
     }
@@ -195,11 +195,11 @@ TEST_F(ChatDlgTest, OwnLinesArePurple)
     const Case cases[] = {
         {"alice", "[alice] こんにちは\r\n", PURPLE},
         {"alice", "<alice>hi\r\n", PURPLE},
-        {"alice", "[bob] alice?\r\n", BLACK},
-        {"alice", "alice: no mark before the name\r\n", BLACK},
-        {"alice", "[ali] short\r\n", BLACK},
-        {"alice", "[\r\n", BLACK},
-        {"", "[alice] nobody logged in\r\n", BLACK},
+        {"alice", "[bob] alice?\r\n", TEXT_BLACK},
+        {"alice", "alice: no mark before the name\r\n", TEXT_BLACK},
+        {"alice", "[ali] short\r\n", TEXT_BLACK},
+        {"alice", "[\r\n", TEXT_BLACK},
+        {"", "[alice] nobody logged in\r\n", TEXT_BLACK},
     };
     for (const Case& c : cases) {
         m_dlg.SetChatUser(c.pszUser);
@@ -214,7 +214,7 @@ TEST_F(ChatDlgTest, OwnLinesArePurple)
 // The close box hides the window and clears its flag; Esc leaves it open; the text stays through both.
 TEST_F(ChatDlgTest, CloseBoxHidesAndEscKeeps)
 {
-    m_dlg.AppendText("earlier text\r\n", BLACK);
+    m_dlg.AppendText("earlier text\r\n", TEXT_BLACK);
     m_dlg.Show();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&m_dlg, &esc);

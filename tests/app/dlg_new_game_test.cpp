@@ -25,6 +25,7 @@
 #include "records/tavrine_doc.h"
 #include "search/search.h"
 #include "shared/setting.h"
+#include "widget_find.h"
 
 namespace {
 
@@ -43,14 +44,6 @@ constexpr int LV5 = 5;
 constexpr int COM1 = 46;
 constexpr int COM2 = 47;
 constexpr int TCP = CDlgNewGame::PLAYER_INDEX_TCP;
-
-template <class T>
-T* Find(const QWidget& dlg, const char* pszName)
-{
-    T* pWidget = dlg.findChild<T*>(QString::fromLatin1(pszName));
-    EXPECT_NE(pWidget, nullptr) << pszName;
-    return pWidget;
-}
 
 QComboBox* Combo(const QWidget& dlg, const char* pszName) { return Find<QComboBox>(dlg, pszName); }
 QLineEdit* Edit(const QWidget& dlg, const char* pszName) { return Find<QLineEdit>(dlg, pszName); }

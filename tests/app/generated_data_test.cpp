@@ -21,7 +21,7 @@ namespace {
 
 constexpr int CELL_W = 60;
 constexpr int CELL_H = 64;
-const QRgb MAGENTA = qRgb(255, 0, 255);
+const QRgb KEY_MAGENTA = qRgb(255, 0, 255);
 
 QImage LoadData(const std::string& strName)
 {
@@ -95,7 +95,7 @@ TEST_P(PieceSheetTest, EdgesAreHard)
         for (int x = 0; x < m_sheet.width(); x++) {
             const QRgb c = At(x, y);
             const int nDistance = (255 - qRed(c)) + qGreen(c) + (255 - qBlue(c));
-            if (c != MAGENTA && nDistance < 200)
+            if (c != KEY_MAGENTA && nDistance < 200)
                 nNearMagenta++;
         }
     }
@@ -111,21 +111,21 @@ TEST_P(PieceSheetTest, EveryCellHoldsAPieceInsideItsSquare)
         int nPiece = 0;
         for (int y = 0; y < CELL_H; y++) {
             for (int x = 0; x < CELL_W; x++) {
-                if (At(cell.nLeft + x, cell.nTop + y) != MAGENTA)
+                if (At(cell.nLeft + x, cell.nTop + y) != KEY_MAGENTA)
                     nPiece++;
             }
         }
         EXPECT_GT(nPiece, CELL_W * CELL_H / 2) << "cell " << n;
         for (int y = 0; y < CELL_H; y++) {
-            EXPECT_EQ(At(cell.nLeft, cell.nTop + y), MAGENTA) << "cell " << n << " row " << y;
-            EXPECT_EQ(At(cell.nLeft + CELL_W - 1, cell.nTop + y), MAGENTA) << "cell " << n << " row " << y;
+            EXPECT_EQ(At(cell.nLeft, cell.nTop + y), KEY_MAGENTA) << "cell " << n << " row " << y;
+            EXPECT_EQ(At(cell.nLeft + CELL_W - 1, cell.nTop + y), KEY_MAGENTA) << "cell " << n << " row " << y;
         }
         const bool bUpright = n < 16;
         for (int x = 0; x < CELL_W; x++) {
             const int yFree1 = bUpright ? CELL_H - 1 : 0;
             const int yFree2 = bUpright ? CELL_H - 2 : 1;
-            EXPECT_EQ(At(cell.nLeft + x, cell.nTop + yFree1), MAGENTA) << "cell " << n << " column " << x;
-            EXPECT_EQ(At(cell.nLeft + x, cell.nTop + yFree2), MAGENTA) << "cell " << n << " column " << x;
+            EXPECT_EQ(At(cell.nLeft + x, cell.nTop + yFree1), KEY_MAGENTA) << "cell " << n << " column " << x;
+            EXPECT_EQ(At(cell.nLeft + x, cell.nTop + yFree2), KEY_MAGENTA) << "cell " << n << " column " << x;
         }
     }
 }

@@ -13,6 +13,7 @@
 
 #include "app/dlg_game_name_sel.h"
 #include "app/dlg_tcp_login.h"
+#include "widget_find.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ public:
 protected:
     void ShowMessage(const QString& strText) override { m_messages.push_back(strText.toStdString()); }
 };
-
-template <class T>
-T* Find(const QWidget& dlg, const char* pszName)
-{
-    T* pWidget = dlg.findChild<T*>(QString::fromLatin1(pszName));
-    EXPECT_NE(pWidget, nullptr) << pszName;
-    return pWidget;
-}
 
 }  // namespace
 

@@ -80,7 +80,7 @@ private:
 };
 
 // Position of the first occurrence, npos when missing: for checking the order of report lines.
-std::size_t Find(const std::string& text, const std::string& part)
+std::size_t PositionOf(const std::string& text, const std::string& part)
 {
     return text.find(part);
 }
@@ -101,12 +101,12 @@ TEST(DumpDirectoryTest, ListsEntriesAndReportsAMissingFolder)
     g_pInfoWindow = nullptr;
 
     const std::string text = infoWindow.GetText();
-    EXPECT_NE(Find(text, "■ディレクトリのチェック [" + dir.Path() + "]\r\n"), std::string::npos) << text;
-    EXPECT_NE(Find(text, "* " + PadRight("棋譜", 24) + " 0\r\n"), std::string::npos) << text;
-    EXPECT_NE(Find(text, "  " + PadRight("メモ.txt", 24) + " 5\r\n"), std::string::npos) << text;
+    EXPECT_NE(PositionOf(text, "■ディレクトリのチェック [" + dir.Path() + "]\r\n"), std::string::npos) << text;
+    EXPECT_NE(PositionOf(text, "* " + PadRight("棋譜", 24) + " 0\r\n"), std::string::npos) << text;
+    EXPECT_NE(PositionOf(text, "  " + PadRight("メモ.txt", 24) + " 5\r\n"), std::string::npos) << text;
     EXPECT_EQ(DisplayWidth(PadRight("メモ.txt", 24)), 24);
-    EXPECT_NE(Find(text, "* " + PadRight(".", 24) + " 0\r\n"), std::string::npos) << text;
-    EXPECT_NE(Find(text, "* " + PadRight("..", 24) + " 0\r\n"), std::string::npos) << text;
+    EXPECT_NE(PositionOf(text, "* " + PadRight(".", 24) + " 0\r\n"), std::string::npos) << text;
+    EXPECT_NE(PositionOf(text, "* " + PadRight("..", 24) + " 0\r\n"), std::string::npos) << text;
 
     bool bFoundError = false;
     for (const OutputRun& run : infoWindow.GetRuns()) {

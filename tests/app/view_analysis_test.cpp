@@ -24,16 +24,9 @@
 #include "shared/setting.h"
 #include "shared/tree_view.h"
 #include "view_test_fixture.h"
+#include "widget_find.h"
 
 namespace {
-
-template <class T>
-T* Find(const QWidget& dlg, const char* pszName)
-{
-    T* pWidget = dlg.findChild<T*>(QString::fromLatin1(pszName));
-    EXPECT_NE(pWidget, nullptr) << pszName;
-    return pWidget;
-}
 
 // The even start with the USI moves made.
 CBoard HirateAfter(std::initializer_list<const char*> moves)

@@ -26,7 +26,7 @@
 
 namespace {
 
-const char* const kAfter7g7f = "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2";
+const char* const kSfenAfter7g7f = "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2";
 
 int CountOf(const std::string& text, const std::string& word)
 {
@@ -77,7 +77,7 @@ TEST(CliCommands, PositionMovesArePlayed)
     for (const char* szCommand : {"eval", "book"}) {
         SCOPED_TRACE(szCommand);
         const CRun played = RunCli({szCommand, "position startpos moves 7g7f"});
-        const CRun given = RunCli({szCommand, kAfter7g7f});
+        const CRun given = RunCli({szCommand, kSfenAfter7g7f});
         EXPECT_EQ(played.nExit, given.nExit);
         EXPECT_EQ(played.out, given.out);
         EXPECT_NE(played.out, RunCli({szCommand, "startpos"}).out);
@@ -120,7 +120,7 @@ TEST(CliCommands, MateSearchSaysWhetherItFoundAMate)
 // A bare start position, with or without moves, is the position the "position" text gives.
 TEST(CliCommands, ThinkTakesABarePosition)
 {
-    for (const char* szPosition : {"startpos", "startpos moves 7g7f", kAfter7g7f + 5}) {
+    for (const char* szPosition : {"startpos", "startpos moves 7g7f", kSfenAfter7g7f + 5}) {
         SCOPED_TRACE(szPosition);
         const CRun run = RunCli({"think", "--level", "1", szPosition});
         EXPECT_EQ(run.nExit, 0) << run.err;

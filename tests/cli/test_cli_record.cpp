@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../records/records_test_util.h"
 #include "cli_run.h"
 #include "platform/codepage.h"
 
@@ -14,13 +15,6 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kKifHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n手数----指手---------消費時間--\r\n";
-
-std::string Cp932(const std::string& utf8)
-{
-    std::string out;
-    EXPECT_TRUE(Utf8ToCp932(utf8, out));
-    return out;
-}
 
 TEST(CliRecord, ExitStatusTellsHowFarTheRecordWasRead)
 {

@@ -27,7 +27,7 @@ constexpr const char* GOLD_AHEAD = "4k4/9/9/9/9/9/4g4/9/4K4 b - 1";
 constexpr const char* GOLD_AHEAD_W = "4k4/9/9/9/9/9/4g4/9/4K4 w - 1";
 constexpr const char* GOLD_PAWN = "4k4/9/9/9/9/4g4/9/4P4/4K4 b - 1";
 
-const CKingCase s_cases[] = {
+const CKingCase s_kingCases[] = {
     // 24-square guard: cell = own-frame row from two ahead (0) to two behind (4) x 3 + file distance.
     {"own count 1 straight ahead", LONE, KING24, PM::OU24_OWN + 1 * 15 + 1 * 3 + 0, 1000},
     {"own count 0 two ahead, two files aside", LONE, KING24, PM::OU24_OWN + 0 * 15 + 0 * 3 + 2, 2000},
@@ -88,7 +88,7 @@ TEST_P(KingSafetyWordTest, OneWordChangesTheTermExactly)
     EXPECT_EQ(Term(twin, c.term, 1) - twinBase, -c.expected) << c.name << " (colour-flipped)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, KingSafetyWordTest, ::testing::ValuesIn(s_cases));
+INSTANTIATE_TEST_SUITE_P(Words, KingSafetyWordTest, ::testing::ValuesIn(s_kingCases));
 
 // The attack sums over the 24 squares and the flags for attacks on both sides of the king's file.
 class KingSafetySumsTest : public CEngineFixture {};

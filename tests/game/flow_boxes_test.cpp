@@ -12,9 +12,6 @@ namespace {
 
 using namespace gametest;
 
-// The first player (the person, to move) has entered with 28 points and ten pieces in the camp; its
-// pawn on 9c may promote on 9b.
-const char* const kEnteringKingSfen = "RBGGSS3/4K4/PPPP5/9/9/9/9/9/8k b 10P 1";
 // The even position with the second player to move: a full record of kings going to and fro ends with
 // the first player (the person) to move.
 const char* const kSecondToMoveSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1";

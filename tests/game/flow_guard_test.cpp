@@ -16,9 +16,9 @@ using namespace gametest;
 using namespace csatest;
 
 constexpr const char* BUSY = "ツールが実行中";
-const std::string kUser = "tavrine";
-const std::string kPassword = "pw";
-const std::string kGameId = "wdoor+testgame-600-10+tavrine+opponent+20260101000000";
+const std::string kGuardUser = "tavrine";
+const std::string kGuardPassword = "pw";
+const std::string kGuardGameId = "wdoor+testgame-600-10+tavrine+opponent+20260101000000";
 
 enum ESituation {
     ENGINE_THINKS,
@@ -69,13 +69,13 @@ protected:
     static std::vector<SStep> OfferOnLoginOnly(const char* szAnswer, const std::string& reply)
     {
         SSummary summary;
-        summary.strId = kGameId;
-        summary.strSente = kUser;
+        summary.strId = kGuardGameId;
+        summary.strSente = kGuardUser;
         summary.strGote = "opponent";
-        return {Expect("LOGIN " + kUser + " " + kPassword + " x1"),
-                Send("LOGIN:" + kUser + " OK\n" + SummaryText(summary)), Expect(szAnswer), Send(reply)};
+        return {Expect("LOGIN " + kGuardUser + " " + kGuardPassword + " x1"),
+                Send("LOGIN:" + kGuardUser + " OK\n" + SummaryText(summary)), Expect(szAnswer), Send(reply)};
     }
-    void LoginOnly(int nPort) { m_pFlow->TcpLoginOnly(CTcpLoginValues{0, kPassword, "127.0.0.1", nPort, kUser}); }
+    void LoginOnly(int nPort) { m_pFlow->TcpLoginOnly(CTcpLoginValues{0, kGuardPassword, "127.0.0.1", nPort, kGuardUser}); }
 
     std::unique_ptr<CTcp> m_pTcp;
     void Reach(ESituation situation)
@@ -208,8 +208,8 @@ TEST_F(GameGuardTest, EveryWayIntoAGameAndEveryStudySearchPassesTheOneGuard)
             break;
         case PROTOCOL_GAME: {
             // Refused, the offer is answered REJECT and the connection stays logged in for the next.
-            CScriptPeer server(c.bRuns ? OfferOnLoginOnly("AGREE", "START:" + kGameId + "\n")
-                                       : OfferOnLoginOnly("REJECT", "REJECT:" + kGameId + " by " + kUser + "\n"));
+            CScriptPeer server(c.bRuns ? OfferOnLoginOnly("AGREE", "START:" + kGuardGameId + "\n")
+                                       : OfferOnLoginOnly("REJECT", "REJECT:" + kGuardGameId + " by " + kGuardUser + "\n"));
             const int nClears = m_search.m_nClears;
             const int nGeneration = m_pFlow->GetGeneration();
             LoginOnly(server.Port());
@@ -246,7 +246,7 @@ TEST_F(GameGuardTest, AToolThatStartsAfterTheAgreementKeepsTheServersGameOut)
 {
     Fresh();
     m_pFlow->m_fnGameEntryBlocker = [this] { return std::string(m_pDoc->m_nTcpState == TCP_STATE_GAME ? BUSY : ""); };
-    std::vector<SStep> script = OfferOnLoginOnly("AGREE", "START:" + kGameId + "\n");
+    std::vector<SStep> script = OfferOnLoginOnly("AGREE", "START:" + kGuardGameId + "\n");
     script.push_back(Expect("LOGOUT"));
     CScriptPeer server(script);
     LoginOnly(server.Port());
@@ -315,16 +315,16 @@ TEST_F(GameGuardTest, AnOfferNotTakenLeavesTheDocumentAlone)
             const std::size_t nRequests = m_search.m_Requests.size();
 
             SSummary offer;
-            offer.strId = kGameId;
+            offer.strId = kGuardGameId;
             offer.strSente = "opponent";
-            offer.strGote = kUser;
+            offer.strGote = kGuardUser;
             offer.strYourTurn = "-";
             offer.strPosition = why.why == BAD_POSITION ? summary.strBad : summary.strPosition;
             const bool bTaken = why.why == TAKEN;
-            CScriptPeer server({Expect("LOGIN " + kUser + " " + kPassword + " x1"),
-                                Send("LOGIN:" + kUser + " OK\n" + SummaryText(offer)),
+            CScriptPeer server({Expect("LOGIN " + kGuardUser + " " + kGuardPassword + " x1"),
+                                Send("LOGIN:" + kGuardUser + " OK\n" + SummaryText(offer)),
                                 Expect(bTaken ? "AGREE" : "REJECT"),
-                                Send(bTaken ? "START:" + kGameId + "\n" : "REJECT:" + kGameId + " by " + kUser + "\n")});
+                                Send(bTaken ? "START:" + kGuardGameId + "\n" : "REJECT:" + kGuardGameId + " by " + kGuardUser + "\n")});
             LoginOnly(server.Port());
             const auto answered = [&] {
                 return server.Done() && (!bTaken || m_pDoc->m_nTcpState == TCP_STATE_GAME);

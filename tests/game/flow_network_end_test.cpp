@@ -28,7 +28,6 @@ const char* const kEnteringKingCsa =
     "P9 *  *  *  *  *  *  *  * -OU\n"
     "P+00FU00FU00FU00FU00FU00FU00FU00FU00FU00FU\n"
     "-\n";
-const char* const kEnteringKingSfen = "RBGGSS3/4K4/PPPP5/9/9/9/9/9/8k b 10P 1";
 
 // The login and the summary of a game server, this program the first player, then "START".
 Steps ServerOpening(bool bEnteringKing)

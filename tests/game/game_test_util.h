@@ -341,4 +341,8 @@ public:  // the cases of a table reach them
     long long m_nClockMs = 0;
 };
 
+// The first player, to move, has entered with 28 points and ten pieces in the camp (its pawn on 9c may
+// promote on 9b); the second player has nothing but its king.
+inline const char* const kEnteringKingSfen = "RBGGSS3/4K4/PPPP5/9/9/9/9/9/8k b 10P 1";
+
 }  // namespace gametest

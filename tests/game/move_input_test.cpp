@@ -17,7 +17,7 @@ namespace {
 const std::string HIRATE = "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
 // A board square by file and rank, as a click target.
-SInputTarget Sq(int nFile, int nRank)
+SInputTarget InputSq(int nFile, int nRank)
 {
     return SInputTarget::Square(MakePos(nFile, nRank));
 }
@@ -130,29 +130,29 @@ TEST_F(MoveInputTest, ClicksPickCancelRefuseAndHandOverMoves)
     const std::string pinned = "4r3k/9/9/4S4/9/9/9/9/4K4 b - 1";
     const std::string mateByPawn = "8k/9/6NG1/9/9/9/9/9/4K4 b P 1";
     const std::vector<Case> cases = {
-        {"two clicks", HIRATE, {Sq(7, 7), Sq(7, 6)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT, "7g7f", ""},
-        {"lifted", HIRATE, {Sq(7, 7)}, GAME_STATUS_PICKED, DEST_PROMPT, "", ""},
-        {"empty square", HIRATE, {Sq(7, 6)}, GAME_STATUS_WAIT_INPUT, CANNOT_MOVE, "", ""},
-        {"refusal gone at the next click", HIRATE, {Sq(7, 6), Sq(7, 7)}, GAME_STATUS_PICKED, DEST_PROMPT, "", ""},
-        {"enemy piece", HIRATE, {Sq(3, 3)}, GAME_STATUS_WAIT_INPUT, CANNOT_MOVE, "", ""},
-        {"blocked bishop", HIRATE, {Sq(8, 8)}, GAME_STATUS_WAIT_INPUT, CANNOT_MOVE, "", ""},
-        {"same square again", HIRATE, {Sq(7, 7), Sq(7, 7)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT, "", ""},
-        {"illegal destination", HIRATE, {Sq(7, 7), Sq(7, 5)}, GAME_STATUS_PICKED, CANNOT_PLACE, "", ""},
-        {"own piece as destination", HIRATE, {Sq(7, 9), Sq(6, 9)}, GAME_STATUS_PICKED, CANNOT_PLACE, "", ""},
-        {"hand area cancels", HIRATE, {Sq(7, 7), SInputTarget::Hand(0, KIND_FU)}, GAME_STATUS_WAIT_INPUT,
+        {"two clicks", HIRATE, {InputSq(7, 7), InputSq(7, 6)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT, "7g7f", ""},
+        {"lifted", HIRATE, {InputSq(7, 7)}, GAME_STATUS_PICKED, DEST_PROMPT, "", ""},
+        {"empty square", HIRATE, {InputSq(7, 6)}, GAME_STATUS_WAIT_INPUT, CANNOT_MOVE, "", ""},
+        {"refusal gone at the next click", HIRATE, {InputSq(7, 6), InputSq(7, 7)}, GAME_STATUS_PICKED, DEST_PROMPT, "", ""},
+        {"enemy piece", HIRATE, {InputSq(3, 3)}, GAME_STATUS_WAIT_INPUT, CANNOT_MOVE, "", ""},
+        {"blocked bishop", HIRATE, {InputSq(8, 8)}, GAME_STATUS_WAIT_INPUT, CANNOT_MOVE, "", ""},
+        {"same square again", HIRATE, {InputSq(7, 7), InputSq(7, 7)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT, "", ""},
+        {"illegal destination", HIRATE, {InputSq(7, 7), InputSq(7, 5)}, GAME_STATUS_PICKED, CANNOT_PLACE, "", ""},
+        {"own piece as destination", HIRATE, {InputSq(7, 9), InputSq(6, 9)}, GAME_STATUS_PICKED, CANNOT_PLACE, "", ""},
+        {"hand area cancels", HIRATE, {InputSq(7, 7), SInputTarget::Hand(0, KIND_FU)}, GAME_STATUS_WAIT_INPUT,
          PICK_PROMPT, "", ""},
-        {"outside the areas", HIRATE, {Sq(7, 7), SInputTarget{}}, GAME_STATUS_PICKED, DEST_PROMPT, "", ""},
+        {"outside the areas", HIRATE, {InputSq(7, 7), SInputTarget{}}, GAME_STATUS_PICKED, DEST_PROMPT, "", ""},
         {"empty hand", HIRATE, {SInputTarget::Hand(0, KIND_FU)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT, "", ""},
-        {"king left in check", pinned, {Sq(5, 4), Sq(4, 3)}, GAME_STATUS_PICKED, CANNOT_PLACE, "",
+        {"king left in check", pinned, {InputSq(5, 4), InputSq(4, 3)}, GAME_STATUS_PICKED, CANNOT_PLACE, "",
          "玉が取られます。その手は指せません。"},
-        {"pinned piece along the pin", pinned, {Sq(5, 4), Sq(5, 3)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT,
+        {"pinned piece along the pin", pinned, {InputSq(5, 4), InputSq(5, 3)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT,
          "5d5c+", ""},
-        {"drop", mateByPawn, {SInputTarget::Hand(0, KIND_FU), Sq(5, 5)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT,
+        {"drop", mateByPawn, {SInputTarget::Hand(0, KIND_FU), InputSq(5, 5)}, GAME_STATUS_WAIT_INPUT, PICK_PROMPT,
          "P*5e", ""},
         {"drop lifted", mateByPawn, {SInputTarget::Hand(0, KIND_FU)}, GAME_STATUS_PICKED, DROP_PROMPT, "", ""},
-        {"drop on a piece", mateByPawn, {SInputTarget::Hand(0, KIND_FU), Sq(2, 3)}, GAME_STATUS_PICKED,
+        {"drop on a piece", mateByPawn, {SInputTarget::Hand(0, KIND_FU), InputSq(2, 3)}, GAME_STATUS_PICKED,
          CANNOT_PLACE, "", ""},
-        {"drop-pawn mate", mateByPawn, {SInputTarget::Hand(0, KIND_FU), Sq(1, 2)}, GAME_STATUS_PICKED,
+        {"drop-pawn mate", mateByPawn, {SInputTarget::Hand(0, KIND_FU), InputSq(1, 2)}, GAME_STATUS_PICKED,
          CANNOT_PLACE, "", "打ち歩詰めです。その手は指せません。"},
         {"top hand belongs to the other side", mateByPawn, {SInputTarget::Hand(1, KIND_FU)},
          GAME_STATUS_WAIT_INPUT, PICK_PROMPT, "", ""},
@@ -190,17 +190,17 @@ TEST_F(MoveInputTest, PromotionIsAskedOnlyWhenThereIsAChoice)
         std::string strMove;
     };
     const std::vector<Case> cases = {
-        {"silver enters, yes", "4k4/9/9/4S4/9/9/9/9/4K4 b - 1", Sq(5, 4), Sq(5, 3), true, true, "5d5c+"},
-        {"silver enters, no", "4k4/9/9/4S4/9/9/9/9/4K4 b - 1", Sq(5, 4), Sq(5, 3), false, true, "5d5c"},
-        {"silver leaves", "4k4/9/4S4/9/9/9/9/9/4K4 b - 1", Sq(5, 3), Sq(4, 4), true, true, "5c4d+"},
-        {"silver outside", "4k4/9/9/9/4S4/9/9/9/4K4 b - 1", Sq(5, 5), Sq(5, 4), true, false, "5e5d"},
-        {"pawn to the last row", "4k4/P8/9/9/9/9/9/9/4K4 b - 1", Sq(9, 2), Sq(9, 1), false, false, "9b9a+"},
-        {"knight into the zone", "4k4/9/9/9/N8/9/9/9/4K4 b - 1", Sq(9, 5), Sq(8, 3), true, true, "9e8c+"},
-        {"knight forced", "4k4/9/N8/9/9/9/9/9/4K4 b - 1", Sq(9, 3), Sq(8, 1), false, false, "9c8a+"},
-        {"gold", "4k4/9/9/4G4/9/9/9/9/4K4 b - 1", Sq(5, 4), Sq(5, 3), true, false, "5d5c"},
-        {"promoted silver", "4k4/9/9/4+S4/9/9/9/9/4K4 b - 1", Sq(5, 4), Sq(5, 3), true, false, "5d5c"},
-        {"second player's pawn", "4k4/9/9/9/9/9/p8/9/4K4 w - 1", Sq(9, 7), Sq(9, 8), true, true, "9g9h+"},
-        {"second player's lance forced", "4k4/9/9/9/9/9/9/l8/4K4 w - 1", Sq(9, 8), Sq(9, 9), false, false,
+        {"silver enters, yes", "4k4/9/9/4S4/9/9/9/9/4K4 b - 1", InputSq(5, 4), InputSq(5, 3), true, true, "5d5c+"},
+        {"silver enters, no", "4k4/9/9/4S4/9/9/9/9/4K4 b - 1", InputSq(5, 4), InputSq(5, 3), false, true, "5d5c"},
+        {"silver leaves", "4k4/9/4S4/9/9/9/9/9/4K4 b - 1", InputSq(5, 3), InputSq(4, 4), true, true, "5c4d+"},
+        {"silver outside", "4k4/9/9/9/4S4/9/9/9/4K4 b - 1", InputSq(5, 5), InputSq(5, 4), true, false, "5e5d"},
+        {"pawn to the last row", "4k4/P8/9/9/9/9/9/9/4K4 b - 1", InputSq(9, 2), InputSq(9, 1), false, false, "9b9a+"},
+        {"knight into the zone", "4k4/9/9/9/N8/9/9/9/4K4 b - 1", InputSq(9, 5), InputSq(8, 3), true, true, "9e8c+"},
+        {"knight forced", "4k4/9/N8/9/9/9/9/9/4K4 b - 1", InputSq(9, 3), InputSq(8, 1), false, false, "9c8a+"},
+        {"gold", "4k4/9/9/4G4/9/9/9/9/4K4 b - 1", InputSq(5, 4), InputSq(5, 3), true, false, "5d5c"},
+        {"promoted silver", "4k4/9/9/4+S4/9/9/9/9/4K4 b - 1", InputSq(5, 4), InputSq(5, 3), true, false, "5d5c"},
+        {"second player's pawn", "4k4/9/9/9/9/9/p8/9/4K4 w - 1", InputSq(9, 7), InputSq(9, 8), true, true, "9g9h+"},
+        {"second player's lance forced", "4k4/9/9/9/9/9/9/l8/4K4 w - 1", InputSq(9, 8), InputSq(9, 9), false, false,
          "9h9i+"},
     };
     for (const Case& c : cases) {
@@ -219,7 +219,7 @@ TEST_F(MoveInputTest, PromotionIsAskedOnlyWhenThereIsAChoice)
 TEST_F(MoveInputTest, IllegalMoveIntoTheZoneAsksNothing)
 {
     SetPosition("4r3k/9/9/4S4/9/9/9/9/4K4 b - 1");
-    Clicks({Sq(5, 4), Sq(6, 3)});
+    Clicks({InputSq(5, 4), InputSq(6, 3)});
     EXPECT_EQ(m_host.m_nPromotionAsked, 0);
     EXPECT_TRUE(m_host.m_questions.empty());
     EXPECT_TRUE(m_host.m_moves.empty());
@@ -231,7 +231,7 @@ TEST_F(MoveInputTest, DragPicksThePieceUnderThePressPoint)
 {
     SetPosition(HIRATE);
     const SInputPoint press{300, 420};
-    m_input.LeftButtonDown(Sq(7, 7), press);
+    m_input.LeftButtonDown(InputSq(7, 7), press);
     EXPECT_FALSE(m_input.MouseMove({302, 418}));
     EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
     EXPECT_TRUE(m_input.MouseMove({300, 380}));
@@ -239,22 +239,22 @@ TEST_F(MoveInputTest, DragPicksThePieceUnderThePressPoint)
     EXPECT_EQ(m_input.GetPickSquare(), MakePos(7, 7));
     EXPECT_EQ(m_input.GetPickPoint().x, press.x);
     EXPECT_EQ(m_input.GetPickPoint().y, press.y);
-    m_input.LeftButtonUp(Sq(7, 6), {300, 360});
+    m_input.LeftButtonUp(InputSq(7, 6), {300, 360});
     EXPECT_EQ(m_host.m_moves, std::vector<std::string>{"7g7f"});
     EXPECT_FALSE(m_input.IsButtonDown());
 
     // Dropped where it started: the pick is cancelled.
     SetPosition(HIRATE);
-    m_input.LeftButtonDown(Sq(2, 7), press);
+    m_input.LeftButtonDown(InputSq(2, 7), press);
     EXPECT_TRUE(m_input.MouseMove({310, 430}));
-    m_input.LeftButtonUp(Sq(2, 7), {310, 430});
+    m_input.LeftButtonUp(InputSq(2, 7), {310, 430});
     EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
     EXPECT_EQ(m_host.m_moves.size(), 1u);
 
     // A refused pick ends the drag: later moves do not try again.
     SetPosition(HIRATE);
     m_host.m_strStatus.clear();
-    m_input.LeftButtonDown(Sq(5, 5), press);
+    m_input.LeftButtonDown(InputSq(5, 5), press);
     m_input.MouseMove({320, 440});
     EXPECT_EQ(m_host.m_strStatus, CANNOT_MOVE);
     m_host.m_strStatus.clear();
@@ -273,7 +273,7 @@ TEST_F(MoveInputTest, TurnedBoardGivesTheBottomHandToTheSecondPlayer)
     ASSERT_EQ(Status(), GAME_STATUS_PICKED);
     EXPECT_EQ(m_input.GetPickMochigoma(), KIND_FU);
     EXPECT_EQ(m_pDoc->m_CurrentBoard.m_Koma[m_input.GetPickedKomaIndex()].m_nOwner, 1);
-    Click(Sq(5, 5));
+    Click(InputSq(5, 5));
     EXPECT_EQ(m_host.m_moves, std::vector<std::string>{"P*5e"});
 }
 
@@ -302,7 +302,7 @@ TEST_F(MoveInputTest, InterruptedGameAsksBeforeDroppingTheMovesAfterTheCursor)
         m_host.m_nResumes = 0;
         m_host.m_bAnswerYes = c.bAnswer;
         // Move 2 and move 4 both leave the first player to move; 2h is movable in both.
-        Click(Sq(2, 8));
+        Click(InputSq(2, 8));
         EXPECT_EQ(static_cast<int>(m_host.m_questions.size()), c.nQuestions);
         EXPECT_EQ(m_host.m_nResumes, c.nResumes);
         EXPECT_EQ(m_pDoc->m_nLastMove, c.nLastMoveAfter);
@@ -316,7 +316,7 @@ TEST_F(MoveInputTest, InterruptedGameWithTheEngineToMoveIgnoresClicks)
     SetPosition(HIRATE);
     m_pDoc->m_nPlayerKind[0] = PLAYER_ENGINE;
     m_pDoc->m_nGameStatus = GAME_STATUS_STOPPED;
-    Click(Sq(7, 7));
+    Click(InputSq(7, 7));
     EXPECT_EQ(m_host.m_nResumes, 0);
     EXPECT_EQ(Status(), GAME_STATUS_STOPPED);
 }
@@ -333,7 +333,7 @@ TEST_F(MoveInputTest, RepetitionIsAskedAndTheAnswerDecides)
         m_host.m_moves.clear();
         m_host.m_questions.clear();
         m_host.m_bAnswerYes = bAnswer;
-        Clicks({Sq(7, 2), Sq(8, 2)});
+        Clicks({InputSq(7, 2), InputSq(8, 2)});
         EXPECT_EQ(m_host.m_questions, std::vector<std::string>{"千日手（引き分け）です。続行しますか？"});
         EXPECT_EQ(m_host.m_moves, bAnswer ? std::vector<std::string>{"7b8b"} : std::vector<std::string>{});
         EXPECT_EQ(Status(), bAnswer ? GAME_STATUS_WAIT_INPUT : GAME_STATUS_PICKED);
@@ -345,7 +345,7 @@ TEST_F(MoveInputTest, FullRecordEndsTheGameInsteadOfMoving)
     SetPosition(HIRATE);
     m_pDoc->m_nLastMove = KIFU_MOVE_MAX;
     m_pDoc->m_nCurrentMove = KIFU_MOVE_MAX;
-    Clicks({Sq(7, 7), Sq(7, 6)});
+    Clicks({InputSq(7, 7), InputSq(7, 6)});
     EXPECT_TRUE(m_host.m_moves.empty());
     EXPECT_EQ(m_host.m_nLimitEnds, 1);
     EXPECT_EQ(Status(), GAME_STATUS_NO_GAME);
@@ -374,7 +374,7 @@ TEST_F(MoveInputTest, WheelStepsThroughTheRecordOnlyWithoutARunningGame)
 TEST_F(MoveInputTest, RightButtonCancelsAPick)
 {
     SetPosition(HIRATE);
-    Click(Sq(2, 8));
+    Click(InputSq(2, 8));
     ASSERT_EQ(Status(), GAME_STATUS_PICKED);
     m_input.RightButtonUp();
     EXPECT_EQ(Status(), GAME_STATUS_WAIT_INPUT);
@@ -405,7 +405,7 @@ TEST_F(MoveInputTest, StatusTextFollowsTheGameStatus)
     };
     for (const Case& c : cases) {
         SetPosition("4k4/9/9/9/9/9/9/9/4K4 b G 1");
-        Click(c.bHandPick ? SInputTarget::Hand(0, KIND_KIN) : Sq(5, 9));
+        Click(c.bHandPick ? SInputTarget::Hand(0, KIND_KIN) : InputSq(5, 9));
         m_pDoc->m_nLevel[0] = 7;
         m_pDoc->m_nGameStatus = c.nStatus;
         m_pDoc->m_nStartIdx = c.nStartIdx;

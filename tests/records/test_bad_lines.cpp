@@ -22,11 +22,11 @@ struct BadLineRow {
     const char* m_szMessage;  // part of the warning or the refusal: the line's number and reason
 };
 
-const std::string kKifHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n手数----指手---------消費時間--\r\n";
+const std::string kBadKifHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n手数----指手---------消費時間--\r\n";
 const std::string kKifMoves = "   1 ７六歩(77)   ( 0:01/00:00:01)\r\n   2 ３四歩(33)   ( 0:02/00:00:02)\r\n"
                               "   3 ２六歩(27)   ( 0:03/00:00:04)\r\n";
 const std::string kKi2 = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n▲７六歩 △３四歩\r\n▲２六歩 △８四歩\r\n";
-const std::string kCsaHead = "V3.0\r\nN+甲\r\nN-乙\r\nPI\r\n+\r\n";
+const std::string kBadCsaHead = "V3.0\r\nN+甲\r\nN-乙\r\nPI\r\n+\r\n";
 
 // The CP932 bytes of text with one byte no encoding reads (0xFD) put after the first occurrence of at.
 std::string StrayByteAfter(const std::string& text, const std::string& at)
@@ -37,28 +37,28 @@ std::string StrayByteAfter(const std::string& text, const std::string& at)
     return bytes;
 }
 
-std::vector<BadLineRow> Rows()
+std::vector<BadLineRow> BadLineRows()
 {
-    const std::string kif = kKifHead + kKifMoves;
+    const std::string kif = kBadKifHead + kKifMoves;
     // The KIF cut inside the two-byte 六 of its third move.
-    const std::string cutKif = Cp932(kKifHead + kKifMoves.substr(0, kKifMoves.find("六歩(27)"))) + Cp932("六").substr(0, 1);
+    const std::string cutKif = Cp932(kBadKifHead + kKifMoves.substr(0, kKifMoves.find("六歩(27)"))) + Cp932("六").substr(0, 1);
     std::string utf8Kif = kif;
     utf8Kif.insert(utf8Kif.find("平手"), "\xFD");
     return {
-        {"CSA: the standard's %MAX_MOVES", "max.csa", kCsaHead + "+7776FU,T1\r\n-3334FU,T2\r\n%MAX_MOVES\r\n", WHOLE,
+        {"CSA: the standard's %MAX_MOVES", "max.csa", kBadCsaHead + "+7776FU,T1\r\n-3334FU,T2\r\n%MAX_MOVES\r\n", WHOLE,
          "7g7f 3c3d #10", ""},
-        {"CSA: unknown word after moves", "word.csa", kCsaHead + "+7776FU,T1\r\n-3334FU,T2\r\n%SUDDEN_END\r\n+2726FU\r\n",
+        {"CSA: unknown word after moves", "word.csa", kBadCsaHead + "+7776FU,T1\r\n-3334FU,T2\r\n%SUDDEN_END\r\n+2726FU\r\n",
          CUT, "7g7f 3c3d", "8行目: 不明な特殊指し手 [%SUDDEN_END]"},
-        {"CSA: unknown word inside a line", "inline.csa", kCsaHead + "+7776FU,T1,%XX,T3\r\n-3334FU\r\n", CUT, "7g7f",
+        {"CSA: unknown word inside a line", "inline.csa", kBadCsaHead + "+7776FU,T1,%XX,T3\r\n-3334FU\r\n", CUT, "7g7f",
          "6行目: 不明な特殊指し手 [%XX]"},
-        {"CSA: unknown word before any move", "first.csa", kCsaHead + "%SUDDEN_END\r\n", REFUSED, "",
+        {"CSA: unknown word before any move", "first.csa", kBadCsaHead + "%SUDDEN_END\r\n", REFUSED, "",
          "6行目: 不明な特殊指し手 [%SUDDEN_END]"},
-        {"CSA: illegal move after moves", "illegal.csa", kCsaHead + "+7776FU\r\n-3334FU\r\n+7674FU\r\n-8384FU\r\n", CUT,
+        {"CSA: illegal move after moves", "illegal.csa", kBadCsaHead + "+7776FU\r\n-3334FU\r\n+7674FU\r\n-8384FU\r\n", CUT,
          "7g7f 3c3d", "8行目: 指し手エラー [+7674FU]"},
         {"CSA: CP932 names under encoding=UTF-8", "declared.csa",
-         "'CSA encoding=UTF-8\r\n" + Cp932(kCsaHead) + "+7776FU\r\n", READ_AROUND, "7g7f",
+         "'CSA encoding=UTF-8\r\n" + Cp932(kBadCsaHead) + "+7776FU\r\n", READ_AROUND, "7g7f",
          "3行目: UTF-8として読めない文字がある"},
-        {"CSA: stray byte in a move line", "move.csa", StrayByteAfter(kCsaHead + "+7776FU\r\n-3334FU\r\n", "-3334"),
+        {"CSA: stray byte in a move line", "move.csa", StrayByteAfter(kBadCsaHead + "+7776FU\r\n-3334FU\r\n", "-3334"),
          CUT, "7g7f", "7行目: Shift_JIS(CP932)として読めない文字がある [-3334\\xFDFU]"},
         {"KIF: cut inside a two-byte character", "cut.kif", cutKif, CUT, "7g7f 3c3d",
          "7行目: Shift_JIS(CP932)として読めない文字がある [   3 ２\\x98]"},
@@ -67,7 +67,7 @@ std::vector<BadLineRow> Rows()
         {"KIF: stray byte in a name", "name.kif", StrayByteAfter(kif, "甲"), READ_AROUND, "7g7f 3c3d 2g2f",
          "2行目: Shift_JIS(CP932)として読めない文字がある [先手：甲\\xFD]"},
         {"KIF: stray byte in a comment after moves", "comment.kif",
-         StrayByteAfter(kKifHead + kKifMoves.substr(0, kKifMoves.find("   2")) + "*一手目\r\n" +
+         StrayByteAfter(kBadKifHead + kKifMoves.substr(0, kKifMoves.find("   2")) + "*一手目\r\n" +
                             kKifMoves.substr(kKifMoves.find("   2")),
                         "一手"),
          CUT, "7g7f", "6行目: Shift_JIS(CP932)として読めない文字がある"},
@@ -98,7 +98,7 @@ TEST_F(BadLines, ABadWordOrByteCostsItsLine)
 {
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_bad_lines";
     std::filesystem::create_directories(dir);
-    for (const BadLineRow& row : Rows()) {
+    for (const BadLineRow& row : BadLineRows()) {
         SCOPED_TRACE(row.m_szName);
         const std::string path = (dir / row.m_szFile).string();
         std::ofstream(path, std::ios::binary) << row.m_strBytes;

@@ -21,7 +21,7 @@ struct CsaFixtureRow {
     const char* m_szComment;
 };
 
-const CsaFixtureRow kFixtures[] = {
+const CsaFixtureRow kCsaFixtures[] = {
     // A server game: "V2", "$" lines the record does not keep, rating comments before the position,
     // "P1".."P9" rows of the even game, times on the next line, "%KACHI" and a "'summary" line.
     {"csa_server_kachi.csa", TEAI_HIRATE, 5, SST_NYUGYOKU_WIN, 0, WINNER_SENTE, "alpha", "beta", 3, 6, 5,
@@ -47,7 +47,7 @@ class CsaFixtures : public RecordsTest {};
 
 TEST_F(CsaFixtures, RealFileQuirksLoad)
 {
-    for (const CsaFixtureRow& row : kFixtures) {
+    for (const CsaFixtureRow& row : kCsaFixtures) {
         SCOPED_TRACE(row.m_szFile);
         auto doc = MakeDoc();
         CTestFileUi ui;

@@ -5,7 +5,7 @@
 
 namespace {
 
-struct RoundTripRow {
+struct CsaRoundTripRow {
     std::string m_strName;
     CRecordData m_Record;
 };
@@ -20,9 +20,9 @@ CRecordData FromSfen(const std::string& sfen, int nStartIdx, const std::string& 
     return record;
 }
 
-std::vector<RoundTripRow> Rows()
+std::vector<CsaRoundTripRow> CsaRoundTripRows()
 {
-    std::vector<RoundTripRow> rows;
+    std::vector<CsaRoundTripRow> rows;
     CRecordData even = MakeRecord(TEAI_HIRATE, "7g7f 3c3d 2g2f 8c8d 2f2e 8d8e");
     even.m_strName[0] = "先手 太郎";
     even.m_strName[1] = "後手, 花子";
@@ -61,7 +61,7 @@ std::vector<RoundTripRow> Rows()
     return rows;
 }
 
-void ExpectSameRecord(const CRecordData& got, const CRecordData& want)
+void ExpectSameCsaRecord(const CRecordData& got, const CRecordData& want)
 {
     EXPECT_EQ(got.m_nStartIdx, want.m_nStartIdx);
     EXPECT_EQ(got.m_StartBoard.GetSFENString(0), want.m_StartBoard.GetSFENString(0));
@@ -89,13 +89,13 @@ class CsaRoundTrip : public RecordsTest {};
 
 TEST_F(CsaRoundTrip, EveryRecordReadsBackAsWritten)
 {
-    for (const RoundTripRow& row : Rows()) {
+    for (const CsaRoundTripRow& row : CsaRoundTripRows()) {
         SCOPED_TRACE(row.m_strName);
         std::string text;
         WriteCSA(text, row.m_Record);
         CRecordData read;
         ASSERT_EQ(ReadCSA(text, read), 1) << read.m_strError << "\n" << text;
-        ExpectSameRecord(read, row.m_Record);
+        ExpectSameCsaRecord(read, row.m_Record);
         EXPECT_EQ(DetectCSA(text), 1);
         std::string again;
         WriteCSA(again, read);

@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FixtureRow {
+struct Ki2FixtureRow {
     const char* m_szFile;
     int m_nStartIdx;
     const char* m_szUsi;  // the main line read
@@ -21,7 +21,7 @@ struct FixtureRow {
     const char* m_szComment;
 };
 
-const FixtureRow kFixtures[] = {
+const Ki2FixtureRow kKi2Fixtures[] = {
     // CP932, CR LF and empty lines, 香落ち, ignored keys (掲載, 先手戦術), a '#' line, a game comment, several moves a line with one or more blanks or a tab between them, the "▽" mark, a
     // "まで…で中断" summary, then a variation: the main line ends there.
     {"ki2_handicap_cp932.ki2", TEAI_KYO, "3c3d 7g7f 4c4d 2g2f 2b3c 3i4h 8b4b 5i6h 5a6b 6h7h", "下手 四郎",
@@ -34,7 +34,7 @@ class Ki2Files : public RecordsTest {};
 
 TEST_F(Ki2Files, RealFileQuirksLoad)
 {
-    for (const FixtureRow& row : kFixtures) {
+    for (const Ki2FixtureRow& row : kKi2Fixtures) {
         SCOPED_TRACE(row.m_szFile);
         auto doc = MakeDoc();
         CTestFileUi ui;
@@ -70,28 +70,28 @@ TEST_F(Ki2Files, SummaryGivesTheWinner)
     EXPECT_EQ(DetectKI2("先手：甲\r\n後手：乙\r\n"), 0);  // no move line
 }
 
-const std::string kHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n";
+const std::string kKi2FilesHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n";
 
-std::vector<MalformedRow> Rows()
+std::vector<MalformedRow> Ki2MalformedRows()
 {
-    std::string many = kHead;
+    std::string many = kKi2FilesHead;
     for (int i = 0; i < KIFU_MAX; i++) {
         static const char* const s_szCycle[4] = {"▲５八玉 ", "△５二玉 ", "▲５九玉 ", "△５一玉\r\n"};
         many += s_szCycle[i % 4];
     }
     return {
-        {"rubbish after a move", kHead + "▲７六歩abc △３四歩\r\n", "指し手エラー [▲７六歩abc ]"},
-        {"同 with nothing before", kHead + "▲同歩\r\n", "指し手エラー"},
-        {"move after the end", kHead + "▲７六歩 △投了 ▲２六歩\r\n", "終局の後"},
+        {"rubbish after a move", kKi2FilesHead + "▲７六歩abc △３四歩\r\n", "指し手エラー [▲７六歩abc ]"},
+        {"同 with nothing before", kKi2FilesHead + "▲同歩\r\n", "指し手エラー"},
+        {"move after the end", kKi2FilesHead + "▲７六歩 △投了 ▲２六歩\r\n", "終局の後"},
         {"3,000 moves", many, "手数が多すぎる"},
         {"no record line at all", "* コメントだけ\r\n", "棋譜の行がない"},
         {"empty file", "", "棋譜が空"},
-        {"over-long line", kHead + "▲７六歩" + std::string(10000, ' ') + "\r\n", "長すぎる行"},
-        {"unreadable diagram", "後手の持駒：なし\r\n| ・ ・ ・|一\r\n" + kHead + "▲７六歩\r\n", "初期盤面エラー"},
+        {"over-long line", kKi2FilesHead + "▲７六歩" + std::string(10000, ' ') + "\r\n", "長すぎる行"},
+        {"unreadable diagram", "後手の持駒：なし\r\n| ・ ・ ・|一\r\n" + kKi2FilesHead + "▲７六歩\r\n", "初期盤面エラー"},
         {"unknown handicap name", "先手：甲\r\n手合割：左七枚落ち\r\n△５二玉 ▲７六歩\r\n",
          "2行目: 未定義の手合割 [手合割：左七枚落ち]"},
         // Cut inside its first move: nothing before it to read, the line named.
-        {"truncated CP932 bytes", Cp932(kHead + "▲７六歩\r\n").substr(0, Cp932(kHead).size() + 3),
+        {"truncated CP932 bytes", Cp932(kKi2FilesHead + "▲７六歩\r\n").substr(0, Cp932(kKi2FilesHead).size() + 3),
          "4行目: Shift_JIS(CP932)として読めない文字がある [▲\\x82]"},
     };
 }
@@ -100,9 +100,9 @@ TEST_F(Ki2Files, MalformedRefusedWithAReasonAndTheGameUnchanged)
 {
     const fs::path dir = fs::path(::testing::TempDir()) / "tavrine_ki2_malformed";
     fs::create_directories(dir);
-    for (const MalformedRow& row : Rows()) {
+    for (const MalformedRow& row : Ki2MalformedRows()) {
         SCOPED_TRACE(row.m_szName);
-        ExpectFileRefused(KIF_KIND_KI2, kHead + "▲７六歩\r\n*一手目\r\n△３四歩\r\n", (dir / "bad.ki2").string(),
+        ExpectFileRefused(KIF_KIND_KI2, kKi2FilesHead + "▲７六歩\r\n*一手目\r\n△３四歩\r\n", (dir / "bad.ki2").string(),
                           row.m_strBytes, row.m_szReason);
     }
 }
@@ -130,7 +130,7 @@ TEST_F(Ki2Files, SaveProposesTheKifName)
     }
     // Loaded from a .ki2 file and saved with the proposed name: the KI2 file keeps its bytes.
     const std::string ki2 = (dir / "game.ki2").string();
-    const std::string text = kHead + "▲７六歩 △３四歩\r\n";
+    const std::string text = kKi2FilesHead + "▲７六歩 △３四歩\r\n";
     std::ofstream(ki2, std::ios::binary) << Cp932(text);
     auto doc = MakeDoc();
     CTestFileUi ui;

@@ -7,12 +7,12 @@
 
 namespace {
 
-struct RoundTripRow {
+struct Ki2RoundTripRow {
     const char* m_szName;
     CRecordData (*m_pMake)();
 };
 
-CRecordData EvenGame()
+CRecordData Ki2EvenGame()
 {
     // Captures, promotions, a drop, both kings, 同 with a one- and a two-character piece name.
     CRecordData rec = MakeRecord(TEAI_HIRATE, "7g7f 3c3d 8h2b+ 3a2b B*4e 5a4b 5i6h 2b3c 4e3d 3c3d 2g2f 8c8d");
@@ -28,7 +28,7 @@ CRecordData EvenGame()
     return rec;
 }
 
-CRecordData CurrentBoardDiagram()
+CRecordData Ki2CurrentBoardDiagram()
 {
     CRecordData rec;
     rec.Reset();
@@ -47,8 +47,8 @@ CRecordData NoMoves()
     return rec;
 }
 
-const RoundTripRow kRows[] = {
-    {"even game", EvenGame},
+const Ki2RoundTripRow kKi2Rows[] = {
+    {"even game", Ki2EvenGame},
     {"no moves", NoMoves},
     {"handicap, no moves", [] { return MakeRecord(TEAI_HISHA, ""); }},
     {"mate problem, no moves", [] {
@@ -58,7 +58,7 @@ const RoundTripRow kRows[] = {
          rec.m_strComment.resize(1);
          return rec;
      }},
-    {"diagram of the board", CurrentBoardDiagram},
+    {"diagram of the board", Ki2CurrentBoardDiagram},
     {"mate problem diagram", MateProblemDiagram},
     {"pass", WithPass},
     {"resign", EndsWith<SST_RESIGN>},
@@ -75,7 +75,7 @@ const RoundTripRow kRows[] = {
     {"kyumai", Handicap<TEAI_KYUMAI>},
 };
 
-void ExpectSameRecord(const CRecordData& rec, const std::string& text, int bComment)
+void ExpectSameKi2Record(const CRecordData& rec, const std::string& text, int bComment)
 {
     CRecordData back;
     ASSERT_EQ(ReadKI2(text, back), 1) << back.m_strError << "\n" << text;
@@ -104,13 +104,13 @@ class Ki2RoundTrip : public RecordsTest {};
 
 TEST_F(Ki2RoundTrip, WrittenRecordsReadBackUnchanged)
 {
-    for (const RoundTripRow& row : kRows) {
+    for (const Ki2RoundTripRow& row : kKi2Rows) {
         for (int bComment = 0; bComment <= 1; bComment++) {
             SCOPED_TRACE(std::string(row.m_szName) + (bComment ? " with comments" : ""));
             const CRecordData rec = row.m_pMake();
             std::string text;
             WriteKI2(text, rec, bComment);
-            ExpectSameRecord(rec, text, bComment);
+            ExpectSameKi2Record(rec, text, bComment);
         }
     }
 }
@@ -133,7 +133,7 @@ TEST_F(Ki2RoundTrip, RandomGamesReadBackUnchanged)
         rec.m_strComment.resize(rec.m_Moves.size() + 1);
         std::string text;
         WriteKI2(text, rec, 0);
-        ExpectSameRecord(rec, text, 0);
+        ExpectSameKi2Record(rec, text, 0);
         if (HasFailure())
             break;
     }

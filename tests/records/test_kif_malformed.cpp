@@ -25,7 +25,7 @@ std::string ManyMoves(int nCount)
     return text;
 }
 
-std::vector<MalformedRow> Rows()
+std::vector<MalformedRow> KifMalformedRows()
 {
     return {
         {"over-long header line", "棋戦：" + std::string(10000, 'a') + "\r\n" + kHead, "長すぎる行"},
@@ -65,7 +65,7 @@ TEST_F(KifMalformed, RefusedWithAReasonAndTheGameUnchanged)
 {
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_kif_malformed";
     std::filesystem::create_directories(dir);
-    for (const MalformedRow& row : Rows()) {
+    for (const MalformedRow& row : KifMalformedRows()) {
         SCOPED_TRACE(row.m_szName);
         ExpectFileRefused(KIF_KIND_KIF, kHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n",
                           (dir / "bad.kif").string(), row.m_strBytes, row.m_szReason);

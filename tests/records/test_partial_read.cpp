@@ -8,8 +8,8 @@
 
 namespace {
 
-const std::string kKifHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n手数----指手---------消費時間--\r\n";
-const std::string kKi2Head = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n";
+const std::string kPartialKifHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n手数----指手---------消費時間--\r\n";
+const std::string kPartialKi2Head = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n";
 
 // What follows the bad line in every row: it must not reach the record.
 const std::string kTail = "*後のコメント\r\nまで9手で先手の勝ち\r\n";
@@ -22,32 +22,32 @@ struct PartialRow {
     const char* m_szWarning;  // part of the warning (or refusal): the line number, the reason and the line
 };
 
-std::vector<PartialRow> Rows()
+std::vector<PartialRow> PartialRows()
 {
     return {
-        {"KIF: bad move at ply 1", KIF_KIND_KIF, kKifHead + "   1 ７六歩(78)\r\n   2 ３四歩(33)\r\n", nullptr,
+        {"KIF: bad move at ply 1", KIF_KIND_KIF, kPartialKifHead + "   1 ７六歩(78)\r\n   2 ３四歩(33)\r\n", nullptr,
          "5行目: 指し手エラー [   1 ７六歩(78)]"},
         {"KIF: illegal move in the middle", KIF_KIND_KIF,
-         kKifHead + "   1 ７六歩(77)\r\n   2 ３四歩(33)\r\n   3 ７四歩(76)\r\n   4 ８四歩(83)\r\n", "7g7f 3c3d",
+         kPartialKifHead + "   1 ７六歩(77)\r\n   2 ３四歩(33)\r\n   3 ７四歩(76)\r\n   4 ８四歩(83)\r\n", "7g7f 3c3d",
          "7行目: 指し手エラー [   3 ７四歩(76)]"},
         {"KIF: bad last move", KIF_KIND_KIF,
-         kKifHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n   3 ９九王(11)\r\n", "7g7f 3c3d",
+         kPartialKifHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n   3 ９九王(11)\r\n", "7g7f 3c3d",
          "8行目: 指し手エラー [   3 ９九王(11)]"},
         {"KIF: 手合割 after moves", KIF_KIND_KIF,
-         kKifHead + "   1 ７六歩(77)\r\n手合割：香落ち\r\n   1 ３四歩(33)\r\n", "7g7f",
+         kPartialKifHead + "   1 ７六歩(77)\r\n手合割：香落ち\r\n   1 ３四歩(33)\r\n", "7g7f",
          "6行目: 指し手の後に手合割の行がある [手合割：香落ち]"},
-        {"KI2: bad move at ply 1", KIF_KIND_KI2, kKi2Head + "▲７六金 △３四歩\r\n", nullptr,
+        {"KI2: bad move at ply 1", KIF_KIND_KI2, kPartialKi2Head + "▲７六金 △３四歩\r\n", nullptr,
          "4行目: 指し手エラー [▲７六金"},
         {"KI2: ambiguous gold in the middle of a line", KIF_KIND_KI2,
-         kKi2Head + "▲７六歩 △３四歩 ▲５八金 △８四歩\r\n▲２六歩\r\n", "7g7f 3c3d", "4行目: 指し手エラー [▲５八金"},
-        {"KI2: illegal move on a later line", KIF_KIND_KI2, kKi2Head + "▲７六歩 △３四歩\r\n▲７四歩\r\n",
+         kPartialKi2Head + "▲７六歩 △３四歩 ▲５八金 △８四歩\r\n▲２六歩\r\n", "7g7f 3c3d", "4行目: 指し手エラー [▲５八金"},
+        {"KI2: illegal move on a later line", KIF_KIND_KI2, kPartialKi2Head + "▲７六歩 △３四歩\r\n▲７四歩\r\n",
          "7g7f 3c3d", "5行目: 指し手エラー [▲７四歩]"},
-        {"KI2: bad last move", KIF_KIND_KI2, kKi2Head + "▲７六歩 △３四歩 ▲２六歩 △同歩\r\n", "7g7f 3c3d 2g2f",
+        {"KI2: bad last move", KIF_KIND_KI2, kPartialKi2Head + "▲７六歩 △３四歩 ▲２六歩 △同歩\r\n", "7g7f 3c3d 2g2f",
          "4行目: 指し手エラー [△同歩]"},
-        {"KI2: wrong side's mark", KIF_KIND_KI2, kKi2Head + "▲７六歩 ▲２六歩\r\n", "7g7f", "指し手エラー [▲２六歩]"},
-        {"KI2: line without a mark among moves", KIF_KIND_KI2, kKi2Head + "▲７六歩\r\n７六歩\r\n", "7g7f",
+        {"KI2: wrong side's mark", KIF_KIND_KI2, kPartialKi2Head + "▲７六歩 ▲２六歩\r\n", "7g7f", "指し手エラー [▲２六歩]"},
+        {"KI2: line without a mark among moves", KIF_KIND_KI2, kPartialKi2Head + "▲７六歩\r\n７六歩\r\n", "7g7f",
          "5行目: 指し手エラー [７六歩]"},
-        {"KI2: 手合割 after moves", KIF_KIND_KI2, kKi2Head + "▲７六歩\r\n手合割：平手\r\n△３四歩\r\n", "7g7f",
+        {"KI2: 手合割 after moves", KIF_KIND_KI2, kPartialKi2Head + "▲７六歩\r\n手合割：平手\r\n△３四歩\r\n", "7g7f",
          "5行目: 指し手の後に手合割の行がある"},
     };
 }
@@ -69,7 +69,7 @@ TEST_F(PartialRead, MovesBeforeTheBadLineAreKeptAndTheLineIsNamed)
 {
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_partial_read";
     std::filesystem::create_directories(dir);
-    for (const PartialRow& row : Rows()) {
+    for (const PartialRow& row : PartialRows()) {
         SCOPED_TRACE(row.m_szName);
         const std::string text = row.m_strText + kTail;
         const std::string path = (dir / (row.m_nKind == KIF_KIND_KIF ? "partial.kif" : "partial.ki2")).string();
@@ -111,9 +111,9 @@ TEST_F(PartialRead, MovesBeforeTheBadLineAreKeptAndTheLineIsNamed)
 TEST_F(PartialRead, WholeRecordHasNoWarning)
 {
     auto doc = MakeDoc();
-    ASSERT_EQ(doc->LoadKifText(KIF_KIND_KIF, kKifHead + "   1 ７六歩(77)\r\n   2 ３四歩(78)\r\n"), 1);
+    ASSERT_EQ(doc->LoadKifText(KIF_KIND_KIF, kPartialKifHead + "   1 ７六歩(77)\r\n   2 ３四歩(78)\r\n"), 1);
     ASSERT_FALSE(doc->m_strLoadWarning.empty());
-    ASSERT_EQ(doc->LoadKifText(KIF_KIND_KI2, kKi2Head + "▲７六歩 △３四歩\r\nまで2手で後手の勝ち\r\n"), 1);
+    ASSERT_EQ(doc->LoadKifText(KIF_KIND_KI2, kPartialKi2Head + "▲７六歩 △３四歩\r\nまで2手で後手の勝ち\r\n"), 1);
     EXPECT_TRUE(doc->m_strLoadWarning.empty()) << doc->m_strLoadWarning;
     EXPECT_EQ(doc->m_nLastMove, 2);
 }

@@ -6,8 +6,8 @@
 
 namespace {
 
-const std::string kKifHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n手数----指手---------消費時間--\r\n";
-const std::string kCsaHead = "V2.2\r\nN+甲\r\nN-乙\r\nPI\r\n+\r\n";
+const std::string kTimesKifHead = "手合割：平手\r\n先手：甲\r\n後手：乙\r\n手数----指手---------消費時間--\r\n";
+const std::string kTimesCsaHead = "V2.2\r\nN+甲\r\nN-乙\r\nPI\r\n+\r\n";
 
 // Kings walking to and fro, so that any number of moves is legal.
 const char* const kKifWalk[4] = {"５八玉(59)", "５二玉(51)", "５九玉(58)", "５一玉(52)"};
@@ -35,45 +35,45 @@ std::string KifLine(int n, const std::string& time)
     return "   " + std::to_string(n) + " " + kKifWalk[(n - 1) % 4] + "   " + time + "\r\n";
 }
 
-enum { WHOLE, UP_TO_THE_LINE, REFUSED };
+enum { READ_WHOLE, READ_UP_TO_THE_LINE, READ_REFUSED };
 
 struct TimeRow {
     const char* m_szName;
     bool m_bCsa;
     std::string m_strMoves;    // after the format's head
     int m_nOutcome;
-    std::vector<int> m_Times;  // the totals read (WHOLE and UP_TO_THE_LINE)
+    std::vector<int> m_Times;  // the totals read (READ_WHOLE and READ_UP_TO_THE_LINE)
     const char* m_szReason;    // part of the warning or the refusal
 };
 
-std::vector<TimeRow> Rows()
+std::vector<TimeRow> TimeRows()
 {
     const int M = RECORD_SECONDS_MAX;
     return {
         {"KIF huge total", false, KifLine(1, "( 0:01/00:00:01)") + KifLine(2, "( 0:05/999999:999999:999999)"),
-         UP_TO_THE_LINE, {1}, "6行目: 消費時間が大きすぎる (最大9999:59:59)"},
-        {"KIF huge own time on the first move", false, KifLine(1, "( 999999:999999/)"), REFUSED, {},
+         READ_UP_TO_THE_LINE, {1}, "6行目: 消費時間が大きすぎる (最大9999:59:59)"},
+        {"KIF huge own time on the first move", false, KifLine(1, "( 999999:999999/)"), READ_REFUSED, {},
          "5行目: 消費時間が大きすぎる"},
-        {"KIF 80 lines of a huge own time", false, KifMoves(80, "( 999999:999999/)"), REFUSED, {},
+        {"KIF 80 lines of a huge own time", false, KifMoves(80, "( 999999:999999/)"), READ_REFUSED, {},
          "5行目: 消費時間が大きすぎる"},
         {"KIF own times summing past the limit", false,
-         KifLine(1, "(599999:00/)") + KifLine(2, "( 0:01/)") + KifLine(3, "(599999:00/)"), UP_TO_THE_LINE,
+         KifLine(1, "(599999:00/)") + KifLine(2, "( 0:01/)") + KifLine(3, "(599999:00/)"), READ_UP_TO_THE_LINE,
          {35999940, 1}, "7行目: 消費時間が大きすぎる"},
         {"KIF a digit run that would overflow", false,
-         KifLine(1, "( 0:01/00:00:01)") + KifLine(2, "( 0:01/99999999999999999999:00:00)"), UP_TO_THE_LINE, {1},
+         KifLine(1, "( 0:01/00:00:01)") + KifLine(2, "( 0:01/99999999999999999999:00:00)"), READ_UP_TO_THE_LINE, {1},
          "6行目: 消費時間が大きすぎる"},
-        {"KIF at the limit", false, KifLine(1, "( 0:01/9999:59:59)"), WHOLE, {M}, ""},
-        {"KIF many colons: no time", false, KifLine(1, "( 0:05/1:2:3:4)") + KifLine(2, "( 0:07/00:00:07)"), WHOLE,
+        {"KIF at the limit", false, KifLine(1, "( 0:01/9999:59:59)"), READ_WHOLE, {M}, ""},
+        {"KIF many colons: no time", false, KifLine(1, "( 0:05/1:2:3:4)") + KifLine(2, "( 0:07/00:00:07)"), READ_WHOLE,
          {0, 7}, ""},
         {"KIF a total that goes down is computed from the own time", false,
-         KifLine(1, "( 0:10/00:00:10)") + KifLine(2, "( 0:05/00:00:05)") + KifLine(3, "( 0:03/00:00:02)"), WHOLE,
+         KifLine(1, "( 0:10/00:00:10)") + KifLine(2, "( 0:05/00:00:05)") + KifLine(3, "( 0:03/00:00:02)"), READ_WHOLE,
          {10, 5, 13}, ""},
-        {"CSA huge time", true, CsaMoves(1, "T99999999"), REFUSED, {}, "6行目: 消費時間が大きすぎる"},
-        {"CSA 80 moves of T99999999", true, CsaMoves(80, "T99999999"), REFUSED, {}, "消費時間が大きすぎる"},
+        {"CSA huge time", true, CsaMoves(1, "T99999999"), READ_REFUSED, {}, "6行目: 消費時間が大きすぎる"},
+        {"CSA 80 moves of T99999999", true, CsaMoves(80, "T99999999"), READ_REFUSED, {}, "消費時間が大きすぎる"},
         {"CSA times summing past the limit", true, "+5958OU,T35999999\r\n-5152OU,T1\r\n+5859OU,T1\r\n",
-         REFUSED, {}, "8行目: 消費時間が大きすぎる"},
-        {"CSA at the limit", true, "+5958OU,T35999999\r\n-5152OU,T3\r\n+5859OU\r\nT0\r\n", WHOLE, {M, 3, M}, ""},
-        {"CSA negative time", true, CsaMoves(1, "T-5"), REFUSED, {}, "消費時間が読めない"},
+         READ_REFUSED, {}, "8行目: 消費時間が大きすぎる"},
+        {"CSA at the limit", true, "+5958OU,T35999999\r\n-5152OU,T3\r\n+5859OU\r\nT0\r\n", READ_WHOLE, {M, 3, M}, ""},
+        {"CSA negative time", true, CsaMoves(1, "T-5"), READ_REFUSED, {}, "消費時間が読めない"},
     };
 }
 
@@ -81,19 +81,19 @@ class RecordTimes : public RecordsTest {};
 
 TEST_F(RecordTimes, TimesAreBoundedAndNeverWrap)
 {
-    for (const TimeRow& row : Rows()) {
+    for (const TimeRow& row : TimeRows()) {
         SCOPED_TRACE(row.m_szName);
         CRecordData rec;
         const int nRead =
-            row.m_bCsa ? ReadCSA(kCsaHead + row.m_strMoves, rec) : ReadKIF(kKifHead + row.m_strMoves, rec);
-        if (row.m_nOutcome == REFUSED) {
+            row.m_bCsa ? ReadCSA(kTimesCsaHead + row.m_strMoves, rec) : ReadKIF(kTimesKifHead + row.m_strMoves, rec);
+        if (row.m_nOutcome == READ_REFUSED) {
             EXPECT_EQ(nRead, 0);
             EXPECT_NE(rec.m_strError.find(row.m_szReason), std::string::npos) << rec.m_strError;
             continue;
         }
         ASSERT_EQ(nRead, 1) << rec.m_strError;
         EXPECT_EQ(rec.m_nTime, row.m_Times);
-        if (row.m_nOutcome == WHOLE)
+        if (row.m_nOutcome == READ_WHOLE)
             EXPECT_TRUE(rec.m_strWarning.empty()) << rec.m_strWarning;
         else
             EXPECT_NE(rec.m_strWarning.find(row.m_szReason), std::string::npos) << rec.m_strWarning;

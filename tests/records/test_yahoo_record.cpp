@@ -16,7 +16,7 @@ std::string ReadFixture(const char* szName)
     return bytes;
 }
 
-std::string UsiMoves(const CRecordData& rec)
+std::string UsiPositionText(const CRecordData& rec)
 {
     CRecordData copy = rec;
     copy.m_strStartDiagram.clear();
@@ -32,7 +32,7 @@ TEST_F(YahooRecord, PastedTextGivesNamesAndMoves)
     ASSERT_EQ(ReadYahoo(text, rec), 1) << rec.m_strError;
     EXPECT_EQ(rec.m_strName[0], "alpha_123");
     EXPECT_EQ(rec.m_strName[1], "ベータ");
-    EXPECT_EQ(UsiMoves(rec), "position startpos moves 7g7f 3c3d 8h2b+ 3a2b B*4e 6a5b");
+    EXPECT_EQ(UsiPositionText(rec), "position startpos moves 7g7f 3c3d 8h2b+ 3a2b B*4e 6a5b");
     EXPECT_EQ(rec.m_strComment.size(), rec.m_Moves.size() + 1);
 
     auto doc = MakeDoc();

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kGuardMs = 5000;  // only against a hang; nothing waits this long when all is well
+constexpr int kComGuardMs = 5000;  // only against a hang; nothing waits this long when all is well
 
 class ComPortTest : public ::testing::Test {
 protected:
@@ -52,7 +52,7 @@ protected:
     std::string PeerReads(std::size_t nCount)
     {
         std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kComGuardMs);
         while (got.size() < nCount && std::chrono::steady_clock::now() < deadline) {
             pollfd pfd{m_nMaster, POLLIN, 0};
             poll(&pfd, 1, 100);
@@ -91,7 +91,7 @@ protected:
     // Waits (bounded) until the link shows the given partial line.
     bool LineSoFarIs(const std::string& expected)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGuardMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kComGuardMs);
         std::string line;
         do {
             m_port.GetLine(&line);
@@ -173,7 +173,7 @@ TEST_F(ComPortTest, ALineSplitAcrossBurstsIsDeliveredOnce)
     PeerWrites("76FU\r");
     ASSERT_TRUE(LineSoFarIs("+7776FU"));
     PeerWrites("\n");
-    ASSERT_TRUE(m_receiver.waitForMessage(kGuardMs));
+    ASSERT_TRUE(m_receiver.waitForMessage(kComGuardMs));
     const auto got = Pump();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].nMsg, WM_SERIAL_RECEIVED);
@@ -192,7 +192,7 @@ TEST_F(ComPortTest, TwoLinesInOneBurstNeedTwoReceives)
     std::vector<std::string> lines;
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(m_port.StartReceive(), 1);
-        ASSERT_TRUE(m_receiver.waitForMessage(kGuardMs));
+        ASSERT_TRUE(m_receiver.waitForMessage(kComGuardMs));
         const auto got = Pump();
         ASSERT_EQ(got.size(), 1u);
         ASSERT_TRUE(m_port.IsCurrent(got[0].lParam));
@@ -244,7 +244,7 @@ TEST_F(ComPortTest, ALinePostedBeforeAStopOrRestartIsStale)
         OpenSlave();
         ASSERT_EQ(m_port.StartReceive(), 1);
         PeerWrites("+7776FU\n");
-        ASSERT_TRUE(m_receiver.waitForMessage(kGuardMs)) << c.name;
+        ASSERT_TRUE(m_receiver.waitForMessage(kComGuardMs)) << c.name;
         c.after(m_port);
         const auto got = Pump();
         ASSERT_EQ(got.size(), 1u) << c.name;

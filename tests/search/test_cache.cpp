@@ -47,7 +47,7 @@ CCacheTsumeCell TsumeRecord(std::uint64_t hash, std::uint32_t pack, int side, in
     return cell;
 }
 
-CSST Move(int owner, int kind, int from, int to)
+CSST CacheMove(int owner, int kind, int from, int to)
 {
     CSST sst{};
     sst.Clear();
@@ -198,7 +198,7 @@ TEST_F(NormalTableTest, SetMateKeepsTheShorterMate)
         {"a shorter mate replaces", true, 4, 9, 30000, 5, true, 4},
         {"no mate score, no entry", false, 0, 0, 500, 5, false, 0},
     };
-    const CSST move = Move(0, KIND_KIN, MakePos(5, 8), MakePos(5, 7));
+    const CSST move = CacheMove(0, KIND_KIN, MakePos(5, 8), MakePos(5, 7));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_cache.Clear();
@@ -565,7 +565,7 @@ TEST(Cache, SizesFollowHashSizeAndTheInstalledMemory)
 
 TEST(Cache, FillEncodesBoundsMatesAndMoves)
 {
-    CSST move = Move(1, KIND_GIN, MakePos(4, 1), MakePos(4, 2));
+    CSST move = CacheMove(1, KIND_GIN, MakePos(4, 1), MakePos(4, 2));
     move.m_bSrcNari = 1;
     CSST pass = move;
     pass.m_nStatus = SST_PASS;

@@ -22,7 +22,7 @@ std::int64_t SteppingCounter()
     return g_nSteppingMs.fetch_add(g_nStepMs.load()) + g_nStepMs.load();
 }
 
-bool IsLegal(CBoard board, const CSST& sst)
+bool IsAmongLegalMoves(CBoard board, const CSST& sst)
 {
     CSST store[SST_LIST_MAX];
     CSSTBase legal(store, SST_LIST_MAX);
@@ -71,7 +71,7 @@ TEST_F(ClockLimitTest, FirstIterationStopsAtTheClockMaximum)
         const CSearchResult result = Think(board, c.nStepMs);
         const CSearch& search = *m_pController->Search();
         EXPECT_EQ(result.m_nResult, RESULT_MOVE);
-        EXPECT_TRUE(IsLegal(board, result.m_sstBest));
+        EXPECT_TRUE(IsAmongLegalMoves(board, result.m_sstBest));
         EXPECT_EQ(result.m_nIteration, 1) << "the first iteration ran on past the clock";
         EXPECT_EQ(search.m_bTimeOut.load(), 1);
         EXPECT_EQ(m_log.Contains("1手目でタイムアウト"), c.bFirstMove);
@@ -91,7 +91,7 @@ TEST_F(ClockLimitTest, SlowEndgamesKeepTheClock)
         const CBoard board = FromSfen(sfen);
         const CSearchResult result = Think(board, 20);
         EXPECT_EQ(result.m_nResult, RESULT_MOVE);
-        EXPECT_TRUE(IsLegal(board, result.m_sstBest));
+        EXPECT_TRUE(IsAmongLegalMoves(board, result.m_sstBest));
         EXPECT_LE(result.m_dSeconds, 1.0 + 12 * 0.02);
     }
 }
@@ -115,7 +115,7 @@ TEST_F(ClockLimitTest, TheCallersClockStopsEveryLevel)
         request.m_dMaxSeconds = 1.0;
         const CSearchResult result = m_pDoor->Run(request);
         EXPECT_EQ(result.m_nResult, RESULT_MOVE);
-        EXPECT_TRUE(IsLegal(board, result.m_sstBest));
+        EXPECT_TRUE(IsAmongLegalMoves(board, result.m_sstBest));
         EXPECT_LE(result.m_dSeconds, 1.0 + 12 * 0.01);
     }
 }

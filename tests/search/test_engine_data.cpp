@@ -6,6 +6,7 @@
 #include "../eval/log_capture.h"
 #include "../platform/fifo_trap.h"
 #include "../platform/temp_dir.h"
+#include "node_search_fixture.h"
 #include "test_game.h"
 #include "platform/system_info.h"
 #include "search/program_objects.h"
@@ -67,13 +68,6 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& part
 bool AllZero(const std::int16_t* pBegin, const std::int16_t* pEnd)
 {
     return std::all_of(pBegin, pEnd, [](std::int16_t w) { return w == 0; });
-}
-
-CBoard FromSfen(const std::string& sfen)
-{
-    CBoard board{};
-    EXPECT_EQ(board.InitSFEN(sfen), 1) << sfen;
-    return board;
 }
 
 }  // namespace
@@ -555,7 +549,7 @@ TEST_F(EngineDataTest, HistoryCountsRepeatedPositionsAndMarksChecks)
     EXPECT_EQ(Occurrences(game.m_End), 0);
 
     // A pawn dropped with check: the position after it has the side to move in check.
-    const CTestGame check(FromSfen("9/9/9/4k4/9/9/9/9/4K4 b P 1"), {"P*5e", "5d5e"});
+    const CTestGame check(BoardFromSfen("9/9/9/4k4/9/9/9/9/4K4 b P 1"), {"P*5e", "5d5e"});
     m_pEngine->SetInitialRecord(&check.m_Start, &check.m_List, 2);
     ASSERT_EQ(m_pEngine->m_nHistoryCount, 2);
     EXPECT_EQ(m_pEngine->m_History[0].m_bOute, 0);
@@ -645,7 +639,7 @@ TEST_F(EngineDataTest, AvoidMoveIsThePlayFromWhereTheSideHeldMore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
-        const CTestGame game(FromSfen(c.pStart), c.usi);
+        const CTestGame game(BoardFromSfen(c.pStart), c.usi);
         ASSERT_EQ(game.m_End.m_nHash, game.m_Start.m_nHash) << "the same board again";
         ASSERT_NE(game.m_End.MochigomaPack, game.m_Start.MochigomaPack);
         m_pEngine->m_Board = game.m_End;

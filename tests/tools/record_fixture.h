@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../records/records_test_util.h"  // Cp932()
 #include "board/board.h"
 #include "platform/codepage.h"
 #include "records/csa.h"
@@ -80,11 +81,4 @@ inline std::string CsaText(const CRecordData& record)
     std::string text;
     WriteCSA(text, record);
     return text;
-}
-
-inline std::string Cp932(const std::string& utf8)
-{
-    std::string bytes;
-    EXPECT_TRUE(Utf8ToCp932(utf8, bytes));
-    return bytes;
 }

@@ -14,9 +14,9 @@
 namespace {
 
 // Answers each search with the next score, the clock moving on by a fixed step.
-class CScriptedSearch : public IToolSearch {
+class CScriptedBookSearch : public IToolSearch {
 public:
-    CScriptedSearch(double& dClock, std::vector<int> scores) : m_dClock(dClock), m_Scores(std::move(scores)) {}
+    CScriptedBookSearch(double& dClock, std::vector<int> scores) : m_dClock(dClock), m_Scores(std::move(scores)) {}
 
     CSearchResult Run(const CSearchRequest& request) override
     {
@@ -113,7 +113,7 @@ TEST_F(BookEvalTest, TargetsInPreOrderAreSearchedAndStored)
 {
     BuildTree();
     double& dClock = m_dClock;
-    CScriptedSearch search(dClock, {1234, -19, 5});
+    CScriptedBookSearch search(dClock, {1234, -19, 5});
     std::vector<std::string> progress;
     CToolRun run;
     run.fnProgress = [&](int nDone, int nTotal, const std::string& text) {
@@ -162,7 +162,7 @@ TEST_F(BookEvalTest, TargetsInPreOrderAreSearchedAndStored)
     EXPECT_EQ(progress[2], "3/3 定跡評価値:0  3/3(100%)  経過 0:05  残り 0:00");
 
     // A second run finds nothing left to evaluate.
-    CScriptedSearch again(dClock, {});
+    CScriptedBookSearch again(dClock, {});
     CBookEval second(m_Book, again, {}, Hooks());
     EXPECT_EQ(second.Run().m_nTargets, 0);
     EXPECT_TRUE(again.m_Requests.empty());
@@ -172,7 +172,7 @@ TEST_F(BookEvalTest, NothingToEvaluateStartsNoSearch)
 {
     Add("", "7g7f", 2, 3);
     Add("7g7f", "3c3d", 1);
-    CScriptedSearch search(m_dClock, {});
+    CScriptedBookSearch search(m_dClock, {});
     CBookEval eval(m_Book, search, {}, Hooks());
     const CBookEvalTally& tally = eval.Run();
     EXPECT_EQ(tally.m_nTargets, 0);
@@ -194,7 +194,7 @@ TEST_F(BookEvalTest, StopKeepsWhatWasStoredAndStoresNothingMore)
         SCOPED_TRACE(bFlag ? "stop flag" : "stopped search");
         bStop = false;
         m_pA->m_nEvalScore = m_pB->m_nEvalScore = m_pC->m_nEvalScore = CBookMove::NOT_EVALUATED;
-        CScriptedSearch search(m_dClock, {300, 400, 500});
+        CScriptedBookSearch search(m_dClock, {300, 400, 500});
         search.m_fnDuringRun = [&](std::size_t n, CSearchResult& result) {
             if (n != 2)
                 return;
@@ -222,7 +222,7 @@ TEST_F(BookEvalTest, AMoveThatDoesNotConvertEndsTheCollection)
     BuildTree();
     // The root's second move now names a square without a pawn: the walk stops there, after A and B.
     m_pBad->m_nFrom = m_pBad->m_nTo;
-    CScriptedSearch search(m_dClock, {10, 20});
+    CScriptedBookSearch search(m_dClock, {10, 20});
     CBookEval eval(m_Book, search, {}, Hooks());
     const CBookEvalTally& tally = eval.Run();
     EXPECT_FALSE(tally.m_bWholeTree);
@@ -238,7 +238,7 @@ TEST_F(BookEvalTest, AMoveThatDoesNotConvertEndsTheCollection)
 TEST_F(BookEvalTest, FixedLevelReplacesTheTimedSearch)
 {
     Add("", "7g7f", 2);
-    CScriptedSearch search(m_dClock, {-1205});
+    CScriptedBookSearch search(m_dClock, {-1205});
     CBookEvalSettings settings;
     settings.m_nLevel = 1;
     CBookEval eval(m_Book, search, settings, Hooks());

@@ -18,7 +18,7 @@
 
 namespace {
 
-CBoard Sfen(const std::string& sfen)
+CBoard BoardFromSfen(const std::string& sfen)
 {
     CBoard board;
     board.InitHirate();
@@ -85,7 +85,7 @@ const char* const kSmall = "4k4/9/9/9/9/9/9/4G4/4K4 b P 1";
 
 TEST_F(DebugDisplayTest, KikiListsTheSidesPiecesInPieceOrderWithHandPieces)
 {
-    const CBoard board = Sfen(kSmall);
+    const CBoard board = BoardFromSfen(kSmall);
     for (int side : {0, 1}) {
         SCOPED_TRACE(side);
         m_log.ClearOutput();
@@ -124,7 +124,7 @@ TEST(DebugDisplayFreeCaptures, FlagsFollowDefenceAndAttackerKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
-        const CBoard board = Sfen(c.szSfen);
+        const CBoard board = BoardFromSfen(c.szSfen);
         int flags[2] = {-1, -1};
         debug_display::FindFreeCaptures(board, flags);
         EXPECT_EQ(flags[0], c.nFirst);
@@ -156,7 +156,7 @@ TEST_F(DebugDisplayTest, BoardInfoWritesItsLinesInOrderWithTheBookMoves)
     Usi(board, "7g7f").GetString(m0);
     Usi(board, "2g2f").GetString(m1);
     EXPECT_EQ(bookLine, "定跡手：0:" + m0 + "(1),  1:" + m1 + "(2),  \r\n");
-    CBoard other = Sfen(kSmall);
+    CBoard other = BoardFromSfen(kSmall);
     EXPECT_EQ(debug_display::BookMovesText(book, other), "");
 
     CBoardInfoSources sources;
@@ -211,7 +211,7 @@ TEST_F(DebugDisplayTest, CandidatesInCheckAreTheEvasionsOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
-        CBoard board = Sfen(c.szSfen);
+        CBoard board = BoardFromSfen(c.szSfen);
         const std::string before = board.GetSFENString(1);
         ASSERT_EQ(debug_display::SideToMoveInCheck(board), c.bInCheck);
         CSST moves[SST_LIST_MAX];
@@ -240,7 +240,7 @@ TEST_F(DebugDisplayTest, CandidateTableIsSortedWithOneRowAMove)
     for (int bSorted : {0, 1}) {
         SCOPED_TRACE(bSorted);
         m_log.ClearOutput();
-        CBoard board = Sfen("3k5/9/9/9/4r4/9/9/5G3/4K4 b - 1");
+        CBoard board = BoardFromSfen("3k5/9/9/9/4r4/9/9/5G3/4K4 b - 1");
         CSST moves[SST_LIST_MAX];
         CSSTBase list(moves, SST_LIST_MAX);
         debug_display::GenCandidateMoves(board, list);
@@ -335,7 +335,7 @@ TEST(DebugDisplayTransforms, TwiceGivesThePositionBack)
     };
     for (const char* szSfen : positions) {
         SCOPED_TRACE(szSfen);
-        const CBoard start = Sfen(szSfen);
+        const CBoard start = BoardFromSfen(szSfen);
         CBoard mirrored = start;
         ASSERT_EQ(mirrored.MirrorLR(), 1);
         CBoard rotated = start;

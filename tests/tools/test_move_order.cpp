@@ -18,6 +18,7 @@
 
 #include "../eval/log_capture.h"
 #include "../platform/temp_dir.h"
+#include "record_fixture.h"
 #include "platform/codepage.h"
 #include "records/ki2.h"
 #include "records/kif.h"
@@ -200,13 +201,6 @@ CRecordData OrderedGame(int nMoves, bool bAlternate, std::vector<CMissed>* pMiss
     MakeSpecialEntry(resign, board.m_nSide & 1, SST_RESIGN);
     record.m_Moves.push_back(resign);
     return record;
-}
-
-std::string KifText(const CRecordData& record)
-{
-    std::string text;
-    WriteKIF(text, record);
-    return text;
 }
 
 }  // namespace
