@@ -19,7 +19,7 @@ namespace {
 constexpr int kSmallLevel = 1;
 const char* const kSmall = "4k4/9/9/9/4r4/9/9/1B7/3K5 b - 1";
 const char* const kSmallBest = "8h5e";
-const char* const kMiddleGame = "ln1g3nl/1r2gks2/p1pppp1pp/1p4p2/7P1/2P6/PPSPPPP1P/2G2S1R1/LN2KG1NL b BSb 1";
+const char* const kAdoptionMiddleGame = "ln1g3nl/1r2gks2/p1pppp1pp/1p4p2/7P1/2P6/PPSPPPP1P/2G2S1R1/LN2KG1NL b BSb 1";
 
 class PredictedAdoption : public CThreadsFixture {
 protected:
@@ -156,7 +156,7 @@ TEST_F(PredictedAdoption, AStopEndsTheAdoptedSearchAndAStoppedOneIsNeverAdopted)
     enum EStop { BY_THE_ADOPTER, FROM_ANOTHER_THREAD, BEFORE_THE_ADOPTION };
     const char* const names[] = {"stopped by the adopter", "stopped from another thread",
                                  "stopped before its position came"};
-    const CBoard board = FromSfen(kMiddleGame);
+    const CBoard board = FromSfen(kAdoptionMiddleGame);
     for (const EStop stop : {BY_THE_ADOPTER, FROM_ANOTHER_THREAD, BEFORE_THE_ADOPTION}) {
         SCOPED_TRACE(names[stop]);
         CSearch& search = MakeSearch(2);
