@@ -3,11 +3,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "board/board.h"
 #include "board/board_text.h"
@@ -19,6 +22,19 @@
 class RecordsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitHashKeyTable(); }
+
+    // A fresh folder of this test alone: ctest runs the tests side by side, and two builds' tests may run at
+    // once, so files of the same name written by other tests never land in it.
+    static std::filesystem::path TestDir(const char* szKind)
+    {
+        const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / szKind /
+                                          (std::string(pInfo->test_suite_name()) + "." + pInfo->name() + "." +
+                                           std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
 };
 
 // Plays the USI moves ("7g7f 3c3d ...") on the start position into record; every move must be legal.

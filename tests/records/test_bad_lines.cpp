@@ -96,8 +96,7 @@ class BadLines : public RecordsTest {};
 
 TEST_F(BadLines, ABadWordOrByteCostsItsLine)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_bad_lines";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = TestDir("tavrine_bad_lines");
     for (const BadLineRow& row : BadLineRows()) {
         SCOPED_TRACE(row.m_szName);
         const std::string path = (dir / row.m_szFile).string();

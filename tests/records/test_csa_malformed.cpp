@@ -53,8 +53,7 @@ class CsaMalformed : public RecordsTest {};
 
 TEST_F(CsaMalformed, RefusedWithAReasonAndTheGameUnchanged)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_csa_malformed";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = TestDir("tavrine_csa_malformed");
     for (const MalformedRow& row : CsaMalformedRows()) {
         SCOPED_TRACE(row.m_szName);
         ExpectFileRefused(KIF_KIND_CSA, kCsaStart + "+7776FU\r\n'*一手目\r\n-3334FU\r\n", (dir / "bad.csa").string(),

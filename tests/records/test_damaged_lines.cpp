@@ -176,12 +176,11 @@ void ExpectRefusedAtItsLine(int nKind, const std::string& bytes, int nLine, cons
 
 class DamagedLines : public RecordsTest {
 protected:
-    std::filesystem::path Dir()
-    {
-        const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_damaged_lines";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    void SetUp() override { m_Dir = TestDir("tavrine_damaged_lines"); }
+    const std::filesystem::path& Dir() const { return m_Dir; }
+
+private:
+    std::filesystem::path m_Dir;
 };
 
 // Every line that sets up the start, damaged in the middle or before its key, refuses the file with the

@@ -98,8 +98,7 @@ std::vector<MalformedRow> Ki2MalformedRows()
 
 TEST_F(Ki2Files, MalformedRefusedWithAReasonAndTheGameUnchanged)
 {
-    const fs::path dir = fs::path(::testing::TempDir()) / "tavrine_ki2_malformed";
-    fs::create_directories(dir);
+    const fs::path dir = TestDir("tavrine_ki2_malformed");
     for (const MalformedRow& row : Ki2MalformedRows()) {
         SCOPED_TRACE(row.m_szName);
         ExpectFileRefused(KIF_KIND_KI2, kKi2FilesHead + "▲７六歩\r\n*一手目\r\n△３四歩\r\n", (dir / "bad.ki2").string(),
@@ -110,9 +109,7 @@ TEST_F(Ki2Files, MalformedRefusedWithAReasonAndTheGameUnchanged)
 // Saving proposes a KIF name: a record from a KI2 file never overwrites it with KIF text.
 TEST_F(Ki2Files, SaveProposesTheKifName)
 {
-    const fs::path dir = fs::path(::testing::TempDir()) / "tavrine_ki2_save";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = TestDir("tavrine_ki2_save");
     struct Row {
         const char* m_szLoaded;
         const char* m_szProposed;

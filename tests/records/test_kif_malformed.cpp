@@ -63,8 +63,7 @@ class KifMalformed : public RecordsTest {};
 
 TEST_F(KifMalformed, RefusedWithAReasonAndTheGameUnchanged)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_kif_malformed";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = TestDir("tavrine_kif_malformed");
     for (const MalformedRow& row : KifMalformedRows()) {
         SCOPED_TRACE(row.m_szName);
         ExpectFileRefused(KIF_KIND_KIF, kHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n",

@@ -67,8 +67,7 @@ class PartialRead : public RecordsTest {};
 
 TEST_F(PartialRead, MovesBeforeTheBadLineAreKeptAndTheLineIsNamed)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_partial_read";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = TestDir("tavrine_partial_read");
     for (const PartialRow& row : PartialRows()) {
         SCOPED_TRACE(row.m_szName);
         const std::string text = row.m_strText + kTail;

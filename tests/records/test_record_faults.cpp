@@ -59,8 +59,7 @@ class RecordFaults : public RecordsTest {};
 
 TEST_F(RecordFaults, RefusedWithTheLineAndAWholeMessage)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tavrine_record_faults";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = TestDir("tavrine_record_faults");
     const char* const szExt[3] = {"bad.kif", "bad.ki2", "bad.csa"};
     const std::string good[3] = {kKifHead + "   1 ７六歩(77)\r\n*一手目\r\n   2 ３四歩(33)\r\n",
                                  kKi2Head + "▲７六歩\r\n*一手目\r\n△３四歩\r\n",
